@@ -1,0 +1,69 @@
+# Shared build rules of the project's deliverables and tests.
+include_guard(GLOBAL)
+
+set(KIV_WINDOWS ${WIN32})
+if(WIN32)
+  enable_language(RC)
+  # One C++ runtime in the process: every module links the runtime DLLs,
+  # which are copied into the program folder, so that strings and lists may
+  # be allocated in one module and freed in another.
+  add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+  set(KIV_RUNTIME_DLLS)
+  foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT EXISTS "${path}")
+      foreach(dir /usr/${KIV_MINGW_TRIPLE}/lib /usr/${KIV_MINGW_TRIPLE}/bin)
+        if(EXISTS ${dir}/${dll})
+          set(path ${dir}/${dll})
+        endif()
+      endforeach()
+    endif()
+    if(IS_ABSOLUTE "${path}" AND EXISTS "${path}")
+      list(APPEND KIV_RUNTIME_DLLS ${path})
+    endif()
+  endforeach()
+  file(MAKE_DIRECTORY ${KIV_BIN_DIR})
+  file(COPY ${KIV_RUNTIME_DLLS} DESTINATION ${KIV_BIN_DIR})
+  # Tests run only where the programs can run: the 64-bit build under Wine.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(KIV_RUN_TESTS ON)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run --prefix ${CMAKE_BINARY_DIR}/wineprefix)
+  else()
+    set(KIV_RUN_TESTS OFF)
+  endif()
+else()
+  set(KIV_RUN_TESTS ON)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+set(KIV_WARNINGS -Wall -Wextra)
+if(KIV_WERROR)
+  list(APPEND KIV_WARNINGS -Werror)
+endif()
+
+# Applies the project's warnings (third-party code is built without them).
+function(kiv_project_target target)
+  target_compile_options(${target} PRIVATE ${KIV_WARNINGS})
+endfunction()
+
+# kiv_add_gtest(NAME SOURCES a.cpp ... [LIBS x y] [WINDOWS_ONLY])
+# A GoogleTest program; its cases are registered with ctest one by one.
+function(kiv_add_gtest name)
+  cmake_parse_arguments(T "WINDOWS_ONLY" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT KIV_TESTS OR (T_WINDOWS_ONLY AND NOT WIN32))
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  kiv_project_target(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock_main)
+  if(KIV_RUN_TESTS)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES TIMEOUT 120
+                         WORKING_DIRECTORY ${KIV_BIN_DIR})
+  endif()
+endfunction()
+
+enable_testing()
+include(GoogleTest)

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Installs everything the build and the tests need on a Debian 12 machine.
+# Idempotent: on a prepared machine it checks and returns within seconds.
+set -euo pipefail
+
+DEPS_DIR=${KIV_DEPS_DIR:-/opt/kiv-deps}
+
+PACKAGES=(
+  cmake make ninja-build
+  g++ clang libclang-rt-14-dev
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
+  wine64 xvfb xauth x11-utils
+  fonts-wqy-microhei locales imagemagick
+  googletest dpkg-dev
+)
+
+as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+apt_updated=0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  as_root apt-get update -q
+  apt_updated=1
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Wine reads the ANSI code page from the locale; users run code page 936.
+if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
+  echo "setup: generating zh_CN.UTF-8"
+  as_root sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+  as_root locale-gen >/dev/null
+fi
+
+# pugixml is built from Debian's source package with our own toolchains.
+if [ ! -f "$DEPS_DIR/pugixml/src/pugixml.cpp" ]; then
+  if ! apt-cache showsrc pugixml >/dev/null 2>&1 || [ -z "$(apt-cache showsrc pugixml 2>/dev/null)" ]; then
+    echo "setup: enabling Debian source packages"
+    as_root tee /etc/apt/sources.list.d/kiv-deb-src.sources >/dev/null <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+    as_root apt-get update -q
+  elif [ $apt_updated = 0 ]; then
+    as_root apt-get update -q
+  fi
+  work=$(mktemp -d)
+  (cd "$work" && apt-get source -q --download-only pugixml >/dev/null && dpkg-source -x --no-check ./*.dsc src >/dev/null)
+  as_root mkdir -p "$DEPS_DIR"
+  as_root rm -rf "$DEPS_DIR/pugixml"
+  as_root cp -r "$work/src" "$DEPS_DIR/pugixml"
+  rm -rf "$work"
+  echo "setup: pugixml source in $DEPS_DIR/pugixml"
+fi
+echo "setup: ready"

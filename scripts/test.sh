@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds both Windows targets and the native tree, and
+# runs every test: native (ASan/UBSan) and under Wine. Ends with ctest's summary.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+build=${KIV_BUILD_DIR:-$top/build}
+jobs=${KIV_JOBS:-$(nproc)}
+status=0
+declare -a timings
+
+stage() {  # stage NAME COMMAND...
+  local name=$1; shift
+  local t0=$SECONDS
+  echo "=== $name"
+  "$@"; local rc=$?
+  timings+=("$(printf '%-16s %4ds  %s' "$name" $((SECONDS - t0)) "$([ $rc = 0 ] && echo ok || echo "FAILED ($rc)")")")
+  return $rc
+}
+
+configure_and_build() {  # DIR [cmake args...]
+  local dir=$1; shift
+  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_WERROR=ON "$@" >/dev/null &&
+    cmake --build "$dir" -j "$jobs"
+}
+
+cleanup() { "$top/scripts/wine-run" --prefix "$build/x86_64/wineprefix" --stop; }
+trap cleanup EXIT
+
+stage setup bash "$top/scripts/setup.sh" || exit 1
+stage build-x86_64 configure_and_build "$build/x86_64" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-x86_64-w64-mingw32.cmake" || status=1
+stage build-i686 configure_and_build "$build/i686" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-i686-w64-mingw32.cmake" || status=1
+stage build-native configure_and_build "$build/native" -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc || status=1
+
+run_ctest() {  # DIR LOG
+  ctest --test-dir "$1" -j "$jobs" --output-on-failure --no-tests=error 2>&1 | tee "$2"
+  return "${PIPESTATUS[0]}"
+}
+logs=$(mktemp -d)
+if [ -d "$build/native" ]; then
+  stage tests-native run_ctest "$build/native" "$logs/native" || status=1
+fi
+if [ -d "$build/x86_64" ]; then
+  "$top/scripts/wine-run" --prefix "$build/x86_64/wineprefix" --init
+  stage tests-wine run_ctest "$build/x86_64" "$logs/wine" || status=1
+fi
+
+echo "=== timings"
+printf '%s\n' "${timings[@]}"
+# ctest ends each run with "N% tests passed, F tests failed out of T".
+passed=0 failed=0
+for log in "$logs"/*; do
+  line=$(grep -E 'tests failed out of [0-9]+' "$log" | tail -n 1)
+  [ -n "$line" ] || { failed=$((failed + 1)); continue; }
+  f=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
+  t=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
+  passed=$((passed + t - f)); failed=$((failed + f))
+done
+rm -rf "$logs"
+[ $status = 0 ] || echo "some stage FAILED"
+echo "tests: $passed passed, $failed failed"
+exit $status

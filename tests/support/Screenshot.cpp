@@ -1,0 +1,65 @@
+#include "Screenshot.h"
+
+#include <gdiplus.h>
+#include <vector>
+
+namespace kivtest {
+namespace {
+
+bool FindEncoder(const wchar_t* mime, CLSID* clsid)
+{
+    UINT count = 0, size = 0;
+    Gdiplus::GetImageEncodersSize(&count, &size);
+    if (size == 0)
+        return false;
+    std::vector<BYTE> buffer(size);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    Gdiplus::GetImageEncoders(count, size, codecs);
+    for (UINT i = 0; i < count; ++i) {
+        if (wcscmp(codecs[i].MimeType, mime) == 0) {
+            *clsid = codecs[i].Clsid;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool SaveScreenshotPng(HWND hwnd, const wchar_t* path)
+{
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok)
+        return false;
+
+    RECT rc;
+    if (hwnd)
+        GetWindowRect(hwnd, &rc);
+    else
+        SetRect(&rc, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    const int width = rc.right - rc.left, height = rc.bottom - rc.top;
+
+    bool saved = false;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    // PrintWindow asks the window to paint itself, so it works while the
+    // window is covered; the screen copy is the fallback.
+    if (!(hwnd && PrintWindow(hwnd, memory, 0)))
+        BitBlt(memory, 0, 0, width, height, screen, rc.left, rc.top, SRCCOPY);
+    SelectObject(memory, old);
+    {
+        Gdiplus::Bitmap image(bitmap, nullptr);
+        CLSID png;
+        saved = FindEncoder(L"image/png", &png) && image.Save(path, &png, nullptr) == Gdiplus::Ok;
+    }
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    Gdiplus::GdiplusShutdown(token);
+    return saved;
+}
+
+}  // namespace kivtest

@@ -1,0 +1,11 @@
+// Saves what a window, or the whole screen, shows to a PNG file, for GUI
+// tests and the demo to look at (never to assert on).
+#pragma once
+#include <windows.h>
+
+namespace kivtest {
+
+// hwnd == nullptr saves the whole screen. Returns false when nothing was written.
+bool SaveScreenshotPng(HWND hwnd, const wchar_t* path);
+
+}  // namespace kivtest
