@@ -1,0 +1,3 @@
+#include <ptlib/object.h>
+
+PObject::~PObject() = default;
