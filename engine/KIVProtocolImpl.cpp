@@ -1,0 +1,705 @@
+#include "KIVProtocolImpl.h"
+
+#include <algorithm>
+
+#include "ConferenceTable.h"
+#include "MCUCallback.h"
+#include "MGRCallback.h"
+#include "MemberMgr.h"
+#include "MessageCatalogue.h"
+#include "AppShare.h"
+#include "FFplay.h"
+#include "Vote.h"
+#include "WebShare.h"
+#include "Whiteboard.h"
+
+namespace {
+
+// Both engine threads carry this name in traces.
+const char* const kEngineThreadName = "CMCUMsgReceiveThread";
+
+// The first id of the conference server's messages; the manager's are below.
+const uint32_t kFirstConferenceMessageId = 2000000;
+
+// How long a stopping thread is waited for before it is given up.
+const long kThreadStopWaitMs = 5000;
+
+// How long the message processor rests when there is nothing to do.
+const long kIdlePollMs = 5;
+
+PString Unsigned(uint32_t value)
+{
+  return PString(static_cast<unsigned long>(value));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Engine threads
+
+CEngineThread::CEngineThread(const PString& name)
+  : PThread(StackSize, NoAutoDeleteThread, NormalPriority, name),
+    m_running(true)
+{
+}
+
+CEngineThread::~CEngineThread()
+{
+}
+
+CMessageProcessor::CMessageProcessor(CKIVProtocolImpl* engine)
+  : CEngineThread(kEngineThreadName),
+    m_engine(engine)
+{
+}
+
+CMessageProcessor::~CMessageProcessor()
+{
+}
+
+void CMessageProcessor::Main()
+{
+  while (IsRunning()) {
+    if (m_engine != nullptr && m_engine->DispatchReceivedMessage())
+      continue;
+    PThread::Sleep(PTimeInterval(kIdlePollMs));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+
+CKIVProtocolImpl::CKIVProtocolImpl(PConfig* config)
+  : m_pConnectionMgr(new CConnectionMgr),
+    m_pConferenceTable(new CConferenceTable),
+    m_pMemberMgr(new CMemberMgr),
+    m_pVideoMgr(nullptr),
+    m_pAudioMgr(nullptr),
+    m_pMessageProcessor(nullptr),
+    m_pPTZControl(nullptr),
+    m_chairmanId(-1),
+    m_chairmanRequestNumber(0),
+    m_chairmanAnswered(0),
+    m_chairmanSync(0),
+    m_lectureMode(0),
+    m_networkAdaptive(0),
+    m_sessionState(0),
+    m_reservedFlag(0),
+    m_conferenceLocked(0),
+    m_dataTab(0),
+    m_recording(0),
+    m_videoPolling(0),
+    m_pConfig(config),
+    m_blockingCount(0),
+    m_pMGRCallback(nullptr),
+    m_pMCUCallback(nullptr),
+    m_pRecorder(nullptr),
+    m_pWhiteboard(nullptr),
+    m_pWebShare(nullptr),
+    m_pAppShare(nullptr),
+    m_pFileShare(nullptr),
+    m_pVote(nullptr),
+    m_pFFPlayer(nullptr)
+{
+  m_pConnectionMgr->SetMessageSink(this);
+  m_pConnectionMgr->SetDirectory(this);
+  CreateVideoManager();
+  CreateAudioManager();
+}
+
+CKIVProtocolImpl::~CKIVProtocolImpl()
+{
+  // Close both sessions the way a caller would, so that the servers are
+  // told, then make sure no thread of ours still runs before anything it
+  // uses goes away.
+  LeaveConference();
+  LogoutFromManager();
+  {
+    PWaitAndSignal lock(m_sessionMutex);
+    CEngineThread* processor = m_pMessageProcessor;
+    m_pMessageProcessor = nullptr;
+    StopEngineThread(processor);
+    DestroyCameraControl();
+    ReapRetiredThreads(true);
+  }
+
+  // The connection manager waits for its own threads, which may still be
+  // handing a message to us.
+  delete m_pConnectionMgr;
+  m_pConnectionMgr = nullptr;
+
+  DestroyAudioManager();
+  DestroyVideoManager();
+  delete m_pMemberMgr;
+  delete m_pConferenceTable;
+  ClearReceivedQueue(true, true);
+}
+
+// ---------------------------------------------------------------------------
+// Threads
+
+void CKIVProtocolImpl::StopEngineThread(CEngineThread* thread)
+{
+  if (thread == nullptr)
+    return;
+  thread->Stop();
+  // A thread cannot wait for itself (a leave started from a callback), and
+  // one that is still inside a callback after the wait must not be deleted
+  // under its feet: both are kept until they have ended.
+  if (PThread::Current() == thread ||
+      !thread->WaitForTermination(PTimeInterval(kThreadStopWaitMs))) {
+    m_retiredThreads.push_back(thread);
+    return;
+  }
+  delete thread;
+}
+
+void CKIVProtocolImpl::ReapRetiredThreads(bool waitForAll)
+{
+  std::list<CEngineThread*>::iterator it = m_retiredThreads.begin();
+  while (it != m_retiredThreads.end()) {
+    CEngineThread* thread = *it;
+    if (PThread::Current() == thread) {
+      ++it;  // the engine is being destroyed from this very thread
+      continue;
+    }
+    if (waitForAll)
+      thread->WaitForTermination();
+    if (thread->IsTerminated()) {
+      delete thread;
+      it = m_retiredThreads.erase(it);
+    }
+    else
+      ++it;
+  }
+}
+
+void CKIVProtocolImpl::StartMessageProcessor()
+{
+  ReapRetiredThreads(false);
+  if (m_pMessageProcessor != nullptr)
+    return;
+  m_pMessageProcessor = new CMessageProcessor(this);
+  m_pMessageProcessor->Resume();
+}
+
+// ---------------------------------------------------------------------------
+// Sessions
+
+int CKIVProtocolImpl::LoginToManager(const PString& account, const PString& password,
+                                     const PString& serverAddress)
+{
+  PWaitAndSignal lock(m_sessionMutex);
+  int result = m_pConnectionMgr->LoginToManager(account, password, serverAddress);
+  if (result == 0)
+    StartMessageProcessor();
+  return result;
+}
+
+int CKIVProtocolImpl::JoinConference(const PString& serverAddress, int signalPort, int videoPort,
+                                     int videoPort2, int audioPort, int memberId,
+                                     const PString& userName, bool clusterMode,
+                                     const PString& clusterAddress, int clusterPort)
+{
+  PWaitAndSignal lock(m_sessionMutex);
+  int result = m_pConnectionMgr->JoinConference(serverAddress, signalPort, videoPort, videoPort2,
+                                                audioPort, static_cast<uint32_t>(memberId),
+                                                userName, clusterMode, clusterAddress,
+                                                clusterPort);
+  if (result != 0)
+    return result;
+  StartMessageProcessor();
+  CreateCameraControl();
+  m_sessionState = 1;
+  m_adaptationTime = PTime();
+  return 0;
+}
+
+int CKIVProtocolImpl::JoinConferenceById(int conferenceId, const PString& password)
+{
+  PWaitAndSignal lock(m_sessionMutex);
+  return m_pConnectionMgr->JoinConferenceById(conferenceId, password);
+}
+
+void CKIVProtocolImpl::LogoutFromManager()
+{
+  PWaitAndSignal lock(m_sessionMutex);
+  if (!m_pConnectionMgr->IsLoggedInToManager())
+    return;
+  m_pConnectionMgr->LogoutFromManager();
+  // A terminal still in a conference keeps its processor: the conference's
+  // messages and the watch over its server still need it.
+  if (!m_pConnectionMgr->IsConferenceConnected()) {
+    CEngineThread* processor = m_pMessageProcessor;
+    m_pMessageProcessor = nullptr;
+    StopEngineThread(processor);
+  }
+  ClearReceivedQueue(true, false);
+}
+
+void CKIVProtocolImpl::LeaveConference()
+{
+  PWaitAndSignal lock(m_sessionMutex);
+  if (!m_pConnectionMgr->IsConferenceConnected())
+    return;
+  LeaveConferenceLocked();
+}
+
+void CKIVProtocolImpl::LeaveConferenceLocked()
+{
+  m_chairmanId = -1;
+  m_chairmanSync = 0;
+  m_lectureMode = 0;
+  m_reservedFlag = 0;
+  m_pConnectionMgr->LeaveConference();
+  m_pMemberMgr->Clear();
+  if (!m_pConnectionMgr->IsLoggedInToManager()) {
+    CEngineThread* processor = m_pMessageProcessor;
+    m_pMessageProcessor = nullptr;
+    StopEngineThread(processor);
+  }
+  if (CFFplay* player = m_pFFPlayer)
+    player->OnLeaveConference();
+  DestroyCameraControl();
+  ClearReceivedQueue(false, true);
+}
+
+void CKIVProtocolImpl::ClearReceivedQueue(bool managerMessages, bool conferenceMessages)
+{
+  PWaitAndSignal lock(m_receivedMutex);
+  m_receivedQueue.erase(
+      std::remove_if(m_receivedQueue.begin(), m_receivedQueue.end(),
+                     [=](const CMsgBuf& msg) {
+                       bool fromManager = msg.msgId < kFirstConferenceMessageId;
+                       return fromManager ? managerMessages : conferenceMessages;
+                     }),
+      m_receivedQueue.end());
+}
+
+size_t CKIVProtocolImpl::GetReceivedQueueLength() const
+{
+  PWaitAndSignal lock(m_receivedMutex);
+  return m_receivedQueue.size();
+}
+
+bool CKIVProtocolImpl::IsLoggedInToManager()
+{
+  return m_pConnectionMgr->IsLoggedInToManager();
+}
+
+bool CKIVProtocolImpl::IsInConference()
+{
+  return m_pConnectionMgr->IsConferenceConnected();
+}
+
+void CKIVProtocolImpl::SetMGRCallback(CMGRCallback* callback)
+{
+  m_pMGRCallback = callback;
+}
+
+void CKIVProtocolImpl::SetMCUCallback(CMCUCallback* callback)
+{
+  // The sink first: the first message read may already be reported.
+  m_pMCUCallback = callback;
+  m_pConnectionMgr->ResumeReceiveThreads();
+}
+
+// ---------------------------------------------------------------------------
+// Member videos, lists and records
+
+bool CKIVProtocolImpl::QueueSignalMessage(uint32_t msgId, uint32_t extraParam,
+                                          const ParamGroups& groups)
+{
+  PString body = CXmlProcessor::Build(groups);
+  if (static_cast<size_t>(body.GetLength()) > CMsgBuf::MaxBodyLength)
+    return false;
+  return m_pConnectionMgr->QueueMCUMessage(0, msgId, extraParam,
+                                           static_cast<uint16_t>(body.GetLength()),
+                                           body.GetPointer());
+}
+
+int CKIVProtocolImpl::OpenMemberVideo(int memberId, int stream, KIVWindowHandle window,
+                                      bool force)
+{
+  if (!m_pConnectionMgr->IsConferenceConnected())
+    return e_kiv_not_in_conference;
+  if ((m_chairmanSync || m_lectureMode) && !IsChairman() && !force)
+    return e_kiv_refused;
+  if (!OpenVideoStream(memberId, stream, window))
+    return e_kiv_refused;
+  uint32_t ownId = m_pConnectionMgr->GetOwnMemberId();
+  QueueSignalMessage(e_msg_open_video, 0,
+                     {{Unsigned(ownId), Unsigned(static_cast<uint32_t>(memberId)),
+                       Unsigned(static_cast<uint32_t>(stream))}});
+  m_pMemberMgr->SetMemberVideoOpened(memberId, stream, true);
+  return e_kiv_ok;
+}
+
+int CKIVProtocolImpl::CloseMemberVideo(int memberId, int stream, bool force)
+{
+  if (!m_pConnectionMgr->IsConferenceConnected())
+    return e_kiv_not_in_conference;
+  if ((m_chairmanSync || m_lectureMode) && !IsChairman() && !force)
+    return e_kiv_refused;
+  if (!CloseVideoStream(memberId, stream))
+    return e_kiv_refused;
+  uint32_t ownId = m_pConnectionMgr->GetOwnMemberId();
+  QueueSignalMessage(e_msg_close_video, 0,
+                     {{Unsigned(ownId), Unsigned(static_cast<uint32_t>(memberId)),
+                       Unsigned(static_cast<uint32_t>(stream))}});
+  m_pMemberMgr->SetMemberVideoOpened(memberId, stream, false);
+  return e_kiv_ok;
+}
+
+bool CKIVProtocolImpl::IsMemberVideoOpened(int memberId, int stream)
+{
+  MemberRecord member;
+  if (!m_pMemberMgr->GetMember(memberId, &member))
+    return false;
+  return (stream == 0 ? member.stream0Opened : member.stream1Opened) != 0;
+}
+
+int CKIVProtocolImpl::GetConferenceList(std::list<ConferenceRecord>& conferences)
+{
+  if (m_pConnectionMgr->IsConferenceConnected())
+    return e_kiv_already_in_conference;
+  if (!m_pConnectionMgr->IsLoggedInToManager())
+    return e_kiv_not_logged_in;
+  ConferenceMap table = m_pConferenceTable->CopyAll();
+  conferences.clear();
+  for (const ConferenceMap::value_type& entry : table)
+    conferences.push_back(entry.second);
+  return e_kiv_ok;
+}
+
+int CKIVProtocolImpl::GetMemberList(std::list<MemberRecord>& members)
+{
+  if (!m_pConnectionMgr->IsConferenceConnected())
+    return e_kiv_not_in_conference;
+  MemberMap table = m_pMemberMgr->GetMembers();
+  int chairmanId = m_chairmanId;
+  members.clear();
+  for (const MemberMap::value_type& entry : table) {
+    members.push_back(entry.second);
+    members.back().chairman = entry.second.memberId == chairmanId;
+  }
+  return e_kiv_ok;
+}
+
+int CKIVProtocolImpl::GetMemberInfo(MemberRecord* info, int memberId)
+{
+  if (info == nullptr)
+    return e_kiv_refused;
+  return m_pMemberMgr->GetMember(memberId, info) ? e_kiv_ok : e_kiv_refused;
+}
+
+int CKIVProtocolImpl::GetMemberCount()
+{
+  if (!m_pConnectionMgr->IsConferenceConnected())
+    return 0;
+  return m_pMemberMgr->GetMemberCount();
+}
+
+int CKIVProtocolImpl::GetConferenceInfo(ConferenceRecord* info)
+{
+  if (!m_pConnectionMgr->IsConferenceConnected())
+    return e_kiv_not_in_conference;
+  if (info == nullptr)
+    return e_kiv_refused;
+  *info = m_pConnectionMgr->GetJoinedConference();
+  int chairmanId = m_chairmanId;
+  info->sessionState = m_sessionState;
+  if (chairmanId == -1)
+    info->conferenceMode = 0;
+  else if (m_chairmanSync)
+    info->conferenceMode = 2;
+  else if (m_lectureMode)
+    info->conferenceMode = 3;
+  else
+    info->conferenceMode = 1;
+  info->ownMemberId = static_cast<int32_t>(m_pConnectionMgr->GetOwnMemberId());
+  info->chairmanId = chairmanId;
+  info->syncFlag = m_chairmanSync ? 1 : 0;
+  info->secondFlag = 0;
+  return e_kiv_ok;
+}
+
+int CKIVProtocolImpl::GetSessionState()
+{
+  return m_sessionState;
+}
+
+int CKIVProtocolImpl::SetReservedFlag(bool flag)
+{
+  m_reservedFlag = flag ? 1 : 0;
+  return e_kiv_ok;
+}
+
+bool CKIVProtocolImpl::IsMCUConnected(int /*unused*/)
+{
+  return m_pConnectionMgr->IsConferenceConnected();
+}
+
+bool CKIVProtocolImpl::IsMCUReachable(int /*unused*/)
+{
+  return m_pConnectionMgr->IsConferenceConnected();
+}
+
+int CKIVProtocolImpl::ReservedRequest(int /*unused*/)
+{
+  return e_kiv_ok;
+}
+
+bool CKIVProtocolImpl::IsReservedFeatureOn()
+{
+  return false;
+}
+
+bool CKIVProtocolImpl::FindConference(int conferenceId, ConferenceRecord& record)
+{
+  return m_pConferenceTable->Find(conferenceId, &record);
+}
+
+// ---------------------------------------------------------------------------
+// The receipt hook (receive threads)
+
+void CKIVProtocolImpl::OnMessageReceived(CMsgBuf& msg)
+{
+  // Bulk media must never wait behind signalling or a slow callback.
+  switch (msg.msgId) {
+    case e_msg_video_packet:
+      ReceiveVideoPacket(msg);
+      return;
+    case e_msg_start_file_transfer:
+      PTRACE(2, "Processing message from mcu -> e_msg_start_file_transfer");
+      HandleStartFileTransferMessage(msg);
+      return;
+    case e_msg_stop_file_transfer:
+      PTRACE(2, "Processing message from mcu -> e_msg_stop_file_transfer");
+      return;
+    case e_msg_file_packet:
+      HandleFilePacketMessage(msg);
+      return;
+    case e_msg_ffplay_action:
+      HandleFFPlayActionMessage(msg);
+      return;
+    default:
+      break;
+  }
+
+  CMsgBuf copy(msg);
+  if (copy.IsEmpty())
+    return;  // the pool could not hold the body
+  PWaitAndSignal lock(m_receivedMutex);
+  m_receivedQueue.push_back(std::move(copy));
+}
+
+// ---------------------------------------------------------------------------
+// The dispatcher (message processor's thread)
+
+bool CKIVProtocolImpl::DispatchReceivedMessage()
+{
+  // One message at a time, in arrival order, even while a processor that was
+  // given up finishes its last one.
+  PWaitAndSignal dispatching(m_dispatchMutex);
+
+  if (m_pConnectionMgr->IsConferenceConnected()) {
+    if (!m_pConnectionMgr->IsConferenceServerReachable()) {
+      HandleConferenceServerLost();
+      return false;
+    }
+    RunVideoBlockingMonitor();
+    RunStatusTexts();
+    if (m_pConnectionMgr->TakeSignalReopened())
+      ReopenAllVideos();
+  }
+
+  // The message is taken under the queue's mutex and handled after it is
+  // released, so that the receive threads keep appending while a handler
+  // and its callbacks run.
+  CMsgBuf msg;
+  {
+    PWaitAndSignal lock(m_receivedMutex);
+    if (m_receivedQueue.empty())
+      return false;
+    // Messages wait until the caller has a sink for them.
+    if (m_pMGRCallback == nullptr && m_pMCUCallback == nullptr)
+      return false;
+    if (!m_pConnectionMgr->IsConferenceConnected() && !m_pConnectionMgr->IsLoggedInToManager())
+      return false;
+    msg = std::move(m_receivedQueue.front());
+    m_receivedQueue.pop_front();
+  }
+  DispatchMessage(msg);
+  return true;  // the body's pool block goes back with msg
+}
+
+void CKIVProtocolImpl::HandleConferenceServerLost()
+{
+  // A session operation of the caller that holds the lock settles the
+  // conference itself; the next step looks again.
+  if (!m_sessionMutex.Wait(PTimeInterval(0)))
+    return;
+  bool lost = m_pConnectionMgr->IsConferenceConnected() &&
+              !m_pConnectionMgr->IsConferenceServerReachable();
+  if (lost) {
+    // Whichever way the conference was joined. A meeting that is over stays
+    // over.
+    if (m_sessionState != 2)
+      m_sessionState = 3;
+    LeaveConferenceLocked();
+  }
+  m_sessionMutex.Signal();
+
+  if (!lost)
+    return;
+  if (CMCUCallback* sink = m_pMCUCallback)
+    sink->OnMCUDisconnected();
+  PTRACE(2, "********* Warnning! MCU disconnect! **********");
+}
+
+const CKIVProtocolImpl::DispatchEntry* CKIVProtocolImpl::FindDispatchEntry(uint32_t msgId)
+{
+  typedef CKIVProtocolImpl E;
+  static const DispatchEntry table[] = {
+    {e_msg_conferencelist_update, "mcu -> e_msg_conferencelist_update",
+     &E::HandleUpdateConferenceListMessage},
+    {e_msg_conference_members_count_update, "mcu -> e_msg_conference_members_count_update",
+     &E::HandleConferenceOnlineNumsUpdateMessage},
+    {e_msg_mgr_logined_list, "mgr -> e_msg_mgr_logined_list",
+     &E::HandleUpdateMGROnlineMemberListMessage},
+    {e_msg_join_conference, "mgr -> e_msg_join_conference", &E::HandleJoingConferenceMessage},
+    {e_msg_cluster_server_list, "mcu -> e_msg_cluster_server_list",
+     &E::HandleUpdateClusterServerListMessage},
+    {e_msg_apply_speaking, "mcu -> e_msg_apply_speaking", &E::HandleVoiceRequest},
+    {e_msg_apply_chairman_response, "mcu -> e_msg_apply_chairman_response",
+     &E::HandleApplyForChairmanResponseMessage},
+    {e_msg_chairman_sync_action, "mcu -> e_msg_chairman_sync_action",
+     &E::HandleChairmanSyncActionMessage},
+    {e_msg_memberlist_update, "mcu -> e_msg_memberlist_update", &E::HandleUpdateMemberListMessage},
+    {e_msg_meeting_over, "mcu -> e_msg_meeting_over", &E::HandleMeetingOverMessage},
+    {e_msg_request_video_upload, "mcu -> e_msg_request_video_upload",
+     &E::HandleVideoUploadRequestMessage},
+    {e_msg_stop_video_upload, "mcu -> e_msg_stop_video_upload", &E::HandleVideoStopUploadMessage},
+    {e_msg_set_chairman, "mcu -> e_msg_set_chairman", &E::HandleChairmanSettingMessage},
+    {e_msg_speaking_member_list, "mcu -> e_msg_speaking_member_list",
+     &E::HandleVoiceMemberListUpdateMessage},
+    {e_msg_start_chairman_sync, "mcu -> e_msg_start_chairman_sync",
+     &E::HandleStartChairmanSyncMessage},
+    {e_msg_stop_chairman_sync, "mcu -> e_msg_stop_chairman_sync",
+     &E::HandleStopChairmanSyncMessage},
+    {e_msg_banner_text, "mcu -> e_msg_banner_text", &E::HandleBannerTextSettingMessage},
+    {e_msg_rolling_text, "mcu -> e_msg_rolling_text", &E::HandleRollingTexSettingtMeesage},
+    {e_msg_start_chairman_speech_mode, "mcu -> e_msg_start_chairman_speech_mode",
+     &E::HandleStartChairmanSpeechModeMessage},
+    {e_msg_stop_chairman_speech_mode, "mcu -> e_msg_stop_chairman_speech_mode",
+     &E::HandleStopChairmanSpeechModeMeesage},
+    {e_msg_ptz_control_command, "mcu -> e_msg_ptz_control_command", &E::HandlePTZControlMessage},
+    {e_msg_reconfig_encoder, "mcu -> e_msg_reconfig_encoder", &E::HandleReconfigEncoderMessage},
+    {e_msg_notify_encoder_parameters, "mcu -> e_msg_notify_encoder_parameters",
+     &E::HandleEncoderParametersNotifyMessage},
+    {e_msg_notify_conference_coming_to_end, "mcu -> e_msg_notify_conference_coming_to_end",
+     &E::HandleConferenceComingToEndMessage},
+    {e_msg_kicked_by_chairman, "mcu -> e_msg_kicked_by_chairman",
+     &E::HandleKickedByChairmanMessage},
+    {e_msg_lock_unlock_status, "mcu -> e_msg_lock_unlock_status",
+     &E::HandleUpdateConfLockStatusMessage},
+    {e_msg_chat_message, "mcu -> e_msg_chat_message", &E::HandleChatMessage},
+    {e_msg_whiteboard_action, "mcu -> e_msg_whiteboard_action",
+     &E::HandleWhiteboardActionMessage},
+    {e_msg_start_file_transfer, "mcu -> e_msg_start_file_transfer",
+     &E::HandleStartFileTransferMessage},
+    {e_msg_stop_file_transfer, "mcu -> e_msg_stop_file_transfer", nullptr},
+    {e_msg_file_packet, "mcu -> e_msg_file_packet", &E::HandleFilePacketMessage},
+    {e_msg_complete_file_transfer, "mcu -> e_msg_complete_file_transfer",
+     &E::HandleCompleteFileTransferMessage},
+    {e_msg_file_information, "mcu -> e_msg_file_information", &E::HandleFileInformationMessage},
+    {e_msg_allow_file_transfer, "mcu -> e_msg_allow_file_transfer",
+     &E::HandleAllowFileTransferMessage},
+    {e_msg_collaborative_viewing_action, "mcu -> e_msg_collaborative_viewing_action",
+     &E::HandleCollaborativeViewingActionMessage},
+    {e_msg_app_sharing_action, "mcu -> e_msg_app_sharing_action",
+     &E::HandleAppSharingActionMessage},
+    {e_msg_vote_action, "mcu -> e_msg_vote_action", &E::HandleVoteActionMessage},
+    {e_msg_allow_create_collaborative_viewing, "mcu -> e_msg_allow_create_collaborative_viewing",
+     &E::HandleAllowCreateCollaborativeViewingMessage},
+    {e_msg_allow_create_voting, "mcu -> e_msg_allow_create_voting",
+     &E::HandleAllowCreateVotingMessage},
+    {e_msg_ffplay_action, "mcu -> e_msg_ffplay_action", &E::HandleFFPlayActionMessage},
+    {e_msg_set_data_conference_layout, "mcu -> e_msg_set_data_conference_layout",
+     &E::HandleSetDataConferenceLayoutMessage},
+    {e_msg_set_scroll_pos, "mcu -> e_msg_set_scroll_pos", &E::HandleScrollPosSettingMessage},
+    {e_msg_apply_data_operation_right, "mcu -> e_msg_apply_data_operation_right",
+     &E::HandleApplyDataOperationRightMessage},
+    {e_msg_data_operation_member_list, "mcu -> e_msg_data_operation_member_list",
+     &E::HandleDataOperationRightListMessage},
+    {e_msg_terminals_network_status, "mcu -> e_msg_terminals_network_status",
+     &E::HandleTerminalsNetworkStatusMessage},
+  };
+  for (const DispatchEntry& entry : table) {
+    if (entry.msgId == msgId)
+      return &entry;
+  }
+  return nullptr;
+}
+
+void CKIVProtocolImpl::DispatchMessage(const CMsgBuf& msg)
+{
+  const DispatchEntry* entry = FindDispatchEntry(msg.msgId);
+  if (entry == nullptr)
+    return;  // ids without an action are dropped silently
+  PTRACE(2, "Processing message from " << entry->source);
+  if (entry->handler != nullptr)
+    (this->*entry->handler)(msg);
+}
+
+// ---------------------------------------------------------------------------
+// Handlers of the dispatcher's own messages
+
+void CKIVProtocolImpl::HandleKickedByChairmanMessage(const CMsgBuf& msg)
+{
+  // The server sends the removal to the members as well; only the member
+  // it names has been removed.
+  if (!m_pConnectionMgr->IsConferenceConnected())
+    return;
+  if (msg.extraParam != m_pConnectionMgr->GetOwnMemberId())
+    return;
+  if (CMCUCallback* sink = m_pMCUCallback)
+    sink->OnKickedByChairman();
+}
+
+void CKIVProtocolImpl::HandleWhiteboardActionMessage(const CMsgBuf& msg)
+{
+  if (CWhiteboard* whiteboard = m_pWhiteboard)
+    whiteboard->ReceiveAction(msg.GetBody(), msg.GetBodyLength());
+}
+
+void CKIVProtocolImpl::HandleCollaborativeViewingActionMessage(const CMsgBuf& msg)
+{
+  if (CWebShare* webShare = m_pWebShare)
+    webShare->ReceiveAction(msg.GetBody(), msg.GetBodyLength());
+}
+
+void CKIVProtocolImpl::HandleAppSharingActionMessage(const CMsgBuf& msg)
+{
+  if (CAppShare* appShare = m_pAppShare)
+    appShare->ReceiveAction(msg.GetBody(), msg.GetBodyLength());
+}
+
+void CKIVProtocolImpl::HandleVoteActionMessage(const CMsgBuf& msg)
+{
+  if (CVote* vote = m_pVote)
+    vote->ReceiveAction(msg.GetBody(), msg.GetBodyLength());
+}
+
+void CKIVProtocolImpl::HandleAllowCreateCollaborativeViewingMessage(const CMsgBuf& /*msg*/)
+{
+  if (CWebShare* webShare = m_pWebShare)
+    webShare->SetReady();
+}
+
+void CKIVProtocolImpl::HandleAllowCreateVotingMessage(const CMsgBuf& /*msg*/)
+{
+  if (CVote* vote = m_pVote)
+    vote->AllowCreateVoting();
+}

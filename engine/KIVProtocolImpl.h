@@ -1,0 +1,537 @@
+// The engine object behind CKIVProtocol, and its message processor.
+//
+// CKIVProtocolImpl owns the connection manager, the conference table, the
+// member table and the received-message queue, keeps the session state and
+// implements the engine's interface. Its definitions are spread over units
+// named after what they do:
+//   KIVProtocolImpl.cpp       construction, sessions (login, join, leave,
+//                             logout), sinks, member videos, lists and
+//                             records, the receipt hook, the message
+//                             processor and the dispatcher
+//   ManagerHandlers.cpp       manager event handlers
+//   ConferenceHandlers.cpp    conference event handlers
+//   DataActivityHandlers.cpp  data-activity event handlers
+//   ConferenceMonitor.cpp     status texts, video reopening, blocking monitor
+//   ConferenceRequests.cpp    conference requests and their getters
+//   DeviceOperations.cpp      device, recording and video-setting operations
+//   ModuleHost.cpp            data-activity modules and their callbacks
+//   CameraHost.cpp            the camera-control thread
+//   AudioHost.cpp, VideoHost.cpp  the audio and video managers
+//
+// Threads. Interface operations run on the caller's threads; the receipt
+// hook on the connection manager's receive threads; the dispatcher, the
+// handlers, the periodic routines and every CMCUCallback / CMGRCallback call
+// on the message processor's thread, one message at a time in arrival order.
+// A callback runs with no lock of the engine held, so it may take its time
+// (the receive threads keep reading) and may even leave the conference.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <list>
+
+#include <ptlib.h>
+
+#include "ConnectionMgr.h"
+#include "KIVProtocol.h"
+#include "KIVRecords.h"
+#include "MemberListAccumulator.h"
+#include "MemberRecord.h"
+#include "ModuleCallbackPorts.h"
+#include "MsgWrapper.h"
+#include "XmlProcessor.h"
+
+class CConferenceTable;
+class CMemberMgr;
+class CKIVProtocolImpl;
+
+// Sub-objects of later units (media managers, camera control, recorder).
+class CAudioMgr;
+class CVideoMgr;
+class CMyPTZControl;
+class CRecorder;
+
+// A thread the engine object owns: a PTLib thread with a 4 MiB stack, not
+// deleted automatically, created suspended, that runs while its running
+// flag is set. The owner stops it with CKIVProtocolImpl::StopEngineThread.
+class CEngineThread : public PThread
+{
+public:
+  static constexpr PINDEX StackSize = 0x400000;
+
+  explicit CEngineThread(const PString& name);
+  ~CEngineThread() override;
+
+  bool IsRunning() const { return m_running; }
+  void Stop() { m_running = false; }
+
+private:
+  std::atomic<bool> m_running;
+};
+
+// Takes the received messages off the engine's queue and dispatches them,
+// polling every 5 ms while there is nothing to do.
+class CMessageProcessor : public CEngineThread
+{
+public:
+  explicit CMessageProcessor(CKIVProtocolImpl* engine);
+  ~CMessageProcessor() override;
+
+  void Main() override;
+
+private:
+  CKIVProtocolImpl* m_engine;  // not owned
+};
+
+class CKIVProtocolImpl : public CKIVProtocol,
+                         public CPlaxCallbackPort,
+                         public CWebShareCallbackPort,
+                         public CAppShareCallbackPort,
+                         public CFileShareCallbackPort,
+                         public CFFCallbackPort,
+                         public CVoteCallbackPort,
+                         public CReceivedMessageSink,
+                         public CConnectionDirectory
+{
+public:
+  // The configuration is not owned; every key of the engine is read and
+  // written through it. Nothing is connected and no thread runs afterwards.
+  explicit CKIVProtocolImpl(PConfig* config);
+  // Leaves and logs out when still connected, stops every thread of the
+  // engine and then frees its sub-objects.
+  ~CKIVProtocolImpl() override;
+
+  CKIVProtocolImpl(const CKIVProtocolImpl&) = delete;
+  CKIVProtocolImpl& operator=(const CKIVProtocolImpl&) = delete;
+
+  // --- CKIVProtocol: sessions, sinks, member videos, lists (this unit) -------
+  int LoginToManager(const PString& account, const PString& password,
+                     const PString& serverAddress) override;
+  int JoinConference(const PString& serverAddress, int signalPort, int videoPort,
+                     int videoPort2, int audioPort, int memberId, const PString& userName,
+                     bool clusterMode, const PString& clusterAddress, int clusterPort) override;
+  int JoinConferenceById(int conferenceId, const PString& password) override;
+  void LogoutFromManager() override;
+  void LeaveConference() override;
+  bool IsLoggedInToManager() override;
+  bool IsInConference() override;
+  void SetMGRCallback(CMGRCallback* callback) override;
+  void SetMCUCallback(CMCUCallback* callback) override;
+  int OpenMemberVideo(int memberId, int stream, KIVWindowHandle window, bool force) override;
+  int CloseMemberVideo(int memberId, int stream, bool force) override;
+  bool IsMemberVideoOpened(int memberId, int stream) override;
+  int GetConferenceList(std::list<ConferenceRecord>& conferences) override;
+  int GetMemberList(std::list<MemberRecord>& members) override;
+  int GetMemberInfo(MemberRecord* info, int memberId) override;
+  int GetMemberCount() override;
+  int GetConferenceInfo(ConferenceRecord* info) override;
+  int GetSessionState() override;
+  int SetReservedFlag(bool flag) override;
+  bool IsMCUConnected(int unused) override;
+  bool IsMCUReachable(int unused) override;
+  int ReservedRequest(int unused) override;
+  bool IsReservedFeatureOn() override;
+
+  // --- CKIVProtocol: device, recording and video settings (DeviceOperations) -
+  int GetMicVolume(int* volume) override;
+  int GetSpeakerVolume(int* volume) override;
+  int SetMicVolume(int volume) override;
+  int SetSpeakerVolume(int volume) override;
+  int GetVoiceProcessing(bool* echoCancellation, bool* noiseSuppression, bool* gainControl,
+                         bool* voiceDetection) override;
+  int SetVoiceProcessing(bool echoCancellation, bool noiseSuppression, bool gainControl,
+                         bool voiceDetection) override;
+  int SetNetworkAdaptive(bool enable) override;
+  bool GetNetworkAdaptive() override;
+  int GetMediaStatistics(MediaStatistics* statistics, int kind) override;
+  bool IsPlayoutTest() override;
+  bool IsLoopbackTest() override;
+  int StartAudio(int recordingDevice, int playoutDevice, int codec, bool echoCancellation,
+                 bool noiseSuppression, bool gainControl, bool voiceDetection,
+                 int usage) override;
+  int StopAudio() override;
+  int GetNumOfRecordingDevices(int* count) override;
+  int GetNumOfPlayoutDevices(int* count) override;
+  int GetRecordingDeviceName(int index, char* name, char* guid) override;
+  int GetPlayoutDeviceName(int index, char* name, char* guid) override;
+  int QueryRecordingDeviceStatus(bool* available) override;
+  int QueryPlayoutDeviceStatus(bool* available) override;
+  int SetRecordingDevice(int index) override;
+  int SetPlayoutDevice(int index) override;
+  int SetSystemOutputMute(bool mute) override;
+  int GetSystemOutputMute(bool* mute) override;
+  int SetInputMute(bool mute) override;
+  int GetInputMute(bool* mute) override;
+  int SetSystemInputMute(bool mute) override;
+  int GetSystemInputMute(bool* mute) override;
+  int GetSpeechInputLevel(unsigned* level) override;
+  int GetSpeechOutputLevel(unsigned* level) override;
+  int StartVideoEngine(VideoEngineConfig config) override;
+  int StopVideoEngine() override;
+  int SetVideoEngineConfig(VideoEngineConfig config) override;
+  int GetVideoEngineConfig(VideoEngineConfig* config) override;
+  int GetVideoDeviceList(std::list<VideoDeviceInfo>& devices) override;
+  int QueryVideoEngineText(PString* text, int first, int second) override;
+  int SetVideoEngineOption(int value) override;
+  int ShowVideoAdjustDialog(KIVWindowHandle owner) override;
+  int SetVideoEngineSetting(int value) override;
+  int SetLocalVideoWindow(KIVWindowHandle window) override;
+  int CheckRemoteVideo(int memberId, int stream) override;
+  int CheckLocalVideo() override;
+  int SetRemoteVideoCaption(int memberId, int stream, const PString& text, int line) override;
+  int SetLocalVideoCaption(const PString& text, int line) override;
+  int SetVideoOriginalRatio(int memberId, int stream, bool originalRatio) override;
+  int StartRecording(int frameRate, int quality) override;
+  bool IsRecording() override;
+  int CheckRecorder() override;
+  int StopRecording() override;
+  int EnableLocalVideo(bool enable) override;
+  int RefreshVideoInfo(int memberId, int stream, bool show) override;
+  int SetRecordingFolder(const PString& folder) override;
+  int SetDownloadFolder(const PString& folder) override;
+  int SetSystemPromptSound(const PString& waveFile) override;
+  PString GetRecordingFolder() override;
+  PString GetDownloadFolder() override;
+  PString GetSystemPromptSound() override;
+  int GetPTZSettings(std::list<PString>& protocolNames, int* protocolIndex, int* portIndex,
+                     int* baudRateIndex, int* dataBitsIndex, int* stopBitsIndex,
+                     int* parityIndex, bool* remoteControl) override;
+  int SetPTZSettings(int protocolIndex, int portIndex, int baudRateIndex, int dataBitsIndex,
+                     int stopBitsIndex, int parityIndex, bool remoteControl) override;
+  int SetVideoRenderMode(int mode) override;
+  int SetVideoDeinterlace(bool deinterlace) override;
+  bool GetRecordingDeviceStatus() override;
+  bool GetPlayoutDeviceStatus() override;
+  int GetVideoCaptureDeviceStatus() override;
+  void SetVideoColorEnhancement(int memberId, int stream, bool enable) override;
+  bool GetVideoColorEnhancement(int memberId, int stream) override;
+  void SetVideoDenoise(int memberId, int stream, bool enable) override;
+  bool GetVideoDenoise(int memberId, int stream) override;
+  void AdjustVideoBrightness(int memberId, int stream, bool brighter) override;
+
+  // --- CKIVProtocol: conference requests (ConferenceRequests) ---------------
+  int SetChairmanPassword(const PString& password) override;
+  int ApplyForChairman(const PString& password) override;
+  int ReleaseChairman() override;
+  bool IsChairman() override;
+  int GetChairmanId() override;
+  int ApplyForSpeaking(int memberId) override;
+  int CancelSpeaking(int memberId) override;
+  bool IsSpeaking() override;
+  int StartChairmanSync() override;
+  int StopChairmanSync() override;
+  bool IsChairmanSyncOn() override;
+  int GetEncoderParameters(int memberId, int stream, int* width, int* height, int* frameRate,
+                           int* kbps, bool* networkAdaptive) override;
+  int SetEncoderParameters(int memberId, int stream, int width, int height, int frameRate,
+                           int kbps, bool networkAdaptive) override;
+  int TakeSpeakingRequests(std::list<KIVSpeakingRequest>& requests) override;
+  int RemoveSpeakingRequest(int memberId) override;
+  int RemoveDataOperationRightRequest(int memberId) override;
+#pragma push_macro("GetUserName")
+#undef GetUserName
+  PString GetUserName() override;
+#pragma pop_macro("GetUserName")
+  int GetMGRUserId() override;
+  int GetLocalMemberId() override;
+  int StartChairmanSpeechMode() override;
+  int StopChairmanSpeechMode() override;
+  bool IsChairmanSpeechModeOn() override;
+  int ControlPTZ(int memberId, int command) override;
+  int GetMGROnlineMemberList(std::list<OnlineUserRecord>& users) override;
+  int InviteMember(int userId, int conferenceId, const PString& password) override;
+  int KickMember(int memberId) override;
+  int GetNextPollingMember(int* memberId, PString* name) override;
+  bool IsLayoutChangeAllowed() override;
+  void SetVideoLayout(VideoLayoutRecord layout) override;
+  int MuteAllMembers() override;
+  int LockConference(bool lock) override;
+  bool IsConferenceLocked() override;
+  int SendChatMessage(int recipient, const PString& text, ChatFormat format) override;
+  int SetDataConferenceLayout(int dataTab) override;
+  int GetDataConferenceLayout() override;
+  bool HasDataOperationRight() override;
+  int ApplyDataOperationRight(int memberId) override;
+  int CancelDataOperationRight(int memberId) override;
+  int CancelAllDataOperationRights() override;
+  int SetNetworkStatusReport(bool on) override;
+
+  // --- CKIVProtocol: data-activity modules (ModuleHost) ---------------------
+  int SetAppShareAuditControlRight(bool enable) override;
+  int CaptureScreenToWhiteboard() override;
+  CWhiteboard* CreateWhiteboard() override;
+  CWebShare* CreateWebShare() override;
+  CAppShare* CreateAppShare() override;
+  CFileShare* CreateFileShare() override;
+  CVote* CreateVote() override;
+  CFFplay* CreateFFPlayer() override;
+  void DestroyWhiteboard(CWhiteboard* whiteboard) override;
+  void DestroyWebShare(CWebShare* webShare) override;
+  void DestroyAppShare(CAppShare* appShare) override;
+  void DestroyFileShare(CFileShare* fileShare) override;
+  void DestroyVote(CVote* vote) override;
+  void DestroyFFPlayer(CFFplay* player) override;
+  PString GetVersion() override;
+  int SetAppShareShowExtraInfo(bool show) override;
+  void SetVideoPolling(bool polling) override;
+  bool IsVideoPolling() override;
+  void SetVideoFontColor(int colour) override;
+  void SetServerList(std::list<ServerRecord> servers) override;
+
+  // --- CReceivedMessageSink: the receipt hook (receive threads) -------------
+  // Video packets, file-transfer starts and packets and media-playback
+  // actions are handled at once; a file-transfer stop is only logged; every
+  // other message is copied to the back of the received queue.
+  void OnMessageReceived(CMsgBuf& msg) override;
+
+  // --- CConnectionDirectory (caller's thread, receive threads) --------------
+  bool FindConference(int conferenceId, ConferenceRecord& record) override;
+  bool GetBestMediaServer(PString& address, WORD& port) override;
+
+  // --- The message processor's step -----------------------------------------
+  // Watches the conference server, runs the periodic routines, then takes
+  // the oldest received message and handles it. True when a message was
+  // taken. Called on the message processor's thread.
+  bool DispatchReceivedMessage();
+
+  // Stops an engine thread: clears its running flag and waits up to 5 s for
+  // it to end, then deletes it. A thread that has not ended by then, or the
+  // calling thread itself, is not deleted: it is kept until it has ended and
+  // deleted later (when the next thread starts, or when the engine is
+  // destroyed). The caller forgets its pointer first. Session mutex held.
+  void StopEngineThread(CEngineThread* thread);
+
+  // Diagnostics for the engine's own tests.
+  const CMessageProcessor* GetMessageProcessor() const { return m_pMessageProcessor; }
+  size_t GetReceivedQueueLength() const;
+  CConnectionMgr& GetConnectionMgr() { return *m_pConnectionMgr; }
+
+protected:
+  // --- Module callbacks, forwarded by the ports (ModuleHost) ----------------
+  void PlaxSendFile(const char* path, int fileId) override;
+  bool PlaxSendAction(const void* data, int length, int headerValue) override;
+  int PlaxSendScrollPosition(int x, int y) override;
+  bool PlaxCancelFileSend(int fileId) override;
+  bool PlaxCanBroadcast() override;
+  bool WebShareSendAction(const void* data, int length, int headerValue) override;
+  int WebShareSendScrollPosition(int x, int y) override;
+  bool WebShareCanBroadcast() override;
+  int AppShareOpenSharedStream(int memberId) override;
+  int AppShareCloseSharedStream(int memberId) override;
+  bool AppShareSendAction(const void* data, int length, int headerValue) override;
+  void AppShareGetMemberName(char* buffer, int memberId) override;
+  void FileShareGetMemberList(std::list<FileShareMember>& members) override;
+  void FileShareSendFile(const char* path, int fileId) override;
+  void FileShareRequestFileTransfer(int first, int second) override;
+  void FileShareSendFileInformation(const std::list<int>& recipients,
+                                    const FileTransferInfo& info) override;
+  bool FileShareCancelFileSend(int fileId) override;
+  void FileShareStopFileTransfer(int first, int second) override;
+  bool FFSendAction(const void* data, int length, bool viaSignal) override;
+  void FFGetMemberName(char* buffer, int memberId) override;
+  bool VoteSendAction(const void* data, int length, int headerValue) override;
+
+  // --- Dispatch (this unit) ---------------------------------------------------
+  typedef void (CKIVProtocolImpl::*MessageHandler)(const CMsgBuf& msg);
+  struct DispatchEntry
+  {
+    uint32_t msgId;
+    const char* source;      // logged after "Processing message from "
+    MessageHandler handler;  // null: nothing further
+  };
+  static const DispatchEntry* FindDispatchEntry(uint32_t msgId);
+  void DispatchMessage(const CMsgBuf& msg);
+  // The conference server could not be reached again: leave, report once.
+  void HandleConferenceServerLost();
+
+  void HandleKickedByChairmanMessage(const CMsgBuf& msg);
+  void HandleWhiteboardActionMessage(const CMsgBuf& msg);
+  void HandleCollaborativeViewingActionMessage(const CMsgBuf& msg);
+  void HandleAppSharingActionMessage(const CMsgBuf& msg);
+  void HandleVoteActionMessage(const CMsgBuf& msg);
+  void HandleAllowCreateCollaborativeViewingMessage(const CMsgBuf& msg);
+  void HandleAllowCreateVotingMessage(const CMsgBuf& msg);
+
+  // --- Manager event handlers (ManagerHandlers) -------------------------------
+  void HandleUpdateConferenceListMessage(const CMsgBuf& msg);
+  void HandleConferenceOnlineNumsUpdateMessage(const CMsgBuf& msg);
+  void HandleUpdateMGROnlineMemberListMessage(const CMsgBuf& msg);
+  void HandleJoingConferenceMessage(const CMsgBuf& msg);
+  void HandleUpdateClusterServerListMessage(const CMsgBuf& msg);
+
+  // --- Conference event handlers (ConferenceHandlers) -------------------------
+  void HandleVoiceRequest(const CMsgBuf& msg);
+  void HandleApplyForChairmanResponseMessage(const CMsgBuf& msg);
+  void HandleChairmanSyncActionMessage(const CMsgBuf& msg);
+  void HandleUpdateMemberListMessage(const CMsgBuf& msg);
+  void HandleMeetingOverMessage(const CMsgBuf& msg);
+  void HandleVideoUploadRequestMessage(const CMsgBuf& msg);
+  void HandleVideoStopUploadMessage(const CMsgBuf& msg);
+  void HandleChairmanSettingMessage(const CMsgBuf& msg);
+  void HandleVoiceMemberListUpdateMessage(const CMsgBuf& msg);
+  void HandleStartChairmanSyncMessage(const CMsgBuf& msg);
+  void HandleStopChairmanSyncMessage(const CMsgBuf& msg);
+  void HandleBannerTextSettingMessage(const CMsgBuf& msg);
+  void HandleRollingTexSettingtMeesage(const CMsgBuf& msg);
+  void HandleStartChairmanSpeechModeMessage(const CMsgBuf& msg);
+  void HandleStopChairmanSpeechModeMeesage(const CMsgBuf& msg);
+  void HandlePTZControlMessage(const CMsgBuf& msg);
+  void HandleReconfigEncoderMessage(const CMsgBuf& msg);
+  void HandleEncoderParametersNotifyMessage(const CMsgBuf& msg);
+  void HandleConferenceComingToEndMessage(const CMsgBuf& msg);
+  void HandleUpdateConfLockStatusMessage(const CMsgBuf& msg);
+  void HandleChatMessage(const CMsgBuf& msg);
+
+  // --- Data-activity event handlers (DataActivityHandlers) --------------------
+  // The first three and the media-playback action also run on the receive
+  // threads, from the receipt hook.
+  void HandleStartFileTransferMessage(const CMsgBuf& msg);
+  void HandleFilePacketMessage(const CMsgBuf& msg);
+  void HandleFFPlayActionMessage(const CMsgBuf& msg);
+  void HandleCompleteFileTransferMessage(const CMsgBuf& msg);
+  void HandleFileInformationMessage(const CMsgBuf& msg);
+  void HandleAllowFileTransferMessage(const CMsgBuf& msg);
+  void HandleSetDataConferenceLayoutMessage(const CMsgBuf& msg);
+  void HandleScrollPosSettingMessage(const CMsgBuf& msg);
+  void HandleApplyDataOperationRightMessage(const CMsgBuf& msg);
+  void HandleDataOperationRightListMessage(const CMsgBuf& msg);
+  void HandleTerminalsNetworkStatusMessage(const CMsgBuf& msg);
+
+  // --- Periodic routines of the dispatcher (ConferenceMonitor) ----------------
+  void RunVideoBlockingMonitor();
+  void RunStatusTexts();
+  void ReopenAllVideos();
+
+  // --- Sub-objects of later units ---------------------------------------------
+  // Audio manager (AudioHost): made in the constructor, freed last.
+  void CreateAudioManager();
+  void DestroyAudioManager();
+  // Video manager (VideoHost): made in the constructor, freed last.
+  void CreateVideoManager();
+  void DestroyVideoManager();
+  // A receiving stream of a member drawn into a window; false when the video
+  // manager refuses it.
+  bool OpenVideoStream(int memberId, int stream, KIVWindowHandle window);
+  // False when the video manager had no such stream.
+  bool CloseVideoStream(int memberId, int stream);
+  // A video packet, handed over on the video channel's receive thread.
+  void ReceiveVideoPacket(const CMsgBuf& msg);
+  // The server asks this terminal to start or stop sending a local stream
+  // (0 camera, 1 second stream); nothing happens without a video manager.
+  // Virtual so that the engine's tests can watch what would reach it.
+  virtual void EnableStreamUpload(int stream, bool enable);
+  // Camera-control thread (CameraHost): made on joining, stopped on leaving.
+  void CreateCameraControl();
+  void DestroyCameraControl();
+  // A camera command for the camera-control thread: the client's own
+  // (ControlPTZ) or the chairman's (fromRemote).
+  virtual void QueueCameraCommand(int command, bool fromRemote);
+  // Encoder settings of a local stream (0 or 1) in the video manager: false
+  // when the video engine cannot report its configuration.
+  virtual bool GetEncoderSettings(int stream, VideoStreamConfig& settings);
+  // Width, height, frame rate (at most 30) and kbit/s of a local stream.
+  virtual void SetEncoderSettings(int stream, int width, int height, int frameRate, int kbps);
+
+  // --- Helpers of the conference requests (ConferenceRequests) ----------------
+  // Announces the own encoder (stream 0) to the chairman, 2000029: when in a
+  // conference with another member as chairman. Also run by the
+  // chairman-setting handler and SetVideoEngineConfig. False only when the
+  // queue refused the message.
+  bool AnnounceEncoderParameters();
+  // The chairman's kept layout (2000010) and data tab (2000049); false when
+  // the queue refused the message.
+  bool SendKeptLayout();
+  bool SendDataTab();
+
+  // --- Sessions (this unit) ---------------------------------------------------
+  // Creates and starts the message processor unless one exists; session
+  // mutex held.
+  void StartMessageProcessor();
+  // The leave of LeaveConference; session mutex held.
+  void LeaveConferenceLocked();
+  // Takes the messages of the manager (ids below 2000000) and/or of the
+  // conference server off the received queue; their pool blocks go back.
+  void ClearReceivedQueue(bool managerMessages, bool conferenceMessages);
+  // Deletes the retired threads that have ended; with waitForAll, waits for
+  // every one first. Session mutex held.
+  void ReapRetiredThreads(bool waitForAll);
+  // Sends a message of parameter groups on the conference server's signal
+  // queue; false when the queue refused it.
+  bool QueueSignalMessage(uint32_t msgId, uint32_t extraParam, const ParamGroups& groups);
+
+  // --- Owned sub-objects ------------------------------------------------------
+  CConnectionMgr* m_pConnectionMgr;
+  CConferenceTable* m_pConferenceTable;
+  CMemberMgr* m_pMemberMgr;
+  CVideoMgr* m_pVideoMgr;
+  CAudioMgr* m_pAudioMgr;
+
+  // Received messages waiting for the dispatcher.
+  mutable PMutex m_receivedMutex;  // guards m_receivedQueue
+  std::deque<CMsgBuf> m_receivedQueue;
+
+  // Login, logout, join, leave and the leave after a lost conference server
+  // run one at a time; the thread pointers below change only under it.
+  PMutex m_sessionMutex;
+  CMessageProcessor* m_pMessageProcessor;
+  CMyPTZControl* m_pPTZControl;
+  std::list<CEngineThread*> m_retiredThreads;
+
+  // Handling of one received message at a time, even when a processor that
+  // was given up is still finishing its last message. Taken by the
+  // processor threads only.
+  PMutex m_dispatchMutex;
+
+  // Session fields: plain values, each written by one side at a time (the
+  // caller's thread or the processor's) and read whole.
+  std::atomic<int> m_chairmanId;           // -1 none
+  std::atomic<int> m_chairmanRequestNumber;
+  std::atomic<uint8_t> m_chairmanAnswered;
+  std::atomic<uint8_t> m_chairmanSync;
+  std::atomic<uint8_t> m_lectureMode;
+  std::atomic<uint8_t> m_networkAdaptive;
+  std::atomic<int> m_sessionState;         // 0 idle, 1 in conference, 2 meeting over, 3 server lost
+  std::atomic<uint8_t> m_reservedFlag;
+  std::atomic<uint8_t> m_conferenceLocked;
+  std::atomic<int> m_dataTab;              // 0-5
+  std::atomic<uint8_t> m_recording;
+  std::atomic<uint8_t> m_videoPolling;
+
+  PMutex m_requestsMutex;  // guards the two pending-request lists
+  std::list<int> m_speakingRequests;
+  std::list<int> m_dataRightRequests;
+
+  PConfig* m_pConfig;  // not owned
+
+  PMutex m_onlineUsersMutex;  // guards m_onlineUsers
+  std::list<OnlineUserRecord> m_onlineUsers;
+
+  PTime m_adaptationTime;
+  PTime m_lastBlockingWarning;
+  int m_blockingCount;
+
+  std::atomic<CMGRCallback*> m_pMGRCallback;  // not owned
+  std::atomic<CMCUCallback*> m_pMCUCallback;  // not owned
+
+  CRecorder* m_pRecorder;
+  PMutex m_layoutMutex;  // guards m_keptLayout (caller's thread, processor)
+  VideoLayoutRecord m_keptLayout;
+
+  // Pages of the server's member list until it is complete; the member-list
+  // handler's alone (message processor's thread).
+  CMemberListAccumulator m_memberListAccumulator;
+
+  // Data-activity modules: read without a lock by the processor and the
+  // receive threads, so a module must not be destroyed while messages for
+  // it can still be dispatched.
+  std::atomic<CWhiteboard*> m_pWhiteboard;
+  std::atomic<CWebShare*> m_pWebShare;
+  std::atomic<CAppShare*> m_pAppShare;
+  std::atomic<CFileShare*> m_pFileShare;
+  std::atomic<CVote*> m_pVote;
+  std::atomic<CFFplay*> m_pFFPlayer;
+
+  PMutex m_serverListMutex;  // guards m_serverList
+  std::list<ServerRecord> m_serverList;
+};

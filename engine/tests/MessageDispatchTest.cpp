@@ -1,0 +1,523 @@
+// The receipt hook, the message processor and the dispatcher: what is
+// handled at once and what is queued, the processing lines, arrival order,
+// holding messages back until a sink exists, the removal of this terminal,
+// the module actions, callbacks outside the queue's lock, and the loss of
+// the conference server.
+#include "EngineTestSupport.h"
+
+#include "AppShare.h"
+#include "Vote.h"
+#include "WebShare.h"
+#include "Whiteboard.h"
+
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace enginetest;
+using ::testing::_;
+using ::testing::Invoke;
+using ::testing::NiceMock;
+using ::testing::Return;
+
+class MockWhiteboard : public CWhiteboard
+{
+public:
+  MOCK_METHOD(KIVWindowHandle, GetWindowHandle, (), (override));
+  MOCK_METHOD(void, SetLocalId, (uint32_t), (override));
+  MOCK_METHOD(void, SetPrintFolder, (const char*), (override));
+  MOCK_METHOD(bool, ReceiveAction, (const void*, uint32_t), (override));
+  MOCK_METHOD(void, Refresh, (uint32_t), (override));
+  MOCK_METHOD(void, SetReady, (uint32_t), (override));
+  MOCK_METHOD(void, SetScrollPosition, (uint32_t, uint32_t), (override));
+  MOCK_METHOD(void, SetOperateRight, (bool), (override));
+  MOCK_METHOD(void, AnnounceCurrentPage, (), (override));
+  MOCK_METHOD(void, ShareScreen, (), (override));
+  MOCK_METHOD(void, SetMaxPrintPages, (uint32_t), (override));
+  MOCK_METHOD(void, SetCallback, (CPlaxCallback*), (override));
+};
+
+class MockWebShare : public CWebShare
+{
+public:
+  MOCK_METHOD(KIVWindowHandle, GetWindowHandle, (), (override));
+  MOCK_METHOD(void, SetLocalId, (int), (override));
+  MOCK_METHOD(void, ReceiveAction, (const void*, int), (override));
+  MOCK_METHOD(void, SetReady, (), (override));
+  MOCK_METHOD(void, SetScrollPosition, (int, int), (override));
+  MOCK_METHOD(void, SetOperateRight, (bool), (override));
+  MOCK_METHOD(void, Resync, (), (override));
+  MOCK_METHOD(void, SetCallback, (CWebShareCallback*), (override));
+};
+
+class MockAppShare : public CAppShare
+{
+public:
+  MOCK_METHOD(KIVWindowHandle, GetWindowHandle, (), (override));
+  MOCK_METHOD(void, SetLocalId, (int), (override));
+  MOCK_METHOD(void, SetOperateRight, (bool), (override));
+  MOCK_METHOD(void, ReceiveAction, (const void*, int), (override));
+  MOCK_METHOD(void, OnSharedFrame, (const void*, int, int), (override));
+  MOCK_METHOD(void, OnMemberLeft, (int), (override));
+  MOCK_METHOD(int, GetViewedMemberId, (), (override));
+  MOCK_METHOD(void, SetAuditControlRight, (bool), (override));
+  MOCK_METHOD(void, SetPromptSound, (const char*), (override));
+  MOCK_METHOD(void, SetShowExtraInfo, (bool), (override));
+  MOCK_METHOD(void, SetCallback, (CAppShareCallback*), (override));
+};
+
+class MockVote : public CVote
+{
+public:
+  MOCK_METHOD(KIVWindowHandle, GetWindowHandle, (), (override));
+  MOCK_METHOD(void, SetLocalUser, (int, const char*), (override));
+  MOCK_METHOD(void, ReceiveAction, (const void*, int), (override));
+  MOCK_METHOD(void, AllowCreateVoting, (), (override));
+  MOCK_METHOD(void, SetOperateRight, (bool), (override));
+  MOCK_METHOD(void, SetChairman, (bool), (override));
+  MOCK_METHOD(void, SetCallback, (CVoteCallback*), (override));
+};
+
+class MessageDispatchTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    std::string error;
+    ASSERT_TRUE(sim.Start(SimSetup::Config(), &error)) << error;
+  }
+
+  // The processing lines without the server's member lists, whose moment
+  // depends on when the server noticed the join.
+  std::vector<std::string> ProcessingTextsWithoutMemberLists() const
+  {
+    std::vector<std::string> texts = trace.ProcessingTexts();
+    texts.erase(std::remove(texts.begin(), texts.end(),
+                            Processing("mcu -> e_msg_memberlist_update")),
+                texts.end());
+    return texts;
+  }
+
+  bool SendSignal(uint32_t msgId, const kivsim::ParamGroups& groups, uint32_t extraParam = 0)
+  {
+    return sim.SendToMember(SimSetup::kAliceMember, kivsim::kSignalChannel, msgId, groups,
+                            SimSetup::kBobMember, extraParam);
+  }
+
+  bool SendKick(uint32_t removedMember)
+  {
+    return sim.SendRawToMember(SimSetup::kAliceMember, kivsim::kSignalChannel, 2000031, "",
+                               SimSetup::kBobMember, removedMember);
+  }
+
+  TraceCapture trace;
+  kivsim::Simulator sim;
+  TestEngine engine;  // destroyed before the simulator
+};
+
+// ---------------------------------------------------------------------------
+// The receipt hook
+
+TEST_F(MessageDispatchTest, MediaAndFileMessagesAreHandledAtOnceTheRestIsQueued)
+{
+  for (uint32_t id : {2000011u, 2000036u, 2000037u, 2000038u, 2000048u})
+    Inject(engine, id, SimSetup::kBobMember);
+  EXPECT_EQ(engine.GetReceivedQueueLength(), 0u);
+
+  std::vector<TraceCapture::Line> lines = trace.ProcessingLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].text, Processing("mcu -> e_msg_start_file_transfer"));
+  EXPECT_EQ(lines[1].text, Processing("mcu -> e_msg_stop_file_transfer"));
+  EXPECT_EQ(lines[0].thread, PThread::Current());  // on the handing thread itself
+
+  Inject(engine, 2000034);
+  Inject(engine, 1000002);
+  Inject(engine, 2000002);
+  Inject(engine, 2000034, 0, 0, std::string(20000, 'x'));  // a body in a pool block
+  EXPECT_EQ(engine.GetReceivedQueueLength(), 4u);
+  EXPECT_EQ(trace.ProcessingLines().size(), 2u);  // queueing writes nothing
+}
+
+// ---------------------------------------------------------------------------
+// The dispatch table
+
+TEST_F(MessageDispatchTest, EveryIdIsDispatchedWithItsProcessingLine)
+{
+  ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
+  // The receive threads wait for the sink, so the queue holds only these.
+  for (uint32_t id = 1000000; id <= 1000010; ++id)
+    Inject(engine, id, 0, 0);
+  for (uint32_t id = 2000000; id <= 2000058; ++id)
+    Inject(engine, id, SimSetup::kBobMember, SimSetup::kBobMember);
+
+  const std::vector<std::string> expected = {
+    // handled at once by the receipt hook, while being handed over
+    Processing("mcu -> e_msg_start_file_transfer"),
+    Processing("mcu -> e_msg_stop_file_transfer"),
+    // dispatched once the sink is set, in arrival order
+    Processing("mcu -> e_msg_conferencelist_update"),
+    Processing("mcu -> e_msg_conference_members_count_update"),
+    Processing("mgr -> e_msg_mgr_logined_list"),
+    Processing("mgr -> e_msg_join_conference"),
+    Processing("mcu -> e_msg_cluster_server_list"),
+    Processing("mcu -> e_msg_apply_speaking"),
+    Processing("mcu -> e_msg_apply_chairman_response"),
+    Processing("mcu -> e_msg_chairman_sync_action"),
+    Processing("mcu -> e_msg_memberlist_update"),
+    Processing("mcu -> e_msg_meeting_over"),
+    Processing("mcu -> e_msg_request_video_upload"),
+    Processing("mcu -> e_msg_stop_video_upload"),
+    Processing("mcu -> e_msg_set_chairman"),
+    Processing("mcu -> e_msg_speaking_member_list"),
+    Processing("mcu -> e_msg_start_chairman_sync"),
+    Processing("mcu -> e_msg_stop_chairman_sync"),
+    Processing("mcu -> e_msg_banner_text"),
+    Processing("mcu -> e_msg_rolling_text"),
+    Processing("mcu -> e_msg_start_chairman_speech_mode"),
+    Processing("mcu -> e_msg_stop_chairman_speech_mode"),
+    Processing("mcu -> e_msg_ptz_control_command"),
+    Processing("mcu -> e_msg_reconfig_encoder"),
+    Processing("mcu -> e_msg_notify_encoder_parameters"),
+    Processing("mcu -> e_msg_notify_conference_coming_to_end"),
+    Processing("mcu -> e_msg_kicked_by_chairman"),
+    Processing("mcu -> e_msg_lock_unlock_status"),
+    Processing("mcu -> e_msg_chat_message"),
+    Processing("mcu -> e_msg_whiteboard_action"),
+    Processing("mcu -> e_msg_complete_file_transfer"),
+    Processing("mcu -> e_msg_file_information"),
+    Processing("mcu -> e_msg_allow_file_transfer"),
+    Processing("mcu -> e_msg_collaborative_viewing_action"),
+    Processing("mcu -> e_msg_app_sharing_action"),
+    Processing("mcu -> e_msg_vote_action"),
+    Processing("mcu -> e_msg_allow_create_collaborative_viewing"),
+    Processing("mcu -> e_msg_allow_create_voting"),
+    Processing("mcu -> e_msg_set_data_conference_layout"),
+    Processing("mcu -> e_msg_set_scroll_pos"),
+    Processing("mcu -> e_msg_apply_data_operation_right"),
+    Processing("mcu -> e_msg_data_operation_member_list"),
+    Processing("mcu -> e_msg_terminals_network_status"),
+  };
+  EXPECT_EQ(trace.ProcessingTexts(), std::vector<std::string>(expected.begin(),
+                                                              expected.begin() + 2));
+
+  NiceMock<MockMCUCallback> conference;
+  EXPECT_CALL(conference, OnKickedByChairman()).Times(0);  // another member was removed
+  engine.SetMCUCallback(&conference);
+  ASSERT_TRUE(WaitUntil([&] { return trace.ProcessingLines().size() >= expected.size(); }));
+  ASSERT_TRUE(WaitUntil([&] { return engine.GetReceivedQueueLength() == 0; }));
+
+  std::vector<TraceCapture::Line> lines = trace.ProcessingLines();
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < expected.size(); ++i)
+    texts.push_back(lines[i].text);
+  EXPECT_EQ(texts, expected);
+  for (size_t i = 2; i < expected.size(); ++i) {
+    EXPECT_EQ(lines[i].thread, engine.GetMessageProcessor()) << lines[i].text;
+    EXPECT_EQ(lines[i].threadName, "CMCUMsgReceiveThread");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Sinks and arrival order
+
+TEST_F(MessageDispatchTest, ManagerMessagesWaitForASinkThenRunInArrivalOrder)
+{
+  ASSERT_EQ(engine.LoginToManager("alice", "secret", sim.ManagerAddress().c_str()), 0);
+  // The manager's first four messages: list, counts, media servers, users.
+  ASSERT_TRUE(WaitUntil([&] { return engine.GetReceivedQueueLength() >= 4; }));
+
+  const std::vector<std::pair<uint32_t, kivsim::ParamGroups>> sent = {
+    {1000009, {{"come in", "5", ""}}},
+    {1000003, {{"5", "2"}}},
+    {1000007, {{"4", "Bob"}}},
+    {1000010, {}},
+    {1000002, {}},
+  };
+  for (const auto& message : sent)
+    ASSERT_EQ(sim.SendToUser(SimSetup::kAliceId, message.first, message.second), 1);
+  ASSERT_TRUE(WaitUntil([&] { return engine.GetReceivedQueueLength() >= 4 + sent.size(); }));
+  std::this_thread::sleep_for(milliseconds(100));
+  EXPECT_TRUE(trace.ProcessingLines().empty()) << "dispatched without a sink";
+
+  NiceMock<MockMGRCallback> manager;
+  engine.SetMGRCallback(&manager);
+  ASSERT_TRUE(WaitUntil([&] { return trace.ProcessingLines().size() >= 4 + sent.size(); }));
+
+  std::vector<TraceCapture::Line> lines = trace.ProcessingLines();
+  std::vector<std::string> first;
+  for (size_t i = 0; i < 4; ++i)
+    first.push_back(lines[i].text);
+  std::sort(first.begin(), first.end());
+  EXPECT_EQ(first, (std::vector<std::string>{
+                       Processing("mcu -> e_msg_cluster_server_list"),
+                       Processing("mcu -> e_msg_conference_members_count_update"),
+                       Processing("mcu -> e_msg_conferencelist_update"),
+                       Processing("mgr -> e_msg_mgr_logined_list")}));
+  std::vector<std::string> rest;
+  for (size_t i = 4; i < 4 + sent.size(); ++i)
+    rest.push_back(lines[i].text);
+  EXPECT_EQ(rest, (std::vector<std::string>{
+                      Processing("mgr -> e_msg_join_conference"),
+                      Processing("mcu -> e_msg_conference_members_count_update"),
+                      Processing("mgr -> e_msg_mgr_logined_list"),
+                      Processing("mcu -> e_msg_cluster_server_list"),
+                      Processing("mcu -> e_msg_conferencelist_update")}));
+  for (const TraceCapture::Line& line : lines)
+    EXPECT_EQ(line.thread, engine.GetMessageProcessor()) << line.text;
+}
+
+TEST_F(MessageDispatchTest, ConferenceMessagesWaitForSetMCUCallbackThenRunInArrivalOrder)
+{
+  ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
+  ASSERT_TRUE(SendSignal(2000024, {{"banner"}}));
+  ASSERT_TRUE(SendSignal(2000034, {{"hello", "92", "0", "0", "200", "0", "0", "134", "2", "SimSun"}}));
+  ASSERT_TRUE(SendKick(SimSetup::kBobMember));
+  ASSERT_TRUE(SendSignal(2000033, {{"1"}}));
+  ASSERT_TRUE(SendSignal(2000030, {{"5"}}));
+  ASSERT_TRUE(SendKick(SimSetup::kAliceMember));
+  ASSERT_TRUE(SendSignal(2000020, {{"327684"}}));
+
+  // Nothing is read from the conference server before the client's sink.
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(engine.GetReceivedQueueLength(), 0u);
+  EXPECT_TRUE(trace.ProcessingLines().empty());
+
+  NiceMock<MockMCUCallback> conference;
+  std::atomic<const PThread*> kickThread(nullptr);
+  EXPECT_CALL(conference, OnKickedByChairman()).WillOnce(Invoke([&] {
+    kickThread = PThread::Current();
+  }));
+  engine.SetMCUCallback(&conference);
+
+  const std::vector<std::string> expected = {
+    Processing("mcu -> e_msg_rolling_text"),
+    Processing("mcu -> e_msg_chat_message"),
+    Processing("mcu -> e_msg_kicked_by_chairman"),
+    Processing("mcu -> e_msg_lock_unlock_status"),
+    Processing("mcu -> e_msg_notify_conference_coming_to_end"),
+    Processing("mcu -> e_msg_kicked_by_chairman"),
+    Processing("mcu -> e_msg_speaking_member_list"),
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    return ProcessingTextsWithoutMemberLists().size() >= expected.size();
+  }));
+  EXPECT_EQ(ProcessingTextsWithoutMemberLists(), expected);
+  ASSERT_TRUE(WaitUntil([&] { return kickThread.load() != nullptr; }));
+  EXPECT_EQ(kickThread.load(), engine.GetMessageProcessor());
+}
+
+// ---------------------------------------------------------------------------
+// Removal by the chairman
+
+TEST_F(MessageDispatchTest, ARemovalOutsideAConferenceIsDropped)
+{
+  ASSERT_EQ(engine.LoginToManager("alice", "secret", sim.ManagerAddress().c_str()), 0);
+  NiceMock<MockMCUCallback> conference;
+  EXPECT_CALL(conference, OnKickedByChairman()).Times(0);
+  engine.SetMCUCallback(&conference);
+  // Not in a conference the own member id reads 0, as this removal's target.
+  Inject(engine, 2000031, SimSetup::kBobMember, 0);
+  EXPECT_TRUE(WaitUntil([&] {
+    return trace.Count(Processing("mcu -> e_msg_kicked_by_chairman")) == 1;
+  }));
+}
+
+// ---------------------------------------------------------------------------
+// The data-activity modules' records
+
+TEST_F(MessageDispatchTest, ModuleActionsReachTheirModulesWithTheRawBody)
+{
+  MockWhiteboard whiteboard;
+  MockWebShare webShare;
+  MockAppShare appShare;
+  MockVote vote;
+  engine.SetWhiteboard(&whiteboard);
+  engine.SetWebShare(&webShare);
+  engine.SetAppShare(&appShare);
+  engine.SetVote(&vote);
+
+  const std::string board("\x01\x00\x02\xff", 4);
+  const std::string browse("browse\0action", 13);
+  const std::string desktop(300, '\x7f');
+  const std::string ballot("\x00\x00", 2);
+  std::string got[4];
+  EXPECT_CALL(whiteboard, ReceiveAction(_, 4u)).WillOnce(Invoke([&](const void* data, uint32_t length) {
+    got[0].assign(static_cast<const char*>(data), length);
+    return true;
+  }));
+  EXPECT_CALL(webShare, ReceiveAction(_, 13)).WillOnce(Invoke([&](const void* data, int length) {
+    got[1].assign(static_cast<const char*>(data), static_cast<size_t>(length));
+  }));
+  EXPECT_CALL(appShare, ReceiveAction(_, 300)).WillOnce(Invoke([&](const void* data, int length) {
+    got[2].assign(static_cast<const char*>(data), static_cast<size_t>(length));
+  }));
+  EXPECT_CALL(vote, ReceiveAction(_, 2)).WillOnce(Invoke([&](const void* data, int length) {
+    got[3].assign(static_cast<const char*>(data), static_cast<size_t>(length));
+  }));
+  EXPECT_CALL(webShare, SetReady()).Times(1);
+  EXPECT_CALL(vote, AllowCreateVoting()).Times(1);
+
+  ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
+  Inject(engine, 2000035, SimSetup::kBobMember, 7, board);
+  Inject(engine, 2000043, SimSetup::kBobMember, 0, browse);
+  Inject(engine, 2000044, SimSetup::kBobMember, 0, desktop);
+  Inject(engine, 2000045, SimSetup::kBobMember, 0, ballot);
+  Inject(engine, 2000046);
+  Inject(engine, 2000047);
+  NiceMock<MockMCUCallback> conference;
+  engine.SetMCUCallback(&conference);
+  ASSERT_TRUE(WaitUntil([&] { return trace.ProcessingLines().size() >= 6; }));
+  EXPECT_EQ(got[0], board);
+  EXPECT_EQ(got[1], browse);
+  EXPECT_EQ(got[2], desktop);
+  EXPECT_EQ(got[3], ballot);
+
+  // Without the modules the same records are dropped after their lines.
+  engine.SetWhiteboard(nullptr);
+  engine.SetWebShare(nullptr);
+  engine.SetAppShare(nullptr);
+  engine.SetVote(nullptr);
+  Inject(engine, 2000035, SimSetup::kBobMember, 7, board);
+  Inject(engine, 2000043, SimSetup::kBobMember, 0, browse);
+  Inject(engine, 2000044, SimSetup::kBobMember, 0, desktop);
+  Inject(engine, 2000045, SimSetup::kBobMember, 0, ballot);
+  Inject(engine, 2000046);
+  Inject(engine, 2000047);
+  EXPECT_TRUE(WaitUntil([&] {
+    return trace.Count(Processing("mcu -> e_msg_allow_create_voting")) == 2;
+  }));
+}
+
+// ---------------------------------------------------------------------------
+// Callbacks run outside the queue's lock
+
+TEST_F(MessageDispatchTest, ASlowCallbackDoesNotHoldUpTheReceiveThreads)
+{
+  ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
+  std::promise<void> entered;
+  std::promise<void> release;
+  std::shared_future<void> released(release.get_future());
+  NiceMock<MockMCUCallback> conference;
+  EXPECT_CALL(conference, OnKickedByChairman()).WillOnce(Invoke([&] {
+    entered.set_value();
+    released.wait();
+  }));
+  engine.SetMCUCallback(&conference);
+  ASSERT_TRUE(SendKick(SimSetup::kAliceMember));
+  ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+
+  // While the callback waits, a receive thread and a caller both get their
+  // messages into the queue.
+  std::future<void> handing = std::async(std::launch::async, [&] {
+    for (int i = 0; i < 3; ++i)
+      Inject(engine, 2000024, SimSetup::kBobMember);
+  });
+  EXPECT_EQ(handing.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  ASSERT_TRUE(SendSignal(2000024, {{"from the server"}}));
+  EXPECT_TRUE(WaitUntil([&] { return engine.GetReceivedQueueLength() >= 4; }));
+  EXPECT_EQ(trace.Count(Processing("mcu -> e_msg_rolling_text")), 0u);
+
+  release.set_value();
+  EXPECT_TRUE(WaitUntil([&] {
+    return trace.Count(Processing("mcu -> e_msg_rolling_text")) == 4;
+  }));
+  handing.wait();
+}
+
+TEST_F(MessageDispatchTest, ALeaveStartedFromACallbackCompletes)
+{
+  ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
+  std::promise<void> left;
+  NiceMock<MockMCUCallback> conference;
+  EXPECT_CALL(conference, OnKickedByChairman()).WillOnce(Invoke([&] {
+    engine.LeaveConference();
+    left.set_value();
+  }));
+  engine.SetMCUCallback(&conference);
+  const uint64_t before = sim.LastSeq();
+  ASSERT_TRUE(SendKick(SimSetup::kAliceMember));
+
+  ASSERT_EQ(left.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_FALSE(engine.IsInConference());
+  EXPECT_EQ(engine.GetMessageProcessor(), nullptr);
+  EXPECT_EQ(engine.Members().GetMemberCount(), 0);
+  auto leave = sim.WaitForMessage(kivsim::e_msg_leave_conference, milliseconds(5000), before);
+  ASSERT_TRUE(leave.has_value());
+  EXPECT_EQ(leave->senderId(), SimSetup::kAliceMember);
+
+  // The terminal can join again at once, with a new processor.
+  ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
+  EXPECT_NE(engine.GetMessageProcessor(), nullptr);
+  engine.LeaveConference();
+}
+
+// ---------------------------------------------------------------------------
+// A lost conference server
+
+TEST_F(MessageDispatchTest, ALostServerIsReportedOnceAndLeftWhicheverWayTheConferenceWasJoined)
+{
+  // Alice joins as the client does; Bob, logged in, joins from the manager's list.
+  TestEngine& alice = engine;
+  auto bob = std::make_unique<TestEngine>();
+  ASSERT_EQ(JoinSim(alice, sim, SimSetup::kAliceMember, "Alice"), 0);
+  ASSERT_EQ(bob->LoginToManager("bob", "hidden", sim.ManagerAddress().c_str()), 0);
+  bob->Conferences().ReplaceAll({SimConference(sim)});
+  ASSERT_EQ(bob->JoinConferenceById(5, ""), 0);
+  ASSERT_EQ(bob->GetSessionState(), 0);
+
+  std::atomic<int> aliceLost(0);
+  std::atomic<int> bobLost(0);
+  NiceMock<MockMCUCallback> aliceSink;
+  NiceMock<MockMCUCallback> bobSink;
+  ON_CALL(aliceSink, OnMCUDisconnected()).WillByDefault(Invoke([&] { ++aliceLost; }));
+  ON_CALL(bobSink, OnMCUDisconnected()).WillByDefault(Invoke([&] { ++bobLost; }));
+  alice.SetMCUCallback(&aliceSink);
+  bob->SetMCUCallback(&bobSink);
+
+  // The signal channels break and every reopening is refused.
+  kivsim::OpeningScript refuse;
+  refuse.fault = kivsim::Fault::Refuse;
+  refuse.count = -1;
+  refuse.code = 2;
+  sim.ScriptChannelOpenings(kivsim::kSignalChannel, refuse);
+  ASSERT_EQ(sim.CloseChannel(SimSetup::kAliceMember, kivsim::kSignalChannel), 1);
+  ASSERT_EQ(sim.CloseChannel(SimSetup::kBobMember, kivsim::kSignalChannel), 1);
+
+  ASSERT_TRUE(WaitUntil([&] { return aliceLost == 1 && bobLost == 1; }, milliseconds(40000)));
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(aliceLost, 1);
+  EXPECT_EQ(bobLost, 1);
+  EXPECT_EQ(trace.Count(kLostServerLine), 2u);
+
+  for (TestEngine* terminal : {&alice, bob.get()}) {
+    EXPECT_EQ(terminal->GetSessionState(), 3);
+    EXPECT_FALSE(terminal->IsInConference());
+    EXPECT_EQ(terminal->GetMemberCount(), 0);
+    EXPECT_EQ(terminal->Members().GetMemberCount(), 0);
+  }
+  EXPECT_EQ(alice.GetMessageProcessor(), nullptr);  // nothing else to dispatch for Alice
+  ASSERT_NE(bob->GetMessageProcessor(), nullptr);   // Bob is still logged in
+
+  // Bob's manager messages are still dispatched.
+  const int lostAt = trace.IndexOf(kLostServerLine);
+  sim.SetOnlineCount(SimSetup::kConferenceId, 3);
+  EXPECT_TRUE(WaitUntil([&] {
+    std::vector<TraceCapture::Line> lines = trace.Lines();
+    for (size_t i = static_cast<size_t>(lostAt) + 1; i < lines.size(); ++i)
+      if (lines[i].text == Processing("mcu -> e_msg_conference_members_count_update"))
+        return true;
+    return false;
+  }));
+
+  // The client's own leave afterwards has nothing left to do.
+  alice.LeaveConference();
+  EXPECT_EQ(aliceLost, 1);
+  bob.reset();
+}
+
+}  // namespace

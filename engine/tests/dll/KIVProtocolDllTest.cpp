@@ -1,0 +1,255 @@
+// The engine as its callers see it: created through kivprotocol.dll's
+// exports and driven through CKIVProtocol and the callback interfaces only,
+// against the conference-server simulator. On Windows this program links
+// nothing of the engine but the DLL's import library; natively it is built
+// with the exports' source.
+#include "KIVProtocol.h"
+#include "MCUCallback.h"
+#include "MGRCallback.h"
+
+#include <KivSim.h>
+
+#include <ptlib.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+const uint32_t kConferenceId = 6;
+const uint32_t kUserId = 7;
+const uint32_t kMemberId = (kConferenceId << 16) | kUserId;  // 393223
+const uint32_t kOtherMember = (kConferenceId << 16) | 8;
+
+bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout = milliseconds(10000))
+{
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= end)
+      return condition();
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  return true;
+}
+
+// Records the conference events this program is told of, with their threads.
+class RecordingMCUCallback : public CMCUCallback
+{
+public:
+  void OnMemberJoined(int, const PString&, int) override {}
+  void OnMemberLeft(int, const PString&) override {}
+  void OnSpeakingRightChanged(int, bool) override {}
+  void OnConferenceStatus(const PString&, const PString&, const PString&, const PString&,
+                          const PString&) override {}
+  void OnVideoLayoutSync(VideoLayoutRecord) override {}
+  void OnChatMessage(int, const PString&, ChatFormat) override {}
+  void OnRollingText(int, const PString&) override {}
+  void OnConferenceComingToEnd(const PString&) override {}
+  void OnDataConferenceLayout(int) override {}
+  void OnConferenceModeChanged(bool) override {}
+  void OnDataOperationRightChanged(int, bool) override {}
+  void OnApplyForSpeaking(const PString&, int) override {}
+  void OnApplyDataOperationRight(const PString&, int) override {}
+  void OnMCUDisconnected() override { Record("disconnected"); }
+  void OnMeetingOver() override {}
+  void OnKickedByChairman() override { Record("kicked"); }
+  void OnChairmanChanged(int) override {}
+
+  std::vector<std::pair<std::string, std::thread::id>> Events() const
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_events;
+  }
+
+private:
+  void Record(const char* name)
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_events.emplace_back(name, std::this_thread::get_id());
+  }
+
+  mutable std::mutex m_mutex;
+  std::vector<std::pair<std::string, std::thread::id>> m_events;
+};
+
+class SilentMGRCallback : public CMGRCallback
+{
+public:
+  void OnConferenceListUpdated(std::list<ConferenceRecord>) override {}
+  void OnConferenceOnlineNumsUpdated(int, int) override {}
+  void OnMGROnlineMemberListUpdated(std::list<OnlineUserRecord>) override {}
+  void OnJoinConference(int, const PString&) override {}
+  void OnClusterServerListUpdated(std::list<ServerRecord>) override {}
+};
+
+class KIVProtocolDllTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    kivsim::SimConfig config;
+    config.AddAccount("carol", "pass", "Carol", kUserId);
+    kivsim::Conference conference;
+    conference.id = kConferenceId;
+    conference.name = "Board";
+    config.AddConference(conference);
+    std::string error;
+    ASSERT_TRUE(sim.Start(config, &error)) << error;
+
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    configPath = std::string("kivprotocol-dll-") + test->name() + "-" +
+                 std::to_string(sim.ManagerPort()) + ".ini";
+    this->config.reset(new PConfig(configPath.c_str(), "PARAMS"));
+  }
+
+  void TearDown() override
+  {
+    config.reset();
+    std::remove(configPath.c_str());
+  }
+
+  int Join(CKIVProtocol& engine)
+  {
+    return engine.JoinConference(sim.ListenAddress().c_str(), sim.SignalPort(), sim.VideoPort(),
+                                 0, sim.AudioPort(), static_cast<int>(kMemberId), "Carol", false,
+                                 "", 0);
+  }
+
+  bool SendKick(uint32_t removed)
+  {
+    return sim.SendRawToMember(kMemberId, kivsim::kSignalChannel, 2000031, "", kOtherMember,
+                               removed);
+  }
+
+  kivsim::Simulator sim;
+  std::string configPath;
+  std::unique_ptr<PConfig> config;
+};
+
+TEST_F(KIVProtocolDllTest, DestroyingNullDoesNothing)
+{
+  DestoryKIVProtocol(nullptr);
+  CKIVProtocol* engine = CreateKIVProtocol(config.get());
+  ASSERT_NE(engine, nullptr);
+  DestoryKIVProtocol(nullptr);
+  EXPECT_EQ(engine->GetSessionState(), 0);  // the other engine is untouched
+  DestoryKIVProtocol(engine);
+}
+
+TEST_F(KIVProtocolDllTest, AFreshEngineRefusesConferenceRequests)
+{
+  CKIVProtocol* engine = CreateKIVProtocol(config.get());
+  ASSERT_NE(engine, nullptr);
+  EXPECT_FALSE(engine->IsLoggedInToManager());
+  EXPECT_FALSE(engine->IsInConference());
+  EXPECT_EQ(engine->GetSessionState(), 0);
+  std::list<ConferenceRecord> conferences;
+  EXPECT_EQ(engine->GetConferenceList(conferences), 52);
+  EXPECT_EQ(engine->OpenMemberVideo(static_cast<int>(kOtherMember), 0, nullptr, true), 18);
+  EXPECT_EQ(engine->KickMember(static_cast<int>(kOtherMember)), 18);
+  EXPECT_EQ(engine->SendChatMessage(0, "hi", ChatFormat()), 18);
+  EXPECT_EQ(engine->GetLocalMemberId(), -1);
+  EXPECT_FALSE(engine->IsChairman());
+  DestoryKIVProtocol(engine);
+  EXPECT_TRUE(sim.Messages().empty());
+}
+
+TEST_F(KIVProtocolDllTest, LogsInJoinsReceivesLeavesAndLogsOut)
+{
+  CKIVProtocol* engine = CreateKIVProtocol(config.get());
+  ASSERT_NE(engine, nullptr);
+
+  ASSERT_EQ(engine->LoginToManager("carol", "pass", sim.ManagerAddress().c_str()), 0);
+  EXPECT_TRUE(engine->IsLoggedInToManager());
+  SilentMGRCallback manager;
+  engine->SetMGRCallback(&manager);
+
+  ASSERT_EQ(Join(*engine), 0);
+  EXPECT_TRUE(engine->IsInConference());
+  EXPECT_EQ(engine->GetSessionState(), 1);
+  ConferenceRecord info;
+  ASSERT_EQ(engine->GetConferenceInfo(&info), 0);
+  EXPECT_EQ(info.id, static_cast<int32_t>(kConferenceId));
+  EXPECT_EQ(info.ownMemberId, static_cast<int32_t>(kMemberId));
+
+  // Removals of this terminal sent before the client's sink exists wait;
+  // the removal of another member is no event here.
+  ASSERT_TRUE(SendKick(kMemberId));
+  ASSERT_TRUE(SendKick(kOtherMember));
+  ASSERT_TRUE(SendKick(kMemberId));
+  RecordingMCUCallback conference;
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_TRUE(conference.Events().empty());
+
+  engine->SetMCUCallback(&conference);
+  ASSERT_TRUE(WaitUntil([&] { return conference.Events().size() == 2; }));
+  std::this_thread::sleep_for(milliseconds(200));
+  std::vector<std::pair<std::string, std::thread::id>> events = conference.Events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].first, "kicked");
+  EXPECT_EQ(events[1].first, "kicked");
+  EXPECT_NE(events[0].second, std::this_thread::get_id());  // the processor's thread
+  EXPECT_EQ(events[0].second, events[1].second);
+
+  uint64_t before = sim.LastSeq();
+  engine->LeaveConference();
+  EXPECT_FALSE(engine->IsInConference());
+  EXPECT_EQ(engine->GetSessionState(), 1);
+  auto leave = sim.WaitForMessage(kivsim::e_msg_leave_conference, milliseconds(5000), before);
+  ASSERT_TRUE(leave.has_value());
+  EXPECT_EQ(leave->senderId(), kMemberId);
+  EXPECT_EQ(leave->Item(0, 0), "393223");
+
+  before = sim.LastSeq();
+  engine->LogoutFromManager();
+  EXPECT_FALSE(engine->IsLoggedInToManager());
+  auto logout = sim.WaitForMessage(kivsim::e_msg_logout, milliseconds(5000), before);
+  ASSERT_TRUE(logout.has_value());
+  EXPECT_EQ(logout->senderId(), kUserId);
+
+  DestoryKIVProtocol(engine);
+  EXPECT_TRUE(sim.ProtocolErrors().empty());
+}
+
+TEST_F(KIVProtocolDllTest, DestroyingALiveEngineLeavesAndLogsOutFirst)
+{
+  CKIVProtocol* engine = CreateKIVProtocol(config.get());
+  ASSERT_NE(engine, nullptr);
+  ASSERT_EQ(engine->LoginToManager("carol", "pass", sim.ManagerAddress().c_str()), 0);
+  ASSERT_EQ(Join(*engine), 0);
+  RecordingMCUCallback conference;
+  SilentMGRCallback manager;
+  engine->SetMCUCallback(&conference);
+  engine->SetMGRCallback(&manager);
+
+  DestoryKIVProtocol(engine);
+  EXPECT_TRUE(sim.WaitForMessage(kivsim::e_msg_leave_conference, milliseconds(5000)).has_value());
+  EXPECT_TRUE(sim.WaitForMessage(kivsim::e_msg_logout, milliseconds(5000)).has_value());
+  // Every connection of the engine is closed by then.
+  EXPECT_TRUE(WaitUntil([&] {
+    size_t accepted = 0;
+    size_t closed = 0;
+    for (const kivsim::ConnectionEvent& event : sim.Events()) {
+      if (event.kind == kivsim::EventKind::Accepted)
+        ++accepted;
+      if (event.kind == kivsim::EventKind::Closed)
+        ++closed;
+    }
+    return accepted > 0 && accepted == closed;
+  }));
+  EXPECT_TRUE(conference.Events().empty());
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include "Connection.h"
+
+namespace kivsim {
+
+namespace {
+constexpr int kPollStepMs = 50;
+}
+
+Connection::Connection(Socket socket, std::uint64_t id, std::string peerAddress,
+                       std::uint16_t peerPort)
+    : id_(id),
+      peerAddress_(std::move(peerAddress)),
+      peerPort_(peerPort),
+      socket_(std::move(socket)),
+      lastSend_(Clock::now()) {}
+
+Connection::~Connection() { Close(); }
+
+bool Connection::ReadExactly(void* data, std::size_t length) {
+  char* p = static_cast<char*>(data);
+  while (length > 0) {
+    if (closed_) return false;
+    const int ready = socket_.WaitReadable(kPollStepMs);
+    if (ready == 0) continue;
+    if (ready < 0 || closed_) return false;
+    const int n = socket_.Recv(p, length);
+    if (n <= 0) return false;
+    p += n;
+    length -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+Connection::ReadResult Connection::Read(Header& header, std::string& body) {
+  std::uint8_t head[kHeaderSize];
+  if (!ReadExactly(head, sizeof(head))) return ReadResult::Closed;
+  header = DecodeHeader(head);
+  if (header.bodyLength > kMaxBodyLength) return ReadResult::Invalid;
+  body.assign(header.bodyLength, '\0');
+  if (header.bodyLength != 0 && !ReadExactly(&body[0], body.size())) return ReadResult::Closed;
+  return ReadResult::Message;
+}
+
+bool Connection::Send(std::uint32_t msgId, std::uint32_t senderId, std::uint32_t extraParam,
+                      const std::string& body) {
+  const std::string bytes = EncodeMessage(msgId, senderId, extraParam, body);
+  if (bytes.empty()) return false;
+  std::lock_guard<std::mutex> lock(writeMutex_);
+  if (closed_) return false;
+  if (!socket_.SendAll(bytes.data(), bytes.size())) return false;
+  lastSend_ = Clock::now();
+  return true;
+}
+
+void Connection::Close() {
+  std::lock_guard<std::mutex> lock(writeMutex_);
+  if (closed_.exchange(true)) return;
+  // Shutdown alone: the owner may be waiting on the handle; it is released
+  // with the object.
+  socket_.Shutdown();
+}
+
+Clock::time_point Connection::LastSend() const {
+  std::lock_guard<std::mutex> lock(writeMutex_);
+  return lastSend_;
+}
+
+}  // namespace kivsim

@@ -1,0 +1,51 @@
+// One framed TCP connection of a simulated server: reads whole messages
+// (16-byte header, then the body) on its owner's thread and writes whole
+// messages from any thread.
+#pragma once
+
+#include "KivSim.h"
+#include "Socket.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace kivsim {
+
+class Connection {
+ public:
+  enum class ReadResult { Message, Closed, Invalid };
+
+  Connection(Socket socket, std::uint64_t id, std::string peerAddress, std::uint16_t peerPort);
+  ~Connection();
+
+  std::uint64_t Id() const { return id_; }
+  const std::string& PeerAddress() const { return peerAddress_; }
+  std::uint16_t PeerPort() const { return peerPort_; }
+
+  // Owner thread: waits for one whole message, in short steps so that a
+  // Close from another thread ends the wait. Invalid: the header announced
+  // a body longer than 65530 bytes (nothing more is read).
+  ReadResult Read(Header& header, std::string& body);
+
+  // Any thread: header and body in one write under the write mutex.
+  bool Send(std::uint32_t msgId, std::uint32_t senderId, std::uint32_t extraParam,
+            const std::string& body);
+  // Any thread: ends the connection; the peer sees the close at once and
+  // the owner's Read returns Closed.
+  void Close();
+  bool IsClosed() const { return closed_; }
+  Clock::time_point LastSend() const;
+
+ private:
+  bool ReadExactly(void* data, std::size_t length);
+
+  const std::uint64_t id_;
+  const std::string peerAddress_;
+  const std::uint16_t peerPort_;
+  std::atomic<bool> closed_{false};
+  mutable std::mutex writeMutex_;  // guards socket_ writes and closing, lastSend_
+  Socket socket_;
+  Clock::time_point lastSend_;
+};
+
+}  // namespace kivsim
