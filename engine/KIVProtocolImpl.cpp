@@ -179,8 +179,9 @@ void CKIVProtocolImpl::StartMessageProcessor()
   ReapRetiredThreads(false);
   if (m_pMessageProcessor != nullptr)
     return;
-  m_pMessageProcessor = new CMessageProcessor(this);
-  m_pMessageProcessor->Resume();
+  CMessageProcessor* processor = new CMessageProcessor(this);
+  m_pMessageProcessor = processor;
+  processor->Resume();
 }
 
 // ---------------------------------------------------------------------------

@@ -22,8 +22,9 @@
 // hook on the connection manager's receive threads; the dispatcher, the
 // handlers, the periodic routines and every CMCUCallback / CMGRCallback call
 // on the message processor's thread, one message at a time in arrival order.
-// A callback runs with no lock of the engine held, so it may take its time
-// (the receive threads keep reading) and may even leave the conference.
+// A callback runs with none of the locks held that the receive threads or
+// the interface operations take, so it may take its time (the receive
+// threads keep reading) and may even leave the conference.
 #pragma once
 
 #include <atomic>
@@ -474,7 +475,7 @@ protected:
   // Login, logout, join, leave and the leave after a lost conference server
   // run one at a time; the thread pointers below change only under it.
   PMutex m_sessionMutex;
-  CMessageProcessor* m_pMessageProcessor;
+  std::atomic<CMessageProcessor*> m_pMessageProcessor;  // read without the lock by diagnostics
   CMyPTZControl* m_pPTZControl;
   std::list<CEngineThread*> m_retiredThreads;
 

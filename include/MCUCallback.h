@@ -1,10 +1,10 @@
 // Conference events from the engine to the conference client.
 //
 // Every operation is called on the engine's message-processor thread, one at
-// a time, while that thread holds the received-message queue's lock: an
-// implementation that touches windows hands the work to its window thread,
-// and one that blocks holds up every later server message. A callback must
-// not call CKIVProtocol::LogoutFromManager or CKIVProtocol::LeaveConference.
+// a time and in the order the messages arrived, outside the received-message
+// queue's lock: an implementation that touches windows hands the work to its
+// window thread, and one that blocks holds up every later server message
+// (never the receive threads).
 //
 // The order of the operations is binding (the client and the engine call
 // through the same virtual table); the destructor is the last entry.

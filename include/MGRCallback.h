@@ -1,9 +1,8 @@
 // Manager events from the engine to the launcher.
 //
 // Every operation is called on the engine's message-processor thread, one at
-// a time, while that thread holds the received-message queue's lock. A
-// callback must not call CKIVProtocol::LogoutFromManager or
-// CKIVProtocol::LeaveConference.
+// a time and in the order the messages arrived, outside the received-message
+// queue's lock; one that blocks holds up every later server message.
 //
 // The order of the operations is binding (the launcher and the engine call
 // through the same virtual table).

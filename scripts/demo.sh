@@ -1,6 +1,14 @@
 #!/usr/bin/env bash
 # Runs the suite: sets the machine up, builds the Windows programs and starts
 # them under Wine on the harness's display, saving screenshots of what they show.
+#
+# The conference-server simulator (kivsim, with tools/sample/kivsim.ini)
+# serves the manager, the conferences and two media servers; the launcher
+# (ridure) runs unattended against it (RIDURE_UNATTENDED, see
+# launcher/UnattendedRun.h): it logs in as the sample account "alice",
+# shows the conference list, picks the conference with a password, answers
+# the password dialog and starts the client, pausing at each step for a
+# screenshot. Everything started here is stopped before the script ends.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KIV_BUILD_DIR:-$top/build}/x86_64
@@ -10,12 +18,65 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 run() { "$top/scripts/wine-run" --prefix "$build/wineprefix" "$@"; }
-trap 'run --stop' EXIT
+shot() { "$top/scripts/screenshot" --prefix "$build/wineprefix" "$shots/$1.png" >/dev/null || true; }
+
+work=$(mktemp -d)
+sim_pid=
+ridure_pid=
+cleanup() {
+  exec 7>&- 2>/dev/null || true
+  [ -n "$ridure_pid" ] && kill "$ridure_pid" 2>/dev/null || true
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+  run --stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
 run --init
 mkdir -p "$shots"
 
-run "$build/bin/smoke.exe" &
-sleep 1
-"$top/scripts/screenshot" --prefix "$build/wineprefix" "$shots/smoke.png" smoke || true
-wait
-echo "demo: finished; screenshots in $shots"
+# The simulator stops when its standard input closes (fd 7 holds it open).
+mkfifo "$work/sim-stdin"
+"$top/scripts/wine-run" --prefix "$build/wineprefix" "$build/bin/kivsim.exe" --seconds 300 "$build/bin/kivsim.ini" <"$work/sim-stdin" >"$shots/kivsim.log" 2>&1 &
+sim_pid=$!
+exec 7>"$work/sim-stdin"
+for _ in $(seq 100); do grep -q "kivsim: running" "$shots/kivsim.log" 2>/dev/null && break; sleep 0.2; done
+grep -q "kivsim: running" "$shots/kivsim.log" || { echo "demo: the simulator did not start" >&2; cat "$shots/kivsim.log" >&2; exit 1; }
+
+progress="$work/progress.txt"
+: >"$progress"
+winprogress="Z:$(echo "$progress" | tr / '\\')"
+RIDURE_UNATTENDED="server=127.0.0.1:20001;account=alice;password=alice123;conference=6;conference_password=review6;pause_ms=2500;progress=$winprogress" \
+  "$top/scripts/wine-run" --prefix "$build/wineprefix" "$build/bin/ridure.exe" &
+ridure_pid=$!
+
+# One screenshot per step, as ridure reports it.
+declare -A names=([login]=ridure-1-login [list]=ridure-2-conference-list [selected]=ridure-3-selected
+                  [password]=ridure-4-password [joined]=ridure-5-joined)
+seen=0
+status=ok
+for _ in $(seq 600); do
+  mapfile -t lines <"$progress"
+  while [ "$seen" -lt "${#lines[@]}" ]; do
+    step=${lines[$seen]}
+    seen=$((seen + 1))
+    echo "demo: ridure: $step"
+    case "$step" in
+      failed*) status=failed ;;
+      done) ;;
+      *) sleep 0.7; [ -n "${names[$step]:-}" ] && shot "${names[$step]}" ;;
+    esac
+  done
+  if ! kill -0 "$ridure_pid" 2>/dev/null; then break; fi
+  sleep 0.2
+done
+wait "$ridure_pid" 2>/dev/null || true
+ridure_pid=
+
+exec 7>&-   # the simulator ends
+wait "$sim_pid" 2>/dev/null || true
+sim_pid=
+
+echo "demo: simulator log in $shots/kivsim.log"
+echo "demo: finished ($status); screenshots in $shots"
+ls "$shots"/ridure-*.png 2>/dev/null || true
+[ "$status" = ok ]

@@ -2,6 +2,7 @@
 // heartbeats, reconnection, the audio channel's probes and leaving, against
 // the simulator (and a raw server for answers it never gives).
 #include "ConnectionMgr.h"
+#include "XmlProcessor.h"
 #include "ConnectionTestSupport.h"
 
 #include <KivSim.h>
@@ -318,13 +319,16 @@ TEST_F(ConferenceChannelsTest, WriteIsNotHeldUpByAPendingReadOnASilentChannel)
   // Let each receive thread settle in its read (15-second time-out).
   PThread::Sleep(PTimeInterval(500));
   const uint64_t seq = sim.LastSeq();
-  ASSERT_TRUE(mgr.QueueMCUMessage(0, 2000034, 0x00050009, 5, "hello"));
+  // A whole chat line: the text, eight format numbers and the face name.
+  const PString body = CXmlProcessor::Build(
+      { { "hello", "0", "0", "0", "0", "0", "0", "0", "0", "SimSun" } });
+  ASSERT_TRUE(mgr.QueueMCUMessage(0, 2000034, 0x00050009, body.GetLength(), body));
   const auto chat = sim.WaitForMessage(2000034, milliseconds(2000), seq);
   ASSERT_TRUE(chat);
   EXPECT_EQ(kMemberId, chat->senderId());
   EXPECT_EQ(0x00050009u, chat->extraParam());
-  EXPECT_EQ("hello", chat->body);
-  EXPECT_EQ(5u, mgr.GetSentByteCount());
+  EXPECT_EQ(std::string(body), chat->body);
+  EXPECT_EQ(static_cast<uint64_t>(body.GetLength()), mgr.GetSentByteCount());
 }
 
 TEST_F(ConferenceChannelsTest, IdleChannelsCarryHeartbeats)

@@ -430,6 +430,30 @@ TEST_F(ConferenceRequestsTest, ApplyForChairmanRefusalsSendNothing)
   ExpectNothingSent(before);
 }
 
+// The server grants the role; the answer's number is the application's.
+TEST_F(ConferenceRequestsTest, ApplyForChairmanGrantedByTheServer)
+{
+  Join();
+  engine.SetMCUCallback(&sink);
+  engine.SetChairmanPassword("boss");
+  EXPECT_CALL(sink, OnChairmanChanged(static_cast<int>(kAlice))).Times(1);
+  const uint64_t before = sim.LastSeq();
+
+  const Clock::time_point start = Clock::now();
+  EXPECT_EQ(0, engine.ApplyForChairman("boss"));
+  EXPECT_LT(Clock::now() - start, milliseconds(4000));
+  EXPECT_TRUE(engine.IsChairman());
+  EXPECT_EQ(static_cast<int>(kAlice), engine.GetChairmanId());
+  EXPECT_EQ(kAlice, sim.Room(SimSetup::kConferenceId).chairmanId);
+
+  const int number = engine.ChairmanRequestNumber();
+  EXPECT_GE(number, 0);
+  EXPECT_LT(number, 9000000);
+  EXPECT_TRUE(sim.ProtocolErrors().empty());
+  // Applied once, and not withdrawn.
+  ExpectSent(before, {Body(2000007, 0, {{"327683", Text(static_cast<uint32_t>(number))}})});
+}
+
 // The one slow case: nobody answers (the sink is not set, so not even an
 // answer of the simulator would be read), the application is withdrawn
 // after about five seconds.

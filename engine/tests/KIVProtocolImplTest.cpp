@@ -53,7 +53,11 @@ protected:
 
   TraceCapture trace;
   kivsim::Simulator sim;
-  TestEngine engine;  // destroyed before the simulator
+  // The sinks outlive every engine of a test: an engine calls its sinks
+  // until its processor has stopped.
+  NiceMock<MockMCUCallback> conference;
+  NiceMock<MockMGRCallback> manager;
+  TestEngine engine;  // destroyed before the simulator and the sinks
 };
 
 // ---------------------------------------------------------------------------
@@ -352,7 +356,6 @@ TEST_F(EngineSessionTest, LeavingDropsOnlyTheConferenceMessagesOfTheQueue)
   EXPECT_GE(engine.GetReceivedQueueLength(), managerMessages);
 
   // What is left is the manager's: dispatched once a manager sink exists.
-  NiceMock<MockMGRCallback> manager;
   engine.SetMGRCallback(&manager);
   ASSERT_TRUE(WaitUntil([&] { return engine.GetReceivedQueueLength() == 0; }));
   std::this_thread::sleep_for(milliseconds(100));
@@ -366,7 +369,6 @@ TEST_F(EngineSessionTest, AfterLeavingWhileLoggedInManagerMessagesAreStillDispat
 {
   ASSERT_EQ(LoginAlice(engine), 0);
   ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
-  NiceMock<MockMGRCallback> manager;
   engine.SetMGRCallback(&manager);
   const CMessageProcessor* processor = engine.GetMessageProcessor();
 
@@ -387,7 +389,6 @@ TEST_F(EngineSessionTest, LoggingOutInAConferenceKeepsTheProcessorForTheConferen
 {
   ASSERT_EQ(LoginAlice(engine), 0);
   ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
-  NiceMock<MockMCUCallback> conference;
   engine.SetMCUCallback(&conference);
 
   engine.LogoutFromManager();
@@ -409,8 +410,6 @@ TEST_F(EngineSessionTest, DestroyingALiveEngineLeavesAndLogsOutFirst)
   auto live = std::make_unique<TestEngine>();
   ASSERT_EQ(LoginAlice(*live), 0);
   ASSERT_EQ(JoinSim(*live, sim, SimSetup::kAliceMember, "Alice"), 0);
-  NiceMock<MockMCUCallback> conference;
-  NiceMock<MockMGRCallback> manager;
   live->SetMCUCallback(&conference);
   live->SetMGRCallback(&manager);
   ASSERT_TRUE(WaitUntil([&] { return !trace.ProcessingLines().empty(); }));

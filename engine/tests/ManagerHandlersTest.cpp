@@ -428,6 +428,11 @@ const HandlerCase kHandlerCases[] = {
    "table []"},
 };
 
+void PrintTo(const HandlerCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
+
 class ManagerHandlerCaseTest : public ManagerHandlersTest,
                                public ::testing::WithParamInterface<HandlerCase>
 {
@@ -446,6 +451,41 @@ INSTANTIATE_TEST_SUITE_P(Handlers, ManagerHandlerCaseTest, ::testing::ValuesIn(k
                          [](const ::testing::TestParamInfo<HandlerCase>& info) {
                            return std::string(info.param.name);
                          });
+
+TEST_F(ManagerHandlersTest, WithoutAManagerSinkTheTablesAreStillKept)
+{
+  // A conference sink alone lets the dispatcher run; the manager's messages
+  // then update the engine's tables and report nothing.
+  ::testing::StrictMock<MockMCUCallback> conference;
+  engine.SetMCUCallback(&conference);
+  engine.SetMGRCallback(nullptr);
+  const size_t calls = sink.Count();
+  const size_t processed = trace.ProcessingLines().size();
+  const std::vector<std::pair<uint32_t, std::string>> messages = {
+    {kList, Xml({ConferenceGroup("5", "a"), ConferenceGroup("6", "b", "1")})},
+    {kCount, Xml({{"5", "4"}})},
+    {kUsers, Xml({{"4", "Bob"}, {"34", "Own"}})},
+    {kJoin, Xml({{"text", "5", "pw"}})},
+    {kServers, Xml({ServerGroup("1", "north", "10.0.0.1")})},
+  };
+  for (const auto& message : messages)
+    ASSERT_EQ(sim.SendRawToUser(kOwnUserId, message.first, message.second), 1);
+  ASSERT_TRUE(WaitUntil([&] {
+    return trace.ProcessingLines().size() >= processed + messages.size() &&
+           engine.GetReceivedQueueLength() == 0;
+  }));
+
+  EXPECT_EQ(DescribeTable(engine), "table [5 a n=4 c=0]");
+  std::list<OnlineUserRecord> users;
+  ASSERT_EQ(engine.GetMGROnlineMemberList(users), 0);
+  EXPECT_EQ(DescribeList("users", users, DescribeUser), "users [4 Bob]");
+
+  // Nothing was kept back for the sink either.
+  engine.SetMGRCallback(&sink);
+  engine.SetMCUCallback(nullptr);
+  EXPECT_EQ(sink.Count(), calls);
+  EXPECT_TRUE(Run({}).calls.empty());
+}
 
 // ---------------------------------------------------------------------------
 // Records built from full groups.
@@ -748,6 +788,9 @@ TEST_F(ManagerListsTest, AfterLoginTheLauncherGetsTheListsInOrderAndLaterCounts)
   // Bob is online first; his terminal never sets a sink.
   TestEngine bob;
   ASSERT_EQ(bob.LoginToManager("bob", "pw4", sim.ManagerAddress().c_str()), 0);
+  // Bob's greeting (list, counts, servers, users) has been sent before ours
+  // begins, so that its users message does not come between our lists.
+  ASSERT_TRUE(WaitUntil([&] { return bob.GetReceivedQueueLength() >= 4; }));
 
   RecordingManagerSink sink;
   TestEngine engine;
@@ -809,6 +852,11 @@ struct AccessCase
   const char* password;
   const char* expected;
 };
+
+void PrintTo(const AccessCase& c, std::ostream* os)
+{
+  *os << c.account;
+}
 
 class ManagerAccessTest : public ManagerListsTest,
                           public ::testing::WithParamInterface<AccessCase>

@@ -117,7 +117,16 @@ protected:
 
   TraceCapture trace;
   kivsim::Simulator sim;
-  TestEngine engine;  // destroyed before the simulator
+  // Sinks and modules outlive every engine of a test: an engine calls them
+  // until its processor has stopped.
+  NiceMock<MockMCUCallback> conference;
+  NiceMock<MockMGRCallback> manager;
+  NiceMock<MockWhiteboard> whiteboard;
+  NiceMock<MockWebShare> webShare;
+  NiceMock<MockAppShare> appShare;
+  NiceMock<MockVote> vote;
+  std::atomic<int> m_aliceLost{0};
+  TestEngine engine;  // destroyed before the simulator, the sinks and the modules
 };
 
 // ---------------------------------------------------------------------------
@@ -205,7 +214,6 @@ TEST_F(MessageDispatchTest, EveryIdIsDispatchedWithItsProcessingLine)
   EXPECT_EQ(trace.ProcessingTexts(), std::vector<std::string>(expected.begin(),
                                                               expected.begin() + 2));
 
-  NiceMock<MockMCUCallback> conference;
   EXPECT_CALL(conference, OnKickedByChairman()).Times(0);  // another member was removed
   engine.SetMCUCallback(&conference);
   ASSERT_TRUE(WaitUntil([&] { return trace.ProcessingLines().size() >= expected.size(); }));
@@ -244,7 +252,6 @@ TEST_F(MessageDispatchTest, ManagerMessagesWaitForASinkThenRunInArrivalOrder)
   std::this_thread::sleep_for(milliseconds(100));
   EXPECT_TRUE(trace.ProcessingLines().empty()) << "dispatched without a sink";
 
-  NiceMock<MockMGRCallback> manager;
   engine.SetMGRCallback(&manager);
   ASSERT_TRUE(WaitUntil([&] { return trace.ProcessingLines().size() >= 4 + sent.size(); }));
 
@@ -287,7 +294,6 @@ TEST_F(MessageDispatchTest, ConferenceMessagesWaitForSetMCUCallbackThenRunInArri
   EXPECT_EQ(engine.GetReceivedQueueLength(), 0u);
   EXPECT_TRUE(trace.ProcessingLines().empty());
 
-  NiceMock<MockMCUCallback> conference;
   std::atomic<const PThread*> kickThread(nullptr);
   EXPECT_CALL(conference, OnKickedByChairman()).WillOnce(Invoke([&] {
     kickThread = PThread::Current();
@@ -317,7 +323,6 @@ TEST_F(MessageDispatchTest, ConferenceMessagesWaitForSetMCUCallbackThenRunInArri
 TEST_F(MessageDispatchTest, ARemovalOutsideAConferenceIsDropped)
 {
   ASSERT_EQ(engine.LoginToManager("alice", "secret", sim.ManagerAddress().c_str()), 0);
-  NiceMock<MockMCUCallback> conference;
   EXPECT_CALL(conference, OnKickedByChairman()).Times(0);
   engine.SetMCUCallback(&conference);
   // Not in a conference the own member id reads 0, as this removal's target.
@@ -332,10 +337,6 @@ TEST_F(MessageDispatchTest, ARemovalOutsideAConferenceIsDropped)
 
 TEST_F(MessageDispatchTest, ModuleActionsReachTheirModulesWithTheRawBody)
 {
-  MockWhiteboard whiteboard;
-  MockWebShare webShare;
-  MockAppShare appShare;
-  MockVote vote;
   engine.SetWhiteboard(&whiteboard);
   engine.SetWebShare(&webShare);
   engine.SetAppShare(&appShare);
@@ -369,7 +370,6 @@ TEST_F(MessageDispatchTest, ModuleActionsReachTheirModulesWithTheRawBody)
   Inject(engine, 2000045, SimSetup::kBobMember, 0, ballot);
   Inject(engine, 2000046);
   Inject(engine, 2000047);
-  NiceMock<MockMCUCallback> conference;
   engine.SetMCUCallback(&conference);
   ASSERT_TRUE(WaitUntil([&] { return trace.ProcessingLines().size() >= 6; }));
   EXPECT_EQ(got[0], board);
@@ -402,7 +402,6 @@ TEST_F(MessageDispatchTest, ASlowCallbackDoesNotHoldUpTheReceiveThreads)
   std::promise<void> entered;
   std::promise<void> release;
   std::shared_future<void> released(release.get_future());
-  NiceMock<MockMCUCallback> conference;
   EXPECT_CALL(conference, OnKickedByChairman()).WillOnce(Invoke([&] {
     entered.set_value();
     released.wait();
@@ -433,7 +432,6 @@ TEST_F(MessageDispatchTest, ALeaveStartedFromACallbackCompletes)
 {
   ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
   std::promise<void> left;
-  NiceMock<MockMCUCallback> conference;
   EXPECT_CALL(conference, OnKickedByChairman()).WillOnce(Invoke([&] {
     engine.LeaveConference();
     left.set_value();
@@ -463,20 +461,17 @@ TEST_F(MessageDispatchTest, ALostServerIsReportedOnceAndLeftWhicheverWayTheConfe
 {
   // Alice joins as the client does; Bob, logged in, joins from the manager's list.
   TestEngine& alice = engine;
+  std::atomic<int> bobLost(0);
+  NiceMock<MockMCUCallback> bobSink;  // outlives Bob's engine
+  ON_CALL(conference, OnMCUDisconnected()).WillByDefault(Invoke([this] { ++m_aliceLost; }));
+  ON_CALL(bobSink, OnMCUDisconnected()).WillByDefault(Invoke([&] { ++bobLost; }));
   auto bob = std::make_unique<TestEngine>();
   ASSERT_EQ(JoinSim(alice, sim, SimSetup::kAliceMember, "Alice"), 0);
   ASSERT_EQ(bob->LoginToManager("bob", "hidden", sim.ManagerAddress().c_str()), 0);
   bob->Conferences().ReplaceAll({SimConference(sim)});
   ASSERT_EQ(bob->JoinConferenceById(5, ""), 0);
   ASSERT_EQ(bob->GetSessionState(), 0);
-
-  std::atomic<int> aliceLost(0);
-  std::atomic<int> bobLost(0);
-  NiceMock<MockMCUCallback> aliceSink;
-  NiceMock<MockMCUCallback> bobSink;
-  ON_CALL(aliceSink, OnMCUDisconnected()).WillByDefault(Invoke([&] { ++aliceLost; }));
-  ON_CALL(bobSink, OnMCUDisconnected()).WillByDefault(Invoke([&] { ++bobLost; }));
-  alice.SetMCUCallback(&aliceSink);
+  alice.SetMCUCallback(&conference);
   bob->SetMCUCallback(&bobSink);
 
   // The signal channels break and every reopening is refused.
@@ -488,9 +483,9 @@ TEST_F(MessageDispatchTest, ALostServerIsReportedOnceAndLeftWhicheverWayTheConfe
   ASSERT_EQ(sim.CloseChannel(SimSetup::kAliceMember, kivsim::kSignalChannel), 1);
   ASSERT_EQ(sim.CloseChannel(SimSetup::kBobMember, kivsim::kSignalChannel), 1);
 
-  ASSERT_TRUE(WaitUntil([&] { return aliceLost == 1 && bobLost == 1; }, milliseconds(40000)));
+  ASSERT_TRUE(WaitUntil([&] { return m_aliceLost == 1 && bobLost == 1; }, milliseconds(40000)));
   std::this_thread::sleep_for(milliseconds(300));
-  EXPECT_EQ(aliceLost, 1);
+  EXPECT_EQ(m_aliceLost, 1);
   EXPECT_EQ(bobLost, 1);
   EXPECT_EQ(trace.Count(kLostServerLine), 2u);
 
@@ -516,7 +511,7 @@ TEST_F(MessageDispatchTest, ALostServerIsReportedOnceAndLeftWhicheverWayTheConfe
 
   // The client's own leave afterwards has nothing left to do.
   alice.LeaveConference();
-  EXPECT_EQ(aliceLost, 1);
+  EXPECT_EQ(m_aliceLost, 1);
   bob.reset();
 }
 

@@ -45,10 +45,13 @@ bool SaveScreenshotPng(HWND hwnd, const wchar_t* path)
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    // PrintWindow asks the window to paint itself, so it works while the
-    // window is covered; the screen copy is the fallback.
-    if (!(hwnd && PrintWindow(hwnd, memory, 0)))
-        BitBlt(memory, 0, 0, width, height, screen, rc.left, rc.top, SRCCOPY);
+    // A copy of the screen: under Wine PrintWindow leaves out a dialog's
+    // child controls, so the window is brought to the top and read back.
+    if (hwnd) {
+        SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+    BitBlt(memory, 0, 0, width, height, screen, rc.left, rc.top, SRCCOPY);
     SelectObject(memory, old);
     {
         Gdiplus::Bitmap image(bitmap, nullptr);

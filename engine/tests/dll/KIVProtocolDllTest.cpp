@@ -84,6 +84,9 @@ private:
   std::vector<std::pair<std::string, std::thread::id>> m_events;
 };
 
+// An engine destroyed through the export, also when a test stops early.
+typedef std::unique_ptr<CKIVProtocol, void (*)(CKIVProtocol*)> EngineHolder;
+
 class SilentMGRCallback : public CMGRCallback
 {
 public:
@@ -141,16 +144,16 @@ protected:
 TEST_F(KIVProtocolDllTest, DestroyingNullDoesNothing)
 {
   DestoryKIVProtocol(nullptr);
-  CKIVProtocol* engine = CreateKIVProtocol(config.get());
+  EngineHolder engine(CreateKIVProtocol(config.get()), &DestoryKIVProtocol);
   ASSERT_NE(engine, nullptr);
   DestoryKIVProtocol(nullptr);
   EXPECT_EQ(engine->GetSessionState(), 0);  // the other engine is untouched
-  DestoryKIVProtocol(engine);
+  DestoryKIVProtocol(engine.release());
 }
 
 TEST_F(KIVProtocolDllTest, AFreshEngineRefusesConferenceRequests)
 {
-  CKIVProtocol* engine = CreateKIVProtocol(config.get());
+  EngineHolder engine(CreateKIVProtocol(config.get()), &DestoryKIVProtocol);
   ASSERT_NE(engine, nullptr);
   EXPECT_FALSE(engine->IsLoggedInToManager());
   EXPECT_FALSE(engine->IsInConference());
@@ -162,18 +165,21 @@ TEST_F(KIVProtocolDllTest, AFreshEngineRefusesConferenceRequests)
   EXPECT_EQ(engine->SendChatMessage(0, "hi", ChatFormat()), 18);
   EXPECT_EQ(engine->GetLocalMemberId(), -1);
   EXPECT_FALSE(engine->IsChairman());
-  DestoryKIVProtocol(engine);
+  DestoryKIVProtocol(engine.release());
   EXPECT_TRUE(sim.Messages().empty());
 }
 
 TEST_F(KIVProtocolDllTest, LogsInJoinsReceivesLeavesAndLogsOut)
 {
-  CKIVProtocol* engine = CreateKIVProtocol(config.get());
+  // The sinks outlive the engine, which calls them until it is destroyed.
+  RecordingMCUCallback conference;
+  SilentMGRCallback manager;
+  EngineHolder holder(CreateKIVProtocol(config.get()), &DestoryKIVProtocol);
+  CKIVProtocol* engine = holder.get();
   ASSERT_NE(engine, nullptr);
 
   ASSERT_EQ(engine->LoginToManager("carol", "pass", sim.ManagerAddress().c_str()), 0);
   EXPECT_TRUE(engine->IsLoggedInToManager());
-  SilentMGRCallback manager;
   engine->SetMGRCallback(&manager);
 
   ASSERT_EQ(Join(*engine), 0);
@@ -189,7 +195,6 @@ TEST_F(KIVProtocolDllTest, LogsInJoinsReceivesLeavesAndLogsOut)
   ASSERT_TRUE(SendKick(kMemberId));
   ASSERT_TRUE(SendKick(kOtherMember));
   ASSERT_TRUE(SendKick(kMemberId));
-  RecordingMCUCallback conference;
   std::this_thread::sleep_for(milliseconds(300));
   EXPECT_TRUE(conference.Events().empty());
 
@@ -219,22 +224,22 @@ TEST_F(KIVProtocolDllTest, LogsInJoinsReceivesLeavesAndLogsOut)
   ASSERT_TRUE(logout.has_value());
   EXPECT_EQ(logout->senderId(), kUserId);
 
-  DestoryKIVProtocol(engine);
+  DestoryKIVProtocol(holder.release());
   EXPECT_TRUE(sim.ProtocolErrors().empty());
 }
 
 TEST_F(KIVProtocolDllTest, DestroyingALiveEngineLeavesAndLogsOutFirst)
 {
-  CKIVProtocol* engine = CreateKIVProtocol(config.get());
-  ASSERT_NE(engine, nullptr);
-  ASSERT_EQ(engine->LoginToManager("carol", "pass", sim.ManagerAddress().c_str()), 0);
-  ASSERT_EQ(Join(*engine), 0);
   RecordingMCUCallback conference;
   SilentMGRCallback manager;
-  engine->SetMCUCallback(&conference);
-  engine->SetMGRCallback(&manager);
+  EngineHolder holder(CreateKIVProtocol(config.get()), &DestoryKIVProtocol);
+  ASSERT_NE(holder, nullptr);
+  ASSERT_EQ(holder->LoginToManager("carol", "pass", sim.ManagerAddress().c_str()), 0);
+  ASSERT_EQ(Join(*holder), 0);
+  holder->SetMCUCallback(&conference);
+  holder->SetMGRCallback(&manager);
 
-  DestoryKIVProtocol(engine);
+  DestoryKIVProtocol(holder.release());
   EXPECT_TRUE(sim.WaitForMessage(kivsim::e_msg_leave_conference, milliseconds(5000)).has_value());
   EXPECT_TRUE(sim.WaitForMessage(kivsim::e_msg_logout, milliseconds(5000)).has_value());
   // Every connection of the engine is closed by then.

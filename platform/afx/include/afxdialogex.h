@@ -1,0 +1,3 @@
+// CDialogEx (see afx/Dialog.h).
+#pragma once
+#include <afxwin.h>

@@ -1,0 +1,3 @@
+// CWinAppEx (see afx/WinApp.h).
+#pragma once
+#include <afxwin.h>
