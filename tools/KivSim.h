@@ -33,12 +33,12 @@
 // - Chairman: 2000007 [own id, request number] is granted when there is no
 //   chairman or the applicant already is it. The applicant gets 2000008
 //   [result 1 granted / 0 refused, the request number, the chairman id
-//   after the answer, the applicant's id]; on a grant every other terminal
-//   gets 2000019 [new chairman id]. 2000009 from the chairman ends the role
-//   (from anybody else it is ignored: a withdrawn application). When the
-//   role ends (release, the chairman leaving, SetChairman(kNoMember)),
-//   synchronisation, lecture mode and the lock end with it and every
-//   terminal gets 2000019 [4294967295].
+//   after the answer, the applicant's id]; when that makes a new chairman,
+//   every other terminal gets 2000019 [new chairman id]. 2000009 from the
+//   chairman ends the role (from anybody else it is ignored: a withdrawn
+//   application). When the role ends (release, the chairman leaving,
+//   SetChairman(kNoMember)), synchronisation, lecture mode and the lock end
+//   with it and every terminal gets 2000019 [4294967295].
 // - Speaking right (at most 5 speakers): 2000004 [member, chairman id or
 //   0, no-chairman flag] from the chairman grants that member the right;
 //   from a member for itself it is forwarded unchanged to the chairman's
@@ -56,7 +56,8 @@
 //   synchronisation and lecture mode exclude each other. Each is relayed
 //   unchanged to every other terminal (the sender id is the chairman). The
 //   server replays neither mode to a newcomer: the chairman's terminal
-//   starts it again when it sees the new member.
+//   starts it again when it sees the new member. Making another member
+//   chairman (SetChairman) leaves the modes as they are.
 // - Lock: 2000032 [own id, flag] from the chairman sets the lock; every
 //   terminal gets 2000033 [flag]. A locked conference refuses channel
 //   openings with reason 4.
@@ -65,10 +66,13 @@
 //   does not close the member's channels; the terminal leaves.
 // - Chat: 2000034 (extra: recipient) goes unchanged to every other terminal
 //   (recipient 0) or to the recipient's terminal alone, with the sender's
-//   member id as sender and the recipient as extra.
+//   member id as sender and the recipient as extra. What is addressed to a
+//   simulated member is dropped; a request naming a member who is not in
+//   the conference changes nothing.
 // - Camera commands (2000027) and encoder changes (2000028) from the
 //   chairman go to the member named in extra; an encoder announcement
-//   (2000029) goes to the chairman, whom its extra must name.
+//   (2000029) goes to the chairman when its extra names it (one that
+//   crossed a change of chairman is dropped).
 // - Invitations (2000058) and network-status reports (2000055, 2000056)
 //   are checked and recorded only; the manager carries invitations
 //   (1000008).
@@ -355,8 +359,9 @@ class Simulator {
   // chairman (0 without one); false when it has no terminal.
   bool KickMember(std::uint32_t memberId);
   // A member without a terminal (see SimulatedMember); every terminal gets
-  // the new member list. False when the conference is not configured or
-  // the member is already in it.
+  // the new member list. Like a terminal, it takes a place in the room and
+  // counts in the manager's online count. False when the conference is not
+  // configured or the member is already in it.
   bool AddSimulatedMember(std::uint32_t memberId, const std::string& name,
                           std::uint32_t listValue = 1);
   bool RemoveSimulatedMember(std::uint32_t memberId);

@@ -460,12 +460,16 @@ void ConferenceRooms::OnEncoderAnnounced(Room& room, std::uint32_t from,
     Fault(Who(m, from) + " is not [0, class width, class height, frame rate, kbit/s] and [0 or 1]");
     return;
   }
-  if (room.chairman == kNoMember || room.chairman == from || m.extraParam() != room.chairman) {
-    Fault(Who(m, from) + " is addressed to " + NumberText(m.extraParam()) + "; the chairman is " +
-          NumberText(room.chairman) + " (only members other than the chairman announce)");
+  // A terminal announces to the chairman it knows, never to itself or to
+  // nobody; one addressed to a chairman who has just left the role is
+  // dropped (it crossed the change on the way).
+  const std::uint32_t to = m.extraParam();
+  if (to == from || to == 0 || to == kNoMember) {
+    Fault(Who(m, from) + " is addressed to " + NumberText(to) +
+          " (a member announces to the chairman, not to itself or nobody)");
     return;
   }
-  Send(room, room.chairman, m.msgId(), m.body, from, m.extraParam());
+  if (to == room.chairman) Send(room, room.chairman, m.msgId(), m.body, from, to);
 }
 
 void ConferenceRooms::OnInvite(Room&, std::uint32_t from, const ReceivedMessage& m) {

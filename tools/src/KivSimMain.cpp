@@ -1,14 +1,18 @@
 // kivsim: the conference-server simulator as a console program, for the
 // demo. Reads a configuration file, prints the ports it listens on and
-// what the terminals send, and runs until it is stopped (Ctrl+C), its
-// standard input closes, or the --seconds limit passes.
+// what the terminals send, runs the commands written to its standard input
+// (one per line, "help" lists them), and runs until it is stopped
+// (Ctrl+C), its standard input closes, or the --seconds limit passes.
+#include "ConsoleCommands.h"
 #include "KivSim.h"
 
 #include <atomic>
 #include <csignal>
-#include <map>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -16,13 +20,38 @@ namespace {
 
 std::atomic<bool> g_stop{false};
 
+// Lines read from standard input, run by the main loop: the reader is left
+// behind at exit, so it never touches the simulator, and the queue is never
+// destroyed under it.
+struct CommandQueue {
+  std::mutex mutex;  // guards lines
+  std::deque<std::string> lines;
+
+  std::deque<std::string> TakeAll() {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::deque<std::string> taken;
+    taken.swap(lines);
+    return taken;
+  }
+};
+CommandQueue* const g_commands = new CommandQueue;
+
+void RunCommands(kivsim::Simulator& sim) {
+  const std::deque<std::string> commands = g_commands->TakeAll();
+  for (const std::string& command : commands)
+    for (const std::string& out : kivsim::RunConsoleCommand(sim, command))
+      std::printf("kivsim: %s\n", out.c_str());
+  if (!commands.empty()) std::fflush(stdout);
+}
+
 extern "C" void OnSignal(int) { g_stop = true; }
 
 void Usage() {
   std::fprintf(stderr,
                "usage: kivsim [--seconds N] [--detached] [--quiet] CONFIG\n"
                "  --seconds N  stop after N seconds\n"
-               "  --detached   do not stop when standard input closes\n"
+               "  --detached   do not read standard input (no commands, no stop\n"
+               "               when it closes)\n"
                "  --quiet      do not print received messages\n");
 }
 
@@ -107,7 +136,16 @@ int main(int argc, char** argv) {
   if (!detached) {
     // Blocks in the read until standard input ends; left behind at exit.
     std::thread([] {
-      while (std::getchar() != EOF) {
+      std::string line;
+      for (int c; (c = std::getchar()) != EOF;) {
+        if (c != '\n') {
+          line += static_cast<char>(c);
+          continue;
+        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::lock_guard<std::mutex> lock(g_commands->mutex);
+        g_commands->lines.push_back(line);
+        line.clear();
       }
       g_stop = true;
     }).detach();
@@ -119,6 +157,7 @@ int main(int argc, char** argv) {
   while (!g_stop) {
     if (seconds >= 0 && kivsim::Clock::now() - started >= std::chrono::seconds(seconds)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    RunCommands(sim);
     if (quiet) {
       sim.ForgetUpTo(sim.LastSeq());
       continue;
@@ -152,6 +191,7 @@ int main(int argc, char** argv) {
     errorsPrinted = errors.size();
     std::fflush(stdout);
   }
+  RunCommands(sim);  // the last lines before standard input ended
   sim.Stop();
   std::printf("kivsim: stopped\n");
   std::fflush(stdout);

@@ -511,9 +511,9 @@ INSTANTIATE_TEST_SUITE_P(
                     false, "eight format numbers"},
         RefusedCase{"EncoderAnnouncedOutsideTheClasses", e_msg_notify_encoder_parameters,
                     {{"0", "800", "600", "25", "512"}, {"0"}}, kA, false, false, "class width"},
-        RefusedCase{"EncoderAnnouncedToAMember", e_msg_notify_encoder_parameters,
-                    {{"0", "1280", "720", "25", "512"}, {"0"}}, kC, false, false,
-                    "the chairman is 393219"},
+        RefusedCase{"EncoderAnnouncedToItself", e_msg_notify_encoder_parameters,
+                    {{"0", "1280", "720", "25", "512"}, {"0"}}, kB, false, false,
+                    "not to itself or nobody"},
         RefusedCase{"NetworkReportWithABody", e_msg_start_network_status_report, {{"1"}}, 0,
                     false, false, "has a body"},
         RefusedCase{"InviteWithAnotherExtra", e_msg_invite_member, {{"393222"}}, kA, false,
@@ -637,6 +637,10 @@ TEST_F(SimRoomTest, CameraAndEncoderCommandsReachTheirMember) {
   EXPECT_EQ(announced.header.senderId, kB);
   EXPECT_EQ(announced.header.extraParam, kA);
   c_.ExpectQuiet();
+  // One that crossed a change of chairman on the way is dropped quietly.
+  c_.Send(e_msg_notify_encoder_parameters, {{"0", "176", "144", "10", "64"}, {"0"}}, kB);
+  a_.ExpectQuiet(50ms);
+  b_.ExpectQuiet(50ms);
   EXPECT_TRUE(sim_.ProtocolErrors().empty());
 }
 
@@ -686,8 +690,11 @@ TEST_F(SimRoomTest, TheConferenceComingToAnEndAndTheMeetingOver) {
     EXPECT_TRUE(over.body.empty());
     EXPECT_TRUE(t->Client().WaitClosed());
   }
-  ASSERT_TRUE(sim_.WaitForEvent(
-      [&](const ConnectionEvent&) { return sim_.Members(kConf).empty(); }, 3s));
+  // The server notices the closes on the channels' threads.
+  const auto deadline = Clock::now() + 3s;
+  while (!sim_.Room(kConf).members.empty() && Clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(sim_.Members(kConf).empty());
   const RoomState room = sim_.Room(kConf);
   EXPECT_TRUE(room.members.empty());
   EXPECT_EQ(room.chairmanId, kNoMember);
@@ -755,17 +762,33 @@ TEST_F(SimRoomTest, SimulatedMembersTakePlacesInTheRoom) {
   config.AddSimulatedMember((5u << 16) | 20u, "Sim");
   ASSERT_TRUE(small.Start(config));
   EXPECT_EQ(small.Room(5).members.size(), 1u);
+  // 2 counted online and 1 simulated: one place left in the room of 4.
+  std::vector<std::string> answers;
   RawClient first, second;
   for (RawClient* c : {&first, &second}) {
     ASSERT_TRUE(c->Connect(small.SignalPort()));
     ASSERT_TRUE(c->Send(e_msg_open_channel, 0,
                         {{"x", T(c == &first ? (5u << 16) | 3u : (5u << 16) | 4u), "0", "1"}}));
+    auto answer = c->Read();
+    ASSERT_TRUE(answer);
+    answers.push_back(answer->Item(0, 0) + "/" + answer->Item(0, 1));
   }
-  auto accepted = first.Read();
-  auto refused = second.Read();
-  ASSERT_TRUE(accepted && refused);
-  EXPECT_EQ(accepted->Item(0, 0), "1");
-  EXPECT_EQ(refused->groups, (ParamGroups{{"0", "3", "0"}}));
+  EXPECT_EQ(answers, (std::vector<std::string>{"1/0", "0/3"}));
+}
+
+TEST_F(SimRoomTest, SimulatedMembersCountOnlineAtTheManager) {
+  RawClient manager;
+  ASSERT_TRUE(manager.Connect(sim_.ManagerPort()));
+  ASSERT_TRUE(manager.Send(e_msg_login_request, 0, {{"alice", Md5Hex("secret"), "1", ""}}));
+  ASSERT_TRUE(manager.ReadUntil(e_msg_mgr_logined_list));
+  ASSERT_TRUE(sim_.AddSimulatedMember(kD, "Dave"));
+  auto count = manager.ReadUntil(e_msg_conference_members_count_update);
+  ASSERT_TRUE(count);
+  EXPECT_EQ(count->groups, (ParamGroups{{"6", "1"}}));
+  ASSERT_TRUE(sim_.RemoveSimulatedMember(kD));
+  count = manager.ReadUntil(e_msg_conference_members_count_update);
+  ASSERT_TRUE(count);
+  EXPECT_EQ(count->groups, (ParamGroups{{"6", "0"}}));
 }
 
 TEST_F(SimRoomTest, ATerminalCanBeMadeChairmanAndTheRoleTakenAway) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace kivsim {
 namespace {
 
@@ -167,12 +169,14 @@ TEST_F(SimConferenceTest, VideoAndDataChannelsOpenWithoutAnswer) {
   EXPECT_FALSE(data.Read(200ms));
   EXPECT_FALSE(video.Closed());
 
-  // Each opening is logged as the channel it opened, for the member.
-  const auto openings = sim_.Messages(e_msg_open_channel);
+  // Each opening is logged as the channel it opened, for the member (each
+  // connection logs from its own thread, so not necessarily in order).
+  std::map<std::string, ReceivedMessage> openings;
+  for (const ReceivedMessage& m : sim_.Messages(e_msg_open_channel)) openings[m.Item(0, 2)] = m;
   ASSERT_EQ(openings.size(), 3u);
-  EXPECT_EQ(openings[1].channel, kVideoChannel);
-  EXPECT_EQ(openings[2].channel, kDataChannel);
-  EXPECT_EQ(openings[2].peerId, kAlice5);
+  EXPECT_EQ(openings["1"].channel, kVideoChannel);
+  EXPECT_EQ(openings["3"].channel, kDataChannel);
+  EXPECT_EQ(openings["3"].peerId, kAlice5);
 
   ASSERT_TRUE(data.SendEmpty(e_msg_channel_heartbeat, kAlice5));
   auto beat = sim_.WaitForMessage(

@@ -17,6 +17,7 @@ TEST(SimConfigParse, ReadsEverySection) {
       "manager_port = 0\n"
       "keepalive_ms = 2500\n"
       "duplicate_login = refuse\n"
+      "member_list_page = 3\n"
       "\n"
       "[account alice]\n"
       "password = secret\n"
@@ -39,11 +40,19 @@ TEST(SimConfigParse, ReadsEverySection) {
       "zone = South\n"
       "load = 10\n"
       "delay_ms = 120\n"
-      "silent = 1\n";
+      "silent = 1\n"
+      "[member 393221]\n"
+      "name = Carol C\n"
+      "value = 0\n";
   SimConfig c;
   std::string error;
   ASSERT_TRUE(SimConfig::Parse(text, c, &error)) << error;
   EXPECT_EQ(c.keepAliveMs, 2500u);
+  EXPECT_EQ(c.memberListPageSize, 3u);
+  ASSERT_EQ(c.simulatedMembers.size(), 1u);
+  EXPECT_EQ(c.simulatedMembers[0].memberId, 393221u);
+  EXPECT_EQ(c.simulatedMembers[0].name, "Carol C");
+  EXPECT_EQ(c.simulatedMembers[0].listValue, 0u);
   EXPECT_EQ(c.duplicateLogin, DuplicateLogin::Refuse);
   ASSERT_EQ(c.accounts.size(), 2u);
   EXPECT_EQ(c.accounts[0].displayName, "Alice A");
@@ -92,7 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"BoolNotZeroOrOne", "[conference 1]\nhidden = yes\n", "line 2"},
                       BadCase{"ItemNotCarried", "[conference 1]\nitem.5 = x\n", "line 2"},
                       BadCase{"ShortDigest", "[account a]\npassword_md5 = abc\n", "line 2"},
-                      BadCase{"AccountWithoutPassword", "[account a]\nuser_id = 1\n", "no password"}),
+                      BadCase{"AccountWithoutPassword", "[account a]\nuser_id = 1\n", "no password"},
+                      BadCase{"MemberOfNoConference", "[conference 1]\n[member 131073]\n",
+                              "member 131073"},
+                      BadCase{"DuplicateMember",
+                              "[conference 1]\n[member 65537]\n[member 65537]\n", "line 3"},
+                      BadCase{"PageSizeNotANumber", "[simulator]\nmember_list_page = -1\n",
+                              "line 2"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 TEST(SimConfigSample, SampleFileStartsAndServesItsConferences) {
@@ -119,6 +134,23 @@ TEST(SimConfigSample, SampleFileStartsAndServesItsConferences) {
   auto list = client.ReadUntil(e_msg_conferencelist_update);
   ASSERT_TRUE(list);
   EXPECT_EQ(list->groups.size(), c.conferences.size() - 1);  // one is hidden
+
+  // Its simulated members are in their conferences from the start.
+  ASSERT_FALSE(c.simulatedMembers.empty());
+  const SimulatedMember& sm = c.simulatedMembers[0];
+  const RoomState room = sim.Room(sm.memberId >> 16);
+  ASSERT_NE(room.Find(sm.memberId), nullptr);
+  EXPECT_TRUE(room.Find(sm.memberId)->simulated);
+}
+
+TEST(SimConfigMembers, AMemberOfAnUnknownConferenceFailsTheStart) {
+  SimConfig c;
+  c.AddSimulatedMember((9u << 16) | 1u, "Nobody");
+  Simulator sim;
+  std::string error;
+  EXPECT_FALSE(sim.Start(c, &error));
+  EXPECT_NE(error.find("589825"), std::string::npos) << error;
+  EXPECT_FALSE(sim.Running());
 }
 
 TEST(SimLife, StartsAgainAfterStopWithAFreshLog) {
