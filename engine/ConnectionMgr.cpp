@@ -720,24 +720,7 @@ int CConnectionMgr::JoinConference(const PString& serverAddress, int signalPort,
     serverAddress + ":" + PString(audioPort),
     serverAddress + ":" + PString(signalPort),
   };
-  CKIVConnection* opened[KIVChannelCount] = {};
-  for (int index = 0; index < KIVChannelCount; ++index) {
-    const int result = OpenChannel(opened[index], addresses[index], index, userName, ownMemberId);
-    if (result != 0) {
-      for (int i = 0; i < index; ++i)
-        delete opened[i];
-      return result;
-    }
-  }
-  for (int index = 0; index < KIVChannelCount; ++index)
-    ReplaceConnection(m_channelSlots[index], opened[index], nullptr);
-
-  m_conferenceReconnectAllowed = true;
-  StartConferenceThreads(false);
-  ResetVideoStatistics();
-  m_conferenceConnected = true;
-  m_conferenceReachable = true;
-  return 0;
+  return ConnectChannels(addresses, userName, ownMemberId, false);
 }
 
 int CConnectionMgr::JoinConferenceById(int conferenceId, const PString& password)
@@ -775,6 +758,12 @@ int CConnectionMgr::JoinConferenceById(int conferenceId, const PString& password
     server + ":" + record.audioPort,
     server + ":" + record.signalPort,
   };
+  return ConnectChannels(addresses, userName, ownMemberId, true);
+}
+
+int CConnectionMgr::ConnectChannels(const PString (&addresses)[KIVChannelCount],
+                                    const PString& userName, uint32_t ownMemberId, bool resumeAll)
+{
   CKIVConnection* opened[KIVChannelCount] = {};
   for (int index = 0; index < KIVChannelCount; ++index) {
     const int result = OpenChannel(opened[index], addresses[index], index, userName, ownMemberId);
@@ -788,7 +777,7 @@ int CConnectionMgr::JoinConferenceById(int conferenceId, const PString& password
     ReplaceConnection(m_channelSlots[index], opened[index], nullptr);
 
   m_conferenceReconnectAllowed = true;
-  StartConferenceThreads(true);
+  StartConferenceThreads(resumeAll);
   ResetVideoStatistics();
   m_conferenceConnected = true;
   m_conferenceReachable = true;

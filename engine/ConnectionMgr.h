@@ -188,6 +188,10 @@ public:
   int JoinConferenceById(int conferenceId, const PString& password);
   int OpenChannel(CKIVConnection*& connection, const PString& address, int index,
                   const PString& userName, uint32_t ownMemberId);
+  // Opens the four channels at their addresses (none is kept unless all
+  // open) and starts the conference threads; 0 or OpenChannel's error.
+  int ConnectChannels(const PString (&addresses)[KIVChannelCount], const PString& userName,
+                      uint32_t ownMemberId, bool resumeAll);
   void LeaveConference();
 
   // --- Threads and channels -----------------------------------------------

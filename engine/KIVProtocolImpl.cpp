@@ -19,7 +19,7 @@ namespace {
 const char* const kEngineThreadName = "CMCUMsgReceiveThread";
 
 // The first id of the conference server's messages; the manager's are below.
-const uint32_t kFirstConferenceMessageId = 2000000;
+const uint32_t kFirstConferenceMessageId = e_msg_open_channel;
 
 // How long a stopping thread is waited for before it is given up.
 const long kThreadStopWaitMs = 5000;

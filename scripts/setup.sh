@@ -12,7 +12,7 @@ PACKAGES=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   wine64 xvfb xauth x11-utils
   fonts-wqy-microhei locales imagemagick
-  googletest dpkg-dev
+  googletest dpkg-dev python3
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

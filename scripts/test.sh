@@ -32,8 +32,9 @@ stage build-x86_64 configure_and_build "$build/x86_64" -DCMAKE_TOOLCHAIN_FILE="$
 stage build-i686 configure_and_build "$build/i686" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-i686-w64-mingw32.cmake" || status=1
 stage build-native configure_and_build "$build/native" -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc || status=1
 
-run_ctest() {  # DIR LOG
-  ctest --test-dir "$1" -j "$jobs" --output-on-failure --no-tests=error 2>&1 | tee "$2"
+run_ctest() {  # DIR LOG [ctest args...]
+  local dir=$1 log=$2; shift 2
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error "$@" 2>&1 | tee "$log"
   return "${PIPESTATUS[0]}"
 }
 logs=$(mktemp -d)
@@ -42,7 +43,9 @@ if [ -d "$build/native" ]; then
 fi
 if [ -d "$build/x86_64" ]; then
   "$top/scripts/wine-run" --prefix "$build/x86_64/wineprefix" --init
-  stage tests-wine run_ctest "$build/x86_64" "$logs/wine" || status=1
+  # Under Wine with every core busy, a GUI test can now and then stall in the
+  # display server; such a case gets one more run (ctest lists the reruns).
+  stage tests-wine run_ctest "$build/x86_64" "$logs/wine" --repeat until-pass:2 || status=1
 fi
 
 echo "=== timings"

@@ -1238,6 +1238,7 @@ TEST_F(ConferenceHandlersTest, StateChangesWithoutAConferenceSink)
   EXPECT_TRUE(engine->Members().IsMemberSpeaking(kBob));
   EXPECT_EQ(MemberIds(), std::vector<int>({kOwn, kBob}));
   EXPECT_EQ(engine->SessionState(), 2);
+  engine.reset();  // its threads may still call the manager's sink
 }
 
 }  // namespace

@@ -8,9 +8,6 @@
 // the test sets up.
 #include "EngineTestSupport.h"
 
-#include "WebShare.h"
-#include "Whiteboard.h"
-
 #include <future>
 #include <list>
 #include <string>
@@ -34,36 +31,6 @@ const uint32_t kFrank = (SimSetup::kConferenceId << 16) | 10; // 327690
 // request of a test, so that whatever the terminal sent before it has
 // arrived once it has (one signal queue, one connection, in order).
 const int kMarkerMember = 4242;
-
-class MockWhiteboard : public CWhiteboard
-{
-public:
-  MOCK_METHOD(KIVWindowHandle, GetWindowHandle, (), (override));
-  MOCK_METHOD(void, SetLocalId, (uint32_t), (override));
-  MOCK_METHOD(void, SetPrintFolder, (const char*), (override));
-  MOCK_METHOD(bool, ReceiveAction, (const void*, uint32_t), (override));
-  MOCK_METHOD(void, Refresh, (uint32_t), (override));
-  MOCK_METHOD(void, SetReady, (uint32_t), (override));
-  MOCK_METHOD(void, SetScrollPosition, (uint32_t, uint32_t), (override));
-  MOCK_METHOD(void, SetOperateRight, (bool), (override));
-  MOCK_METHOD(void, AnnounceCurrentPage, (), (override));
-  MOCK_METHOD(void, ShareScreen, (), (override));
-  MOCK_METHOD(void, SetMaxPrintPages, (uint32_t), (override));
-  MOCK_METHOD(void, SetCallback, (CPlaxCallback*), (override));
-};
-
-class MockWebShare : public CWebShare
-{
-public:
-  MOCK_METHOD(KIVWindowHandle, GetWindowHandle, (), (override));
-  MOCK_METHOD(void, SetLocalId, (int), (override));
-  MOCK_METHOD(void, ReceiveAction, (const void*, int), (override));
-  MOCK_METHOD(void, SetReady, (), (override));
-  MOCK_METHOD(void, SetScrollPosition, (int, int), (override));
-  MOCK_METHOD(void, SetOperateRight, (bool), (override));
-  MOCK_METHOD(void, Resync, (), (override));
-  MOCK_METHOD(void, SetCallback, (CWebShareCallback*), (override));
-};
 
 // The engine with a stand-in for the video engine's encoder settings and for
 // the camera-control thread, and access to the state the handlers keep.

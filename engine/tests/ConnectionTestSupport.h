@@ -5,6 +5,7 @@
 
 #include "ConnectionMgr.h"
 #include "MsgWrapper.h"
+#include "TraceCapture.h"
 
 #include <KivSimWire.h>
 
@@ -27,73 +28,7 @@ namespace conntest {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Collects every trace line while it lives.
-class TraceCapture
-{
-public:
-  struct Line
-  {
-    unsigned level;
-    std::string file;
-    std::string text;
-  };
-
-  explicit TraceCapture(unsigned level = 4)
-  {
-    PTrace::SetLevel(level);
-    PTrace::SetSink([this](unsigned lineLevel, const char* file, int, const std::string& text) {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_lines.push_back({ lineLevel, file != nullptr ? file : "", text });
-      m_changed.notify_all();
-    });
-  }
-  ~TraceCapture() { PTrace::SetSink(PTrace::Sink()); }
-
-  std::vector<Line> Lines() const
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_lines;
-  }
-
-  size_t Count(const std::string& text) const
-  {
-    size_t n = 0;
-    for (const Line& line : Lines())
-      if (line.text == text)
-        ++n;
-    return n;
-  }
-  bool Has(const std::string& text) const { return Count(text) != 0; }
-
-  // The first line that begins with the prefix, or an empty line.
-  Line FindPrefix(const std::string& prefix) const
-  {
-    for (const Line& line : Lines())
-      if (line.text.compare(0, prefix.size(), prefix) == 0)
-        return line;
-    return Line{ 0, "", "" };
-  }
-
-  bool WaitFor(const std::function<bool(const Line&)>& match, milliseconds timeout) const
-  {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [&] {
-      for (const Line& line : m_lines)
-        if (match(line))
-          return true;
-      return false;
-    });
-  }
-  bool WaitForText(const std::string& text, milliseconds timeout) const
-  {
-    return WaitFor([&](const Line& line) { return line.text == text; }, timeout);
-  }
-
-private:
-  mutable std::mutex m_mutex;
-  mutable std::condition_variable m_changed;
-  std::vector<Line> m_lines;
-};
+using kivtest::TraceCapture;
 
 // The 16 header bytes of the envelope, big-endian, written out here from
 // the documented layout.

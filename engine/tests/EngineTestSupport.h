@@ -10,6 +10,9 @@
 #include "MGRCallback.h"
 #include "MemberMgr.h"
 #include "MsgWrapper.h"
+#include "TraceCapture.h"
+#include "WebShare.h"
+#include "Whiteboard.h"
 
 #include <KivSim.h>
 
@@ -51,32 +54,10 @@ inline bool WaitUntil(const std::function<bool()>& condition,
 
 // Collects every trace line of level 2 and below, with the PTLib thread that
 // wrote it.
-class TraceCapture
+class TraceCapture : public kivtest::TraceCapture
 {
 public:
-  struct Line
-  {
-    std::string text;
-    const PThread* thread;
-    std::string threadName;
-  };
-
-  TraceCapture()
-  {
-    PTrace::SetLevel(2);
-    PTrace::SetSink([this](unsigned, const char*, int, const std::string& text) {
-      PThread* thread = PThread::Current();
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_lines.push_back({text, thread, thread != nullptr ? std::string(thread->GetThreadName().GetPointer()) : ""});
-    });
-  }
-  ~TraceCapture() { PTrace::SetSink(PTrace::Sink()); }
-
-  std::vector<Line> Lines() const
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_lines;
-  }
+  TraceCapture() : kivtest::TraceCapture(2, true) {}
 
   // The lines written for dispatched messages, in order.
   std::vector<Line> ProcessingLines() const
@@ -95,29 +76,6 @@ public:
       texts.push_back(line.text);
     return texts;
   }
-
-  size_t Count(const std::string& text) const
-  {
-    size_t n = 0;
-    for (const Line& line : Lines())
-      if (line.text == text)
-        ++n;
-    return n;
-  }
-
-  // Index of the first line with that text, or -1.
-  int IndexOf(const std::string& text) const
-  {
-    std::vector<Line> lines = Lines();
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (lines[i].text == text)
-        return static_cast<int>(i);
-    return -1;
-  }
-
-private:
-  mutable std::mutex m_mutex;
-  std::vector<Line> m_lines;
 };
 
 inline std::string Processing(const std::string& source)
@@ -157,6 +115,37 @@ public:
   MOCK_METHOD(void, OnMGROnlineMemberListUpdated, (std::list<OnlineUserRecord>), (override));
   MOCK_METHOD(void, OnJoinConference, (int, const PString&), (override));
   MOCK_METHOD(void, OnClusterServerListUpdated, (std::list<ServerRecord>), (override));
+};
+
+// Stand-ins for the whiteboard and the collaborative browser.
+class MockWhiteboard : public CWhiteboard
+{
+public:
+  MOCK_METHOD(KIVWindowHandle, GetWindowHandle, (), (override));
+  MOCK_METHOD(void, SetLocalId, (uint32_t), (override));
+  MOCK_METHOD(void, SetPrintFolder, (const char*), (override));
+  MOCK_METHOD(bool, ReceiveAction, (const void*, uint32_t), (override));
+  MOCK_METHOD(void, Refresh, (uint32_t), (override));
+  MOCK_METHOD(void, SetReady, (uint32_t), (override));
+  MOCK_METHOD(void, SetScrollPosition, (uint32_t, uint32_t), (override));
+  MOCK_METHOD(void, SetOperateRight, (bool), (override));
+  MOCK_METHOD(void, AnnounceCurrentPage, (), (override));
+  MOCK_METHOD(void, ShareScreen, (), (override));
+  MOCK_METHOD(void, SetMaxPrintPages, (uint32_t), (override));
+  MOCK_METHOD(void, SetCallback, (CPlaxCallback*), (override));
+};
+
+class MockWebShare : public CWebShare
+{
+public:
+  MOCK_METHOD(KIVWindowHandle, GetWindowHandle, (), (override));
+  MOCK_METHOD(void, SetLocalId, (int), (override));
+  MOCK_METHOD(void, ReceiveAction, (const void*, int), (override));
+  MOCK_METHOD(void, SetReady, (), (override));
+  MOCK_METHOD(void, SetScrollPosition, (int, int), (override));
+  MOCK_METHOD(void, SetOperateRight, (bool), (override));
+  MOCK_METHOD(void, Resync, (), (override));
+  MOCK_METHOD(void, SetCallback, (CWebShareCallback*), (override));
 };
 
 // The engine with access to the state that handlers and requests of other

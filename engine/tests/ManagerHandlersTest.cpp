@@ -273,6 +273,8 @@ protected:
   TraceCapture trace;
   kivsim::Simulator sim;
   RecordingManagerSink sink;
+  // Set by a test that lets the dispatcher run without the manager's sink.
+  ::testing::StrictMock<MockMCUCallback> conference;
   TestEngine engine;
 
 private:
@@ -456,7 +458,6 @@ TEST_F(ManagerHandlersTest, WithoutAManagerSinkTheTablesAreStillKept)
 {
   // A conference sink alone lets the dispatcher run; the manager's messages
   // then update the engine's tables and report nothing.
-  ::testing::StrictMock<MockMCUCallback> conference;
   engine.SetMCUCallback(&conference);
   engine.SetMGRCallback(nullptr);
   const size_t calls = sink.Count();

@@ -1,6 +1,7 @@
 // The member table: rebuilds from the member list, flags, the video-polling
 // round robin, encoder parameters and network figures.
 #include "MemberMgr.h"
+#include "TraceCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -70,29 +71,17 @@ MemberRecord Get(const CMemberMgr& table, int memberId)
   return member;
 }
 
-// Collects the trace lines written while it lives.
-class TraceCapture
-{
-public:
-  TraceCapture() : m_oldLevel(PTrace::GetLevel())
-  {
-    PTrace::SetLevel(4);
-    PTrace::SetSink([this](unsigned level, const char* file, int, const std::string& text) {
-      if (std::string(file).find("MemberMgr") != std::string::npos)
-        m_lines.push_back(std::to_string(level) + " " + text);
-    });
-  }
-  ~TraceCapture()
-  {
-    PTrace::SetSink(PTrace::Sink());
-    PTrace::SetLevel(m_oldLevel);
-  }
-  const std::vector<std::string>& Lines() const { return m_lines; }
+using kivtest::TraceCapture;
 
-private:
-  unsigned m_oldLevel;
-  std::vector<std::string> m_lines;
-};
+// The member table's trace lines, as "level text".
+std::vector<std::string> MemberMgrLines(const TraceCapture& trace)
+{
+  std::vector<std::string> lines;
+  for (const TraceCapture::Line& line : trace.Lines())
+    if (line.file.find("MemberMgr") != std::string::npos)
+      lines.push_back(std::to_string(line.level) + " " + line.text);
+  return lines;
+}
 
 } // namespace
 
@@ -470,7 +459,7 @@ TEST(MemberMgrEncoder, UpdateSetsOneStreamAndTheNadpFlagAndLogs)
   EXPECT_EQ(2048, kbps);
   EXPECT_TRUE(nadp);         // one flag per member
 
-  EXPECT_THAT(trace.Lines(),
+  EXPECT_THAT(MemberMgrLines(trace),
               ElementsAre("2 UpdateMemberEncoderParameters()-> memberId:458755 ,streamId:1"
                           " ,width:1280 ,height:720 ,framerate:25 ,bitrate1536 ,NADP:1",
                           "2 GetMemberEncoderParameters()-> memberId:458755 ,streamId:1"
@@ -506,7 +495,7 @@ TEST(MemberMgrEncoder, OtherStreamsAndAbsentMembersAreRefusedWithoutALogLine)
   EXPECT_EQ(-5, kbps);
   EXPECT_TRUE(nadp);
 
-  EXPECT_THAT(trace.Lines(), IsEmpty());
+  EXPECT_THAT(MemberMgrLines(trace), IsEmpty());
   const MemberRecord member = Get(table, 3);
   ExpectJoinDefaults(member);
 }

@@ -7,8 +7,6 @@
 
 #include "AppShare.h"
 #include "Vote.h"
-#include "WebShare.h"
-#include "Whiteboard.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,36 +22,6 @@ using ::testing::_;
 using ::testing::Invoke;
 using ::testing::NiceMock;
 using ::testing::Return;
-
-class MockWhiteboard : public CWhiteboard
-{
-public:
-  MOCK_METHOD(KIVWindowHandle, GetWindowHandle, (), (override));
-  MOCK_METHOD(void, SetLocalId, (uint32_t), (override));
-  MOCK_METHOD(void, SetPrintFolder, (const char*), (override));
-  MOCK_METHOD(bool, ReceiveAction, (const void*, uint32_t), (override));
-  MOCK_METHOD(void, Refresh, (uint32_t), (override));
-  MOCK_METHOD(void, SetReady, (uint32_t), (override));
-  MOCK_METHOD(void, SetScrollPosition, (uint32_t, uint32_t), (override));
-  MOCK_METHOD(void, SetOperateRight, (bool), (override));
-  MOCK_METHOD(void, AnnounceCurrentPage, (), (override));
-  MOCK_METHOD(void, ShareScreen, (), (override));
-  MOCK_METHOD(void, SetMaxPrintPages, (uint32_t), (override));
-  MOCK_METHOD(void, SetCallback, (CPlaxCallback*), (override));
-};
-
-class MockWebShare : public CWebShare
-{
-public:
-  MOCK_METHOD(KIVWindowHandle, GetWindowHandle, (), (override));
-  MOCK_METHOD(void, SetLocalId, (int), (override));
-  MOCK_METHOD(void, ReceiveAction, (const void*, int), (override));
-  MOCK_METHOD(void, SetReady, (), (override));
-  MOCK_METHOD(void, SetScrollPosition, (int, int), (override));
-  MOCK_METHOD(void, SetOperateRight, (bool), (override));
-  MOCK_METHOD(void, Resync, (), (override));
-  MOCK_METHOD(void, SetCallback, (CWebShareCallback*), (override));
-};
 
 class MockAppShare : public CAppShare
 {
@@ -363,13 +331,16 @@ TEST_F(MessageDispatchTest, ModuleActionsReachTheirModulesWithTheRawBody)
   EXPECT_CALL(webShare, SetReady()).Times(1);
   EXPECT_CALL(vote, AllowCreateVoting()).Times(1);
 
+  auto injectActions = [&] {
+    Inject(engine, 2000035, SimSetup::kBobMember, 7, board);
+    Inject(engine, 2000043, SimSetup::kBobMember, 0, browse);
+    Inject(engine, 2000044, SimSetup::kBobMember, 0, desktop);
+    Inject(engine, 2000045, SimSetup::kBobMember, 0, ballot);
+    Inject(engine, 2000046);
+    Inject(engine, 2000047);
+  };
   ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
-  Inject(engine, 2000035, SimSetup::kBobMember, 7, board);
-  Inject(engine, 2000043, SimSetup::kBobMember, 0, browse);
-  Inject(engine, 2000044, SimSetup::kBobMember, 0, desktop);
-  Inject(engine, 2000045, SimSetup::kBobMember, 0, ballot);
-  Inject(engine, 2000046);
-  Inject(engine, 2000047);
+  injectActions();
   engine.SetMCUCallback(&conference);
   ASSERT_TRUE(WaitUntil([&] { return trace.ProcessingLines().size() >= 6; }));
   EXPECT_EQ(got[0], board);
@@ -382,12 +353,7 @@ TEST_F(MessageDispatchTest, ModuleActionsReachTheirModulesWithTheRawBody)
   engine.SetWebShare(nullptr);
   engine.SetAppShare(nullptr);
   engine.SetVote(nullptr);
-  Inject(engine, 2000035, SimSetup::kBobMember, 7, board);
-  Inject(engine, 2000043, SimSetup::kBobMember, 0, browse);
-  Inject(engine, 2000044, SimSetup::kBobMember, 0, desktop);
-  Inject(engine, 2000045, SimSetup::kBobMember, 0, ballot);
-  Inject(engine, 2000046);
-  Inject(engine, 2000047);
+  injectActions();
   EXPECT_TRUE(WaitUntil([&] {
     return trace.Count(Processing("mcu -> e_msg_allow_create_voting")) == 2;
   }));

@@ -66,68 +66,61 @@ bool ReadNumber(HWND hWndCtrl, long long& number)
     return *end == L'\0';
 }
 
+// The numeric DDX_Text: a whole number within [low, high] (a failed read
+// fails the exchange), written back in the format.
+template <typename T>
+void ExchangeNumber(CDataExchange* pDX, int nIDC, T& value, long long low, long long high,
+                    const wchar_t* format)
+{
+    if (pDX->m_bFailed)
+        return;
+    HWND hWndCtrl = pDX->PrepareEditCtrl(nIDC);
+    if (!hWndCtrl)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        long long number = 0;
+        if (!ReadNumber(hWndCtrl, number) || number < low || number > high)
+            return pDX->Fail();
+        value = static_cast<T>(number);
+    } else {
+        CString text;
+        text.Format(format, value);
+        ::SetWindowText(hWndCtrl, text);
+    }
+}
+
+// A control state read with one message and set with another.
+void ExchangeState(CDataExchange* pDX, int nIDC, int& value, UINT getMessage, UINT setMessage)
+{
+    if (pDX->m_bFailed)
+        return;
+    HWND hWndCtrl = pDX->PrepareCtrl(nIDC);
+    if (!hWndCtrl)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        value = static_cast<int>(::SendMessage(hWndCtrl, getMessage, 0, 0));
+    else
+        ::SendMessage(hWndCtrl, setMessage, static_cast<WPARAM>(value), 0);
+}
+
 }  // namespace
 
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
 {
-    if (pDX->m_bFailed)
-        return;
-    HWND hWndCtrl = pDX->PrepareEditCtrl(nIDC);
-    if (!hWndCtrl)
-        return;
-    if (pDX->m_bSaveAndValidate) {
-        long long number = 0;
-        if (!ReadNumber(hWndCtrl, number) || number < INT_MIN || number > INT_MAX)
-            return pDX->Fail();
-        value = static_cast<int>(number);
-    } else {
-        CString text;
-        text.Format(L"%d", value);
-        ::SetWindowText(hWndCtrl, text);
-    }
+    ExchangeNumber(pDX, nIDC, value, INT_MIN, INT_MAX, L"%d");
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value)
 {
-    if (pDX->m_bFailed)
-        return;
-    HWND hWndCtrl = pDX->PrepareEditCtrl(nIDC);
-    if (!hWndCtrl)
-        return;
-    if (pDX->m_bSaveAndValidate) {
-        long long number = 0;
-        if (!ReadNumber(hWndCtrl, number) || number < 0 || number > UINT_MAX)
-            return pDX->Fail();
-        value = static_cast<UINT>(number);
-    } else {
-        CString text;
-        text.Format(L"%u", value);
-        ::SetWindowText(hWndCtrl, text);
-    }
+    ExchangeNumber(pDX, nIDC, value, 0, UINT_MAX, L"%u");
 }
 
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value)
 {
-    if (pDX->m_bFailed)
-        return;
-    HWND hWndCtrl = pDX->PrepareCtrl(nIDC);
-    if (!hWndCtrl)
-        return;
-    if (pDX->m_bSaveAndValidate)
-        value = static_cast<int>(::SendMessage(hWndCtrl, BM_GETCHECK, 0, 0));
-    else
-        ::SendMessage(hWndCtrl, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+    ExchangeState(pDX, nIDC, value, BM_GETCHECK, BM_SETCHECK);
 }
 
 void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
 {
-    if (pDX->m_bFailed)
-        return;
-    HWND hWndCtrl = pDX->PrepareCtrl(nIDC);
-    if (!hWndCtrl)
-        return;
-    if (pDX->m_bSaveAndValidate)
-        index = static_cast<int>(::SendMessage(hWndCtrl, CB_GETCURSEL, 0, 0));
-    else
-        ::SendMessage(hWndCtrl, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    ExchangeState(pDX, nIDC, index, CB_GETCURSEL, CB_SETCURSEL);
 }

@@ -25,6 +25,32 @@ Owners& TheOwners()
     return *owners;
 }
 
+// The owner maps' three operations, under the owners' lock.
+template <class H, class T>
+void Map(std::unordered_map<H, T*>& map, H h, T* p)
+{
+    std::lock_guard<std::mutex> guard(TheOwners().lock);
+    map[h] = p;
+}
+
+// Only the object that owns the handle removes it.
+template <class H, class T>
+void Unmap(std::unordered_map<H, T*>& map, H h, const T* p)
+{
+    std::lock_guard<std::mutex> guard(TheOwners().lock);
+    auto it = map.find(h);
+    if (it != map.end() && it->second == p)
+        map.erase(it);
+}
+
+template <class H, class T>
+T* Lookup(std::unordered_map<H, T*>& map, H h)
+{
+    std::lock_guard<std::mutex> guard(TheOwners().lock);
+    auto it = map.find(h);
+    return it == map.end() ? nullptr : it->second;
+}
+
 // Temporary wrappers never own their handle: it is cleared before deletion.
 void ClearHandle(CWnd* p) { p->m_hWnd = nullptr; }
 void ClearHandle(CMenu* p) { p->m_hMenu = nullptr; }
@@ -87,53 +113,13 @@ HINSTANCE g_hResourceModule = nullptr;  // set once at start-up, before windows 
 
 }  // namespace
 
-void MapWindow(HWND hWnd, CWnd* pWnd)
-{
-    Owners& owners = TheOwners();
-    std::lock_guard<std::mutex> guard(owners.lock);
-    owners.windows[hWnd] = pWnd;
-}
+void MapWindow(HWND hWnd, CWnd* pWnd) { Map(TheOwners().windows, hWnd, pWnd); }
+void UnmapWindow(HWND hWnd, const CWnd* pWnd) { Unmap(TheOwners().windows, hWnd, pWnd); }
+CWnd* LookupWindow(HWND hWnd) { return Lookup(TheOwners().windows, hWnd); }
 
-void UnmapWindow(HWND hWnd, const CWnd* pWnd)
-{
-    Owners& owners = TheOwners();
-    std::lock_guard<std::mutex> guard(owners.lock);
-    auto it = owners.windows.find(hWnd);
-    if (it != owners.windows.end() && it->second == pWnd)
-        owners.windows.erase(it);
-}
-
-CWnd* LookupWindow(HWND hWnd)
-{
-    Owners& owners = TheOwners();
-    std::lock_guard<std::mutex> guard(owners.lock);
-    auto it = owners.windows.find(hWnd);
-    return it == owners.windows.end() ? nullptr : it->second;
-}
-
-void MapMenu(HMENU hMenu, CMenu* pMenu)
-{
-    Owners& owners = TheOwners();
-    std::lock_guard<std::mutex> guard(owners.lock);
-    owners.menus[hMenu] = pMenu;
-}
-
-void UnmapMenu(HMENU hMenu, const CMenu* pMenu)
-{
-    Owners& owners = TheOwners();
-    std::lock_guard<std::mutex> guard(owners.lock);
-    auto it = owners.menus.find(hMenu);
-    if (it != owners.menus.end() && it->second == pMenu)
-        owners.menus.erase(it);
-}
-
-CMenu* LookupMenu(HMENU hMenu)
-{
-    Owners& owners = TheOwners();
-    std::lock_guard<std::mutex> guard(owners.lock);
-    auto it = owners.menus.find(hMenu);
-    return it == owners.menus.end() ? nullptr : it->second;
-}
+void MapMenu(HMENU hMenu, CMenu* pMenu) { Map(TheOwners().menus, hMenu, pMenu); }
+void UnmapMenu(HMENU hMenu, const CMenu* pMenu) { Unmap(TheOwners().menus, hMenu, pMenu); }
+CMenu* LookupMenu(HMENU hMenu) { return Lookup(TheOwners().menus, hMenu); }
 
 std::vector<CMenu*> PermanentMenus()
 {

@@ -56,29 +56,43 @@ BEGIN_MESSAGE_MAP(CLoginDlg, CDialog)
     ON_BN_CLICKED(IDC_REMEMBER, &CLoginDlg::OnRemember)
 END_MESSAGE_MAP()
 
-// Draws the button as its parent's WM_DRAWITEM would, into a bitmap.
+// The button drawn as its parent's WM_DRAWITEM would, into a bitmap.
+class ButtonPicture {
+public:
+    ButtonPicture(CxSkinButton& button, UINT itemState)
+    {
+        button.GetClientRect(&m_rect);
+        m_dc.CreateCompatibleDC(&m_screen);
+        m_bitmap.CreateCompatibleBitmap(&m_screen, m_rect.Width(), m_rect.Height());
+        m_pOld = m_dc.SelectObject(&m_bitmap);
+        DRAWITEMSTRUCT dis = {};
+        dis.CtlType = ODT_BUTTON;
+        dis.CtlID = static_cast<UINT>(button.GetDlgCtrlID());
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.itemState = itemState;
+        dis.hwndItem = button.m_hWnd;
+        dis.hDC = m_dc.m_hDC;
+        dis.rcItem = m_rect;
+        button.DrawItem(&dis);
+    }
+    ~ButtonPicture() { m_dc.SelectObject(m_pOld); }
+    ButtonPicture(const ButtonPicture&) = delete;
+    ButtonPicture& operator=(const ButtonPicture&) = delete;
+
+    const CRect& Rect() const { return m_rect; }
+    COLORREF GetPixel(int x, int y) { return m_dc.GetPixel(x, y); }
+
+private:
+    CRect m_rect;
+    CClientDC m_screen{nullptr};
+    CDC m_dc;
+    CBitmap m_bitmap;
+    CBitmap* m_pOld = nullptr;
+};
+
 COLORREF CornerColour(CxSkinButton& button, UINT itemState)
 {
-    CRect rect;
-    button.GetClientRect(&rect);
-    CClientDC screen(nullptr);
-    CDC dc;
-    dc.CreateCompatibleDC(&screen);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&screen, rect.Width(), rect.Height());
-    CBitmap* pOld = dc.SelectObject(&bitmap);
-    DRAWITEMSTRUCT dis = {};
-    dis.CtlType = ODT_BUTTON;
-    dis.CtlID = static_cast<UINT>(button.GetDlgCtrlID());
-    dis.itemAction = ODA_DRAWENTIRE;
-    dis.itemState = itemState;
-    dis.hwndItem = button.m_hWnd;
-    dis.hDC = dc.m_hDC;
-    dis.rcItem = rect;
-    button.DrawItem(&dis);
-    COLORREF colour = dc.GetPixel(1, 1);
-    dc.SelectObject(pOld);
-    return colour;
+    return ButtonPicture(button, itemState).GetPixel(1, 1);
 }
 
 struct StateCase {
@@ -151,31 +165,20 @@ TEST(SkinButton, TheTextIsDrawnOverTheSkin)
 {
     CLoginDlg dlg;
     ASSERT_TRUE(dlg.Create(IDD_CHINESE));
-    CxSkinButton& button = dlg.m_login;
     CRect rect;
-    button.GetClientRect(&rect);
-    CClientDC screen(nullptr);
-    CDC dc;
-    dc.CreateCompatibleDC(&screen);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&screen, rect.Width(), rect.Height());
-    CBitmap* pOld = dc.SelectObject(&bitmap);
-    DRAWITEMSTRUCT dis = {};
-    dis.CtlType = ODT_BUTTON;
-    dis.hwndItem = button.m_hWnd;
-    dis.hDC = dc.m_hDC;
-    dis.rcItem = rect;
-    button.DrawItem(&dis);
     // The glyphs are smoothed: count the pixels much lighter than the skin.
     const int skinLight = GetRValue(kNormal) + GetGValue(kNormal) + GetBValue(kNormal);
     int light = 0, skin = 0;
-    for (int y = 0; y < rect.Height(); ++y)
-        for (int x = 0; x < rect.Width(); ++x) {
-            COLORREF c = dc.GetPixel(x, y);
-            light += GetRValue(c) + GetGValue(c) + GetBValue(c) > skinLight + 200;
-            skin += c == kNormal;
-        }
-    dc.SelectObject(pOld);
+    {
+        ButtonPicture picture(dlg.m_login, 0);
+        rect = picture.Rect();
+        for (int y = 0; y < rect.Height(); ++y)
+            for (int x = 0; x < rect.Width(); ++x) {
+                COLORREF c = picture.GetPixel(x, y);
+                light += GetRValue(c) + GetGValue(c) + GetBValue(c) > skinLight + 200;
+                skin += c == kNormal;
+            }
+    }
     EXPECT_GT(light, 20);                               // "登   录" in white
     EXPECT_GT(skin, rect.Width() * rect.Height() / 2);  // on the skin
     dlg.DestroyWindow();

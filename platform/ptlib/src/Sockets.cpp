@@ -204,6 +204,14 @@ bool PSocket::Close()
   return true;
 }
 
+bool PSocket::CloseKeepingError()
+{
+  const Errors code = GetErrorCode();
+  const int number = GetErrorNumber();
+  Close();
+  return SetErrorValues(code, number);
+}
+
 PSocket::Handle PSocket::BeginUse(ErrorGroup group)
 {
   std::lock_guard<std::mutex> lock(m_handleMutex);
@@ -557,7 +565,7 @@ bool PIPSocket::Bind(const Address& iface, WORD port, Reusability reuse)
   return ok;
 }
 
-bool PIPSocket::GetLocalAddress(Address& addr, WORD& port)
+bool PIPSocket::GetAddress(bool peer, Address& addr, WORD& port)
 {
   const Handle h = BeginUse(LastGeneralError);
   if (h == InvalidHandle)
@@ -565,42 +573,36 @@ bool PIPSocket::GetLocalAddress(Address& addr, WORD& port)
   sockaddr_storage sa;
   std::memset(&sa, 0, sizeof(sa));
   SockLen len = sizeof(sa);
-  bool ok = ::getsockname(Sys(h), reinterpret_cast<sockaddr*>(&sa), &len) == 0;
+  sockaddr* const out = reinterpret_cast<sockaddr*>(&sa);
+  bool ok = (peer ? ::getpeername(Sys(h), out, &len) : ::getsockname(Sys(h), out, &len)) == 0;
   if (!ok)
     ConvertOSError(LastGeneralError);
   else if (!FromSockAddr(sa, addr, port))
     ok = SetErrorValues(BadParameter, 0);
   EndUse();
   return ok;
+}
+
+bool PIPSocket::GetLocalAddress(Address& addr, WORD& port)
+{
+  return GetAddress(false, addr, port);
 }
 
 bool PIPSocket::GetLocalAddress(Address& addr)
 {
   WORD port = 0;
-  return GetLocalAddress(addr, port);
+  return GetAddress(false, addr, port);
 }
 
 bool PIPSocket::GetPeerAddress(Address& addr, WORD& port)
 {
-  const Handle h = BeginUse(LastGeneralError);
-  if (h == InvalidHandle)
-    return false;
-  sockaddr_storage sa;
-  std::memset(&sa, 0, sizeof(sa));
-  SockLen len = sizeof(sa);
-  bool ok = ::getpeername(Sys(h), reinterpret_cast<sockaddr*>(&sa), &len) == 0;
-  if (!ok)
-    ConvertOSError(LastGeneralError);
-  else if (!FromSockAddr(sa, addr, port))
-    ok = SetErrorValues(BadParameter, 0);
-  EndUse();
-  return ok;
+  return GetAddress(true, addr, port);
 }
 
 bool PIPSocket::GetPeerAddress(Address& addr)
 {
   WORD port = 0;
-  return GetPeerAddress(addr, port);
+  return GetAddress(true, addr, port);
 }
 
 // ---- PTCPSocket -----------------------------------------------------------
@@ -637,10 +639,7 @@ bool PTCPSocket::Connect(const Address& iface, WORD localPort, const Address& ad
     return false;
   const Address local = InterfaceFor(iface, version);
   if ((localPort != 0 || !local.IsAny()) && !Bind(local, localPort, AddressIsExclusive)) {
-    const Errors code = GetErrorCode();
-    const int number = GetErrorNumber();
-    Close();
-    return SetErrorValues(code, number);
+    return CloseKeepingError();
   }
 
   const Handle h = BeginUse(LastGeneralError);
@@ -666,10 +665,7 @@ bool PTCPSocket::Connect(const Address& iface, WORD localPort, const Address& ad
   }
   EndUse();
   if (!ok) {
-    const Errors code = GetErrorCode();
-    const int number = GetErrorNumber();
-    Close();
-    return SetErrorValues(code, number);
+    return CloseKeepingError();
   }
   return SetErrorValues(NoError, 0);
 }
@@ -685,10 +681,7 @@ bool PTCPSocket::Listen(const Address& iface, unsigned queueSize, WORD port, Reu
   if (!iface.IsValid())
     return SetErrorValues(BadParameter, 0);
   if (!OpenSocket(SOCK_STREAM, iface.GetVersion()) || !Bind(iface, port, reuse)) {
-    const Errors code = GetErrorCode();
-    const int number = GetErrorNumber();
-    Close();
-    return SetErrorValues(code, number);
+    return CloseKeepingError();
   }
   const Handle h = BeginUse(LastGeneralError);
   if (h == InvalidHandle)
@@ -699,10 +692,7 @@ bool PTCPSocket::Listen(const Address& iface, unsigned queueSize, WORD port, Reu
   Address bound;
   WORD boundPort = 0;
   if (!ok || !GetLocalAddress(bound, boundPort)) {
-    const Errors code = GetErrorCode();
-    const int number = GetErrorNumber();
-    Close();
-    return SetErrorValues(code, number);
+    return CloseKeepingError();
   }
   m_port = boundPort;
   return true;
@@ -829,30 +819,29 @@ bool PTCPSocket::Write(const void* buf, PINDEX len)
   return ok ? SetErrorValues(NoError, 0, LastWriteError) : false;
 }
 
-bool PTCPSocket::SetNoDelay(bool on)
+bool PTCPSocket::SetOption(int level, int name, const void* value, int size)
 {
   const Handle h = BeginUse(LastGeneralError);
   if (h == InvalidHandle)
     return false;
-  int value = on ? 1 : 0;
-  const bool ok = ::setsockopt(Sys(h), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&value),
-                               sizeof(value)) == 0 || ConvertOSError(LastGeneralError);
+  const bool ok = ::setsockopt(Sys(h), level, name, static_cast<const char*>(value),
+                               static_cast<SockLen>(size)) == 0 || ConvertOSError(LastGeneralError);
   EndUse();
   return ok;
 }
 
+bool PTCPSocket::SetNoDelay(bool on)
+{
+  int value = on ? 1 : 0;
+  return SetOption(IPPROTO_TCP, TCP_NODELAY, &value, sizeof(value));
+}
+
 bool PTCPSocket::SetLinger(bool on, int seconds)
 {
-  const Handle h = BeginUse(LastGeneralError);
-  if (h == InvalidHandle)
-    return false;
   linger value;
   value.l_onoff = on ? 1 : 0;
   value.l_linger = static_cast<decltype(value.l_linger)>(seconds);
-  const bool ok = ::setsockopt(Sys(h), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&value),
-                               sizeof(value)) == 0 || ConvertOSError(LastGeneralError);
-  EndUse();
-  return ok;
+  return SetOption(SOL_SOCKET, SO_LINGER, &value, sizeof(value));
 }
 
 bool PTCPSocket::ShutdownWrite()
@@ -892,10 +881,7 @@ bool PUDPSocket::Listen(const Address& iface, unsigned, WORD port, Reusability r
   WORD boundPort = 0;
   if (!OpenSocket(SOCK_DGRAM, iface.GetVersion()) || !Bind(iface, port, reuse) ||
       !GetLocalAddress(bound, boundPort)) {
-    const Errors code = GetErrorCode();
-    const int number = GetErrorNumber();
-    Close();
-    return SetErrorValues(code, number);
+    return CloseKeepingError();
   }
   m_port = boundPort;
   return true;

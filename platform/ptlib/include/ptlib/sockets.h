@@ -73,6 +73,8 @@ protected:
   // Records the system's last socket error for the group; false.
   bool ConvertOSError(ErrorGroup group);
   bool SetOSError(int osError, ErrorGroup group);
+  // Closes after a failed step, keeping that step's error; false.
+  bool CloseKeepingError();
   // Waits until the handle can be read (or written) within the time-out.
   bool WaitForIO(Handle handle, bool forWrite, const PTimeInterval& timeout, ErrorGroup group);
 
@@ -149,6 +151,10 @@ protected:
   // Creates the system socket for the address family of the version.
   bool OpenSocket(int type, unsigned version);
   bool Bind(const Address& iface, WORD port, Reusability reuse);
+
+private:
+  // The local (getsockname) or the remote (getpeername) end.
+  bool GetAddress(bool peer, Address& addr, WORD& port);
 };
 
 // The address as AsString writes it.
@@ -186,6 +192,10 @@ public:
   bool SetLinger(bool on, int seconds);
   // Ends the sending direction (the peer then reads the end of the stream).
   bool ShutdownWrite();
+
+private:
+  // setsockopt on the open socket.
+  bool SetOption(int level, int name, const void* value, int size);
 };
 
 class PUDPSocket : public PIPSocket

@@ -1,0 +1,72 @@
+#include "SkinPicture.h"
+
+#include <objidl.h>
+#include <gdiplus.h>
+
+CSkinPicture::CSkinPicture() = default;
+CSkinPicture::~CSkinPicture() = default;
+
+bool CSkinPicture::Load(const std::wstring& path)
+{
+  m_image.reset();
+  std::unique_ptr<Gdiplus::Image> image(new Gdiplus::Image(path.c_str()));
+  if (image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0)
+    return false;
+  m_image = std::move(image);
+  return true;
+}
+
+void CSkinPicture::Draw(HDC hdc, const RECT& rect) const
+{
+  if (!m_image)
+    return;
+  Gdiplus::Graphics graphics(hdc);
+  graphics.SetInterpolationMode(Gdiplus::InterpolationModeBilinear);
+  graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+  graphics.DrawImage(m_image.get(), Gdiplus::Rect(rect.left, rect.top, rect.right - rect.left,
+                                                  rect.bottom - rect.top));
+}
+
+HFONT CreateIconTitleFont()
+{
+  LOGFONTW font;
+  ZeroMemory(&font, sizeof(font));
+  if (!SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof(font), &font, 0))
+    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  return CreateFontIndirectW(&font);
+}
+
+void DrawCloseMark(HDC hdc, const RECT& client, bool withMinimise)
+{
+  HPEN pen = CreatePen(PS_SOLID, 2, RGB(255, 255, 255));
+  HGDIOBJ old = SelectObject(hdc, pen);
+  const int right = client.right;
+  MoveToEx(hdc, right - 14, 6, nullptr);
+  LineTo(hdc, right - 6, 14);
+  MoveToEx(hdc, right - 6, 6, nullptr);
+  LineTo(hdc, right - 14, 14);
+  if (withMinimise) {
+    MoveToEx(hdc, right - 34, 10, nullptr);
+    LineTo(hdc, right - 26, 10);
+  }
+  SelectObject(hdc, old);
+  DeleteObject(pen);
+}
+
+void ExcludeChildWindows(HDC hdc, HWND parent, std::initializer_list<int> paintedOver)
+{
+  for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child))
+      continue;
+    const int id = GetDlgCtrlID(child);
+    bool keep = false;
+    for (int painted : paintedOver)
+      keep = keep || painted == id;
+    if (keep)
+      continue;
+    RECT rect;
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    ExcludeClipRect(hdc, rect.left, rect.top, rect.right, rect.bottom);
+  }
+}

@@ -1,0 +1,43 @@
+// A skin picture from the program folder, drawn stretched over a window's
+// client area with GDI+ (started by the application). A picture that is
+// missing or unreadable is simply not drawn.
+#pragma once
+
+#include <windows.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+namespace Gdiplus {
+class Image;
+}
+
+class CSkinPicture
+{
+public:
+  CSkinPicture();
+  ~CSkinPicture();
+  CSkinPicture(const CSkinPicture&) = delete;
+  CSkinPicture& operator=(const CSkinPicture&) = delete;
+
+  bool Load(const std::wstring& path);
+  bool IsLoaded() const { return m_image != nullptr; }
+  void Draw(HDC hdc, const RECT& rect) const;
+
+private:
+  std::unique_ptr<Gdiplus::Image> m_image;
+};
+
+// The system's icon-title font, which the launcher's windows paint their
+// texts with. The caller deletes it.
+HFONT CreateIconTitleFont();
+
+// Leaves the visible child windows of 'parent' out of the DC's clipping
+// region, except those whose ids are listed (the labels painted over), so
+// that the skin never paints over a control.
+void ExcludeChildWindows(HDC hdc, HWND parent, std::initializer_list<int> paintedOver = {});
+
+// Draws the white close mark (and, for the list window, the minimise mark)
+// at the top right of a client rectangle.
+void DrawCloseMark(HDC hdc, const RECT& client, bool withMinimise);
