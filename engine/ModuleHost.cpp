@@ -74,9 +74,10 @@ void CKIVProtocolImpl::DestroyFFPlayer(CFFplay* /*player*/)
 {
 }
 
+// Major and minor number, then the build date.
 PString CKIVProtocolImpl::GetVersion()
 {
-  return PString();
+  return psprintf("%d.%d.%s", 1, 0, "20141111");
 }
 
 int CKIVProtocolImpl::SetAppShareShowExtraInfo(bool /*show*/)

@@ -93,6 +93,11 @@ TEST_F(EngineSessionTest, AFreshEngineHoldsNoSession)
   EXPECT_EQ(member.memberId, 42);
 }
 
+TEST_F(EngineSessionTest, TheVersionTextIsMajorMinorAndBuildDate)
+{
+  EXPECT_STREQ("1.0.20141111", engine.GetVersion());
+}
+
 TEST_F(EngineSessionTest, TheReservedOperationsAnswerTheSameInEveryState)
 {
   auto check = [&](bool connected) {

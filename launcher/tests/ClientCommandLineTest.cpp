@@ -14,7 +14,7 @@
 
 namespace {
 
-// The client's option specification.
+// The client's option list.
 const char kClientOptions[] =
     "-usrid:-usrname:-confname:-roomsz:-srvip:-sigport:-viport:-viport2:-auport:-chmpswd:"
     "-acodec:-aec:-ans:-agc:-vad:-clustermode:-clusterip:-clusterport:-clusterzone:";

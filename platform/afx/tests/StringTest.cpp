@@ -73,14 +73,14 @@ TEST(String, FindReturnsIndexOrMinusOne)
 
 TEST(String, TokenizeWalksTheFields)
 {
-    // The form of a column specification "Name,124;Data,20;".
-    CString spec(L"Name,124;Data,20;");
+    // The form of a column list "Name,124;Data,20;".
+    CString columns(L"Name,124;Data,20;");
     int pos = 0;
-    EXPECT_STREQ(spec.Tokenize(L",;", pos).GetString(), L"Name");
-    EXPECT_STREQ(spec.Tokenize(L",;", pos).GetString(), L"124");
-    EXPECT_STREQ(spec.Tokenize(L",;", pos).GetString(), L"Data");
-    EXPECT_STREQ(spec.Tokenize(L",;", pos).GetString(), L"20");
-    EXPECT_TRUE(spec.Tokenize(L",;", pos).IsEmpty());
+    EXPECT_STREQ(columns.Tokenize(L",;", pos).GetString(), L"Name");
+    EXPECT_STREQ(columns.Tokenize(L",;", pos).GetString(), L"124");
+    EXPECT_STREQ(columns.Tokenize(L",;", pos).GetString(), L"Data");
+    EXPECT_STREQ(columns.Tokenize(L",;", pos).GetString(), L"20");
+    EXPECT_TRUE(columns.Tokenize(L",;", pos).IsEmpty());
     EXPECT_EQ(pos, -1);
 }
 

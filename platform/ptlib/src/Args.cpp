@@ -66,14 +66,14 @@ void PArgList::SetArgs(const PStringArray& words)
   m_parseError.MakeEmpty();
 }
 
-bool PArgList::Parse(const char* spec, bool optionsBeforeParams)
+bool PArgList::Parse(const char* options, bool optionsBeforeParams)
 {
   m_options.clear();
   m_parameters.RemoveAll();
   m_parseError.MakeEmpty();
 
-  // The specification.
-  const PString text(spec);
+  // The option list.
+  const PString text(options);
   PINDEX i = 0;
   while (i < text.GetLength()) {
     Option option;

@@ -1,4 +1,4 @@
-// PArgList on the client's option specification.
+// PArgList on the client's option list.
 #include <ptlib.h>
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include <ptlib/pstring.h>
 
-// The option specification is a sequence of entries, each an optional
+// The option list is a sequence of entries, each an optional
 // single letter, an optional "-" with a long name, and a mark: ':' (the
 // option takes a value), '.' or ';' or nothing (a flag). The client's
 // "-usrid:-usrname:...:-clusterzone:" names nineteen long options that all
@@ -28,7 +28,7 @@ public:
 
   // False when an unknown option was given or a value is missing after an
   // option that takes one; GetParseError tells which.
-  bool Parse(const char* spec, bool optionsBeforeParams = false);
+  bool Parse(const char* options, bool optionsBeforeParams = false);
   const PString& GetParseError() const { return m_parseError; }
 
   bool HasOption(const PString& name) const;
@@ -40,7 +40,7 @@ public:
   PString GetOptionString(const PString& name, const PString& dflt = PString()) const;
   PString GetOptionString(char letter, const PString& dflt = PString()) const;
 
-  // The long names of the specification (in its order) that the command line
+  // The long names of the option list (in its order) that the command line
   // lacks; empty when every option is present.
   PStringArray GetMissingOptions() const;
 
