@@ -140,26 +140,14 @@ void CConfListDlg::OnCancel()
 
 void CConfListDlg::OnPaint()
 {
-  if (IsIconic()) {
-    CPaintDC dc(this);
-    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
-    CRect rect;
-    GetClientRect(&rect);
-    const int cxIcon = ::GetSystemMetrics(SM_CXICON);
-    const int cyIcon = ::GetSystemMetrics(SM_CYICON);
-    dc.DrawIcon((rect.Width() - cxIcon + 1) / 2, (rect.Height() - cyIcon + 1) / 2, m_hIcon);
+  if (PaintMinimisedIcon(m_hWnd, m_hIcon))
     return;
-  }
 
   CPaintDC dc(this);
   DrawSkin(dc);
 
   // The children paint over the skin.
-  const int children[] = {IDC_LIST_CONFERENCE, IDC_BTN_JOIN, IDC_BTN_EXIT, IDC_BTN_CLOSE};
-  for (int id : children) {
-    if (CWnd* child = GetDlgItem(id))
-      child->Invalidate();
-  }
+  InvalidateChildren(m_hWnd, {IDC_LIST_CONFERENCE, IDC_BTN_JOIN, IDC_BTN_EXIT, IDC_BTN_CLOSE});
 }
 
 LRESULT CConfListDlg::OnPrintClient(WPARAM wParam, LPARAM)
@@ -470,9 +458,7 @@ void CConfListDlg::OnLButtonDown(UINT nFlags, CPoint point)
     return;
   }
   CDialog::OnLButtonDown(nFlags, point);
-  CPoint screen = point;
-  ClientToScreen(&screen);
-  PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+  StartCaptionDrag(m_hWnd, point);
 }
 
 BOOL CConfListDlg::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)

@@ -70,3 +70,34 @@ void ExcludeChildWindows(HDC hdc, HWND parent, std::initializer_list<int> painte
     ExcludeClipRect(hdc, rect.left, rect.top, rect.right, rect.bottom);
   }
 }
+
+bool PaintMinimisedIcon(HWND hwnd, HICON icon)
+{
+  if (!::IsIconic(hwnd))
+    return false;
+  PAINTSTRUCT ps;
+  HDC hdc = ::BeginPaint(hwnd, &ps);
+  ::SendMessage(hwnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
+  RECT rect;
+  ::GetClientRect(hwnd, &rect);
+  const int cxIcon = ::GetSystemMetrics(SM_CXICON);
+  const int cyIcon = ::GetSystemMetrics(SM_CYICON);
+  ::DrawIcon(hdc, (rect.right - rect.left - cxIcon + 1) / 2, (rect.bottom - rect.top - cyIcon + 1) / 2, icon);
+  ::EndPaint(hwnd, &ps);
+  return true;
+}
+
+void InvalidateChildren(HWND parent, std::initializer_list<int> ids)
+{
+  for (int id : ids) {
+    if (HWND child = ::GetDlgItem(parent, id))
+      ::InvalidateRect(child, nullptr, TRUE);
+  }
+}
+
+void StartCaptionDrag(HWND hwnd, POINT clientPoint)
+{
+  POINT screen = clientPoint;
+  ::ClientToScreen(hwnd, &screen);
+  ::PostMessage(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+}

@@ -41,3 +41,14 @@ void ExcludeChildWindows(HDC hdc, HWND parent, std::initializer_list<int> painte
 // Draws the white close mark (and, for the list window, the minimise mark)
 // at the top right of a client rectangle.
 void DrawCloseMark(HDC hdc, const RECT& client, bool withMinimise);
+
+// Paints a minimised window as its icon, centred. Returns false, painting
+// nothing, when the window is not minimised.
+bool PaintMinimisedIcon(HWND hwnd, HICON icon);
+
+// Asks the listed children to paint again over a freshly drawn skin.
+void InvalidateChildren(HWND parent, std::initializer_list<int> ids);
+
+// Lets the user move a caption-less window by dragging its client area from
+// the given client point.
+void StartCaptionDrag(HWND hwnd, POINT clientPoint);

@@ -200,27 +200,15 @@ void ClaunchDlg::OnSysCommand(UINT nID, LPARAM lParam)
 
 void ClaunchDlg::OnPaint()
 {
-  if (IsIconic()) {
-    CPaintDC dc(this);
-    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
-    CRect rect;
-    GetClientRect(&rect);
-    const int cxIcon = ::GetSystemMetrics(SM_CXICON);
-    const int cyIcon = ::GetSystemMetrics(SM_CYICON);
-    dc.DrawIcon((rect.Width() - cxIcon + 1) / 2, (rect.Height() - cyIcon + 1) / 2, m_hIcon);
+  if (PaintMinimisedIcon(m_hWnd, m_hIcon))
     return;
-  }
 
   CPaintDC dc(this);
   DrawSkin(dc);
 
   // The controls paint over the skin.
-  const int children[] = {IDC_EDIT_ACCOUNT, IDC_EDIT_PASSWORD, IDC_BTN_LOGIN, IDC_BTN_CANCEL,
-                          IDC_CHECK_REMEMBER, IDC_BTN_CLOSE};
-  for (int id : children) {
-    if (CWnd* child = GetDlgItem(id))
-      child->Invalidate();
-  }
+  InvalidateChildren(m_hWnd, {IDC_EDIT_ACCOUNT, IDC_EDIT_PASSWORD, IDC_BTN_LOGIN, IDC_BTN_CANCEL,
+                              IDC_CHECK_REMEMBER, IDC_BTN_CLOSE});
 }
 
 LRESULT ClaunchDlg::OnPrintClient(WPARAM wParam, LPARAM)
@@ -306,9 +294,7 @@ void ClaunchDlg::OnLButtonDown(UINT nFlags, CPoint point)
   if (InCloseArea(point))
     EndDialog(IDOK);
   CDialog::OnLButtonDown(nFlags, point);
-  CPoint screen = point;
-  ClientToScreen(&screen);
-  PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+  StartCaptionDrag(m_hWnd, point);
 }
 
 BOOL ClaunchDlg::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)

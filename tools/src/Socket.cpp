@@ -78,14 +78,20 @@ Socket& Socket::operator=(Socket&& other) noexcept {
   return *this;
 }
 
-bool Socket::ListenTcp(const std::string& address, std::uint16_t port, int backlog) {
+bool Socket::Open(int type, int protocol) {
   Close();
   if (!Startup()) return false;
+  handle_ = static_cast<Handle>(socket(AF_INET, type, protocol));
+  return IsValid();
+}
+
+bool Socket::ListenTcp(const std::string& address, std::uint16_t port, int backlog) {
   sockaddr_in addr;
-  if (!MakeAddress(address, port, addr)) return false;
-  NativeHandle s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  handle_ = static_cast<Handle>(s);
-  if (!IsValid()) return false;
+  if (!Open(SOCK_STREAM, IPPROTO_TCP) || !MakeAddress(address, port, addr)) {
+    Close();
+    return false;
+  }
+  const NativeHandle s = Native(handle_);
 #ifndef _WIN32
   // A fixed port can be taken again at once after a restart of the demo.
   int on = 1;
@@ -99,13 +105,12 @@ bool Socket::ListenTcp(const std::string& address, std::uint16_t port, int backl
 }
 
 bool Socket::BindUdp(const std::string& address, std::uint16_t port) {
-  Close();
-  if (!Startup()) return false;
   sockaddr_in addr;
-  if (!MakeAddress(address, port, addr)) return false;
-  NativeHandle s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-  handle_ = static_cast<Handle>(s);
-  if (!IsValid()) return false;
+  if (!Open(SOCK_DGRAM, IPPROTO_UDP) || !MakeAddress(address, port, addr)) {
+    Close();
+    return false;
+  }
+  const NativeHandle s = Native(handle_);
   if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
     Close();
     return false;
@@ -114,13 +119,12 @@ bool Socket::BindUdp(const std::string& address, std::uint16_t port) {
 }
 
 bool Socket::ConnectTcp(const std::string& address, std::uint16_t port) {
-  Close();
-  if (!Startup()) return false;
   sockaddr_in addr;
-  if (!MakeAddress(address, port, addr)) return false;
-  NativeHandle s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  handle_ = static_cast<Handle>(s);
-  if (!IsValid()) return false;
+  if (!Open(SOCK_STREAM, IPPROTO_TCP) || !MakeAddress(address, port, addr)) {
+    Close();
+    return false;
+  }
+  const NativeHandle s = Native(handle_);
   if (connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
     Close();
     return false;

@@ -52,6 +52,8 @@ class Socket {
   using Handle = std::intptr_t;
   static constexpr Handle kInvalid = -1;
   explicit Socket(Handle handle) : handle_(handle) {}
+  // A new IPv4 socket of the given type in place of any held one.
+  bool Open(int type, int protocol);
 
   Handle handle_ = kInvalid;
 };
