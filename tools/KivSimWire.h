@@ -102,5 +102,8 @@ std::string NumberText(std::uint32_t value);
 std::string SignedText(std::int32_t value);
 // Leading decimal digits (an optional "-" first); 0 when there are none.
 std::uint32_t ReadNumber(const std::string& text);
+// Strict form for configuration and commands: the whole text is unsigned
+// decimal digits of at most 32 bits; false (out unchanged) for anything else.
+bool ParseNumber(const std::string& text, std::uint32_t& out);
 
 }  // namespace kivsim

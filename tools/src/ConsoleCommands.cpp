@@ -1,4 +1,5 @@
 #include "ConsoleCommands.h"
+#include "KivSimWire.h"
 
 #include <cctype>
 #include <sstream>
@@ -28,18 +29,6 @@ const char* const kHelp[] = {
 // text, black, GB2312 character set.
 Group ChatItems(const std::string& text) {
   return {text, "92", "3892314127", "0", "200", "0", "0", "134", "0", "SimSun"};
-}
-
-bool ToId(const std::string& text, std::uint32_t& out) {
-  if (text.empty() || text.size() > 10) return false;
-  std::uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + std::uint64_t(c - '0');
-  }
-  if (v > 0xFFFFFFFFull) return false;
-  out = static_cast<std::uint32_t>(v);
-  return true;
 }
 
 bool ToFlag(const std::string& text, bool& out) {
@@ -93,28 +82,28 @@ std::vector<std::string> RunConsoleCommand(Simulator& sim, const std::string& li
   bool flag = false;
 
   if (command == "help") return std::vector<std::string>(std::begin(kHelp), std::end(kHelp));
-  if (command == "room" && n == 2 && ToId(words[1], a)) return Describe(sim.Room(a));
-  if (command == "chairman" && n == 3 && ToId(words[1], a) &&
-      (words[2] == "none" || ToId(words[2], b))) {
+  if (command == "room" && n == 2 && ParseNumber(words[1], a)) return Describe(sim.Room(a));
+  if (command == "chairman" && n == 3 && ParseNumber(words[1], a) &&
+      (words[2] == "none" || ParseNumber(words[2], b))) {
     if (words[2] == "none") b = kNoMember;
     return result(sim.SetChairman(a, b), "chairman of " + words[1] + " is " + IdText(b));
   }
-  if ((command == "speak" || command == "right") && n == 3 && ToId(words[1], a) &&
+  if ((command == "speak" || command == "right") && n == 3 && ParseNumber(words[1], a) &&
       ToFlag(words[2], flag)) {
     const bool ok = command == "speak" ? sim.SetSpeaking(a, flag) : sim.SetDataRight(a, flag);
     return result(ok, words[1] + (flag ? " holds " : " lost ") +
                           (command == "speak" ? "the speaking right" : "the data-operation right"));
   }
-  if (command == "lock" && n == 3 && ToId(words[1], a) && ToFlag(words[2], flag)) {
+  if (command == "lock" && n == 3 && ParseNumber(words[1], a) && ToFlag(words[2], flag)) {
     sim.SetConferenceLocked(a, flag);
     return {"conference " + words[1] + (flag ? " locked" : " unlocked")};
   }
-  if (command == "ending" && n == 3 && ToId(words[1], a) && ToId(words[2], b)) {
+  if (command == "ending" && n == 3 && ParseNumber(words[1], a) && ParseNumber(words[2], b)) {
     const int told = sim.NotifyComingToEnd(a, b);
     return {"told " + std::to_string(told) + " terminal(s) that " + words[1] + " ends in " +
             words[2] + " minutes"};
   }
-  if (command == "end" && (n == 2 || n == 3) && ToId(words[1], a)) {
+  if (command == "end" && (n == 2 || n == 3) && ParseNumber(words[1], a)) {
     long closeMs = 1000;
     if (n == 3) {
       std::int32_t signedMs = 0;
@@ -125,16 +114,16 @@ std::vector<std::string> RunConsoleCommand(Simulator& sim, const std::string& li
     const int told = sim.EndMeeting(a, milliseconds(closeMs));
     return {"meeting " + words[1] + " over, told " + std::to_string(told) + " terminal(s)"};
   }
-  if (command == "kick" && n == 2 && ToId(words[1], a))
+  if (command == "kick" && n == 2 && ParseNumber(words[1], a))
     return result(sim.KickMember(a), words[1] + " told it was removed");
-  if (command == "add" && n >= 3 && ToId(words[1], a))
+  if (command == "add" && n >= 3 && ParseNumber(words[1], a))
     return result(sim.AddSimulatedMember(a, RestAfter(line, 2)), "simulated member " + words[1]);
-  if (command == "remove" && n == 2 && ToId(words[1], a))
+  if (command == "remove" && n == 2 && ParseNumber(words[1], a))
     return result(sim.RemoveSimulatedMember(a), "removed " + words[1]);
-  if (command == "chat" && n >= 4 && ToId(words[1], a) && ToId(words[2], b))
+  if (command == "chat" && n >= 4 && ParseNumber(words[1], a) && ParseNumber(words[2], b))
     return result(sim.ActAsMember(a, e_msg_chat_message, {ChatItems(RestAfter(line, 3))}, b),
                   words[1] + " chatted to " + words[2]);
-  if (command == "rolling" && n >= 3 && ToId(words[1], a)) {
+  if (command == "rolling" && n >= 3 && ParseNumber(words[1], a)) {
     const int sent = sim.SendToConference(a, e_msg_rolling_text, {{RestAfter(line, 2)}});
     return {"rolling text to " + std::to_string(sent) + " terminal(s)"};
   }

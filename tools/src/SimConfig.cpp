@@ -1,5 +1,6 @@
 // Builders of SimConfig and its text format.
 #include "KivSimConfig.h"
+#include "KivSimWire.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,29 +18,17 @@ std::string Trim(const std::string& text) {
   return text.substr(b, e - b);
 }
 
-bool ToU32(const std::string& text, std::uint32_t& out) {
-  if (text.empty() || text.size() > 10) return false;
-  std::uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + std::uint64_t(c - '0');
-  }
-  if (v > 0xFFFFFFFFull) return false;
-  out = static_cast<std::uint32_t>(v);
-  return true;
-}
-
 bool ToI32(const std::string& text, std::int32_t& out) {
   const bool negative = !text.empty() && text[0] == '-';
   std::uint32_t v;
-  if (!ToU32(negative ? text.substr(1) : text, v) || v > 0x7FFFFFFFu) return false;
+  if (!ParseNumber(negative ? text.substr(1) : text, v) || v > 0x7FFFFFFFu) return false;
   out = negative ? -static_cast<std::int32_t>(v) : static_cast<std::int32_t>(v);
   return true;
 }
 
 bool ToPort(const std::string& text, std::uint16_t& out) {
   std::uint32_t v;
-  if (!ToU32(text, v) || v > 65535) return false;
+  if (!ParseNumber(text, v) || v > 65535) return false;
   out = static_cast<std::uint16_t>(v);
   return true;
 }
@@ -59,7 +48,7 @@ bool ToIdList(const std::string& text, std::vector<std::uint32_t>& out) {
   std::string piece;
   while (std::getline(in, piece, ',')) {
     std::uint32_t id;
-    if (!ToU32(Trim(piece), id)) return false;
+    if (!ParseNumber(Trim(piece), id)) return false;
     out.push_back(id);
   }
   return true;
@@ -77,8 +66,8 @@ bool SetSimulator(SimConfig& c, const std::string& key, const std::string& value
   if (key == "signal_port") return ToPort(value, c.signalPort);
   if (key == "video_port") return ToPort(value, c.videoPort);
   if (key == "audio_port") return ToPort(value, c.audioPort);
-  if (key == "keepalive_ms") return ToU32(value, c.keepAliveMs);
-  if (key == "member_list_page") return ToU32(value, c.memberListPageSize);
+  if (key == "keepalive_ms") return ParseNumber(value, c.keepAliveMs);
+  if (key == "member_list_page") return ParseNumber(value, c.memberListPageSize);
   if (key == "duplicate_login") {
     if (value == "replace") c.duplicateLogin = DuplicateLogin::Replace;
     else if (value == "refuse") c.duplicateLogin = DuplicateLogin::Refuse;
@@ -104,7 +93,7 @@ bool SetAccount(Account& a, const std::string& key, const std::string& value) {
     a.displayName = value;
     return true;
   }
-  if (key == "user_id") return ToU32(value, a.userId);
+  if (key == "user_id") return ParseNumber(value, a.userId);
   if (key == "frozen") return ToBool(value, a.frozen);
   return false;
 }
@@ -116,7 +105,7 @@ bool SetConference(Conference& c, const std::string& key, const std::string& val
   if (key == "creator") return (c.creator = value, true);
   if (key == "password") return (c.password = value, true);
   if (key == "chairman_password") return (c.chairmanPassword = value, true);
-  if (key == "room_size") return ToU32(value, c.roomSize);
+  if (key == "room_size") return ParseNumber(value, c.roomSize);
   if (key == "server") return (c.serverAddress = value, true);
   if (key == "signal_port") return ToPort(value, c.signalPort);
   if (key == "audio_port") return ToPort(value, c.audioPort);
@@ -128,16 +117,16 @@ bool SetConference(Conference& c, const std::string& key, const std::string& val
   if (key == "ans") return ToBool(value, c.noiseSuppression);
   if (key == "vad") return ToBool(value, c.voiceDetection);
   if (key == "size_a") return (c.sizeA = value, true);
-  if (key == "bandwidth") return ToU32(value, c.bandwidth);
+  if (key == "bandwidth") return ParseNumber(value, c.bandwidth);
   if (key == "size_b") return (c.sizeB = value, true);
   if (key == "access") return ToIdList(value, c.accessList);
   if (key == "cluster_mode") return ToBool(value, c.clusterMode);
   if (key == "hidden") return ToBool(value, c.hidden);
   if (key == "locked") return ToBool(value, c.locked);
-  if (key == "online") return ToU32(value, c.onlineCount);
+  if (key == "online") return ParseNumber(value, c.onlineCount);
   if (key.compare(0, 5, "item.") == 0) {
     std::uint32_t position;
-    if (!ToU32(key.substr(5), position)) return false;
+    if (!ParseNumber(key.substr(5), position)) return false;
     static const int kCarried[] = {7, 14, 20, 22, 24, 25, 26, 28, 29, 30, 31};
     if (std::find(std::begin(kCarried), std::end(kCarried), int(position)) == std::end(kCarried))
       return false;
@@ -154,15 +143,15 @@ bool SetMediaServer(MediaServer& m, const std::string& key, const std::string& v
   if (key == "probe_port") return ToPort(value, m.probePort);
   if (key == "media_port") return ToPort(value, m.mediaPort);
   if (key == "value6") return ToI32(value, m.value6);
-  if (key == "load") return ToU32(value, m.load);
-  if (key == "delay_ms") return ToU32(value, m.replyDelayMs);
+  if (key == "load") return ParseNumber(value, m.load);
+  if (key == "delay_ms") return ParseNumber(value, m.replyDelayMs);
   if (key == "silent") return ToBool(value, m.silent);
   return false;
 }
 
 bool SetSimulatedMember(SimulatedMember& m, const std::string& key, const std::string& value) {
   if (key == "name") return (m.name = value, true);
-  if (key == "value") return ToU32(value, m.listValue);
+  if (key == "value") return ParseNumber(value, m.listValue);
   return false;
 }
 
@@ -237,7 +226,7 @@ bool SimConfig::Parse(const std::string& text, SimConfig& out, std::string* erro
         section = Section::Account;
       } else if (kind == "conference" || kind == "media_server" || kind == "member") {
         std::uint32_t id;
-        if (!ToU32(name, id)) return fail("section \"" + header + "\" needs a decimal id");
+        if (!ParseNumber(name, id)) return fail("section \"" + header + "\" needs a decimal id");
         if (kind == "member") {
           for (const SimulatedMember& m : config.simulatedMembers)
             if (m.memberId == id) return fail("member " + name + " given twice");

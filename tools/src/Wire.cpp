@@ -129,6 +129,18 @@ bool ParseBody(const std::string& body, ParamGroups& groups) {
   return true;
 }
 
+bool ParseNumber(const std::string& text, std::uint32_t& out) {
+  if (text.empty() || text.size() > 10) return false;
+  std::uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + std::uint64_t(c - '0');
+  }
+  if (v > 0xFFFFFFFFull) return false;
+  out = static_cast<std::uint32_t>(v);
+  return true;
+}
+
 std::string NumberText(std::uint32_t value) { return std::to_string(value); }
 
 std::string SignedText(std::int32_t value) { return std::to_string(value); }
