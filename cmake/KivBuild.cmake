@@ -1,6 +1,13 @@
 # Shared build rules of the project's deliverables and tests.
 include_guard(GLOBAL)
 
+# Rebuilds of an unchanged unit come from the compiler cache where there is one.
+find_program(KIV_CCACHE ccache)
+if(KIV_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_C_COMPILER_LAUNCHER ${KIV_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${KIV_CCACHE})
+endif()
+
 set(KIV_WINDOWS ${WIN32})
 if(WIN32)
   enable_language(RC)

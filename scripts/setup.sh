@@ -12,7 +12,7 @@ PACKAGES=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   wine64 xvfb xauth x11-utils
   fonts-wqy-microhei locales imagemagick
-  googletest dpkg-dev python3
+  googletest dpkg-dev python3 ccache
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -41,13 +41,21 @@ fi
 if [ ! -f "$DEPS_DIR/pugixml/src/pugixml.cpp" ]; then
   if ! apt-cache showsrc pugixml >/dev/null 2>&1 || [ -z "$(apt-cache showsrc pugixml 2>/dev/null)" ]; then
     echo "setup: enabling Debian source packages"
-    as_root tee /etc/apt/sources.list.d/kiv-deb-src.sources >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+    # Source entries mirror the machine's own binary entries, so whichever
+    # mirror this machine is configured with serves the sources too.
+    deb822=$(for f in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$f" ] || continue
+      awk 'BEGIN { RS = ""; ORS = "\n\n" } /(^|\n)Types:([^\n]* )?deb( |\n|$)/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f"
+    done)
+    oneline=$(for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+      [ -f "$f" ] && sed -n 's/^deb \(.*\)$/deb-src \1/p' "$f"
+    done; true)
+    if [ -z "$deb822$oneline" ]; then
+      echo "setup: no package sources configured on this machine" >&2
+      exit 1
+    fi
+    [ -z "$deb822" ] || printf '%s\n' "$deb822" | as_root tee /etc/apt/sources.list.d/kiv-deb-src.sources >/dev/null
+    [ -z "$oneline" ] || printf '%s\n' "$oneline" | as_root tee /etc/apt/sources.list.d/kiv-deb-src.list >/dev/null
     as_root apt-get update -q
   elif [ $apt_updated = 0 ]; then
     as_root apt-get update -q

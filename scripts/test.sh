@@ -29,7 +29,9 @@ trap cleanup EXIT
 
 stage setup bash "$top/scripts/setup.sh" || exit 1
 stage build-x86_64 configure_and_build "$build/x86_64" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-x86_64-w64-mingw32.cmake" || status=1
-stage build-i686 configure_and_build "$build/i686" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-i686-w64-mingw32.cmake" || status=1
+# The 32-bit tree cannot run here: it builds the deliverables (and with them
+# the record layout checks) to keep the code 32-bit clean, not the tests.
+stage build-i686 configure_and_build "$build/i686" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-i686-w64-mingw32.cmake" -DKIV_TESTS=OFF || status=1
 stage build-native configure_and_build "$build/native" -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc || status=1
 
 run_ctest() {  # DIR LOG [ctest args...]
@@ -43,9 +45,7 @@ if [ -d "$build/native" ]; then
 fi
 if [ -d "$build/x86_64" ]; then
   "$top/scripts/wine-run" --prefix "$build/x86_64/wineprefix" --init
-  # Under Wine with every core busy, a GUI test can now and then stall in the
-  # display server; such a case gets one more run (ctest lists the reruns).
-  stage tests-wine run_ctest "$build/x86_64" "$logs/wine" --repeat until-pass:2 || status=1
+  stage tests-wine run_ctest "$build/x86_64" "$logs/wine" || status=1
 fi
 
 echo "=== timings"
