@@ -43,6 +43,11 @@ else()
   set(KIV_RUN_TESTS ON)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  if(KIV_FUZZ)
+    # Every unit is instrumented for the fuzzer's coverage; only the fuzz
+    # programs link its driver.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  endif()
 endif()
 
 set(KIV_WARNINGS -Wall -Wextra)
