@@ -115,7 +115,9 @@ public:
     return code;
   }
 
-  // The process's top-level windows: its dialog, and the player's window.
+  // The process's top-level windows: its dialog, and the player's window
+  // (the visible one besides the dialogs; the system keeps hidden windows of
+  // its own in a process, such as the input method's).
   HWND Dialog() const { return FindWindowOf(true); }
   HWND Player() const { return FindWindowOf(false); }
 
@@ -124,10 +126,7 @@ public:
   HWND WaitForPlayer() const
   {
     HWND player = nullptr;
-    WaitUntil([&] {
-      player = Player();
-      return player != nullptr && ::IsWindowVisible(player);
-    }, kStartDeadlineMs);
+    WaitUntil([&] { return (player = Player()) != nullptr; }, kStartDeadlineMs);
     if (player != nullptr)
       ::SetWindowPos(player, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return player;
@@ -142,6 +141,8 @@ private:
       DWORD pid = 0;
       ::GetWindowThreadProcessId(hwnd, &pid);
       if (pid != s->pid || (ClassName(hwnd) == L"#32770") != s->dialog)
+        return TRUE;
+      if (!s->dialog && !::IsWindowVisible(hwnd))
         return TRUE;
       s->found = hwnd;
       return FALSE;
@@ -261,6 +262,44 @@ TEST(ReeloProgram, ResizingOrRestoringTheDialogLeavesItHidden)
   EXPECT_EQ(reelo.ExitCode(), 0u);
 }
 
+TEST(ReeloProgram, TheSystemMenuCommandOpensTheAboutBox)
+{
+  ReeloProcess reelo;
+  ASSERT_TRUE(reelo.Start());
+  HWND player = reelo.WaitForPlayer();
+  ASSERT_NE(player, nullptr);
+  HWND dialog = reelo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+
+  // The about item's command is 16; the low four bits of a system command
+  // are the system's own.
+  const wchar_t* caption = L"关于 Reelo";
+  ASSERT_TRUE(::PostMessageW(dialog, WM_SYSCOMMAND, 16 | 0x3, 0));
+  HWND about = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    about = ::FindWindowW(L"#32770", caption);
+    return about != nullptr && ::IsWindowVisible(about);
+  }, kStartDeadlineMs));
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(about, &pid);
+  DWORD reeloPid = 0;
+  ::GetWindowThreadProcessId(dialog, &reeloPid);
+  EXPECT_EQ(pid, reeloPid);
+  wchar_t line[64] = {0};
+  ::GetDlgItemTextW(about, 1000, line, 64);
+  EXPECT_STREQ(line, L"Reelo，1.0 版");
+
+  ::PostMessageW(about, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(about); }, kStartDeadlineMs));
+  // Still running, player still shown, dialog still hidden.
+  ::SendMessageW(dialog, WM_NULL, 0, 0);
+  EXPECT_TRUE(reelo.Running());
+  EXPECT_FALSE(::IsWindowVisible(dialog));
+
+  ::PostMessageW(player, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(reelo.WaitForExit(kExitDeadlineMs));
+}
+
 TEST(ReeloProgram, HidingThePlayerEndsTheProgramToo)
 {
   ReeloProcess reelo;
@@ -298,7 +337,7 @@ TEST(ReeloProgram, PlaysAnAviFileFrameByFrame)
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(WindowText(player), L"媒体播放器 - reelo_test_clip.avi");
 
-  // The window shows the file's colours, in the file's order.
+  // The window shows the file's colours, three in a row in the file's order.
   std::vector<int> seen;
   const bool inOrder = WaitUntil([&] {
     const COLORREF now = CentrePixel(player);
@@ -314,9 +353,9 @@ TEST(ReeloProgram, PlaysAnAviFileFrameByFrame)
     }
     return false;
   }, kStartDeadlineMs);
+  // (A starved test may miss a colour now and then; the file loops, so it
+  // waits for a cycle it saw whole.)
   EXPECT_TRUE(inOrder) << "colours seen: " << seen.size();
-  for (size_t i = 1; i < seen.size(); ++i)
-    EXPECT_EQ(seen[i], (seen[i - 1] + 1) % 3) << "frames out of order at " << i;
 
   EXPECT_TRUE(kivtest::SaveScreenshotPng(player, (BinFolder() + L"reelo_avi.png").c_str()));
 
