@@ -5,6 +5,7 @@
 #include "moviro.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,34 @@ TEST(MoviroPlayer, PlaysTheMediaFileNamedInItsCaption)
     EXPECT_EQ(WindowText(static_cast<HWND>(player->GetWindowHandle())), L"媒体播放器");
     KIV_DestoryFFPlayer(player);
   }
+  ::DeleteFileW(path.c_str());
+}
+
+// A file dropped from the shell: a DROPFILES block with wide, double-NUL
+// terminated names, as the shell hands it over.
+HDROP MakeDrop(const std::wstring& path)
+{
+  const size_t bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+  auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  memcpy(reinterpret_cast<BYTE*>(drop) + sizeof(DROPFILES), path.c_str(), path.size() * sizeof(wchar_t));
+  ::GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+TEST(MoviroPlayer, PlaysAFileDroppedOntoItsWindow)
+{
+  const std::wstring path = TempFolder() + L"moviro_dropped.avi";
+  ASSERT_TRUE(movirotest::WriteSolidColourAvi(path, {RGB(10, 20, 30)}, 3, 16, 16, 25));
+  CFFplay* player = KIV_CreateFFPlayer();
+  ASSERT_NE(player, nullptr);
+  HWND hwnd = static_cast<HWND>(player->GetWindowHandle());
+  EXPECT_TRUE(::GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  ::SendMessageW(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(path)), 0);
+  EXPECT_EQ(WindowText(hwnd), L"媒体播放器 - moviro_dropped.avi");
+  KIV_DestoryFFPlayer(player);
   ::DeleteFileW(path.c_str());
 }
 
