@@ -2,6 +2,8 @@
 
 #include <afx/WinApp.h>
 
+#include "ModuleState.h"
+
 namespace {
 
 // The dialog's messages reach the object through its window procedure
@@ -38,8 +40,10 @@ CDialog::CDialog(LPCTSTR lpszTemplateName, CWnd* pParentWnd) : m_pParentWnd(pPar
 
 LPCDLGTEMPLATE CDialog::LoadTemplate(LPCTSTR lpszTemplateName) const
 {
-    HINSTANCE hInst = AfxGetResourceHandle();
-    HRSRC hResource = lpszTemplateName ? ::FindResource(hInst, lpszTemplateName, RT_DIALOG) : nullptr;
+    if (!lpszTemplateName)
+        return nullptr;
+    HINSTANCE hInst = AfxFindResourceHandle(lpszTemplateName, RT_DIALOG, afx_internal::ModuleOfObject(this));
+    HRSRC hResource = hInst ? ::FindResource(hInst, lpszTemplateName, RT_DIALOG) : nullptr;
     HGLOBAL hTemplate = hResource ? ::LoadResource(hInst, hResource) : nullptr;
     return hTemplate ? static_cast<LPCDLGTEMPLATE>(::LockResource(hTemplate)) : nullptr;
 }
@@ -61,7 +65,7 @@ BOOL CDialog::CreateIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd)
     if (m_hWnd || !lpDialogTemplate)
         return FALSE;
     HHOOK hHook = AfxHookWindowCreate(this);
-    HWND hWnd = ::CreateDialogIndirectParam(AfxGetResourceHandle(), lpDialogTemplate,
+    HWND hWnd = ::CreateDialogIndirectParam(afx_internal::WindowModule(this, pParentWnd ? pParentWnd->m_hWnd : nullptr), lpDialogTemplate,
                                             pParentWnd ? pParentWnd->m_hWnd : nullptr, AfxDlgProc, 0);
     AfxUnhookWindowCreate(hHook);
     return hWnd != nullptr && hWnd == m_hWnd;

@@ -30,3 +30,5 @@
 #define IDS_ABOUT       101
 #define IDS_CONFIRM     102
 #define IDS_FORMAT      103
+// Also in the test DLL: the program's string comes first.
+#define IDS_SHARED      104
