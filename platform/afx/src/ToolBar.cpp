@@ -5,14 +5,27 @@
 
 namespace {
 
-// A TOOLBAR resource: version, button width and height, count, then the ids.
-struct ToolBarResource {
-    WORD wVersion;
-    WORD wWidth;
-    WORD wHeight;
-    WORD wItemCount;
-    WORD items[1];
-};
+// A TOOLBAR resource as the resource compiler writes it: the picture width
+// and height, the count, then the ids, all 32-bit (the other compilers' form,
+// version 1 and 16-bit fields, is read too). Size checked against the count.
+bool ReadToolBarResource(const BYTE* pData, DWORD cbData, CSize& size, std::vector<UINT>& ids)
+{
+    auto word = [pData](size_t i) { return static_cast<UINT>(reinterpret_cast<const WORD*>(pData)[i]); };
+    auto dword = [pData](size_t i) { return static_cast<UINT>(reinterpret_cast<const DWORD*>(pData)[i]); };
+    if (cbData >= 12 && cbData == 12 + 4 * static_cast<DWORD>(dword(2))) {
+        size = CSize(static_cast<int>(dword(0)), static_cast<int>(dword(1)));
+        for (UINT i = 0; i < dword(2); ++i)
+            ids.push_back(dword(3 + i));
+        return true;
+    }
+    if (cbData >= 8 && word(0) == 1 && cbData >= 8 + 2 * static_cast<DWORD>(word(3))) {
+        size = CSize(static_cast<int>(word(1)), static_cast<int>(word(2)));
+        for (UINT i = 0; i < word(3); ++i)
+            ids.push_back(word(4 + i));
+        return true;
+    }
+    return false;
+}
 
 // The CCmdUI of a tool-bar button.
 class CToolCmdUI : public CCmdUI {
@@ -64,13 +77,14 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource)
     HINSTANCE hInstance = AfxFindResourceHandle(lpszName, MAKEINTRESOURCE(241), AFX_CALLER_MODULE());
     HRSRC hResource = hInstance ? ::FindResource(hInstance, lpszName, MAKEINTRESOURCE(241)) : nullptr;
     HGLOBAL hGlobal = hResource ? ::LoadResource(hInstance, hResource) : nullptr;
-    const ToolBarResource* pData = hGlobal ? static_cast<const ToolBarResource*>(::LockResource(hGlobal)) : nullptr;
-    if (!pData || pData->wVersion != 1)
+    const BYTE* pData = hGlobal ? static_cast<const BYTE*>(::LockResource(hGlobal)) : nullptr;
+    std::vector<UINT> ids;
+    CSize size;
+    if (!pData || !ReadToolBarResource(pData, ::SizeofResource(hInstance, hResource), size, ids))
         return FALSE;
-    std::vector<UINT> ids(pData->items, pData->items + pData->wItemCount);
-    m_sizeImage = CSize(pData->wWidth, pData->wHeight);
-    SendMessage(TB_SETBITMAPSIZE, 0, MAKELPARAM(pData->wWidth, pData->wHeight));
-    SendMessage(TB_SETBUTTONSIZE, 0, MAKELPARAM(pData->wWidth + 7, pData->wHeight + 7));
+    m_sizeImage = size;
+    SendMessage(TB_SETBITMAPSIZE, 0, MAKELPARAM(size.cx, size.cy));
+    SendMessage(TB_SETBUTTONSIZE, 0, MAKELPARAM(size.cx + 7, size.cy + 7));
     return LoadBitmap(nIDResource) && SetButtons(ids.data(), static_cast<int>(ids.size()));
 }
 

@@ -23,6 +23,9 @@
 #define IDB_SKIN_FOCUS    135
 
 #define IDR_TEST_MENU   300
+#define IDR_TEST_TOOLBAR 301
+#define IDD_TEST_BAR    302
+#define ID_INDICATOR_MODE 32850
 #define ID_CMD_FIRST    32840
 #define ID_CMD_SECOND   32841
 #define ID_CMD_THIRD    32842
