@@ -3,6 +3,8 @@
 #include <afx/FrameWnd.h>
 #include <afx/WinApp.h>
 
+#include "WndInternal.h"
+
 // ---- Layout ------------------------------------------------------------------------
 
 void AfxRepositionWindow(AFX_SIZEPARENTPARAMS* lpLayout, HWND hWnd, LPCRECT lpRect)
@@ -292,7 +294,7 @@ BOOL CDialogBar::Create(CWnd* pParentWnd, LPCTSTR lpszTemplateName, UINT nStyle,
         return FALSE;
     HHOOK hHook = AfxHookWindowCreate(this);
     HWND hWnd = ::CreateDialogIndirectParam(hInstance, static_cast<LPCDLGTEMPLATE>(::LockResource(hTemplate)),
-                                            pParentWnd->m_hWnd, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+                                            pParentWnd->m_hWnd, afx_internal::AfxDlgProc, 0);
     AfxUnhookWindowCreate(hHook);
     if (!hWnd || hWnd != m_hWnd)
         return FALSE;

@@ -3,16 +3,19 @@
 #include <afx/WinApp.h>
 
 #include "ModuleState.h"
-
-namespace {
+#include "WndInternal.h"
 
 // The dialog's messages reach the object through its window procedure
 // (subclassed at creation); the dialog procedure leaves everything to the
 // system's default dialog handling.
-INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM)
+INT_PTR CALLBACK afx_internal::AfxDlgProc(HWND, UINT, WPARAM, LPARAM)
 {
     return FALSE;
 }
+
+using afx_internal::AfxDlgProc;
+
+namespace {
 
 HWND TopLevel(HWND hWnd)
 {

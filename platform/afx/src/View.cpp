@@ -5,6 +5,8 @@
 #include <afx/WinApp.h>
 
 #include "ModuleState.h"
+#include "WndInternal.h"
+
 
 // ---- CView ----------------------------------------------------------------------------
 
@@ -197,7 +199,7 @@ BOOL CFormView::Create(LPCTSTR, LPCTSTR, DWORD dwStyle, const RECT& rect, CWnd* 
         return FALSE;
     HHOOK hHook = AfxHookWindowCreate(this);
     HWND hWnd = ::CreateDialogIndirectParam(hInstance, static_cast<LPCDLGTEMPLATE>(::LockResource(hTemplate)),
-                                            pParentWnd->m_hWnd, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+                                            pParentWnd->m_hWnd, afx_internal::AfxDlgProc, 0);
     AfxUnhookWindowCreate(hHook);
     if (!hWnd || hWnd != m_hWnd)
         return FALSE;
