@@ -8,3 +8,4 @@
 #include <afx/ListCtrl.h>
 #include <afx/SliderCtrl.h>
 #include <afx/RichEditCtrl.h>
+#include <afx/PropertySheet.h>
