@@ -41,6 +41,23 @@ CFxLayoutWrapper CFxLayoutManager::pane(LAYORIENTATION orientation, LAYRESIZEMOD
                                           sizeY, minX, minY, maxX, maxY));
 }
 
+CFxLayoutWrapper CFxLayoutManager::paneCtrl(void* frame, LAYORIENTATION orientation, LAYRESIZEMODE mode, int group,
+                                            int equality, int spacing, int extraBorder, int titleBorder,
+                                            int captionWidth, int sizeX, int sizeY, int minX, int minY, int maxX,
+                                            int maxY)
+{
+    return CFxLayoutWrapper(new CFxLayoutCtrl(this, frame, orientation, mode, group, equality, spacing, extraBorder,
+                                              titleBorder, captionWidth, sizeX, sizeY, minX, minY, maxX, maxY));
+}
+
+CFxLayoutWrapper CFxLayoutManager::paneTab(void* tab, const LayRect& tabFrame, LAYORIENTATION orientation,
+                                           LAYRESIZEMODE mode, int group, int equality, int spacing, int extraBorder,
+                                           int sizeX, int sizeY, int minX, int minY, int maxX, int maxY)
+{
+    return CFxLayoutWrapper(new CFxLayoutTab(this, tab, tabFrame, orientation, mode, group, equality, spacing,
+                                             extraBorder, sizeX, sizeY, minX, minY, maxX, maxY));
+}
+
 CFxLayoutBaseWrapper CFxLayoutManager::item(const LayControlFacts& control, LAYRESIZEMODE mode, int group,
                                             int equality, int sizeX, int sizeY, int minX, int minY)
 {

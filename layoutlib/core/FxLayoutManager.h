@@ -12,6 +12,7 @@
 #pragma once
 
 #include "FxLayout.h"
+#include "FxLayoutFrames.h"
 #include "FxLayoutItem.h"
 
 #include <map>
@@ -44,6 +45,12 @@ public:
     CFxLayoutWrapper pane(LAYORIENTATION orientation, LAYRESIZEMODE mode, int group, int equality, int spacing,
                           int extraBorder, int sizeX = 0, int sizeY = 0, int minX = -1, int minY = -1,
                           int maxX = -1, int maxY = -1);
+    CFxLayoutWrapper paneCtrl(void* frame, LAYORIENTATION orientation, LAYRESIZEMODE mode, int group, int equality,
+                              int spacing, int extraBorder, int titleBorder, int captionWidth, int sizeX = 0,
+                              int sizeY = 0, int minX = -1, int minY = -1, int maxX = -1, int maxY = -1);
+    CFxLayoutWrapper paneTab(void* tab, const LayRect& tabFrame, LAYORIENTATION orientation, LAYRESIZEMODE mode,
+                             int group, int equality, int spacing, int extraBorder, int sizeX = 0, int sizeY = 0,
+                             int minX = -1, int minY = -1, int maxX = -1, int maxY = -1);
     CFxLayoutBaseWrapper item(const LayControlFacts& control, LAYRESIZEMODE mode, int group, int equality,
                               int sizeX = 0, int sizeY = 0, int minX = -1, int minY = -1);
     CFxLayoutBaseWrapper itemGrowing(LAYORIENTATION orientation);
