@@ -91,6 +91,15 @@ FxSwitch CLanguageFiles::Set(const wchar_t* name)
         return FxSwitch::Failed;
     std::wstring dir = LanguagesFolder() + folder;
     m_fileDir = dir;
+    // The folder and the shortest file name ("x.lng") must fit the
+    // library's 260-character paths.
+    if (dir.size() + 5 >= kFxPathChars) {
+        m_fileName = dir;
+        m_lngData.LoadCfgData(nullptr);
+        FxDebugLine(m_iniData.GetFileName(), m_iniData.GetLineOf(L"Path", name),
+                    "language folder too long for a 260-character path");
+        return FxSwitch::Failed;
+    }
     std::wstring lng = FxFirstFileWithExtension(dir, L".lng");
     std::wstring path = dir + lng;
     m_fileName = path;

@@ -16,6 +16,7 @@ protected:
                                  L"[Path]\r\nEnglish=English\\\r\n\x4E2D\x6587=Chinese\\\r\nNoFolder=\r\n"
                                  L"Upward=..\\..\\Windows\\\r\nAbsolute=C:\\Windows\\\r\nRooted=\\share\\\r\n"
                                  L"Empty=Empty\\\r\n"
+                                 L"Long=" + std::wstring(250, L'L') + L"\\\r\n"
                                  L"[Font]\r\nDefault=8|MS Shell Dlg\r\nListTreeMax=9\r\n"));
         folder.Write("Languages/English/English.ini", "[Main]\nLanguage=1033\nDisplay=English\n[Version]\nImages=1.0\nLng=2.0\n");
         folder.Write("Languages/English/English.lng",
@@ -73,6 +74,7 @@ TEST_F(FlexoraLanguages, UnsafeOrMissingFoldersFailTheSwitch)
         {L"Absolute", "language folder names a drive"},
         {L"Rooted", "language folder is not relative"},
         {L"Empty", "no translation file (*.lng)"},
+        {L"Long", "language folder too long"},
         {L"NoFolder", nullptr},
         {L"NotListed", nullptr},
         {nullptr, nullptr},
