@@ -2,6 +2,7 @@
 
 #include "FxDebug.h"
 #include "FxFiles.h"
+#include "MessageBoxRules.h"
 
 #include <algorithm>
 
@@ -26,6 +27,11 @@ std::string Utf8(const std::wstring& s)
 }
 
 } // namespace
+
+int FxFontHeightFor(int pointSize, int logPixelsY)
+{
+    return -FxMulDiv(pointSize, logPixelsY, 72);
+}
 
 bool FxFontEntrySize(const std::wstring& value, long& size)
 {

@@ -108,6 +108,10 @@ private:
     std::wstring LanguagesFolder() const;
 };
 
+// The font height (a negative number of pixels) for a point size at a
+// display resolution: -(P * D / 72) rounded as Windows' MulDiv rounds.
+int FxFontHeightFor(int pointSize, int logPixelsY);
+
 // The point size a font entry starts with ("9|MS Shell Dlg", "12 Arial"):
 // the number before the first '|' or blank; false when that part is empty.
 bool FxFontEntrySize(const std::wstring& value, long& size);

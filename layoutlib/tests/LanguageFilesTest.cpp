@@ -111,6 +111,13 @@ TEST_F(FlexoraLanguages, FontEntriesByScreenWidthAndPointSizeLimits)
     EXPECT_EQ(0u, files.GetLogFontSize(1280));
 }
 
+TEST(FlexoraLanguageFonts, HeightsAtTheDisplayResolution)
+{
+    struct { int points, dpi, height; } cases[] = {{8, 96, -11}, {9, 96, -12}, {12, 96, -16}, {9, 120, -15}, {72, 96, -96}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.height, FxFontHeightFor(c.points, c.dpi)) << c.points << " " << c.dpi;
+}
+
 TEST(FlexoraLanguageFonts, PreferenceAndRefusals)
 {
     struct Case {
