@@ -95,7 +95,13 @@ FxReadResult FxReadFile(const std::wstring& path, std::string& bytes, size_t lim
         }
         bytes.append(chunk, got);
     }
+    // A folder opens natively but cannot be read: it is no file.
+    bool failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (failed) {
+        bytes.clear();
+        return FxReadResult::CannotOpen;
+    }
     return FxReadResult::Ok;
 }
 

@@ -171,6 +171,8 @@ TEST(FlexoraCfgData, UnreadableAndOversizedFilesGiveAnEmptyStore)
     EXPECT_EQ(0, cfg.LoadCfgData(folder.Path("missing.ini").c_str()));
     std::wstring v;
     EXPECT_EQ(0, cfg.GetStrData(L"S", L"k", v));
+    folder.MakeFolder("a_folder.ini");
+    EXPECT_EQ(0, cfg.LoadCfgData(folder.Path("a_folder.ini").c_str()));
 
     std::string big = "[S]\nk=v\n";
     big.resize(kFxMaxFileBytes + 1, ' ');
