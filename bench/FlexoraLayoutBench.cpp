@@ -1,53 +1,82 @@
-// Benchmark of the layout manager's full pass: a dialog of 40 rows of 10
-// controls each, 4 same-size groups; prints the time of one layout (the
-// minimums and maximums are cached, so a pass is linear in the nodes) and
-// of one pass with the group equalisation.
+// The layout manager's full pass (Flexora), natively: a dialog of 40 rows
+// of 10 controls, with and without same-size groups, beside the raw work a
+// pass cannot go below (writing one rectangle per control). Minimums and
+// maximums are cached, so a pass is linear in the nodes; the groups add one
+// refresh of the tree per group.
+#include "BenchHarness.h"
+
 #include "FxLayoutManager.h"
 
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
+#include <vector>
 
 namespace {
+
+constexpr int kRows = 40, kColumns = 10;
 
 class BenchManager : public CFxLayoutManager
 {
 public:
     LayRect client{0, 0, 1200, 900};
+    std::vector<LayRect> cells;
     LayRect GetRect() override { return client; }
     void ResizeHost(LaySize size) override { client.right = size.cx; client.bottom = size.cy; }
-    void PlaceControl(void*, const LayRect& cell, bool, void*) override { sink += cell.left + cell.top; }
+    void PlaceControl(void* window, const LayRect& cell, bool, void*) override
+    {
+        cells[static_cast<size_t>(reinterpret_cast<intptr_t>(window)) % cells.size()] = cell;
+    }
     bool GetControlSize(void*, LaySize& size) override { size = LaySize{80, 23}; return true; }
-    bool MeasureControlText(void*, LaySize& text, int& feeds) override { text = LaySize{60, 16}; feeds = 0; return true; }
-    long long sink = 0;
+    bool MeasureControlText(void*, LaySize& text, int& feeds) override
+    {
+        text = LaySize{60, 16};
+        feeds = 0;
+        return true;
+    }
 };
 
-} // namespace
-
-int main()
+void Build(BenchManager& m, bool groups)
 {
-    BenchManager m;
+    m.cells.assign(kRows * kColumns, LayRect{});
     CFxLayoutWrapper column = m.CreateRoot(VERTICAL, 0, 10, 0, LaySize{10, 10});
-    intptr_t id = 1;
-    for (int row = 0; row < 40; ++row) {
+    intptr_t id = 0;
+    for (int row = 0; row < kRows; ++row) {
         CFxLayoutWrapper line = m.pane(HORIZONTAL, 0, -1, EQUAL_NONE, 10, 0);
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < kColumns; ++i) {
             LayControlFacts f;
             f.window = reinterpret_cast<void*>(id++);
             f.windowSize = LaySize{80, 23};
             f.textSized = (i % 2) == 0;
             f.textSize = LaySize{40 + i * 7, 16};
-            line->addItem(f, i == 9 ? ABSOLUTE_HORZ : 0, i < 4 ? i : -1, EQUAL_HORZ);
+            line->addItem(f, i == kColumns - 1 ? ABSOLUTE_HORZ : 0, groups && i < 4 ? i : -1, EQUAL_HORZ);
         }
         column << line;
     }
     m.GreateGraph();
-    const int passes = 200;
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < passes; ++i)
-        m.Layout();
-    auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-    std::printf("flexora layout: 440 nodes, 4 groups: %.1f us per full layout (%lld)\n",
-                static_cast<double>(us) / passes, m.sink % 10);
+}
+
+} // namespace
+
+int main()
+{
+    std::vector<LayRect> raw(kRows * kColumns);
+    const double rawSeconds = bench::SecondsPerCall(2000, [&] {
+        for (size_t i = 0; i < raw.size(); ++i)
+            raw[i] = LayRect{static_cast<int>(i), 0, static_cast<int>(i) + 80, 23};
+        bench::KeepAlive(raw);
+    });
+    for (bool groups : {false, true}) {
+        BenchManager m;
+        Build(m, groups);
+        const double seconds = bench::SecondsPerCall(200, [&] {
+            m.Layout();
+            bench::KeepAlive(m.cells);
+        });
+        const char* name = groups ? "layout pass, 400 controls, 4 same-size groups (vs writing 400 rects)"
+                                  : "layout pass, 400 controls, no groups (vs writing 400 rects)";
+        bench::PrintLine(name, seconds * 1e6, rawSeconds * 1e6, "us");
+        bench::PrintValue(std::string(groups ? "allocations per layout pass, groups"
+                                             : "allocations per layout pass, no groups"),
+                          bench::AllocationsPerCall(5, 100, [&] { m.Layout(); }), "");
+    }
     return 0;
 }

@@ -250,24 +250,25 @@ void CFxLayout::resizeToRelativeAgain(long long& remaining, std::vector<int>& le
 void CFxLayout::resizeToGreedy2(long long& remaining, std::vector<int>& lengths)
 {
     const bool horizontal = m_orientation == HORIZONTAL;
-    std::vector<size_t> greedy;
+    auto isGreedy = [horizontal](CFxLayoutBase* c) {
+        return horizontal ? !(c->IsAbsoluteHorz() || c->IsRelativeHorz()) : !(c->IsAbsoluteVert() || c->IsRelativeVert());
+    };
+    auto minimumOf = [horizontal](CFxLayoutBase* c) -> long long {
+        return std::max(0, horizontal ? c->getMinConstrainHorz() : c->getMinConstrainVert());
+    };
     long long minimums = 0;
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        CFxLayoutBase* c = m_children[i].GetPaneBase();
-        bool fixed = horizontal ? (c->IsAbsoluteHorz() || c->IsRelativeHorz())
-                                : (c->IsAbsoluteVert() || c->IsRelativeVert());
-        if (fixed)
-            continue;
-        greedy.push_back(i);
-        minimums += std::max(0, horizontal ? c->getMinConstrainHorz() : c->getMinConstrainVert());
-    }
+    for (auto& child : m_children)
+        if (isGreedy(child.GetPaneBase()))
+            minimums += minimumOf(child.GetPaneBase());
     if (minimums == 0)
         return;
     remaining -= minimums;
     long long handedOut = 0, cutBack = 0;
-    for (size_t i : greedy) {
+    for (size_t i = 0; i < m_children.size(); ++i) {
         CFxLayoutBase* c = m_children[i].GetPaneBase();
-        long long minimum = std::max(0, horizontal ? c->getMinConstrainHorz() : c->getMinConstrainVert());
+        if (!isGreedy(c))
+            continue;
+        long long minimum = minimumOf(c);
         long long share = remaining * minimum / minimums;
         long long length = minimum + share;
         int maximum = horizontal ? c->getMaxConstrainHorz() : c->getMaxConstrainVert();
