@@ -69,6 +69,12 @@ size_t CVideoPacketiser::Packetise(const uint8_t* frame, size_t length, int fram
   return count;
 }
 
+// Not cleared: only what was appended is ever read.
+std::shared_ptr<uint8_t> CVideoPacketiser::NewFrameBuffer()
+{
+  return std::shared_ptr<uint8_t>(new uint8_t[kFrameBufferSize], std::default_delete<uint8_t[]>());
+}
+
 bool CVideoPacketiser::CreateState(uint32_t memberId, int stream)
 {
   PWaitAndSignal lock(m_lock);
@@ -77,7 +83,7 @@ bool CVideoPacketiser::CreateState(uint32_t memberId, int stream)
     return false;
   State& state = inserted.first->second;
   state.memberId = memberId;
-  state.buffer = std::make_shared<std::vector<uint8_t>>(kFrameBufferSize);
+  state.buffer = NewFrameBuffer();
   return true;
 }
 
@@ -88,14 +94,25 @@ bool CVideoPacketiser::RemoveState(uint32_t memberId, int stream)
   return m_states.erase(Key(memberId, stream)) != 0;
 }
 
+namespace {
+
+// The counters are 32-bit fields of the statistics record; a long call runs
+// them round (modulo 2^32) rather than into signed overflow.
+void Add(int32_t& counter, uint32_t amount)
+{
+  counter = int32_t(uint32_t(counter) + amount);
+}
+
+}  // namespace
+
 void CVideoPacketiser::CountReceived(State& state, int stream, uint32_t sequence, size_t length)
 {
   MediaStreamFigures& r = m_statistics[stream].receiving;
-  r.bytesSinceLastReading += int32_t(length);
-  r.bytesTotal += int32_t(length);
-  r.packetsTotal += 1;
+  Add(r.bytesSinceLastReading, uint32_t(length));
+  Add(r.bytesTotal, uint32_t(length));
+  Add(r.packetsTotal, 1);
   if (!state.received) {
-    r.packetsSinceLastReading += 1;
+    Add(r.packetsSinceLastReading, 1);
     state.received = true;
     state.lastReceived = sequence;
     return;
@@ -105,9 +122,9 @@ void CVideoPacketiser::CountReceived(State& state, int stream, uint32_t sequence
   const uint32_t ahead = sequence - state.lastReceived;
   if (ahead == 0 || ahead > 0x7FFFFFFFu)
     return;
-  r.packetsSinceLastReading += int32_t(ahead);
-  r.lostPacketsTotal += int32_t(ahead - 1);
-  r.lostPacketsSinceLastReading += int32_t(ahead - 1);
+  Add(r.packetsSinceLastReading, ahead);
+  Add(r.lostPacketsTotal, ahead - 1);
+  Add(r.lostPacketsSinceLastReading, ahead - 1);
   state.lastReceived = sequence;
 }
 
@@ -146,16 +163,16 @@ bool CVideoPacketiser::AddReceivedPacket(const uint8_t* packet, size_t length, u
     return false;  // the next packet is then a gap
   if (state.assembled == 0 && state.buffer.use_count() > 1) {
     // A frame handed out earlier is still being read: never write under it.
-    state.buffer = std::make_shared<std::vector<uint8_t>>(kFrameBufferSize);
+    state.buffer = NewFrameBuffer();
   }
-  std::memcpy(state.buffer->data() + state.assembled, data, dataLength);
+  std::memcpy(state.buffer.get() + state.assembled, data, dataLength);
   state.assembled += dataLength;
   state.lastAppended = sequence;
   if (last != 1)
     return false;
 
   VideoFrameRecord& r = frame->record;
-  r.data = state.buffer->data();
+  r.data = state.buffer.get();
   r.length = uint32_t(state.assembled);
   r.keyStart = keyStart;
   r.width = int32_t(GetU16(packet + 5));

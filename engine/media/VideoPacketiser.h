@@ -40,7 +40,7 @@ public:
   struct Frame
   {
     VideoFrameRecord record;
-    std::shared_ptr<const std::vector<uint8_t>> hold;
+    std::shared_ptr<const uint8_t> hold;
   };
 
   CVideoPacketiser();
@@ -78,13 +78,14 @@ private:
     size_t assembled = 0;
     // Written only by the video receive thread under m_lock; a new buffer
     // replaces it when a handed-out frame still holds the old one.
-    std::shared_ptr<std::vector<uint8_t>> buffer;
+    std::shared_ptr<uint8_t> buffer;  // kFrameBufferSize bytes
   };
 
   static uint64_t Key(uint32_t memberId, int stream)
   {
     return (uint64_t(memberId) << 8) | uint64_t(stream & 0xFF);
   }
+  static std::shared_ptr<uint8_t> NewFrameBuffer();
   void CountReceived(State& state, int stream, uint32_t sequence, size_t length);
 
   // Packetising: used by the video engine's thread only.
