@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
-CVideoMgr::CVideoMgr(Ports& ports, CVideoEngine* videoEngine, PConfig* config)
-  : m_ports(ports), m_videoEngine(videoEngine), m_config(config)
+CVideoMgr::CVideoMgr(std::unique_ptr<Ports> ports, CVideoEngine* videoEngine, PConfig* config)
+  : m_portsOwned(std::move(ports)),
+    m_ports(*m_portsOwned),
+    m_videoEngine(videoEngine),
+    m_config(config)
 {
   if (m_config != nullptr) {
     m_renderMode = int(m_config->GetInteger("video_render_mode", 0));

@@ -45,9 +45,10 @@ public:
   static constexpr size_t kLargestEncodedFrame = 524288;
   static constexpr int kBrightnessStep = 50;
 
-  // Takes the video engine (made by CreateNewVideoEngine; never destroyed
-  // here) and reads video_render_mode, video_font_color and video_deinterlace.
-  CVideoMgr(Ports& ports, CVideoEngine* videoEngine, PConfig* config);
+  // Owns the ports; takes the video engine (made by CreateNewVideoEngine;
+  // never destroyed here) and reads video_render_mode, video_font_color and
+  // video_deinterlace.
+  CVideoMgr(std::unique_ptr<Ports> ports, CVideoEngine* videoEngine, PConfig* config);
   ~CVideoMgr() override;
   CVideoMgr(const CVideoMgr&) = delete;
   CVideoMgr& operator=(const CVideoMgr&) = delete;
@@ -132,6 +133,7 @@ private:
   void Draw(StreamRecord& record, uint8_t* picture, int width, int height, bool setOption,
             uint8_t option);
 
+  std::unique_ptr<Ports> m_portsOwned;
   Ports& m_ports;
   CVideoPacketiser m_packetiser;
   CVideoEngine* m_videoEngine;

@@ -141,9 +141,12 @@ bool WaitUntil(F condition)
 
 struct Terminal
 {
-  explicit Terminal(uint32_t id) : ports(id), mgr(ports, &engine, nullptr) {}
+  explicit Terminal(uint32_t id)
+    : ports(*new Ports(id)), mgr(std::unique_ptr<CVideoMgr::Ports>(&ports), &engine, nullptr)
+  {
+  }
   RecordingEngine engine;
-  Ports ports;
+  Ports& ports;  // owned by mgr
   CVideoMgr mgr;
 };
 
