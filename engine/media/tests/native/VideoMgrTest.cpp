@@ -1,7 +1,8 @@
 // The video manager over the stand-in video engine (its native build draws
 // into memory): streams opened and closed once, frames sent as packets and
 // received, decoded and drawn with the sender's tag and a rising counter,
-// effects on the drawn picture only, size limits, render modes.
+// effects on the drawn picture only, size limits, render modes. Native
+// only: it looks at the pictures the memory renderers keep.
 #include "VideoMgr.h"
 
 #include "MemoryRenderer.h"
