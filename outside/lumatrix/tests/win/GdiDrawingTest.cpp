@@ -195,34 +195,3 @@ TEST_F(Platform, CaptionLinesAreDrawnInTheFontColour)
 }
 
 }  // namespace
-
-namespace {
-
-// The caption and information lines are drawn over the picture, in the
-// font colour (whatever the glyphs look like).
-TEST_F(Platform, CaptionLinesAreDrawnInTheFontColour)
-{
-  TestWindow window(320, 240);
-  std::unique_ptr<lumatrix::CRendererBase> renderer(lumatrix::CreatePlatformRenderer(0));
-  ASSERT_TRUE(renderer->Prepare(window.hwnd, 64, 48));
-  renderer->SetOption(1);
-  renderer->SetFontColor(0x0000FF);  // red
-  Bytes grey(64 * 48 * 4, 128);
-  auto redPixels = [&] {
-    int width = 0, height = 0;
-    const Bytes shown = window.Pixels(&width, &height);
-    int count = 0;
-    for (size_t i = 0; i + 3 < shown.size(); i += 4)
-      count += shown[i + 2] > 200 && shown[i + 1] < 60 && shown[i] < 60;
-    return count;
-  };
-  RenderOnOtherThread(renderer.get(), grey);
-  EXPECT_EQ(0, redPixels());
-  ASSERT_TRUE(renderer->SetCaption("Alice", 0));
-  ASSERT_TRUE(renderer->SetCaption("352 x 288 15fps 240kbps", 1));
-  EXPECT_FALSE(renderer->SetCaption("x", 2));
-  RenderOnOtherThread(renderer.get(), grey);
-  EXPECT_GT(redPixels(), 20);
-}
-
-}  // namespace
