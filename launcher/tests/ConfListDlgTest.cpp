@@ -16,6 +16,7 @@
 #include "ClientProcess.h"
 #include "ConfListDlg.h"
 #include "FakeKIVProtocol.h"
+#include "GoldenClientLine.h"
 #include "GuiTestSupport.h"
 #include "Screenshot.h"
 
@@ -100,11 +101,6 @@ protected:
   std::wstring Cell(int row, int column) { return Rows().GetItemText(row, column).GetString(); }
   void Select(int row) { Rows().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED); }
   void Click(int id) { m_dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-
-  std::wstring ExpectedLine(const wchar_t* options)
-  {
-    return L"\"" + m_folder.Path() + L"conference.exe\"" + options;
-  }
 
   TestProgramFolder m_folder;
   FakeKIVProtocol m_engine;
@@ -241,10 +237,10 @@ TEST_F(RidureConferenceList, JoiningWithoutPasswordStartsTheClientWithTheGoldenL
   // No media server measured: the cluster is the conference server with
   // the video port; the loopback address becomes the manager's host.
   EXPECT_EQ(m_folder.CommandLines()[0],
-            ExpectedLine(L" --usrid 327683 --usrname Alice --confname 周会 --roomsz 16 --srvip 192.168.7.1"
-                         L" --sigport 20002 --viport 20003 --viport2 20013 --auport 20004 --chmpswd chair"
-                         L" --acodec 1 --aec 1 --ans 0 --agc 1 --vad 0 --clustermode 0"
-                         L" --clusterip 192.168.7.1 --clusterport 20003 --clusterzone \"\""));
+            GoldenClientLine(m_folder.Path() + L"conference.exe",
+                             {L"327683", L"Alice", L"周会", L"16", L"192.168.7.1", L"20002", L"20003", L"20013",
+                              L"20004", L"chair", L"1", L"1", L"0", L"1", L"0", L"0", L"192.168.7.1", L"20003",
+                              L"\"\""}));
 }
 
 TEST_F(RidureConferenceList, NothingHappensWithoutASelection)

@@ -14,6 +14,7 @@
 #include <ptlib/config.h>
 
 #include "ConfListDlg.h"
+#include "GoldenClientLine.h"
 #include "GuiTestSupport.h"
 #include "KivSim.h"
 #include "launchDlg.h"
@@ -237,13 +238,12 @@ TEST_F(RidureLauncherAgainstSimulator, InvitationStartsTheClientWithTheGoldenLin
     if (c.id == 6)
       review = &c;
   ASSERT_NE(review, nullptr);
-  const std::wstring expected =
-      L"\"" + m_folder.Path() + L"conference.exe\" --usrid 393219 --usrname Alice --confname Project"
-      L" --roomsz 8 --srvip 127.0.0.1 --sigport " + std::to_wstring(review->signalPort) +
-      L" --viport " + std::to_wstring(review->videoPort) + L" --viport2 " + std::to_wstring(review->videoPort2) +
-      L" --auport " + std::to_wstring(review->audioPort) +
-      L" --chmpswd chair6 --acodec 0 --aec 1 --ans 1 --agc 1 --vad 0 --clustermode 0"
-      L" --clusterip 127.0.0.1 --clusterport " + std::to_wstring(review->videoPort) + L" --clusterzone \"\"";
+  const std::wstring video = std::to_wstring(review->videoPort);
+  const std::wstring expected = GoldenClientLine(
+      m_folder.Path() + L"conference.exe",
+      {L"393219", L"Alice", L"Project", L"8", L"127.0.0.1", std::to_wstring(review->signalPort), video,
+       std::to_wstring(review->videoPort2), std::to_wstring(review->audioPort), L"chair6", L"0", L"1", L"1", L"1",
+       L"0", L"0", L"127.0.0.1", video, L"\"\""});
   EXPECT_EQ(m_folder.CommandLines()[0], expected);
 
   // A wrong password is ignored. The count change behind it shows the
