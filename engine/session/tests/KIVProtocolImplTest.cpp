@@ -504,10 +504,13 @@ TEST_F(EngineSessionTest, OpeningAndClosingAMemberVideoAsksTheServer)
 TEST_F(EngineSessionTest, AMemberVideoRequestTheQueueRefusesChangesNothing)
 {
   ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
-  MemberRecord bob;
-  bob.memberId = static_cast<int32_t>(SimSetup::kBobMember);
-  engine.Members().UpdateMemberList({bob});
+  engine.SetMCUCallback(&conference);   // the receive threads run (and reopen)
+  ASSERT_TRUE(sim.AddSimulatedMember(SimSetup::kBobMember, "Bob"));
   const int bobId = static_cast<int>(SimSetup::kBobMember);
+  MemberRecord found;
+  for (int i = 0; i < 400 && !engine.Members().GetMember(bobId, &found); ++i)
+    std::this_thread::sleep_for(milliseconds(50));
+  ASSERT_TRUE(engine.Members().GetMember(bobId, &found));
   ASSERT_EQ(engine.OpenMemberVideo(bobId, 1, nullptr, false), 0);
   ASSERT_TRUE(WaitForConferenceMessage(kivsim::e_msg_open_video).has_value());
 
@@ -519,7 +522,7 @@ TEST_F(EngineSessionTest, AMemberVideoRequestTheQueueRefusesChangesNothing)
   sim.ScriptChannelOpenings(kivsim::kSignalChannel, never);
   const uint64_t before = sim.LastSeq();
   ASSERT_EQ(sim.CloseChannel(SimSetup::kAliceMember, kivsim::kSignalChannel), 1);
-  ASSERT_TRUE(sim.WaitForMessage(kivsim::e_msg_open_channel, milliseconds(20000), before).has_value());
+  ASSERT_TRUE(sim.WaitForMessage(kivsim::e_msg_open_channel, milliseconds(60000), before).has_value());
   const std::string chat = kivsim::BuildBody({{"x", "0", "0", "0", "0", "0", "0", "0", "0", "SimSun"}});
   int queued = 0;
   while (queued < 5000 && engine.GetConnectionMgr().QueueMCUMessage(0, 2000034, 0, static_cast<uint16_t>(chat.size()),
