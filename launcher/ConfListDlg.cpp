@@ -5,6 +5,7 @@
 #include "ClientCommandLine.h"
 #include "ClientProcess.h"
 #include "ConfPswdDlg.h"
+#include "LauncherText.h"
 
 BEGIN_MESSAGE_MAP(CConfListDlg, CDialog)
   ON_WM_PAINT()
@@ -24,16 +25,6 @@ BEGIN_MESSAGE_MAP(CConfListDlg, CDialog)
 END_MESSAGE_MAP()
 
 namespace {
-
-CString FromAnsi(const PString& text)
-{
-  return CString(CA2W(text.GetPointer()));
-}
-
-CString FromUtf8(const PString& text)
-{
-  return CString(CA2W(text.GetPointer(), CP_UTF8));
-}
 
 CString Decimal(long value)
 {
@@ -351,11 +342,6 @@ const ConferenceRecord* CConfListDlg::FindConference(int conferenceId) const
       return &c;
   }
   return nullptr;
-}
-
-bool CConfListDlg::ChooseBestServer(PString& address, int& port, PString& zone)
-{
-  return m_prober.ChooseBestServer(address, port, zone);
 }
 
 void CConfListDlg::StartConferenceClient(ConferenceRecord conference)

@@ -27,6 +27,7 @@
 #include "MediaServerProber.h"
 #include "SharedBlocks.h"
 #include "SkinPicture.h"
+#include "SkinnedWindow.h"
 #include "resource.h"
 
 // Posted to the list window when manager events wait in its queue.
@@ -59,8 +60,6 @@ public:
   void OnJoinConference(int conferenceId, const PString& password) override;
   void OnClusterServerListUpdated(std::list<ServerRecord> servers) override;
 
-  // Server-list lock taken inside.
-  bool ChooseBestServer(PString& address, int& port, PString& zone);
   // Builds the client's command line for the conference and starts it.
   void StartConferenceClient(ConferenceRecord conference);
   // Join the selected conference (command 1003, Enter, double click).

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SkinPicture.h"
+#include "SkinnedWindow.h"
 #include "resource.h"
 
 class CConfPswdDlg : public CDialog

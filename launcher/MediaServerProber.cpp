@@ -39,10 +39,12 @@ SOCKET AsSocket(uintptr_t handle)
 
 }  // namespace
 
-CUDPReceivingThread::CUDPReceivingThread(CMediaServerProber* prober)
+CUDPReceivingThread::CUDPReceivingThread(CMediaServerProber* prober, uint16_t firstPort, int attempts)
   : PThread(kReceivingThreadStack, NoAutoDeleteThread, NormalPriority, "CUDPReceivingThread"),
     m_running(true),
-    m_prober(prober)
+    m_prober(prober),
+    m_firstPort(firstPort),
+    m_attempts(attempts)
 {
 }
 
@@ -53,7 +55,7 @@ CUDPReceivingThread::~CUDPReceivingThread()
 
 void CUDPReceivingThread::Main()
 {
-  m_prober->ReceiveProbeReplies(m_running);
+  m_prober->BindAndReceive(m_firstPort, m_attempts, m_running);
 }
 
 CMediaServerProber::CMediaServerProber(CSharedBlocks* blocks)
@@ -85,19 +87,25 @@ bool CMediaServerProber::UpdateServerList(const std::list<ServerRecord>& servers
   return first;
 }
 
-bool CMediaServerProber::StartProbing(uint16_t firstPort, int attempts)
+void CMediaServerProber::StartProbing(uint16_t firstPort, int attempts)
 {
-  if (m_thread != nullptr || m_socket != kNoSocket)
-    return m_socket != kNoSocket;
-
+  if (m_thread != nullptr)
+    return;
   WSADATA data;
   if (!m_winsockStarted && WSAStartup(MAKEWORD(2, 2), &data) == 0)
     m_winsockStarted = true;
+  m_bindState = BindState::Binding;
+  m_thread = new CUDPReceivingThread(this, firstPort, attempts);
+  m_thread->Resume();
+}
 
+void CMediaServerProber::BindAndReceive(uint16_t firstPort, int attempts, const std::atomic<bool>& running)
+{
   SOCKET sock = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
   if (sock == INVALID_SOCKET) {
     PTRACE(2, "Media-server probing: no UDP socket, error " << WSAGetLastError());
-    return false;
+    m_bindState = BindState::Failed;
+    return;
   }
   // Address reuse stays off: with it every bind would succeed and another
   // socket on the same port could take the replies.
@@ -107,7 +115,7 @@ bool CMediaServerProber::StartProbing(uint16_t firstPort, int attempts)
 
   bool bound = false;
   uint32_t port = firstPort;
-  for (int attempt = 0; attempt < attempts && port <= 0xFFFF; ++attempt, ++port) {
+  for (int attempt = 0; attempt < attempts && port <= 0xFFFF && running; ++attempt, ++port) {
     sockaddr_in local;
     std::memset(&local, 0, sizeof(local));
     local.sin_family = AF_INET;
@@ -124,30 +132,37 @@ bool CMediaServerProber::StartProbing(uint16_t firstPort, int attempts)
     }
     Sleep(100);
   }
-  if (!bound) {
-    closesocket(sock);
-    return false;
+
+  {
+    // StopProbing closes what is published here; after it, nothing is.
+    PWaitAndSignal lock(m_socketLock);
+    if (!bound || !running) {
+      closesocket(sock);
+      m_bindState = BindState::Failed;
+      if (!bound)
+        PTRACE(2, "Media-server probing: no free port from " << firstPort << "; probing without replies");
+      return;
+    }
+    sockaddr_in local;
+    int length = sizeof(local);
+    if (getsockname(sock, reinterpret_cast<sockaddr*>(&local), &length) == 0)
+      m_localPort = ntohs(local.sin_port);
+    m_socket = static_cast<uintptr_t>(sock);
+    m_bindState = BindState::Bound;
   }
-
-  sockaddr_in local;
-  int length = sizeof(local);
-  if (getsockname(sock, reinterpret_cast<sockaddr*>(&local), &length) == 0)
-    m_localPort = ntohs(local.sin_port);
-  m_socket = static_cast<uintptr_t>(sock);
-
-  m_thread = new CUDPReceivingThread(this);
-  m_thread->Resume();
-  return true;
+  ReceiveProbeReplies(running);
 }
 
 void CMediaServerProber::StopProbing()
 {
-  if (m_thread != nullptr) {
+  if (m_thread != nullptr)
     m_thread->m_running = false;
-  }
-  if (m_socket != kNoSocket) {
+  {
     // Ends the blocking receive of the reply loop.
-    closesocket(AsSocket(m_socket));
+    PWaitAndSignal lock(m_socketLock);
+    if (m_socket != kNoSocket)
+      closesocket(AsSocket(m_socket));
+    m_socket = kNoSocket;
   }
   if (m_thread != nullptr) {
     if (m_thread->WaitForTermination(PTimeInterval(5000)))
@@ -156,17 +171,12 @@ void CMediaServerProber::StopProbing()
       PTRACE(1, "CUDPReceivingThread did not end within 5 s");  // left running: never freed under it
     m_thread = nullptr;
   }
-  m_socket = kNoSocket;
   m_localPort = 0;
+  m_bindState = BindState::NotStarted;
   if (m_winsockStarted) {
     WSACleanup();
     m_winsockStarted = false;
   }
-}
-
-uint16_t CMediaServerProber::GetLocalPort() const
-{
-  return m_localPort;
 }
 
 void CMediaServerProber::Tick()

@@ -10,7 +10,9 @@
 // the probed server's address and probe port.
 //
 // Threads: the engine's message processor hands in new server lists, the
-// window thread runs the ticks, CUDPReceivingThread reads the replies.
+// window thread runs the ticks, CUDPReceivingThread binds the socket (its
+// retries take up to seconds, which the window must not wait for) and then
+// reads the replies.
 // Locks: m_serverListLock (server list and best server) is taken before the
 // servers block's mutex and before m_pendingLock; the receiving thread never
 // holds two at once.
@@ -28,12 +30,12 @@
 class CSharedBlocks;
 class CMediaServerProber;
 
-// Reads probe replies until its running flag is cleared and the socket is
-// closed.
+// Binds the probe socket, then reads probe replies until its running flag
+// is cleared and the socket is closed.
 class CUDPReceivingThread : public PThread
 {
 public:
-  explicit CUDPReceivingThread(CMediaServerProber* prober);
+  CUDPReceivingThread(CMediaServerProber* prober, uint16_t firstPort, int attempts);
   ~CUDPReceivingThread() override;
   void Main() override;
 
@@ -41,6 +43,8 @@ public:
 
 private:
   CMediaServerProber* m_prober;
+  uint16_t m_firstPort;
+  int m_attempts;
 };
 
 class CMediaServerProber
@@ -65,16 +69,20 @@ public:
   // caller then starts the probing on the window thread).
   bool UpdateServerList(const std::list<ServerRecord>& servers);
 
-  // Window thread, once: opens the UDP socket on the first free port from
-  // firstPort upward (at most 'attempts' ports, 100 ms apart; any error
-  // other than a taken port ends the search) and starts the receiving
-  // thread. False when no socket could be bound: the ticks then still
-  // publish the list and choose from the samples they have.
-  bool StartProbing(uint16_t firstPort = kFirstProbePort, int attempts = kBindAttempts);
+  enum class BindState { NotStarted, Binding, Bound, Failed };
+
+  // Window thread, once: starts the receiving thread, which opens the UDP
+  // socket on the first free port from firstPort upward (at most 'attempts'
+  // ports, 100 ms apart; any error other than a taken port ends the search)
+  // and then reads the replies. Returns at once. Until the socket is bound,
+  // and for good when none could be, the ticks still publish the list and
+  // choose from the samples they have.
+  void StartProbing(uint16_t firstPort = kFirstProbePort, int attempts = kBindAttempts);
   // Ends the receiving thread (up to 5 s) and closes the socket.
   void StopProbing();
+  BindState GetBindState() const { return m_bindState; }
   // The local port of the socket, 0 when there is none.
-  uint16_t GetLocalPort() const;
+  uint16_t GetLocalPort() const { return m_localPort; }
 
   // Window thread: one probe tick.
   void Tick();
@@ -87,8 +95,8 @@ public:
   std::list<ServerRecord> GetServers();
   uint32_t GetSequence();
 
-  // Receiving thread: the reply loop.
-  void ReceiveProbeReplies(const std::atomic<bool>& running);
+  // Receiving thread: the bind, then the reply loop.
+  void BindAndReceive(uint16_t firstPort, int attempts, const std::atomic<bool>& running);
 
   static void BuildProbe(uint32_t serverId, uint32_t sequence, uint8_t packet[kProbeSize]);
   // Only a 12-byte datagram is a reply.
@@ -122,8 +130,13 @@ private:
   PMutex m_pendingLock;             // m_pending
   std::list<PendingProbe> m_pending;
 
+  // Receiving thread: the reply loop.
+  void ReceiveProbeReplies(const std::atomic<bool>& running);
+
   bool m_winsockStarted = false;
-  uintptr_t m_socket;               // a SOCKET; kNoSocket until probing starts
-  uint16_t m_localPort = 0;
+  PMutex m_socketLock;              // publishing m_socket against closing it
+  std::atomic<uintptr_t> m_socket;  // a SOCKET; kNoSocket until bound
+  std::atomic<uint16_t> m_localPort{0};
+  std::atomic<BindState> m_bindState{BindState::NotStarted};
   CUDPReceivingThread* m_thread = nullptr;
 };

@@ -4,9 +4,6 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
-#include <memory>
-
-#include "UnattendedRun.h"
 #include "launchDlg.h"
 
 ClaunchApp theApp;
@@ -43,9 +40,6 @@ BOOL ClaunchApp::InitInstance()
   {
     ClaunchDlg dialog;
     m_pMainWnd = &dialog;
-    std::unique_ptr<CUnattendedRun> unattended = CUnattendedRun::FromEnvironment();
-    if (unattended)
-      unattended->Start(&dialog);
     dialog.DoModal();
     m_pMainWnd = nullptr;
   }

@@ -2,6 +2,7 @@
 
 #include "AboutDlg.h"
 #include "ConfListDlg.h"
+#include "LauncherText.h"
 
 BEGIN_MESSAGE_MAP(ClaunchDlg, CDialog)
   ON_WM_SYSCOMMAND()
@@ -16,20 +17,6 @@ BEGIN_MESSAGE_MAP(ClaunchDlg, CDialog)
   ON_BN_CLICKED(IDC_BTN_CANCEL, &ClaunchDlg::OnBnClickedCancel)
   ON_BN_CLICKED(IDC_BTN_CLOSE, &ClaunchDlg::OnBnClickedClose)
 END_MESSAGE_MAP()
-
-namespace {
-
-PString ToAnsi(const CString& text)
-{
-  return PString(static_cast<LPSTR>(CW2A(text)));
-}
-
-CString FromAnsi(const PString& text)
-{
-  return CString(CA2W(text.GetPointer()));
-}
-
-}  // namespace
 
 ClaunchDlg::ClaunchDlg(const LauncherEnvironment& environment, CWnd* pParent)
   : CDialog(IDD, pParent),

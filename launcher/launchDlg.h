@@ -16,6 +16,7 @@
 #include "LauncherEnvironment.h"
 #include "LauncherSettings.h"
 #include "SkinPicture.h"
+#include "SkinnedWindow.h"
 #include "resource.h"
 
 class CConfListDlg;

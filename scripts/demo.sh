@@ -3,12 +3,12 @@
 # them under Wine on the harness's display, saving screenshots of what they show.
 #
 # The conference-server simulator (kivsim, with tools/sample/kivsim.ini)
-# serves the manager, the conferences and two media servers; the launcher
-# (ridure) runs unattended against it (RIDURE_UNATTENDED, see
-# launcher/UnattendedRun.h): it logs in as the sample account "alice",
-# shows the conference list, picks the conference with a password, answers
-# the password dialog and starts the client, pausing at each step for a
-# screenshot. Everything started here is stopped before the script ends.
+# serves the manager, the conferences and two media servers; the driver
+# (ridure_driver, tools/driver) starts the launcher (ridure) against it and
+# works its windows as a person would: it types the sample account "alice"
+# into the login window, logs in, clicks the conference with a password,
+# joins, answers the password dialog and exits, pausing after each step for
+# a screenshot. Everything started here is stopped before the script ends.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KIV_BUILD_DIR:-$top/build}/x86_64
@@ -22,10 +22,10 @@ shot() { "$top/scripts/screenshot" --prefix "$build/wineprefix" "$shots/$1.png" 
 
 work=$(mktemp -d)
 sim_pid=
-ridure_pid=
+driver_pid=
 cleanup() {
   exec 7>&- 2>/dev/null || true
-  [ -n "$ridure_pid" ] && kill "$ridure_pid" 2>/dev/null || true
+  [ -n "$driver_pid" ] && kill "$driver_pid" 2>/dev/null || true
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
   run --stop
   rm -rf "$work"
@@ -45,11 +45,13 @@ grep -q "kivsim: running" "$shots/kivsim.log" || { echo "demo: the simulator did
 progress="$work/progress.txt"
 : >"$progress"
 winprogress="Z:$(echo "$progress" | tr / '\\')"
-RIDURE_UNATTENDED="server=127.0.0.1:20001;account=alice;password=alice123;conference=6;conference_password=review6;pause_ms=2500;progress=$winprogress" \
-  "$top/scripts/wine-run" --prefix "$build/wineprefix" "$build/bin/ridure.exe" &
-ridure_pid=$!
+winbin="Z:$(echo "$build/bin" | tr / '\\')"
+"$top/scripts/wine-run" --prefix "$build/wineprefix" "$build/bin/ridure_driver.exe" \
+  --program "$winbin\\ridure.exe" --server 127.0.0.1:20001 --account alice --password alice123 \
+  --conference 6 --conference-password review6 --pause-ms 2500 --progress "$winprogress" >/dev/null &
+driver_pid=$!
 
-# One screenshot per step, as ridure reports it.
+# One screenshot per step, as the driver reports it.
 declare -A names=([login]=ridure-1-login [list]=ridure-2-conference-list [selected]=ridure-3-selected
                   [password]=ridure-4-password [joined]=ridure-5-joined)
 seen=0
@@ -59,18 +61,18 @@ for _ in $(seq 600); do
   while [ "$seen" -lt "${#lines[@]}" ]; do
     step=${lines[$seen]}
     seen=$((seen + 1))
-    echo "demo: ridure: $step"
+    echo "demo: driver: $step"
     case "$step" in
       failed*) status=failed ;;
       done) ;;
       *) sleep 0.7; [ -n "${names[$step]:-}" ] && shot "${names[$step]}" ;;
     esac
   done
-  if ! kill -0 "$ridure_pid" 2>/dev/null; then break; fi
+  if ! kill -0 "$driver_pid" 2>/dev/null; then break; fi
   sleep 0.2
 done
-wait "$ridure_pid" 2>/dev/null || true
-ridure_pid=
+wait "$driver_pid" 2>/dev/null || status=failed
+driver_pid=
 
 exec 7>&-   # the simulator ends
 wait "$sim_pid" 2>/dev/null || true

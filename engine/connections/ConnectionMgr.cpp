@@ -11,6 +11,7 @@
 #include "MsgWrapper.h"
 #include "XmlProcessor.h"
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -392,6 +393,17 @@ void CConnectionMgr::StopThreads(std::vector<CConnectionThread*>& threads)
   threads.clear();
 }
 
+bool CConnectionMgr::IsCurrentThread(const CConnectionThread& thread) const
+{
+  if (&thread == m_mgrSendThread || &thread == m_mgrReceiveThread)
+    return true;
+  for (int channel = 0; channel < KIVChannelCount; ++channel) {
+    if (&thread == m_mcuSendThreads[channel] || &thread == m_mcuReceiveThreads[channel])
+      return true;
+  }
+  return false;
+}
+
 void CConnectionMgr::ReapRetiredThreads(bool waitForAll)
 {
   std::list<CConnectionThread*> ended;
@@ -423,6 +435,15 @@ size_t CConnectionMgr::GetThreadCount() const
     count += m_mcuReceiveThreads[channel] != nullptr ? 1 : 0;
   }
   return count;
+}
+
+bool CConnectionMgr::RetiredThreadsEnded() const
+{
+  PWaitAndSignal lock(m_threadMutex);
+  for (CConnectionThread* thread : m_retiredThreads)
+    if (!thread->IsTerminated())
+      return false;
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -490,7 +511,10 @@ void CConnectionMgr::RunSendLoop(CConnectionThread& thread, MsgQueue& queue,
                                  ConnectionSlot& slot, int channel)
 {
   const bool manager = channel < 0;
-  PTime lastWrite;
+  // The heartbeat's schedule follows the monotonic clock: a change of the
+  // wall clock neither stops the heartbeats nor floods the queue with them.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point lastWrite = Clock::now();
 
   while (thread.IsRunning()) {
     QueueEntry entry = { nullptr, -1 };
@@ -504,7 +528,7 @@ void CConnectionMgr::RunSendLoop(CConnectionThread& thread, MsgQueue& queue,
 
     if (entry.msg == nullptr) {
       const bool link = manager ? m_managerLoggedIn.load() : m_conferenceConnected.load();
-      if ((PTime() - lastWrite).GetSeconds() > 1 && link) {
+      if (Clock::now() - lastWrite >= std::chrono::seconds(2) && link) {
         PWaitAndSignal lock(queue.mutex);
         if (queue.waiting.empty()) {
           CMsgBuf* heartbeat = TakeFreeBuffer(queue);
@@ -538,7 +562,7 @@ void CConnectionMgr::RunSendLoop(CConnectionThread& thread, MsgQueue& queue,
       PWaitAndSignal lock(queue.mutex);
       if (written) {
         queue.free.push_back(entry.msg);
-        lastWrite = PTime();
+        lastWrite = Clock::now();
       }
       else {
         // Written again first once the connection is back.

@@ -222,6 +222,9 @@ public:
   // Thread objects held: those of the current login and join, and those
   // stopped that have not ended yet.
   size_t GetThreadCount() const;
+  // Every thread given up by a leave or logout (still running when they
+  // stopped waiting) has ended by now.
+  bool RetiredThreadsEnded() const;
   ConferenceRecord GetJoinedConference() const;
   // Cleared when the meeting is over, so that a server that closes the
   // channels is not dialled again.
@@ -291,6 +294,10 @@ protected:
   // thread and deletes it; a thread still running then is kept in the
   // retired list and deleted once it has ended.
   void StopThreads(std::vector<CConnectionThread*>& threads);
+  // The thread is one this manager runs now: leave and logout forget the
+  // threads they stop (under m_threadMutex) before they stop them, so a
+  // thread given up by them is never current again. m_threadMutex held.
+  bool IsCurrentThread(const CConnectionThread& thread) const;
   void ReapRetiredThreads(bool waitForAll);
 
   void StartConferenceThreads(bool resumeAll);

@@ -150,15 +150,23 @@ void CConnectionMgr::RunMCUReceiveLoop(CMCUMsgReceiveThread& thread)
     if (OpenChannel(connection, address, channel, GetUserName(), m_ownMemberId) == 0 &&
         ReplaceConnection(slot, connection, &thread)) {
       reconnectCount = 0;
-      if (channel == KIVDataChannel)
-        m_fileSendingEnabled = true;
-      if (channel == KIVSignalChannel)
-        m_signalReopened = true;
+      PWaitAndSignal lock(m_threadMutex);
+      if (IsCurrentThread(thread)) {
+        if (channel == KIVDataChannel)
+          m_fileSendingEnabled = true;
+        if (channel == KIVSignalChannel)
+          m_signalReopened = true;
+      }
     }
 
     if (channel == KIVSignalChannel && reconnectCount >= kSignalReopenAttempts) {
-      m_conferenceReachable = false;
-      PTRACE(2, "Reconnect to MCU timeout, connection index = " << channel);
+      // A thread that leave gave up on (it was in a reconnect attempt) must
+      // not report the next conference's server as lost.
+      PWaitAndSignal lock(m_threadMutex);
+      if (IsCurrentThread(thread)) {
+        m_conferenceReachable = false;
+        PTRACE(2, "Reconnect to MCU timeout, connection index = " << channel);
+      }
       break;
     }
   }

@@ -454,15 +454,26 @@ void CKIVProtocolImpl::HandleChatMessage(const CMsgBuf& msg)
 // ---------------------------------------------------------------------------
 // Camera and encoder
 
+bool CKIVProtocolImpl::IsFromChairman(const CMsgBuf& msg) const
+{
+  const int chairman = m_chairmanId;
+  return chairman >= 0 && msg.senderId == static_cast<uint32_t>(chairman);
+}
+
 void CKIVProtocolImpl::HandlePTZControlMessage(const CMsgBuf& msg)
 {
   ParamGroups groups;
   if (!ReadGroups(msg, 1, "HandlePTZControlMessage(), -> invalid xml format!",
                   "HandlePTZControlMessage(), -> invalid parameters! ", groups))
     return;
-  // Only the camera the chairman means moves.
+  // Only the camera the chairman means moves, and only the chairman moves
+  // it: the remote camera dialog is the chairman's.
   if (!IsAddressedToMe(msg, *m_pConnectionMgr))
     return;
+  if (!IsFromChairman(msg)) {
+    PTRACE(2, "HandlePTZControlMessage(), -> not from the chairman, dropped! sender:" << msg.senderId);
+    return;
+  }
   QueueCameraCommand(ItemNumber(groups[0][0]), true);
 }
 
@@ -472,9 +483,14 @@ void CKIVProtocolImpl::HandleReconfigEncoderMessage(const CMsgBuf& msg)
   if (!ReadGroups(msg, 5, "HandleReconfigEncoderMessage(), -> invalid parameters!",
                   "HandleReconfigEncoderMessage(), -> invalid parameters!", groups))
     return;
-  // Only the encoder of the member the chairman means changes.
+  // Only the encoder of the member the chairman means changes, and only the
+  // chairman changes it: the remote video settings are the chairman's.
   if (!IsAddressedToMe(msg, *m_pConnectionMgr))
     return;
+  if (!IsFromChairman(msg)) {
+    PTRACE(2, "HandleReconfigEncoderMessage(), -> not from the chairman, dropped! sender:" << msg.senderId);
+    return;
+  }
 
   const ParamGroup& items = groups[0];
   const int stream = ItemNumber(items[0]);

@@ -125,13 +125,12 @@ CKIVProtocolImpl::~CKIVProtocolImpl()
 
   // The connection manager waits for its own threads, which may still be
   // handing a message to us.
-  delete m_pConnectionMgr;
-  m_pConnectionMgr = nullptr;
+  m_pConnectionMgr.reset();
 
   DestroyAudioManager();
   DestroyVideoManager();
-  delete m_pMemberMgr;
-  delete m_pConferenceTable;
+  m_pMemberMgr.reset();
+  m_pConferenceTable.reset();
   ClearReceivedQueue(true, true);
 }
 
@@ -330,9 +329,13 @@ int CKIVProtocolImpl::OpenMemberVideo(int memberId, int stream, KIVWindowHandle 
   if (!OpenVideoStream(memberId, stream, window))
     return e_kiv_refused;
   uint32_t ownId = m_pConnectionMgr->GetOwnMemberId();
-  QueueSignalMessage(e_msg_open_video, 0,
-                     {{Unsigned(ownId), Unsigned(static_cast<uint32_t>(memberId)),
-                       Unsigned(static_cast<uint32_t>(stream))}});
+  if (!QueueSignalMessage(e_msg_open_video, 0,
+                          {{Unsigned(ownId), Unsigned(static_cast<uint32_t>(memberId)),
+                            Unsigned(static_cast<uint32_t>(stream))}})) {
+    // The server was not asked: the stream goes again and the mark stays.
+    CloseVideoStream(memberId, stream);
+    return m_pConnectionMgr->IsConferenceConnected() ? e_kiv_refused : e_kiv_not_in_conference;
+  }
   m_pMemberMgr->SetMemberVideoOpened(memberId, stream, true);
   return e_kiv_ok;
 }
@@ -343,12 +346,14 @@ int CKIVProtocolImpl::CloseMemberVideo(int memberId, int stream, bool force)
     return e_kiv_not_in_conference;
   if ((m_chairmanSync || m_lectureMode) && !IsChairman() && !force)
     return e_kiv_refused;
+  // The server is asked first: when it cannot be, the video stays as it is.
+  uint32_t ownId = m_pConnectionMgr->GetOwnMemberId();
+  if (!QueueSignalMessage(e_msg_close_video, 0,
+                          {{Unsigned(ownId), Unsigned(static_cast<uint32_t>(memberId)),
+                            Unsigned(static_cast<uint32_t>(stream))}}))
+    return m_pConnectionMgr->IsConferenceConnected() ? e_kiv_refused : e_kiv_not_in_conference;
   if (!CloseVideoStream(memberId, stream))
     return e_kiv_refused;
-  uint32_t ownId = m_pConnectionMgr->GetOwnMemberId();
-  QueueSignalMessage(e_msg_close_video, 0,
-                     {{Unsigned(ownId), Unsigned(static_cast<uint32_t>(memberId)),
-                       Unsigned(static_cast<uint32_t>(stream))}});
   m_pMemberMgr->SetMemberVideoOpened(memberId, stream, false);
   return e_kiv_ok;
 }

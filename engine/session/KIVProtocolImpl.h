@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <deque>
 #include <list>
+#include <memory>
 
 #include <ptlib.h>
 
@@ -309,6 +310,8 @@ public:
   // Diagnostics for the engine's own tests.
   const CMessageProcessor* GetMessageProcessor() const { return m_pMessageProcessor; }
   size_t GetReceivedQueueLength() const;
+  // At most this many received messages wait for the dispatcher.
+  static constexpr size_t kMaxReceivedQueue = 1000;
   CConnectionMgr& GetConnectionMgr() { return *m_pConnectionMgr; }
 
 protected:
@@ -382,6 +385,8 @@ protected:
   void HandleStopChairmanSpeechModeMeesage(const CMsgBuf& msg);
   void HandlePTZControlMessage(const CMsgBuf& msg);
   void HandleReconfigEncoderMessage(const CMsgBuf& msg);
+  // The sender is the conference's chairman (there is one).
+  bool IsFromChairman(const CMsgBuf& msg) const;
   void HandleEncoderParametersNotifyMessage(const CMsgBuf& msg);
   void HandleConferenceComingToEndMessage(const CMsgBuf& msg);
   void HandleUpdateConfLockStatusMessage(const CMsgBuf& msg);
@@ -467,9 +472,11 @@ protected:
   bool QueueSignalMessage(uint32_t msgId, uint32_t extraParam, const ParamGroups& groups);
 
   // --- Owned sub-objects ------------------------------------------------------
-  CConnectionMgr* m_pConnectionMgr;
-  CConferenceTable* m_pConferenceTable;
-  CMemberMgr* m_pMemberMgr;
+  // Owned from the first line of the constructor on, so that a part that
+  // cannot be made takes the ones made before it with it.
+  std::unique_ptr<CConnectionMgr> m_pConnectionMgr;
+  std::unique_ptr<CConferenceTable> m_pConferenceTable;
+  std::unique_ptr<CMemberMgr> m_pMemberMgr;
   CVideoMgr* m_pVideoMgr;
   CAudioMgr* m_pAudioMgr;
 

@@ -42,6 +42,15 @@ void CKIVProtocolImpl::OnMessageReceived(CMsgBuf& msg)
       break;
   }
 
+  // A callback that blocks stops the dispatcher, not the receive threads:
+  // what comes meanwhile waits up to the bound and is dropped beyond it.
+  {
+    PWaitAndSignal lock(m_receivedMutex);
+    if (m_receivedQueue.size() >= kMaxReceivedQueue) {
+      PTRACE(2, "Received message queue is full, message dropped! msgId:" << msg.msgId);
+      return;
+    }
+  }
   CMsgBuf copy(msg);
   if (copy.IsEmpty())
     return;  // the pool could not hold the body

@@ -11,6 +11,7 @@
 #include <ptlib/args.h>
 
 #include "ClientCommandLine.h"
+#include "GoldenClientLine.h"
 
 namespace {
 
@@ -59,11 +60,17 @@ TEST(RidureClientCommandLine, GoldenLine)
   PString options = CClientCommandLine::BuildOptions(GoldenConference(), 3, "Alice",
                                                      "10.0.0.1:20001", North());
   std::wstring line = CClientCommandLine::Build(L"C:\\kiv\\conference.exe", options);
-  EXPECT_EQ(line,
-            L"\"C:\\kiv\\conference.exe\" --usrid 393219 --usrname Alice --confname \u5468\u4F1A"
-            L" --roomsz 8 --srvip 10.0.0.5 --sigport 20002 --viport 20003 --viport2 20013"
-            L" --auport 20004 --chmpswd chair6 --acodec 2 --aec 1 --ans 1 --agc 0 --vad 1"
-            L" --clustermode 1 --clusterip 10.0.0.7 --clusterport 30003 --clusterzone North");
+  // 393219 = conference 6 << 16 | user 3.
+  EXPECT_EQ(line, ridtest::GoldenClientLine(
+                      L"C:\\kiv\\conference.exe",
+                      {L"393219", L"Alice", L"\u5468\u4F1A", L"8", L"10.0.0.5", L"20002", L"20003", L"20013",
+                       L"20004", L"chair6", L"2", L"1", L"1", L"0", L"1", L"1", L"10.0.0.7", L"30003", L"North"}));
+  // The format itself, once, as the client reads it.
+  EXPECT_EQ(ridtest::GoldenClientLine(L"p", {L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9", L"10", L"11",
+                                             L"12", L"13", L"14", L"15", L"16", L"17", L"18", L"19"}),
+            L"\"p\" --usrid 1 --usrname 2 --confname 3 --roomsz 4 --srvip 5 --sigport 6 --viport 7 --viport2 8"
+            L" --auport 9 --chmpswd 10 --acodec 11 --aec 12 --ans 13 --agc 14 --vad 15 --clustermode 16"
+            L" --clusterip 17 --clusterport 18 --clusterzone 19");
 }
 
 TEST(RidureClientCommandLine, LoopbackConferenceServerIsTheManagersHost)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <list>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "ClientProcess.h"
 #include "ConfListDlg.h"
 #include "FakeKIVProtocol.h"
+#include "GoldenClientLine.h"
 #include "GuiTestSupport.h"
 #include "Screenshot.h"
 
@@ -62,14 +64,14 @@ protected:
     m_dialog->SetManagerAddress("192.168.7.1:20001");
     ASSERT_TRUE(m_dialog->Create(IDD_CONF_LIST, &m_owner));
     m_dialog->ShowWindow(SW_SHOW);
-    Pump(50);
+    PumpPosted();
     QuitSeen() = false;
   }
   void TearDown() override
   {
     m_dialog.reset();
     m_owner.DestroyWindow();
-    Pump(20);
+    PumpPosted();
     QuitSeen() = false;
   }
 
@@ -80,7 +82,16 @@ protected:
     ASSERT_NE(callback, nullptr);
     std::thread engine([&] { call(callback); });
     engine.join();
-    Pump(50);
+    // The window has handled what the engine thread posted.
+    ASSERT_TRUE(PumpPosted());
+  }
+  // The crashed client's copy-data request; its restart comes 3000 ms or
+  // more later, which makes it the marker after which anything a 1000 ms
+  // timer would have started has started.
+  void ClientCrashed(int conferenceId)
+  {
+    COPYDATASTRUCT request = {static_cast<ULONG_PTR>(conferenceId), 1, nullptr};
+    m_dialog->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request));
   }
   void ListConferences(std::list<ConferenceRecord> conferences)
   {
@@ -90,11 +101,6 @@ protected:
   std::wstring Cell(int row, int column) { return Rows().GetItemText(row, column).GetString(); }
   void Select(int row) { Rows().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED); }
   void Click(int id) { m_dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-
-  std::wstring ExpectedLine(const wchar_t* options)
-  {
-    return L"\"" + m_folder.Path() + L"conference.exe\"" + options;
-  }
 
   TestProgramFolder m_folder;
   FakeKIVProtocol m_engine;
@@ -231,18 +237,22 @@ TEST_F(RidureConferenceList, JoiningWithoutPasswordStartsTheClientWithTheGoldenL
   // No media server measured: the cluster is the conference server with
   // the video port; the loopback address becomes the manager's host.
   EXPECT_EQ(m_folder.CommandLines()[0],
-            ExpectedLine(L" --usrid 327683 --usrname Alice --confname 周会 --roomsz 16 --srvip 192.168.7.1"
-                         L" --sigport 20002 --viport 20003 --viport2 20013 --auport 20004 --chmpswd chair"
-                         L" --acodec 1 --aec 1 --ans 0 --agc 1 --vad 0 --clustermode 0"
-                         L" --clusterip 192.168.7.1 --clusterport 20003 --clusterzone \"\""));
+            GoldenClientLine(m_folder.Path() + L"conference.exe",
+                             {L"327683", L"Alice", L"周会", L"16", L"192.168.7.1", L"20002", L"20003", L"20013",
+                              L"20004", L"chair", L"1", L"1", L"0", L"1", L"0", L"0", L"192.168.7.1", L"20003",
+                              L"\"\""}));
 }
 
 TEST_F(RidureConferenceList, NothingHappensWithoutASelection)
 {
-  ListConferences({Conference(5, "A")});
+  ListConferences({Conference(5, "A"), Conference(6, "B")});
   Click(IDC_BTN_JOIN);
-  Pump(1500);
-  EXPECT_TRUE(m_folder.CommandLines().empty());
+  // Then a join that must start the client.
+  Select(1);
+  Click(IDC_BTN_JOIN);
+  ASSERT_TRUE(m_folder.WaitForCommandLines(1, 10000));
+  ASSERT_EQ(m_folder.CommandLines().size(), 1u);
+  EXPECT_NE(m_folder.CommandLines()[0].find(L" --confname B "), std::wstring::npos);
 }
 
 // The password dialog is modal: a stepper answers it from inside its loop.
@@ -268,7 +278,7 @@ class RidureConferencePassword : public RidureConferenceList, public ::testing::
 TEST_P(RidureConferencePassword, OnlyTheRightPasswordStartsTheClient)
 {
   const PasswordCase& p = GetParam();
-  ListConferences({Conference(6, "Locked", "review6")});
+  ListConferences({Conference(6, "Locked", "review6"), Conference(7, "Open")});
   Select(0);
   MessageBoxRecorder boxes;
   bool dialogSeen = false;
@@ -295,8 +305,12 @@ TEST_P(RidureConferencePassword, OnlyTheRightPasswordStartsTheClient)
     ASSERT_TRUE(m_folder.WaitForCommandLines(1, 10000));
     EXPECT_NE(m_folder.CommandLines()[0].find(L" --confname Locked "), std::wstring::npos);
   } else {
-    Pump(1500);
-    EXPECT_TRUE(m_folder.CommandLines().empty());
+    // Then a join that must start the client: the only start.
+    Select(1);
+    Click(IDC_BTN_JOIN);
+    ASSERT_TRUE(m_folder.WaitForCommandLines(1, 10000));
+    ASSERT_EQ(m_folder.CommandLines().size(), 1u);
+    EXPECT_NE(m_folder.CommandLines()[0].find(L" --confname Open "), std::wstring::npos);
   }
   auto shown = boxes.Boxes();
   if (p.wrongPasswordBox) {
@@ -321,18 +335,20 @@ TEST_F(RidureConferenceList, InvitationWithTheRightPasswordStartsTheClient)
   ListConferences({Conference(5, "A"), Conference(6, "B", "pw6")});
   FromEngine([](CMGRCallback* cb) { cb->OnJoinConference(6, "wrong"); });
   FromEngine([](CMGRCallback* cb) { cb->OnJoinConference(77, ""); });
-  Pump(1500);
-  EXPECT_TRUE(m_folder.CommandLines().empty());
+  ClientCrashed(5);
+  ASSERT_TRUE(m_folder.WaitForCommandLines(1, 15000));
+  ASSERT_EQ(m_folder.CommandLines().size(), 1u);   // the restart alone
+  EXPECT_NE(m_folder.CommandLines()[0].find(L" --usrid 327683 "), std::wstring::npos);
 
   const DWORD start = ::GetTickCount();
   FromEngine([](CMGRCallback* cb) { cb->OnJoinConference(6, "pw6"); });
-  ASSERT_TRUE(m_folder.WaitForCommandLines(1, 10000));
+  ASSERT_TRUE(m_folder.WaitForCommandLines(2, 10000));
   EXPECT_GE(::GetTickCount() - start, 900u);   // a second after the invitation
-  EXPECT_NE(m_folder.CommandLines()[0].find(L" --usrid 393219 "), std::wstring::npos);
+  EXPECT_NE(m_folder.CommandLines()[1].find(L" --usrid 393219 "), std::wstring::npos);
 
   // Both empty counts as equal.
   FromEngine([](CMGRCallback* cb) { cb->OnJoinConference(5, ""); });
-  ASSERT_TRUE(m_folder.WaitForCommandLines(2, 10000));
+  ASSERT_TRUE(m_folder.WaitForCommandLines(3, 10000));
 }
 
 TEST_F(RidureConferenceList, InviteRequestOfTheClientGoesToTheEngine)
@@ -351,36 +367,92 @@ TEST_F(RidureConferenceList, InviteRequestOfTheClientGoesToTheEngine)
   EXPECT_EQ(m_engine.invites[1].password, "");
 }
 
-TEST_F(RidureConferenceList, RestartWaitsUntilTheCrashedClientIsGone)
+TEST_F(RidureConferenceList, RestartComesNoSoonerThan3000Ms)
 {
   ListConferences({Conference(6, "B")});
+  const DWORD sent = ::GetTickCount();
+  ClientCrashed(6);
+  EXPECT_LT(::GetTickCount() - sent, 500u);   // answered at once
+  ASSERT_TRUE(m_folder.WaitForCommandLines(1, 15000));
+  EXPECT_GE(::GetTickCount() - sent, 3000u);
+  EXPECT_NE(m_folder.CommandLines()[0].find(L" --usrid 393219 "), std::wstring::npos);
+}
+
+TEST_F(RidureConferenceList, RestartWaitsUntilTheCrashedClientIsGone)
+{
+  ListConferences({Conference(5, "A"), Conference(6, "B")});
   // The crashed client's single-instance mutex is still there.
   HANDLE crashed = ::CreateMutexW(nullptr, FALSE, m_environment.clientMutexName.c_str());
   ASSERT_NE(crashed, nullptr);
-
-  COPYDATASTRUCT request = {6, 1, nullptr};
   const DWORD sent = ::GetTickCount();
-  m_dialog->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request));
-  EXPECT_LT(::GetTickCount() - sent, 500u);   // answered at once
+  ClientCrashed(6);
 
-  Pump(3600);
-  EXPECT_TRUE(m_folder.CommandLines().empty());
+  // Past the 3000 ms, an invitation's start (1000 ms later) is the marker:
+  // the restart polls (every 250 ms) have seen the mutex by then.
+  ASSERT_TRUE(PumpUntil([&] { return ::GetTickCount() - sent >= CConfListDlg::kRestartDelayMs; }, 10000));
+  FromEngine([](CMGRCallback* cb) { cb->OnJoinConference(5, ""); });
+  ASSERT_TRUE(m_folder.WaitForCommandLines(1, 10000));
+  ASSERT_EQ(m_folder.CommandLines().size(), 1u);
+  EXPECT_NE(m_folder.CommandLines()[0].find(L" --usrid 327683 "), std::wstring::npos);
+
   ::CloseHandle(crashed);
-  ASSERT_TRUE(m_folder.WaitForCommandLines(1, 5000));
-  EXPECT_NE(m_folder.CommandLines()[0].find(L" --usrid 393219 "), std::wstring::npos);
+  ASSERT_TRUE(m_folder.WaitForCommandLines(2, 5000));
+  EXPECT_NE(m_folder.CommandLines()[1].find(L" --usrid 393219 "), std::wstring::npos);
 
-  // A conference that is not listed: nothing.
-  COPYDATASTRUCT unknown = {8, 1, nullptr};
-  m_dialog->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&unknown));
-  Pump(3600);
-  EXPECT_EQ(m_folder.CommandLines().size(), 1u);
+  // A conference that is not listed: nothing; the next restart is the only start.
+  ClientCrashed(8);
+  ClientCrashed(5);
+  ASSERT_TRUE(m_folder.WaitForCommandLines(3, 15000));
+  ASSERT_EQ(m_folder.CommandLines().size(), 3u);
+  EXPECT_NE(m_folder.CommandLines()[2].find(L" --usrid 327683 "), std::wstring::npos);
+}
+
+TEST_F(RidureConferenceList, RestartIsGivenUpAfter30Seconds)
+{
+  ListConferences({Conference(5, "A"), Conference(6, "B")});
+  HANDLE crashed = ::CreateMutexW(nullptr, FALSE, m_environment.clientMutexName.c_str());
+  ASSERT_NE(crashed, nullptr);
+  const DWORD sent = ::GetTickCount();
+  ClientCrashed(6);
+  // The give-up time is the behaviour here: wait it out with the mutex held.
+  ASSERT_TRUE(PumpUntil([&] { return ::GetTickCount() - sent > CConfListDlg::kRestartGiveUpMs + 500; }, 60000));
+  ::CloseHandle(crashed);
+  // A restart still polling would start within 250 ms of the mutex going;
+  // the invitation's start 1000 ms later comes after it, and alone.
+  FromEngine([](CMGRCallback* cb) { cb->OnJoinConference(5, ""); });
+  ASSERT_TRUE(m_folder.WaitForCommandLines(1, 10000));
+  ASSERT_EQ(m_folder.CommandLines().size(), 1u);
+  EXPECT_NE(m_folder.CommandLines()[0].find(L" --usrid 327683 "), std::wstring::npos);
+}
+
+// The engine may report before the list window exists (the login's answer
+// and the list come together): the report waits for the window.
+TEST_F(RidureConferenceList, ManagerEventsBeforeTheWindowExistsWaitForIt)
+{
+  CConfListDlg early(&m_engine, m_environment, &m_owner);
+  std::atomic<bool> returned(false);
+  std::thread engine([&] {
+    early.OnConferenceListUpdated({Conference(9, "Early")});
+    returned = true;
+  });
+  ASSERT_TRUE(early.Create(IDD_CONF_LIST, &m_owner));
+  ASSERT_TRUE(PumpUntil([&] { return early.GetConferenceList().GetItemCount() == 1; }, 10000));
+  EXPECT_EQ(std::wstring(early.GetConferenceList().GetItemText(0, 0).GetString()), L"9");
+  engine.join();
+  EXPECT_TRUE(returned);
+
+  // Once the window is gone, a report returns at once and changes nothing.
+  early.DestroyWindow();
+  std::thread late([&] { early.OnConferenceListUpdated({Conference(10, "Late")}); });
+  late.join();
+  EXPECT_EQ(early.GetKeptConferences().size(), 1u);
 }
 
 TEST_F(RidureConferenceList, ExitAsksAndRefusesWhileTheClientRuns)
 {
   MessageBoxRecorder boxes(IDNO);
   Click(IDC_BTN_EXIT);
-  Pump(50);
+  PumpPosted();
   auto shown = boxes.Boxes();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, L"您确定退出系统吗?");
@@ -400,7 +472,7 @@ TEST_F(RidureConferenceList, ExitAsksAndRefusesWhileTheClientRuns)
   CConfListDlg realNames(&m_engine, real, &m_owner);
   ASSERT_TRUE(realNames.Create(IDD_CONF_LIST, &m_owner));
   realNames.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BTN_EXIT, BN_CLICKED), 0);
-  Pump(50);
+  PumpPosted();
   shown = boxes.Boxes();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1].text, L"请您先关闭会议系统!");
@@ -413,9 +485,8 @@ TEST_F(RidureConferenceList, ExitAsksAndRefusesWhileTheClientRuns)
   // No such process: the launcher ends.
   boxes.Clear();
   m_dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BTN_CLOSE, BN_CLICKED), 0);
-  Pump(50);
+  EXPECT_TRUE(PumpUntil([] { return QuitSeen(); }, 10000));
   EXPECT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_TRUE(QuitSeen());
 }
 
 TEST_F(RidureConferenceList, CloseAreaMinimiseAreaAndHotKey)
@@ -427,13 +498,11 @@ TEST_F(RidureConferenceList, CloseAreaMinimiseAreaAndHotKey)
   EXPECT_EQ(boxes.Boxes().size(), 1u);   // the exit question
 
   m_dialog->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.right - 30, 8));
-  Pump(100);
-  EXPECT_TRUE(m_owner.IsIconic());
+  EXPECT_TRUE(PumpUntil([&] { return m_owner.IsIconic() != FALSE; }, 10000));
   EXPECT_EQ(boxes.Boxes().size(), 1u);
 
   m_dialog->SendMessage(WM_HOTKEY, CConfListDlg::kHotKeyId, MAKELPARAM(MOD_ALT, VK_F4));
-  Pump(50);
-  EXPECT_TRUE(QuitSeen());
+  EXPECT_TRUE(PumpUntil([] { return QuitSeen(); }, 10000));
   EXPECT_EQ(boxes.Boxes().size(), 1u);   // no question
 }
 
@@ -466,9 +535,21 @@ TEST_F(RidureConferenceList, Screenshot)
   ListConferences({a, b, c});
   Select(1);
   m_dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE);
-  Pump(300);
+  PumpPosted();
   const std::wstring path = BinFolder() + L"ridure_conference_list.png";
   EXPECT_TRUE(kivtest::SaveScreenshotPng(m_dialog->m_hWnd, path.c_str()));
+
+  // What it shows: the rows' texts, the chosen row highlighted, the others
+  // and the header in their colours.
+  EXPECT_EQ(Cell(1, 1), L"项目评审");
+  EXPECT_EQ(Cell(0, 2), L"张三");
+  CRect selected, other, header;
+  Rows().GetItemRect(1, &selected, LVIR_BOUNDS);
+  Rows().GetItemRect(2, &other, LVIR_BOUNDS);
+  EXPECT_EQ(PrintedPixel(Rows().m_hWnd, selected.right - 3, selected.top + 2), ::GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(PrintedPixel(Rows().m_hWnd, other.right - 3, other.top + 2), RGB(255, 255, 255));
+  Rows().m_Header.GetClientRect(&header);
+  EXPECT_EQ(PrintedPixel(Rows().m_Header.m_hWnd, header.right - 3, header.Height() / 2), RGB(150, 230, 255));
 }
 
 }  // namespace

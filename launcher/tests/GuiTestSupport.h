@@ -71,6 +71,62 @@ inline void Pump(DWORD ms)
   PumpUntil(nullptr, ms);
 }
 
+// Handles everything posted to this thread so far: posts a marker to the
+// thread (posted messages come in the order they were posted) and
+// dispatches until the marker comes back.
+inline bool PumpPosted(DWORD timeoutMs = 10000)
+{
+  const UINT kMarker = WM_APP + 0x3FF;
+  static WPARAM cookie = 0;
+  const WPARAM mine = ++cookie;
+  ::PostThreadMessageW(::GetCurrentThreadId(), kMarker, mine, 0);
+  bool seen = false;
+  const DWORD start = ::GetTickCount();
+  while (!seen) {
+    MSG msg;
+    // Drains the queue, so that a quit posted before the marker is seen too.
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.hwnd == nullptr && msg.message == kMarker) {
+        seen = seen || msg.wParam == mine;
+        continue;
+      }
+      if (msg.message == WM_QUIT) {
+        QuitSeen() = true;
+        continue;
+      }
+      if (!AfxPreTranslateMessage(&msg)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+      }
+    }
+    if (seen || ::GetTickCount() - start >= timeoutMs)
+      break;
+    ::Sleep(10);
+  }
+  return seen;
+}
+
+// The colour the window paints at client point (x, y), drawn into a bitmap
+// of its own (WM_PRINTCLIENT), whatever covers the window on the screen.
+inline COLORREF PrintedPixel(HWND window, int x, int y)
+{
+  RECT client;
+  ::GetClientRect(window, &client);
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  RECT all = {0, 0, client.right, client.bottom};
+  ::FillRect(memory, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+  ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+  const COLORREF color = ::GetPixel(memory, x, y);
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  return color;
+}
+
 // Records every message box and answers with 'answer'.
 class MessageBoxRecorder
 {

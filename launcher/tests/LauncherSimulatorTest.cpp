@@ -14,6 +14,7 @@
 #include <ptlib/config.h>
 
 #include "ConfListDlg.h"
+#include "GoldenClientLine.h"
 #include "GuiTestSupport.h"
 #include "KivSim.h"
 #include "launchDlg.h"
@@ -77,7 +78,10 @@ protected:
   void TearDown() override
   {
     m_dialog.reset();
-    Pump(50);
+    PumpPosted();
+    // What a real server would have refused: nothing.
+    for (const std::string& error : m_sim.ProtocolErrors())
+      ADD_FAILURE() << error;
     m_sim.Stop();
   }
   // A new login window with the real engine.
@@ -89,7 +93,7 @@ protected:
     ASSERT_NE(m_dialog->GetEngine(), nullptr);
     ASSERT_TRUE(m_dialog->Create(IDD_LAUNCH_DIALOG));
     m_dialog->ShowWindow(SW_SHOW);
-    Pump(50);
+    PumpPosted();
   }
   void LogIn(const std::wstring& server, const wchar_t* account, const wchar_t* password)
   {
@@ -203,7 +207,7 @@ TEST_F(RidureLauncherAgainstSimulator, RecentServersAfterSeveralLogins)
     LogIn(server, L"alice", L"alice123");
     ASSERT_NE(m_dialog->GetConfListDlg(), nullptr) << std::string(CW2A(server.c_str()));
     m_dialog.reset();   // logs out
-    Pump(50);
+    PumpPosted();
   }
   PConfig config(m_folder.IniPath().c_str(), "PARAMS");
   EXPECT_EQ(std::string(config.GetString("server_1", "")), std::string(CW2A(a.c_str())));
@@ -234,19 +238,26 @@ TEST_F(RidureLauncherAgainstSimulator, InvitationStartsTheClientWithTheGoldenLin
     if (c.id == 6)
       review = &c;
   ASSERT_NE(review, nullptr);
-  const std::wstring expected =
-      L"\"" + m_folder.Path() + L"conference.exe\" --usrid 393219 --usrname Alice --confname Project"
-      L" --roomsz 8 --srvip 127.0.0.1 --sigport " + std::to_wstring(review->signalPort) +
-      L" --viport " + std::to_wstring(review->videoPort) + L" --viport2 " + std::to_wstring(review->videoPort2) +
-      L" --auport " + std::to_wstring(review->audioPort) +
-      L" --chmpswd chair6 --acodec 0 --aec 1 --ans 1 --agc 1 --vad 0 --clustermode 0"
-      L" --clusterip 127.0.0.1 --clusterport " + std::to_wstring(review->videoPort) + L" --clusterzone \"\"";
+  const std::wstring video = std::to_wstring(review->videoPort);
+  const std::wstring expected = GoldenClientLine(
+      m_folder.Path() + L"conference.exe",
+      {L"393219", L"Alice", L"Project", L"8", L"127.0.0.1", std::to_wstring(review->signalPort), video,
+       std::to_wstring(review->videoPort2), std::to_wstring(review->audioPort), L"chair6", L"0", L"1", L"1", L"1",
+       L"0", L"0", L"127.0.0.1", video, L"\"\""});
   EXPECT_EQ(m_folder.CommandLines()[0], expected);
 
-  // A wrong password is ignored.
+  // A wrong password is ignored. The count change behind it shows the
+  // invitation was handled; a crash restart (3000 ms or more later) is the
+  // marker after which a wrongly accepted invitation (1000 ms) would have
+  // started.
   ASSERT_TRUE(m_sim.InviteUser(3, 6, "nope"));
-  Pump(2000);
-  EXPECT_EQ(m_folder.CommandLines().size(), 1u);
+  m_sim.SetOnlineCount(6, 7);
+  ASSERT_TRUE(PumpUntil([&] { return Rows().GetItemText(1, 6) == CString(L"7"); }, 10000));
+  COPYDATASTRUCT crash = {5, 1, nullptr};
+  m_dialog->GetConfListDlg()->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&crash));
+  ASSERT_TRUE(m_folder.WaitForCommandLines(2, 15000));
+  ASSERT_EQ(m_folder.CommandLines().size(), 2u);
+  EXPECT_NE(m_folder.CommandLines()[1].find(L" --usrid 327683 "), std::wstring::npos);
 }
 
 TEST_F(RidureLauncherAgainstSimulator, ClientsInviteRequestReachesTheManager)

@@ -64,7 +64,7 @@ protected:
       list->InsertItem(1, L"6");
       list->SetItemText(1, 1, L"评审");
     }
-    Pump(100);
+    PumpPosted();
   }
   void TearDown() override
   {
@@ -86,26 +86,7 @@ protected:
     list.m_Header.GetWindowRect(&rect);
     return rect.Height();
   }
-  // The colour the window paints at (x, y), drawn into a bitmap of its own
-  // (WM_PRINTCLIENT), whatever covers the window on the screen.
-  COLORREF PixelOf(CWnd& window, int x, int y)
-  {
-    CRect client;
-    window.GetClientRect(&client);
-    HDC screen = ::GetDC(nullptr);
-    HDC memory = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.Width(), client.Height());
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    RECT all = {0, 0, client.Width(), client.Height()};
-    ::FillRect(memory, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
-    window.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
-    COLORREF color = ::GetPixel(memory, x, y);
-    ::SelectObject(memory, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, screen);
-    return color;
-  }
+  COLORREF PixelOf(CWnd& window, int x, int y) { return PrintedPixel(window.m_hWnd, x, y); }
 
   CWnd m_parent;
   CListCtrlEx m_styled;

@@ -38,12 +38,12 @@ protected:
     m_dialog.reset(new ClaunchDlg(m_folder.Environment(&m_engine)));
     ASSERT_TRUE(m_dialog->Create(IDD_LAUNCH_DIALOG));
     m_dialog->ShowWindow(SW_SHOW);
-    Pump(50);
+    PumpPosted();
   }
   void TearDown() override
   {
     m_dialog.reset();
-    Pump(20);
+    PumpPosted();
   }
   std::wstring Text(int id)
   {
@@ -263,8 +263,7 @@ TEST_F(RidureLoginDialog, LeftButtonInTheCloseAreaEndsTheDialog)
   CRect client;
   m_dialog->GetClientRect(&client);
   m_dialog->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.right - 5, 5));
-  Pump(50);
-  EXPECT_FALSE(m_dialog->IsWindowVisible());   // a modeless dialog hides when it ends
+  EXPECT_TRUE(PumpUntil([&] { return !m_dialog->IsWindowVisible(); }, 10000));   // a modeless dialog hides when it ends
 }
 
 TEST_F(RidureLoginDialog, Screenshot)
@@ -273,9 +272,20 @@ TEST_F(RidureLoginDialog, Screenshot)
   Open();
   m_dialog->SetDlgItemText(IDC_EDIT_PASSWORD, L"secret");
   m_dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE);
-  Pump(300);
+  PumpPosted();
   const std::wstring path = BinFolder() + L"ridure_login.png";
   EXPECT_TRUE(kivtest::SaveScreenshotPng(m_dialog->m_hWnd, path.c_str()));
+
+  // What it shows: the remembered server and account, the password field,
+  // and the fields on white over the skin.
+  EXPECT_EQ(Text(IDC_COMBO_SERVER), L"192.168.1.20");
+  EXPECT_EQ(Text(IDC_EDIT_ACCOUNT), L"张三");
+  EXPECT_EQ(Text(IDC_EDIT_PASSWORD), L"secret");
+  EXPECT_TRUE(m_dialog->GetDlgItem(IDC_EDIT_PASSWORD)->GetStyle() & ES_PASSWORD);
+  CRect field;
+  m_dialog->GetDlgItem(IDC_EDIT_ACCOUNT)->GetClientRect(&field);
+  EXPECT_EQ(PrintedPixel(m_dialog->GetDlgItem(IDC_EDIT_ACCOUNT)->m_hWnd, field.right - 2, field.Height() / 2),
+            RGB(255, 255, 255));
 }
 
 }  // namespace

@@ -142,6 +142,15 @@ bool WaitForSample(CMediaServerProber& prober, int32_t id, int index, std::chron
   return false;
 }
 
+// The receiving thread's bind has ended: true when it bound a socket.
+bool WaitForBind(const CMediaServerProber& prober)
+{
+  auto end = std::chrono::steady_clock::now() + 20s;
+  while (prober.GetBindState() == CMediaServerProber::BindState::Binding && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(10ms);
+  return prober.GetBindState() == CMediaServerProber::BindState::Bound;
+}
+
 TEST(RidureProbePacket, ProbeBytes)
 {
   uint8_t packet[12];
@@ -234,7 +243,8 @@ TEST(RidureProbing, SendsTheDocumentedProbeAndTakesOnlyTheProbedServersReply)
   CMediaServerProber prober(nullptr);
   prober.UpdateServerList({MakeServer(0x0A0B, "127.0.0.1", server.Port(), 1, 0),
                            MakeServer(0x0C, "127.0.0.1", second.Port(), 1, 0)});
-  ASSERT_TRUE(prober.StartProbing(static_cast<uint16_t>(40000 + GetCurrentProcessId() % 20000), 200));
+  prober.StartProbing(static_cast<uint16_t>(40000 + GetCurrentProcessId() % 20000), 200);
+  ASSERT_TRUE(WaitForBind(prober));
   uint16_t launcherPort = prober.GetLocalPort();
   ASSERT_NE(launcherPort, 0);
 
@@ -272,7 +282,8 @@ TEST(RidureProbing, PendingProbesAreCappedAtOneHundred)
   TestSocket second;
   CMediaServerProber prober(nullptr);
   prober.UpdateServerList({MakeServer(5, "127.0.0.1", server.Port(), 1, 0)});
-  ASSERT_TRUE(prober.StartProbing(static_cast<uint16_t>(40000 + (GetCurrentProcessId() + 7000) % 20000), 200));
+  prober.StartProbing(static_cast<uint16_t>(40000 + (GetCurrentProcessId() + 7000) % 20000), 200);
+  ASSERT_TRUE(WaitForBind(prober));
   uint16_t launcherPort = prober.GetLocalPort();
   for (int i = 0; i <= 100; ++i)   // sequences 0 .. 100; 0 is dropped from the pending list
     prober.Tick();
@@ -325,7 +336,8 @@ TEST(RidureProbing, BindsTheNextFreePort)
       continue;
     }
     CMediaServerProber prober(nullptr);
-    ASSERT_TRUE(prober.StartProbing(port, 10));
+    prober.StartProbing(port, 10);
+    ASSERT_TRUE(WaitForBind(prober));
     EXPECT_EQ(prober.GetLocalPort(), port + 2);
     prober.StopProbing();
     closesocket(next);
@@ -335,7 +347,58 @@ TEST(RidureProbing, BindsTheNextFreePort)
   FAIL() << "no two neighbouring free ports";
 }
 
-// A fast, a slow and a silent responder of the simulator; ticks 800 ms apart.
+// Every port it may use is taken: the window thread does not wait for the
+// retries, and the ticks go on publishing the list without replies.
+TEST(RidureProbing, WithoutAFreePortTheTicksGoOnWithoutReplies)
+{
+  Winsock winsock;
+  const int attempts = CMediaServerProber::kBindAttempts;   // 32 ports, 100 ms apart
+  std::vector<SOCKET> held;
+  uint16_t first = 0;
+  for (int tries = 0; tries < 50 && first == 0; ++tries) {
+    const uint16_t base = static_cast<uint16_t>(20000 + (GetCurrentProcessId() * 131 + tries * 977) % 40000);
+    for (int i = 0; i < attempts; ++i) {
+      SOCKET sock = BindAny(static_cast<uint16_t>(base + i));
+      if (sock == INVALID_SOCKET)
+        break;
+      held.push_back(sock);
+    }
+    if (held.size() == static_cast<size_t>(attempts)) {
+      first = base;
+    } else {
+      for (SOCKET sock : held)
+        closesocket(sock);
+      held.clear();
+    }
+  }
+  ASSERT_NE(first, 0) << "no " << attempts << " neighbouring free ports";
+
+  SharedBlockNames names = UniqueNames("nobind");
+  CSharedBlocks blocks(names);
+  CMediaServerProber prober(&blocks);
+  prober.UpdateServerList({WithDelays(MakeServer(4, "127.0.0.1", 9, 30004, 6, "Only"), {5, 5, 5, 5, 5})});
+  prober.StartProbing(first, attempts);
+  // Returned while the retries (3.1 s of them) still run on the receiving thread.
+  EXPECT_EQ(prober.GetBindState(), CMediaServerProber::BindState::Binding);
+  EXPECT_FALSE(WaitForBind(prober));
+  EXPECT_EQ(prober.GetBindState(), CMediaServerProber::BindState::Failed);
+  EXPECT_EQ(prober.GetLocalPort(), 0);
+
+  prober.Tick();
+  prober.Tick();   // the first probe counts as lost
+  std::vector<ServerRecord> published;
+  ASSERT_TRUE(CSharedBlocks::ReadServers(names, &published));
+  ASSERT_EQ(published.size(), 1u);
+  EXPECT_EQ(published[0].delay[0], 2000);
+  EXPECT_EQ(published[0].delay[1], 5);      // published before the second probe went
+  EXPECT_EQ(SampleOf(prober, 4, 1), 0);     // the second probe's, outstanding
+  EXPECT_EQ(std::string(prober.GetBestServer().zone), "Only");   // chosen by its load
+  prober.StopProbing();
+  for (SOCKET sock : held)
+    closesocket(sock);
+}
+
+// A fast, a slow and a silent responder of the simulator.
 TEST(RidureProbing, DelaysAndBestServerAgainstTheSimulator)
 {
   kivsim::SimConfig config;
@@ -356,11 +419,16 @@ TEST(RidureProbing, DelaysAndBestServerAgainstTheSimulator)
   prober.UpdateServerList({MakeServer(1, "127.0.0.1", sim.ProbePort(1), 31001, 3, "Fast"),
                            MakeServer(2, "127.0.0.1", sim.ProbePort(2), 31002, 3, "Slow"),
                            MakeServer(3, "127.0.0.1", sim.ProbePort(3), 31003, 0, "Silent")});
-  ASSERT_TRUE(prober.StartProbing(static_cast<uint16_t>(40000 + (GetCurrentProcessId() + 3000) % 20000), 200));
+  prober.StartProbing(static_cast<uint16_t>(40000 + (GetCurrentProcessId() + 3000) % 20000), 200);
+  ASSERT_TRUE(WaitForBind(prober));
 
+  // Each tick once the fast and the slow server have answered its probe;
+  // the silent one's sample stays outstanding until the next tick.
   for (int i = 0; i < 6; ++i) {   // sequences 0 .. 5
     prober.Tick();
-    std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(WaitForSample(prober, 1, i % 5, 10s)) << i;
+    ASSERT_TRUE(WaitForSample(prober, 2, i % 5, 10s)) << i;
+    EXPECT_EQ(SampleOf(prober, 3, i % 5), 0);
   }
   prober.Tick();   // sequence 6 publishes the samples of probes 1 .. 5
 
@@ -373,6 +441,7 @@ TEST(RidureProbing, DelaysAndBestServerAgainstTheSimulator)
     EXPECT_GE(published[1].delay[i], 201) << "slow sample " << i;
     EXPECT_EQ(published[2].delay[i], 2000) << "silent sample " << i;
   }
+  EXPECT_TRUE(sim.ProtocolErrors().empty());
   ClusterServer best = prober.GetBestServer();
   EXPECT_EQ(std::string(best.address), "127.0.0.1");
   EXPECT_EQ(best.port, 31001);

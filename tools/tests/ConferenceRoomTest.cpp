@@ -77,9 +77,19 @@ class Terminal {
     return members;
   }
 
-  void ExpectQuiet(milliseconds wait = 150ms) {
-    auto m = client_.Read(wait);
-    EXPECT_FALSE(m) << "terminal " << id_ << " got " << m->header.msgId;
+  // Nothing more has come to this terminal: a marker the server sends now
+  // must be the next message. The server handles a request before it logs
+  // it, and Send() waits for the log, so whatever earlier requests caused
+  // went out before the marker.
+  void ExpectQuiet() {
+    const std::string number = T(++markers_);
+    ASSERT_TRUE(sim_.SendToMember(id_, kSignalChannel, kQuietMarker, {{number}})) << "terminal " << id_;
+    auto m = client_.Read(10000ms);
+    ASSERT_TRUE(m) << "terminal " << id_ << " did not get the marker";
+    EXPECT_EQ(m->header.msgId, kQuietMarker) << "terminal " << id_ << " got " << m->header.msgId;
+    if (m->header.msgId == kQuietMarker) {
+      EXPECT_EQ(m->Item(0, 0), number);
+    }
   }
 
   // Sends on the signal channel and waits until the server has handled it.
@@ -98,8 +108,11 @@ class Terminal {
   RawClient& Client() { return client_; }
 
  private:
+  // No server sends this id: a marker of the test's own.
+  static constexpr std::uint32_t kQuietMarker = 2999999;
   Simulator& sim_;
   std::uint32_t id_;
+  std::uint32_t markers_ = 0;
   std::string name_;
   RawClient client_;
 };
@@ -110,6 +123,19 @@ Group Entry(std::uint32_t id, const char* name, bool chairman = false, std::uint
 
 class SimRoomTest : public ::testing::Test {
  protected:
+  // The protocol errors so far, which the test then answers for; any that
+  // come after them fail the test at its end.
+  std::vector<std::string> Errors() {
+    auto errors = sim_.ProtocolErrors();
+    errorsSeen_ = errors.size();
+    return errors;
+  }
+  void TearDown() override {
+    const auto errors = sim_.ProtocolErrors();
+    for (std::size_t i = errorsSeen_; i < errors.size(); ++i) ADD_FAILURE() << "protocol error: " << errors[i];
+  }
+  std::size_t errorsSeen_ = 0;
+
   void StartWith(std::uint32_t pageSize) {
     SimConfig config = test::TestConfig();
     config.memberListPageSize = pageSize;
@@ -136,7 +162,7 @@ class SimRoomTest : public ::testing::Test {
   }
 
   void ExpectErrorMentioning(const std::string& text) {
-    const auto errors = sim_.ProtocolErrors();
+    const auto errors = Errors();
     ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "" : errors.back());
     EXPECT_NE(errors[0].find(text), std::string::npos) << errors[0];
   }
@@ -160,7 +186,7 @@ TEST_F(SimRoomTest, EveryJoinSendsTheWholeListToEveryTerminal) {
   EXPECT_EQ(a_.ExpectList(), both);
   EXPECT_EQ(b_.ExpectList(), both);
   a_.ExpectQuiet();  // nothing else: no chairman, nobody holds a right
-  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+  EXPECT_TRUE(Errors().empty());
 }
 
 TEST(SimRoomPaging, PagesCarryCountAndIndexAndNeverInterleave) {
@@ -281,7 +307,7 @@ TEST_F(SimRoomTest, ChairmanApplicationIsAnsweredWithTheEchoedNumber) {
 
   b_.Send(e_msg_apply_chairman, {{T(kB), "0"}});
   EXPECT_EQ(b_.Expect(e_msg_apply_chairman_response).Item(0, 0), "1");
-  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+  EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(SimRoomTest, TheChairmanLeavingEndsItsRoleModesAndLock) {
@@ -317,7 +343,7 @@ TEST_F(SimRoomTest, SpeakingInAConferenceWithoutChairmanIsGrantedAtOnce) {
   b_.Send(e_msg_cancel_speaking, {{T(kB)}});
   for (Terminal* t : {&a_, &b_, &c_})
     EXPECT_EQ(t->Expect(e_msg_speaking_member_list).groups, (ParamGroups{{"393221"}}));
-  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+  EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(SimRoomTest, AnApplicationGoesToTheChairmanWhoGrantsIt) {
@@ -340,7 +366,7 @@ TEST_F(SimRoomTest, AnApplicationGoesToTheChairmanWhoGrantsIt) {
   a_.Send(e_msg_cancel_speaking, {{T(kB)}});
   for (Terminal* t : {&a_, &b_, &c_})
     EXPECT_EQ(t->Expect(e_msg_speaking_member_list).groups, (ParamGroups{{""}}));
-  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+  EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(SimRoomTest, AtMostFiveMembersSpeak) {
@@ -385,9 +411,9 @@ TEST_F(SimRoomTest, DataRightFollowsTheSameRules) {
   for (Terminal* t : {&a_, &b_, &c_}) {
     EXPECT_EQ(t->Expect(e_msg_data_operation_member_list).groups, (ParamGroups{{"393221"}}));
     EXPECT_EQ(t->Expect(e_msg_data_operation_member_list).groups, (ParamGroups{{""}}));
-    t->ExpectQuiet(50ms);
+    t->ExpectQuiet();
   }
-  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+  EXPECT_TRUE(Errors().empty());
 }
 
 // --- Requests the server refuses ---------------------------------------------
@@ -419,7 +445,7 @@ TEST_P(SimRoomRefusal, IsReportedAndNotActedOn) {
   }
   const RoomState before = sim_.Room(kConf);
   b_.SendRaw(c.msgId, c.groups.empty() ? std::string() : BuildBody(c.groups), c.extra);
-  for (Terminal* t : {&a_, &b_, &c_}) t->ExpectQuiet(100ms);
+  for (Terminal* t : {&a_, &b_, &c_}) t->ExpectQuiet();
   ExpectErrorMentioning(c.error);
   const RoomState after = sim_.Room(kConf);
   EXPECT_EQ(after.chairmanId, before.chairmanId);
@@ -571,7 +597,7 @@ TEST_F(SimRoomTest, TheChairmansModesAndLayoutGoToEveryOtherTerminal) {
   a_.Send(e_msg_stop_chairman_speech_mode, {{T(kA)}});
   b_.Expect(e_msg_stop_chairman_speech_mode);
   EXPECT_FALSE(sim_.Room(kConf).lectureMode);
-  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+  EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(SimRoomTest, ALockedConferenceRefusesNewcomersUntilUnlocked) {
@@ -601,7 +627,7 @@ TEST_F(SimRoomTest, ALockedConferenceRefusesNewcomersUntilUnlocked) {
   a_.Send(e_msg_set_conference_lock, {{T(kA), "0"}});
   EXPECT_EQ(b_.Expect(e_msg_lock_unlock_status).groups, (ParamGroups{{"0"}}));
   c_.Join();
-  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+  EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(SimRoomTest, TheRemovalGoesToTheRemovedMemberAlone) {
@@ -619,7 +645,7 @@ TEST_F(SimRoomTest, TheRemovalGoesToTheRemovedMemberAlone) {
   Message byTest = b_.Expect(e_msg_kicked_by_chairman);
   EXPECT_EQ(byTest.header.senderId, kA);
   EXPECT_EQ(byTest.header.extraParam, kB);
-  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+  EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(SimRoomTest, CameraAndEncoderCommandsReachTheirMember) {
@@ -639,9 +665,9 @@ TEST_F(SimRoomTest, CameraAndEncoderCommandsReachTheirMember) {
   c_.ExpectQuiet();
   // One that crossed a change of chairman on the way is dropped quietly.
   c_.Send(e_msg_notify_encoder_parameters, {{"0", "176", "144", "10", "64"}, {"0"}}, kB);
-  a_.ExpectQuiet(50ms);
-  b_.ExpectQuiet(50ms);
-  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+  a_.ExpectQuiet();
+  b_.ExpectQuiet();
+  EXPECT_TRUE(Errors().empty());
 }
 
 // --- Chat ---------------------------------------------------------------------
@@ -667,7 +693,7 @@ TEST_F(SimRoomTest, ChatGoesToEveryOtherTerminalOrToTheNamedOne) {
   EXPECT_EQ(named.header.senderId, kB);
   EXPECT_EQ(named.header.extraParam, kC);
   a_.ExpectQuiet();
-  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+  EXPECT_TRUE(Errors().empty());
 }
 
 // --- The test's triggers and simulated members --------------------------------
@@ -733,7 +759,7 @@ TEST_F(SimRoomTest, SimulatedMembersAreListedAndActThroughTheServer) {
   for (Terminal* t : {&a_, &b_, &c_})
     EXPECT_EQ(t->Expect(e_msg_set_chairman).groups, (ParamGroups{{"393222"}}));
   b_.Send(e_msg_apply_speaking, {{T(kB), T(kD), "0"}});
-  a_.ExpectQuiet(50ms);
+  a_.ExpectQuiet();
   // Dave grants it and chats to Alice alone.
   ASSERT_TRUE(sim_.ActAsMember(kD, e_msg_apply_speaking, {{T(kB), "0", "0"}}));
   for (Terminal* t : {&a_, &b_, &c_})
@@ -742,10 +768,10 @@ TEST_F(SimRoomTest, SimulatedMembersAreListedAndActThroughTheServer) {
   Message chat = a_.Expect(e_msg_chat_message);
   EXPECT_EQ(chat.header.senderId, kD);
   EXPECT_EQ(chat.header.extraParam, kA);
-  b_.ExpectQuiet(50ms);
+  b_.ExpectQuiet();
   EXPECT_FALSE(sim_.ActAsMember((kConf << 16) | 99u, e_msg_chat_message, Chat(10)));
   EXPECT_FALSE(sim_.ActAsMember(kD, e_msg_open_video, {{"1"}}));
-  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+  EXPECT_TRUE(Errors().empty());
 
   // Removing the chairman ends the role.
   ASSERT_TRUE(sim_.RemoveSimulatedMember(kD));
@@ -804,7 +830,7 @@ TEST_F(SimRoomTest, ATerminalCanBeMadeChairmanAndTheRoleTakenAway) {
   EXPECT_EQ(sim_.SendToConference(kConf, e_msg_rolling_text, {{"notice"}}, 0, 0, kB), 2);
   EXPECT_EQ(a_.Expect(e_msg_rolling_text).groups, (ParamGroups{{"notice"}}));
   EXPECT_EQ(c_.Expect(e_msg_rolling_text).groups, (ParamGroups{{"notice"}}));
-  b_.ExpectQuiet(50ms);
+  b_.ExpectQuiet();
 }
 
 }  // namespace

@@ -20,6 +20,19 @@ constexpr std::uint32_t kBob5 = (5u << 16) | 4u;
 
 class SimConferenceTest : public ::testing::Test {
  protected:
+  // The protocol errors so far, which the test then answers for; any that
+  // come after them fail the test at its end.
+  std::vector<std::string> Errors() {
+    auto errors = sim_.ProtocolErrors();
+    errorsSeen_ = errors.size();
+    return errors;
+  }
+  void TearDown() override {
+    const auto errors = sim_.ProtocolErrors();
+    for (std::size_t i = errorsSeen_; i < errors.size(); ++i) ADD_FAILURE() << "protocol error: " << errors[i];
+  }
+  std::size_t errorsSeen_ = 0;
+
   void SetUp() override { ASSERT_TRUE(sim_.Start(test::TestConfig())); }
 
   std::uint16_t PortOf(int channel) const {
@@ -70,7 +83,7 @@ TEST_F(SimConferenceTest, SignalOpeningIsAcceptedWithThreeItems) {
   EXPECT_EQ(opening->side, Side::Conference);
   EXPECT_EQ(opening->channel, kSignalChannel);
   EXPECT_EQ(opening->Item(0, 1), "327683");
-  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+  EXPECT_TRUE(Errors().empty());
 }
 
 struct RefusalCase {
@@ -165,8 +178,14 @@ TEST_F(SimConferenceTest, VideoAndDataChannelsOpenWithoutAnswer) {
   Join(signal, kAlice5);
   OpenQuiet(video, kVideoChannel, kAlice5);
   OpenQuiet(data, kDataChannel, kAlice5);
-  EXPECT_FALSE(video.Read(200ms));
-  EXPECT_FALSE(data.Read(200ms));
+  // Nothing before a marker sent now.
+  EXPECT_TRUE(sim_.SendToMember(kAlice5, kVideoChannel, 2000099, {{"v"}}));
+  EXPECT_TRUE(sim_.SendToMember(kAlice5, kDataChannel, 2000099, {{"d"}}));
+  auto onVideo = video.Read();
+  auto onData = data.Read();
+  ASSERT_TRUE(onVideo && onData);
+  EXPECT_EQ(onVideo->header.msgId, 2000099u);
+  EXPECT_EQ(onData->header.msgId, 2000099u);
   EXPECT_FALSE(video.Closed());
 
   // Each opening is logged as the channel it opened, for the member (each
@@ -186,7 +205,7 @@ TEST_F(SimConferenceTest, VideoAndDataChannelsOpenWithoutAnswer) {
       2s);
   ASSERT_TRUE(beat);
   EXPECT_EQ(beat->peerId, kAlice5);
-  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+  EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(SimConferenceTest, RefusedVideoOpeningIsClosed) {
@@ -204,8 +223,8 @@ TEST_F(SimConferenceTest, ChannelOnTheWrongPortIsReportedAndClosed) {
   ASSERT_TRUE(client.Connect(sim_.VideoPort()));
   ASSERT_TRUE(client.Send(e_msg_open_channel, 0, {{"Alice", NumberText(kAlice5), "3", "1"}}));
   EXPECT_TRUE(client.WaitClosed());
-  ASSERT_EQ(sim_.ProtocolErrors().size(), 1u);
-  EXPECT_NE(sim_.ProtocolErrors()[0].find("video port"), std::string::npos);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_NE(Errors()[0].find("video port"), std::string::npos);
 }
 
 TEST_F(SimConferenceTest, WrongSenderAfterOpeningIsReported) {
@@ -213,8 +232,8 @@ TEST_F(SimConferenceTest, WrongSenderAfterOpeningIsReported) {
   Join(client, kAlice5);
   ASSERT_TRUE(client.SendEmpty(e_msg_channel_heartbeat, 3));  // user id instead of member id
   ASSERT_TRUE(sim_.WaitForMessage(e_msg_channel_heartbeat, 2s));
-  ASSERT_EQ(sim_.ProtocolErrors().size(), 1u);
-  EXPECT_NE(sim_.ProtocolErrors()[0].find("sender 3"), std::string::npos);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_NE(Errors()[0].find("sender 3"), std::string::npos);
 }
 
 TEST_F(SimConferenceTest, LeaveRemovesTheMemberAndUpdatesTheManagersCount) {
@@ -237,7 +256,7 @@ TEST_F(SimConferenceTest, LeaveRemovesTheMemberAndUpdatesTheManagersCount) {
   count = manager.ReadUntil(e_msg_conference_members_count_update);
   ASSERT_TRUE(count);
   EXPECT_EQ(count->groups, (ParamGroups{{"5", "2"}}));
-  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+  EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(SimConferenceTest, ClosedSignalChannelTakesTheMemberOut) {
@@ -261,7 +280,11 @@ TEST_F(SimConferenceTest, CloseChannelLaterAndReopen) {
   EXPECT_TRUE(video.WaitClosed());
   EXPECT_GE(Clock::now() - start, 250ms);
   ASSERT_TRUE(signal.ReadUntil(e_msg_memberlist_update));  // sent when it joined
-  EXPECT_FALSE(signal.Read(100ms));  // the signal channel stays
+  // The signal channel stays: nothing else, and a marker comes through.
+  EXPECT_TRUE(sim_.SendToMember(kAlice5, kSignalChannel, 2000099, {{"s"}}));
+  auto marker = signal.Read();
+  ASSERT_TRUE(marker);
+  EXPECT_EQ(marker->header.msgId, 2000099u);
   RawClient reopened;
   OpenQuiet(reopened, kVideoChannel, kAlice5);
   EXPECT_TRUE(sim_.SendToMember(kAlice5, kVideoChannel, 2000099, {{"v"}}));

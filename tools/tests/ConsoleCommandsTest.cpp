@@ -18,6 +18,19 @@ constexpr std::uint32_t kSim = 393225;    // conference 6, user 9 (simulated)
 
 class SimConsoleTest : public ::testing::Test {
  protected:
+  // The protocol errors so far, which the test then answers for; any that
+  // come after them fail the test at its end.
+  std::vector<std::string> Errors() {
+    auto errors = sim_.ProtocolErrors();
+    errorsSeen_ = errors.size();
+    return errors;
+  }
+  void TearDown() override {
+    const auto errors = sim_.ProtocolErrors();
+    for (std::size_t i = errorsSeen_; i < errors.size(); ++i) ADD_FAILURE() << "protocol error: " << errors[i];
+  }
+  std::size_t errorsSeen_ = 0;
+
   void SetUp() override {
     ASSERT_TRUE(sim_.Start(test::TestConfig()));
     ASSERT_TRUE(alice_.Connect(sim_.SignalPort()));
@@ -97,7 +110,7 @@ TEST_F(SimConsoleTest, CommandsDriveTheConferenceServer) {
   EXPECT_NE(Run("end 6 0").find("told 1 terminal(s)"), std::string::npos);
   EXPECT_TRUE(Next(e_msg_meeting_over).body.empty());
   EXPECT_TRUE(alice_.WaitClosed());
-  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+  EXPECT_TRUE(Errors().empty());
 }
 
 struct BadLine {
@@ -110,7 +123,9 @@ class SimConsoleBad : public SimConsoleTest, public ::testing::WithParamInterfac
 TEST_P(SimConsoleBad, IsRefusedAndSendsNothing) {
   EXPECT_NE(Run(GetParam().line).find(GetParam().answer), std::string::npos)
       << Run(GetParam().line);
-  EXPECT_FALSE(alice_.Read(150ms));
+  // Nothing went to Alice before a marker sent now.
+  ASSERT_TRUE(sim_.SendToMember(393219, kSignalChannel, 2999999, {{"marker"}}));
+  EXPECT_EQ(Next(2999999).Item(0, 0), "marker");
 }
 
 INSTANTIATE_TEST_SUITE_P(

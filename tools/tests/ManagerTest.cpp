@@ -16,6 +16,19 @@ using namespace std::chrono_literals;
 
 class SimManagerTest : public ::testing::Test {
  protected:
+  // The protocol errors so far, which the test then answers for; any that
+  // come after them fail the test at its end.
+  std::vector<std::string> Errors() {
+    auto errors = sim_.ProtocolErrors();
+    errorsSeen_ = errors.size();
+    return errors;
+  }
+  void TearDown() override {
+    const auto errors = sim_.ProtocolErrors();
+    for (std::size_t i = errorsSeen_; i < errors.size(); ++i) ADD_FAILURE() << "protocol error: " << errors[i];
+  }
+  std::size_t errorsSeen_ = 0;
+
   void SetUp() override { ASSERT_TRUE(sim_.Start(test::TestConfig())); }
 
   // Connects and sends a well-formed login request.
@@ -99,7 +112,7 @@ TEST_F(SimManagerTest, LoginIsAnsweredWithFiveItemsAndTheListsFollow) {
   EXPECT_EQ(login->Item(0, 1), Md5Hex("secret"));
   EXPECT_EQ(login->channel, kManagerChannel);
   EXPECT_TRUE(sim_.WaitForEvent(EventKind::LoggedIn, Side::Manager, 1s));
-  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+  EXPECT_TRUE(Errors().empty());
 }
 
 struct RefusalCase {
@@ -145,8 +158,8 @@ TEST_F(SimManagerTest, DigestIsComparedExactly) {
   auto answer = client.Read();
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->Item(0, 3), "2");
-  ASSERT_EQ(sim_.ProtocolErrors().size(), 1u);
-  EXPECT_NE(sim_.ProtocolErrors()[0].find("digest"), std::string::npos);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_NE(Errors()[0].find("digest"), std::string::npos);
 }
 
 TEST_F(SimManagerTest, ScriptedRefusalsGiveEachCodeAndTheUpdateNotice) {
@@ -266,7 +279,7 @@ TEST_F(SimManagerTest, LogoutTakesTheUserOffTheOthersLists) {
   ASSERT_TRUE(alone);
   EXPECT_EQ(alone->groups, (ParamGroups{{"3", "Alice"}}));
   EXPECT_EQ(sim_.OnlineUsers(), (std::vector<std::uint32_t>{3}));
-  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+  EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(SimManagerTest, ClosedConnectionTakesTheUserOffline) {
@@ -293,7 +306,7 @@ TEST_F(SimManagerTest, HeartbeatsAreRecordedAndFaultsReported) {
   EXPECT_EQ(beats[0].senderId(), 3u);
   EXPECT_EQ(beats[0].peerId, 3u);
   EXPECT_TRUE(beats[0].body.empty());
-  const auto errors = sim_.ProtocolErrors();
+  const auto errors = Errors();
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_NE(errors[0].find("sender 99"), std::string::npos);
   EXPECT_NE(errors[1].find("heartbeat with a body"), std::string::npos);
@@ -304,7 +317,7 @@ TEST_F(SimManagerTest, MalformedLoginRequestIsReported) {
   ASSERT_TRUE(client.Connect(sim_.ManagerPort()));
   ASSERT_TRUE(client.Send(e_msg_login_request, 7, {{"alice", Md5Hex("secret"), "2"}}));
   ASSERT_TRUE(client.Read());
-  const auto errors = sim_.ProtocolErrors();
+  const auto errors = Errors();
   ASSERT_EQ(errors.size(), 3u);  // sender, item count, item 2
   EXPECT_NE(errors[0].find("sender 7"), std::string::npos);
   EXPECT_NE(errors[1].find("four items"), std::string::npos);
@@ -316,7 +329,7 @@ TEST_F(SimManagerTest, AnythingBeforeTheLoginEndsTheConnection) {
   ASSERT_TRUE(client.Connect(sim_.ManagerPort()));
   ASSERT_TRUE(client.SendEmpty(e_msg_heartbeat, 0));
   EXPECT_TRUE(client.WaitClosed());
-  ASSERT_EQ(sim_.ProtocolErrors().size(), 1u);
+  ASSERT_EQ(Errors().size(), 1u);
 }
 
 TEST_F(SimManagerTest, OversizeBodyLengthEndsTheConnection) {
@@ -326,8 +339,8 @@ TEST_F(SimManagerTest, OversizeBodyLengthEndsTheConnection) {
                               char(0xFF), char(0xFB)};  // 65531 body bytes
   ASSERT_TRUE(client.SendBytes(header));
   EXPECT_TRUE(client.WaitClosed());
-  ASSERT_EQ(sim_.ProtocolErrors().size(), 1u);
-  EXPECT_NE(sim_.ProtocolErrors()[0].find("65531"), std::string::npos);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_NE(Errors()[0].find("65531"), std::string::npos);
   EXPECT_EQ(sim_.CountMessages(e_msg_login_request), 0u);
 }
 
@@ -360,7 +373,7 @@ TEST_F(SimManagerTest, InvitationsAreRelayedAndSent) {
   ASSERT_TRUE(invitation);
   EXPECT_EQ(invitation->groups, (ParamGroups{{"admin", "5", ""}}));
   EXPECT_FALSE(sim_.InviteUser(42, 5, "", "admin"));
-  EXPECT_TRUE(sim_.ProtocolErrors().empty());
+  EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(SimManagerTest, ChangesAreSentToEveryLoggedInTerminal) {

@@ -162,7 +162,9 @@ TEST_F(ConferenceChannelsTest, JoinOpensTheFourChannelsInOrder)
   // A second join changes nothing.
   const uint64_t seq = sim.LastSeq();
   EXPECT_EQ(0, Join());
-  PThread::Sleep(PTimeInterval(200));
+  // A message on the signal channel is the marker: no connection came before it.
+  ASSERT_TRUE(mgr.QueueMCUMessage(0, kivsim::e_msg_channel_heartbeat, 0, 0, nullptr));
+  ASSERT_TRUE(sim.WaitForMessage(kivsim::e_msg_channel_heartbeat, milliseconds(10000), seq));
   EXPECT_FALSE(sim.WaitForEvent(kivsim::EventKind::Accepted, kivsim::Side::Conference,
                                 milliseconds(0), seq));
 }
@@ -186,14 +188,15 @@ TEST_P(ChannelRefusalTest, SignalRefusalStopsTheJoin)
   EXPECT_EQ(GetParam().result, Join());
   EXPECT_FALSE(mgr.IsConferenceConnected());
   EXPECT_EQ(0u, mgr.GetThreadCount());
-  PThread::Sleep(PTimeInterval(300));
-  // Neither the video channel nor the data channel was opened.
-  EXPECT_FALSE(sim.WaitForEvent(
-      [](const kivsim::ConnectionEvent& e) {
-        return e.kind == kivsim::EventKind::Accepted && e.channel == kivsim::kVideoChannel;
-      },
-      milliseconds(0)));
-  EXPECT_EQ(1u, sim.CountMessages(kivsim::e_msg_open_channel));
+  // Neither the video channel nor the data channel was opened: the next
+  // join's video channel is the first one.
+  ASSERT_EQ(0, Join());
+  ASSERT_TRUE(sim.WaitForCount(kivsim::e_msg_open_channel, 4, milliseconds(10000)));
+  size_t videoConnections = 0;
+  for (const kivsim::ConnectionEvent& e : sim.Events())
+    videoConnections += e.kind == kivsim::EventKind::Accepted && e.channel == kivsim::kVideoChannel ? 1 : 0;
+  EXPECT_EQ(1u, videoConnections);
+  EXPECT_EQ(1u, sim.CountMessages(kivsim::e_msg_open_channel) - 3);   // the new join's three
 }
 
 INSTANTIATE_TEST_SUITE_P(Reasons, ChannelRefusalTest, ::testing::Values(
@@ -216,15 +219,15 @@ TEST_F(ConferenceChannelsTest, FailedVideoChannelClosesTheSignalChannel)
   const WORD deadPort = conntest::UnusedTcpPort();
   EXPECT_EQ(11, Join(false, "", 0, deadPort));
   ASSERT_TRUE(sim.WaitForCount(kivsim::e_msg_open_channel, 1, milliseconds(2000)));
-  PThread::Sleep(PTimeInterval(300));
-  const auto openings = sim.Messages(kivsim::e_msg_open_channel);
-  ASSERT_EQ(1u, openings.size());
-  EXPECT_EQ("0", openings[0].Item(0, 2));
+  // The signal channel's close ends the attempt; no opening came before it.
   EXPECT_TRUE(sim.WaitForEvent(
       [](const kivsim::ConnectionEvent& e) {
         return e.kind == kivsim::EventKind::Closed && e.channel == kivsim::kSignalChannel;
       },
-      milliseconds(3000)));
+      milliseconds(10000)));
+  const auto openings = sim.Messages(kivsim::e_msg_open_channel);
+  ASSERT_EQ(1u, openings.size());
+  EXPECT_EQ("0", openings[0].Item(0, 2));
   EXPECT_EQ(0u, mgr.GetThreadCount());
 }
 
@@ -402,8 +405,14 @@ TEST_F(ConferenceChannelsTest, ReopenedSignalChannelIsReported)
   const uint64_t seq = sim.LastSeq();
   ASSERT_EQ(1, sim.CloseChannel(kMemberId, kivsim::kSignalChannel));
   ASSERT_TRUE(WaitForOpened(kivsim::kSignalChannel, seq, milliseconds(8000)));
-  PThread::Sleep(PTimeInterval(200));
-  EXPECT_TRUE(mgr.TakeSignalReopened());
+  // Reported once the terminal has read the server's answer.
+  bool reported = false;
+  for (int i = 0; i < 200 && !reported; ++i) {
+    reported = mgr.TakeSignalReopened();
+    if (!reported)
+      PThread::Sleep(PTimeInterval(50));
+  }
+  EXPECT_TRUE(reported);
   EXPECT_FALSE(mgr.TakeSignalReopened());
   EXPECT_TRUE(mgr.IsConferenceServerReachable());
 }
@@ -441,6 +450,52 @@ TEST_F(ConferenceChannelsTest, ThreeRefusedSignalReopeningsLoseTheServer)
   mgr.LeaveConference();
   EXPECT_LT(MillisecondsSince(start), 3500);
   EXPECT_EQ(0u, mgr.GetThreadCount());
+}
+
+// Leave gives up on a signal receive thread stuck in its last reopening
+// (the server never answers it, a read of up to 15 s). When that attempt
+// fails, long after, the thread must not report the next conference's
+// server as lost.
+TEST_F(ConferenceChannelsTest, AThreadGivenUpByLeaveNeverTouchesTheNextConference)
+{
+  JoinAndResume();
+  kivsim::OpeningScript refuse;
+  refuse.fault = kivsim::Fault::Refuse;
+  refuse.count = 2;
+  refuse.code = 2;
+  sim.ScriptChannelOpenings(kivsim::kSignalChannel, refuse);
+  ASSERT_EQ(1, sim.CloseChannel(kMemberId, kivsim::kSignalChannel));
+  auto refused = [&](size_t count) {
+    size_t n = 0;
+    for (const kivsim::ConnectionEvent& e : sim.Events())
+      if (e.kind == kivsim::EventKind::ChannelRefused && e.channel == kivsim::kSignalChannel)
+        ++n;
+    return n >= count;
+  };
+  for (int i = 0; i < 200 && !refused(2); ++i)
+    PThread::Sleep(PTimeInterval(50));
+  ASSERT_TRUE(refused(2));
+  // The third attempt, the last before the server counts as lost, hangs.
+  kivsim::OpeningScript never;
+  never.fault = kivsim::Fault::NeverAnswer;
+  never.count = 1;
+  const uint64_t afterRefusals = sim.LastSeq();
+  sim.ScriptChannelOpenings(kivsim::kSignalChannel, never);
+  ASSERT_TRUE(sim.WaitForMessage(kivsim::e_msg_open_channel, milliseconds(20000), afterRefusals).has_value());
+
+  mgr.LeaveConference();   // gives the stuck thread up after 5 s
+  EXPECT_FALSE(mgr.RetiredThreadsEnded());
+  ASSERT_EQ(0, Join());
+  mgr.ResumeReceiveThreads();
+  EXPECT_TRUE(mgr.IsConferenceServerReachable());
+
+  // The given-up thread's attempt times out and the thread ends.
+  for (int i = 0; i < 600 && !mgr.RetiredThreadsEnded(); ++i)
+    PThread::Sleep(PTimeInterval(50));
+  ASSERT_TRUE(mgr.RetiredThreadsEnded());
+  EXPECT_TRUE(mgr.IsConferenceServerReachable());
+  EXPECT_TRUE(mgr.IsConferenceConnected());
+  EXPECT_FALSE(trace.Has("Reconnect to MCU timeout, connection index = 0"));
 }
 
 // In cluster mode the video channel reconnects to the best media server.

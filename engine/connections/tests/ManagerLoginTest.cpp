@@ -61,7 +61,9 @@ TEST_F(ManagerLoginTest, SucceedsAndKeepsTheAnswer)
   // Logged in twice: nothing more happens.
   const uint64_t seq = sim.LastSeq();
   EXPECT_EQ(0, mgr.LoginToManager("alice", "secret", Address()));
-  PThread::Sleep(PTimeInterval(200));
+  // A message on the one connection is the marker: no other came before it.
+  ASSERT_TRUE(mgr.QueueMGRMessage(kivsim::e_msg_heartbeat, 0, 0, nullptr));
+  ASSERT_TRUE(sim.WaitForMessage(kivsim::e_msg_heartbeat, milliseconds(10000), seq));
   EXPECT_FALSE(sim.WaitForEvent(kivsim::EventKind::Accepted, kivsim::Side::Manager,
                                 milliseconds(0), seq));
 }
@@ -139,8 +141,13 @@ TEST_F(ManagerLoginTest, EmptyTextsOpenNoConnection)
   EXPECT_EQ(2, mgr.LoginToManager("", "secret", Address()));
   EXPECT_EQ(2, mgr.LoginToManager("alice", "", Address()));
   EXPECT_EQ(2, mgr.LoginToManager("alice", "secret", ""));
-  PThread::Sleep(PTimeInterval(200));
-  EXPECT_TRUE(sim.Events().empty());
+  // Then a login that must connect: its connection is the only one.
+  ASSERT_EQ(0, mgr.LoginToManager("alice", "secret", Address()));
+  ASSERT_TRUE(sim.WaitForEvent(kivsim::EventKind::LoggedIn, kivsim::Side::Manager, milliseconds(10000)));
+  size_t accepted = 0;
+  for (const kivsim::ConnectionEvent& e : sim.Events())
+    accepted += e.kind == kivsim::EventKind::Accepted ? 1 : 0;
+  EXPECT_EQ(1u, accepted);
 }
 
 TEST_F(ManagerLoginTest, UnreachableServerIsThree)

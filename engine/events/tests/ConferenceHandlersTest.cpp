@@ -795,6 +795,11 @@ std::vector<HandlerCase> HandlerCases()
      {2000027, bob, static_cast<uint32_t>(kCarol), Body({{"3"}})}, {}, {}, Nothing},
     {"a camera command without an item", bobChairs, {2000027, bob, own, Body({{}})}, {},
      {"HandlePTZControlMessage(), -> invalid parameters! "}, Nothing},
+    {"a camera command from a member who is not the chairman", bobChairs,
+     {2000027, static_cast<uint32_t>(kCarol), own, Body({{"3"}})}, {},
+     {"HandlePTZControlMessage(), -> not from the chairman, dropped! sender:100"}, Nothing},
+    {"a camera command while nobody chairs", Nothing, {2000027, bob, own, Body({{"3"}})}, {},
+     {"HandlePTZControlMessage(), -> not from the chairman, dropped! sender:327684"}, Nothing},
 
     // --- Encoder changes: only for this terminal, only what the system offers
     {"an encoder change for this terminal", bobChairs,
@@ -824,6 +829,14 @@ std::vector<HandlerCase> HandlerCases()
      {"HandleReconfigEncoderMessage(), -> invalid parameters!"}, Nothing},
     {"an encoder change without a body", bobChairs, {2000028, bob, own, ""}, {},
      {"HandleReconfigEncoderMessage(), -> invalid parameters!"}, Nothing},
+    {"an encoder change from a member who is not the chairman", bobChairs,
+     {2000028, static_cast<uint32_t>(kCarol), own, Body({{"0", "1280", "720", "25", "1024"}, {"1"}})}, {},
+     {"HandleReconfigEncoderMessage(), -> not from the chairman, dropped! sender:100"},
+     [](HandlerEngine& e) { EXPECT_FALSE(e.Adaptive()); }},
+    {"an encoder change while nobody chairs", Nothing,
+     {2000028, bob, own, Body({{"0", "1280", "720", "25", "1024"}, {"1"}})}, {},
+     {"HandleReconfigEncoderMessage(), -> not from the chairman, dropped! sender:327684"},
+     [](HandlerEngine& e) { EXPECT_FALSE(e.Adaptive()); }},
 
     // --- Encoders announced by other members
     {"another member announces its encoder", Nothing,

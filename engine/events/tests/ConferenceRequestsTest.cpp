@@ -7,6 +7,7 @@
 // that the receive threads stay suspended and no handler changes the state
 // the test sets up.
 #include "EngineTestSupport.h"
+#include "OutsideConferenceCases.h"
 
 #include <future>
 #include <list>
@@ -233,57 +234,16 @@ protected:
 // ---------------------------------------------------------------------------
 // Outside a conference
 
-// Every request of the conference, with what it answers outside one.
-struct OutsideCase
-{
-  const char* name;
-  std::function<int(CKIVProtocol&)> call;
-  int expected;
-};
-
+// Every request of the conference, with what it answers outside one: the
+// engine's shared table, and what this unit adds to it.
 std::vector<OutsideCase> OutsideCases()
 {
   VideoLayoutRecord layout;
-  ChatFormat format = ChatFormat();
-  return {
-      {"ApplyForChairman", [](CKIVProtocol& e) { return e.ApplyForChairman(""); }, 18},
-      {"ReleaseChairman", [](CKIVProtocol& e) { return e.ReleaseChairman(); }, 18},
-      {"ApplyForSpeaking", [](CKIVProtocol& e) { return e.ApplyForSpeaking(kAlice); }, 18},
-      {"CancelSpeaking", [](CKIVProtocol& e) { return e.CancelSpeaking(kAlice); }, 18},
-      {"StartChairmanSync", [](CKIVProtocol& e) { return e.StartChairmanSync(); }, 18},
-      {"StopChairmanSync", [](CKIVProtocol& e) { return e.StopChairmanSync(); }, 18},
-      {"StartChairmanSpeechMode", [](CKIVProtocol& e) { return e.StartChairmanSpeechMode(); }, 18},
-      {"StopChairmanSpeechMode", [](CKIVProtocol& e) { return e.StopChairmanSpeechMode(); }, 18},
-      {"GetEncoderParameters",
-       [](CKIVProtocol& e) {
-         int w = 0, h = 0, f = 0, k = 0;
-         bool a = false;
-         return e.GetEncoderParameters(kBob, 0, &w, &h, &f, &k, &a);
-       },
-       18},
-      {"SetEncoderParameters",
-       [](CKIVProtocol& e) { return e.SetEncoderParameters(kBob, 0, 352, 288, 25, 384, false); },
-       18},
-      {"TakeSpeakingRequests",
-       [](CKIVProtocol& e) {
-         std::list<KIVSpeakingRequest> requests;
-         return e.TakeSpeakingRequests(requests);
-       },
-       18},
-      {"RemoveSpeakingRequest", [](CKIVProtocol& e) { return e.RemoveSpeakingRequest(kBob); }, 18},
-      {"RemoveDataOperationRightRequest",
-       [](CKIVProtocol& e) { return e.RemoveDataOperationRightRequest(kBob); }, 18},
-      {"ControlPTZ", [](CKIVProtocol& e) { return e.ControlPTZ(kBob, 3); }, 18},
-      {"KickMember", [](CKIVProtocol& e) { return e.KickMember(kBob); }, 18},
-      {"SendChatMessage",
-       [format](CKIVProtocol& e) { return e.SendChatMessage(0, "hello", format); }, 18},
-      {"SetNetworkStatusReport", [](CKIVProtocol& e) { return e.SetNetworkStatusReport(true); }, 18},
+  std::vector<OutsideCase> cases =
+      OutsideConferenceCases(static_cast<int>(kAlice), static_cast<int>(kBob));
+  std::vector<OutsideCase> more = {
       // Not sent because there is no queue to take them: not reported as sent.
       {"InviteMember", [](CKIVProtocol& e) { return e.InviteMember(9, 5, "pw"); }, 18},
-      {"ApplyDataOperationRight",
-       [](CKIVProtocol& e) { return e.ApplyDataOperationRight(kAlice); }, 18},
-      {"CancelDataOperationRight",
-       [](CKIVProtocol& e) { return e.CancelDataOperationRight(kAlice); }, 18},
       // Chairman-only operations refuse first.
       {"MuteAllMembers", [](CKIVProtocol& e) { return e.MuteAllMembers(); }, 1},
       {"LockConference", [](CKIVProtocol& e) { return e.LockConference(true); }, 1},
@@ -312,6 +272,8 @@ std::vector<OutsideCase> OutsideCases()
        },
        0},
   };
+  cases.insert(cases.end(), more.begin(), more.end());
+  return cases;
 }
 
 void ExpectOutsideAnswers(CKIVProtocol& engine)

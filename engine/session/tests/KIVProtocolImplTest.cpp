@@ -2,6 +2,7 @@
 // processor's lifetime, the session state, lists and records, and member
 // videos, against the conference-server simulator.
 #include "EngineTestSupport.h"
+#include "OutsideConferenceCases.h"
 
 #include <algorithm>
 #include <functional>
@@ -124,55 +125,12 @@ TEST_F(EngineSessionTest, ConferenceRequestsOutsideAConferenceReturn18AndSendNot
 {
   ASSERT_EQ(LoginAlice(engine), 0);
 
-  const int own = static_cast<int>(SimSetup::kAliceMember);
-  const int bob = static_cast<int>(SimSetup::kBobMember);
-  struct Request
-  {
-    const char* name;
-    std::function<int()> call;
-  };
-  int number = 0;
-  bool flag = false;
-  MediaStatistics statistics;
-  std::list<MemberRecord> members;
-  ConferenceRecord info;
-  std::list<KIVSpeakingRequest> speakers;
-  const std::vector<Request> requests = {
-    {"OpenMemberVideo", [&] { return engine.OpenMemberVideo(bob, 0, nullptr, true); }},
-    {"CloseMemberVideo", [&] { return engine.CloseMemberVideo(bob, 0, true); }},
-    {"GetMemberList", [&] { return engine.GetMemberList(members); }},
-    {"GetConferenceInfo", [&] { return engine.GetConferenceInfo(&info); }},
-    {"GetMicVolume", [&] { return engine.GetMicVolume(&number); }},
-    {"GetSpeakerVolume", [&] { return engine.GetSpeakerVolume(&number); }},
-    {"SetMicVolume", [&] { return engine.SetMicVolume(50); }},
-    {"SetSpeakerVolume", [&] { return engine.SetSpeakerVolume(50); }},
-    {"ApplyForChairman", [&] { return engine.ApplyForChairman("pw"); }},
-    {"ReleaseChairman", [&] { return engine.ReleaseChairman(); }},
-    {"ApplyForSpeaking", [&] { return engine.ApplyForSpeaking(own); }},
-    {"CancelSpeaking", [&] { return engine.CancelSpeaking(bob); }},
-    {"StartChairmanSync", [&] { return engine.StartChairmanSync(); }},
-    {"StopChairmanSync", [&] { return engine.StopChairmanSync(); }},
-    {"GetEncoderParameters", [&] {
-       return engine.GetEncoderParameters(bob, 0, &number, &number, &number, &number, &flag);
-     }},
-    {"SetEncoderParameters", [&] {
-       return engine.SetEncoderParameters(bob, 0, 352, 288, 15, 384, false);
-     }},
-    {"GetVoiceProcessing", [&] { return engine.GetVoiceProcessing(&flag, &flag, &flag, &flag); }},
-    {"SetVoiceProcessing", [&] { return engine.SetVoiceProcessing(true, true, true, true); }},
-    {"TakeSpeakingRequests", [&] { return engine.TakeSpeakingRequests(speakers); }},
-    {"RemoveSpeakingRequest", [&] { return engine.RemoveSpeakingRequest(bob); }},
-    {"GetMediaStatistics", [&] { return engine.GetMediaStatistics(&statistics, 0); }},
-    {"StartChairmanSpeechMode", [&] { return engine.StartChairmanSpeechMode(); }},
-    {"StopChairmanSpeechMode", [&] { return engine.StopChairmanSpeechMode(); }},
-    {"ControlPTZ", [&] { return engine.ControlPTZ(bob, 3); }},
-    {"KickMember", [&] { return engine.KickMember(bob); }},
-    {"SendChatMessage", [&] { return engine.SendChatMessage(0, "hello", ChatFormat()); }},
-  };
+  const std::vector<OutsideCase> requests = OutsideConferenceCases(
+      static_cast<int>(SimSetup::kAliceMember), static_cast<int>(SimSetup::kBobMember));
 
   auto callAll = [&] {
-    for (const Request& request : requests)
-      EXPECT_EQ(request.call(), 18) << request.name;
+    for (const OutsideCase& request : requests)
+      EXPECT_EQ(request.call(engine), request.expected) << request.name;
     EXPECT_EQ(engine.GetChairmanId(), -1);
     EXPECT_EQ(engine.GetLocalMemberId(), -1);
     EXPECT_FALSE(engine.IsChairman());
@@ -539,6 +497,43 @@ TEST_F(EngineSessionTest, OpeningAndClosingAMemberVideoAsksTheServer)
   ASSERT_TRUE(negative.has_value());
   EXPECT_EQ(negative->Item(0, 2), "0");
   EXPECT_TRUE(sim.ProtocolErrors().empty());
+}
+
+// While the signal channel is down its queue fills; a request the queue
+// refuses is reported and changes nothing.
+TEST_F(EngineSessionTest, AMemberVideoRequestTheQueueRefusesChangesNothing)
+{
+  ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
+  engine.SetMCUCallback(&conference);   // the receive threads run (and reopen)
+  ASSERT_TRUE(sim.AddSimulatedMember(SimSetup::kBobMember, "Bob"));
+  const int bobId = static_cast<int>(SimSetup::kBobMember);
+  MemberRecord found;
+  for (int i = 0; i < 400 && !engine.Members().GetMember(bobId, &found); ++i)
+    std::this_thread::sleep_for(milliseconds(50));
+  ASSERT_TRUE(engine.Members().GetMember(bobId, &found));
+  ASSERT_EQ(engine.OpenMemberVideo(bobId, 1, nullptr, false), 0);
+  ASSERT_TRUE(WaitForConferenceMessage(kivsim::e_msg_open_video).has_value());
+
+  // The server closes the signal channel and never answers its reopening:
+  // nothing written while the channel is closed leaves the queue.
+  kivsim::OpeningScript never;
+  never.fault = kivsim::Fault::NeverAnswer;
+  never.count = -1;
+  sim.ScriptChannelOpenings(kivsim::kSignalChannel, never);
+  const uint64_t before = sim.LastSeq();
+  ASSERT_EQ(sim.CloseChannel(SimSetup::kAliceMember, kivsim::kSignalChannel), 1);
+  ASSERT_TRUE(sim.WaitForMessage(kivsim::e_msg_open_channel, milliseconds(60000), before).has_value());
+  const std::string chat = kivsim::BuildBody({{"x", "0", "0", "0", "0", "0", "0", "0", "0", "SimSun"}});
+  int queued = 0;
+  while (queued < 5000 && engine.GetConnectionMgr().QueueMCUMessage(0, 2000034, 0, static_cast<uint16_t>(chat.size()),
+                                                                    chat.data()))
+    ++queued;
+  ASSERT_LT(queued, 5000);
+
+  EXPECT_EQ(engine.OpenMemberVideo(bobId, 0, nullptr, false), 1);
+  EXPECT_FALSE(engine.IsMemberVideoOpened(bobId, 0));
+  EXPECT_EQ(engine.CloseMemberVideo(bobId, 1, false), 1);
+  EXPECT_TRUE(engine.IsMemberVideoOpened(bobId, 1));
 }
 
 struct GuardCase

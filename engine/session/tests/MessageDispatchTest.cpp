@@ -120,6 +120,21 @@ TEST_F(MessageDispatchTest, MediaAndFileMessagesAreHandledAtOnceTheRestIsQueued)
   EXPECT_EQ(trace.ProcessingLines().size(), 2u);  // queueing writes nothing
 }
 
+// With no sink yet (or a callback that blocks) messages wait, up to a
+// bound: beyond it they are dropped with a trace line, not kept.
+TEST_F(MessageDispatchTest, TheReceivedQueueIsBounded)
+{
+  for (size_t i = 0; i < CKIVProtocolImpl::kMaxReceivedQueue; ++i)
+    Inject(engine, 2000034, SimSetup::kBobMember);
+  EXPECT_EQ(engine.GetReceivedQueueLength(), CKIVProtocolImpl::kMaxReceivedQueue);
+  EXPECT_EQ(trace.Count("Received message queue is full, message dropped! msgId:2000034"), 0u);
+  Inject(engine, 2000034, SimSetup::kBobMember);
+  Inject(engine, 1000002);
+  EXPECT_EQ(engine.GetReceivedQueueLength(), CKIVProtocolImpl::kMaxReceivedQueue);
+  EXPECT_EQ(trace.Count("Received message queue is full, message dropped! msgId:2000034"), 1u);
+  EXPECT_EQ(trace.Count("Received message queue is full, message dropped! msgId:1000002"), 1u);
+}
+
 // ---------------------------------------------------------------------------
 // The dispatch table
 

@@ -20,6 +20,13 @@ inline std::atomic<std::size_t>& FailSize()
     return size;
 }
 
+// Allocations made and not yet freed, over the whole program.
+inline std::atomic<long>& LiveCount()
+{
+    static std::atomic<long> count(0);
+    return count;
+}
+
 inline void* Allocate(std::size_t size)
 {
     if (size != 0 && size == FailSize().load())
@@ -27,7 +34,16 @@ inline void* Allocate(std::size_t size)
     void* p = std::malloc(size != 0 ? size : 1);
     if (p == nullptr)
         throw std::bad_alloc();
+    ++LiveCount();
     return p;
+}
+
+inline void Free(void* p)
+{
+    if (p == nullptr)
+        return;
+    --LiveCount();
+    std::free(p);
 }
 
 // Makes allocations of `size` bytes fail for the life of the object.
@@ -60,9 +76,9 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
         return nullptr;
     }
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { FailingHeap::Free(p); }
+void operator delete[](void* p) noexcept { FailingHeap::Free(p); }
+void operator delete(void* p, std::size_t) noexcept { FailingHeap::Free(p); }
+void operator delete[](void* p, std::size_t) noexcept { FailingHeap::Free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { FailingHeap::Free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { FailingHeap::Free(p); }

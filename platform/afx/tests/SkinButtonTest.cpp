@@ -208,7 +208,7 @@ TEST(SkinButton, PaintedOnTheScreenWithTheNormalSkin)
     dlg.UpdateWindow();
     afxtest::PumpPending();
     dlg.m_cancel.RedrawWindow();
-    EXPECT_EQ(afxtest::ClientPixel(&dlg.m_cancel, 1, 1), kNormal);
+    EXPECT_EQ(afxtest::WaitForClientPixel(&dlg.m_cancel, 1, 1, kNormal), kNormal);
     dlg.DestroyWindow();
 }
 

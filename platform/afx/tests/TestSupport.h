@@ -52,4 +52,19 @@ inline COLORREF ClientPixel(CWnd* pWnd, int x, int y)
     return dc.GetPixel(x, y);
 }
 
+// What an on-screen window shows at a client point once its painting has
+// come through: pumps until the pixel is the expected colour or the time
+// runs out, and returns the last colour read.
+inline COLORREF WaitForClientPixel(CWnd* pWnd, int x, int y, COLORREF expected, DWORD timeoutMs = 10000)
+{
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        PumpPending();
+        const COLORREF color = ClientPixel(pWnd, x, y);
+        if (color == expected || ::GetTickCount() - start >= timeoutMs)
+            return color;
+        ::Sleep(10);
+    }
+}
+
 }  // namespace afxtest

@@ -1,0 +1,35 @@
+// The conference client's command line as documented, written by the tests
+// themselves: the quoted program path, then the nineteen options in their
+// fixed order, each "--name value" after one blank. A test gives the values
+// it expects; the format lives here once.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+namespace ridtest {
+
+struct ClientLineValues
+{
+  std::wstring usrid, usrname, confname, roomsz, srvip, sigport, viport, viport2, auport, chmpswd,
+      acodec, aec, ans, agc, vad, clustermode, clusterip, clusterport, clusterzone;
+};
+
+inline std::wstring GoldenClientLine(const std::wstring& program, const ClientLineValues& v)
+{
+  struct Option { const wchar_t* name; const std::wstring& value; };
+  const std::initializer_list<Option> options = {
+      {L"usrid", v.usrid},       {L"usrname", v.usrname},       {L"confname", v.confname},
+      {L"roomsz", v.roomsz},     {L"srvip", v.srvip},           {L"sigport", v.sigport},
+      {L"viport", v.viport},     {L"viport2", v.viport2},       {L"auport", v.auport},
+      {L"chmpswd", v.chmpswd},   {L"acodec", v.acodec},         {L"aec", v.aec},
+      {L"ans", v.ans},           {L"agc", v.agc},               {L"vad", v.vad},
+      {L"clustermode", v.clustermode}, {L"clusterip", v.clusterip}, {L"clusterport", v.clusterport},
+      {L"clusterzone", v.clusterzone}};
+  std::wstring line = L"\"" + program + L"\"";
+  for (const Option& option : options)
+    line += std::wstring(L" --") + option.name + L" " + option.value;
+  return line;
+}
+
+}  // namespace ridtest

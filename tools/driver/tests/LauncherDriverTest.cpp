@@ -1,0 +1,217 @@
+// The launcher end to end: ridure.exe in a program folder of its own,
+// against the simulator, worked through its real windows by the driver as
+// a person would. It also shows what only the running program does: its
+// single-instance mutex, and the shared blocks and mutexes under their real
+// names as the conference client opens them.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ClientProcess.h"
+#include "KivSim.h"
+#include "LauncherDriver.h"
+#include "SharedBlocks.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::wstring BinFolder()
+{
+  wchar_t path[MAX_PATH] = {0};
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring text(path);
+  return text.substr(0, text.find_last_of(L'\\') + 1);
+}
+
+std::wstring Wide(const std::string& text)
+{
+  return std::wstring(text.begin(), text.end());
+}
+
+// ridure.exe with the libraries it binds, its skins and the stand-in client
+// as "conference.exe", in a folder of its own; removed afterwards.
+class ProgramFolder
+{
+public:
+  ProgramFolder()
+  {
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    m_folder = std::wstring(temp) + L"ridure_e2e_" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+    ::CreateDirectoryW(m_folder.c_str(), nullptr);
+    ::CreateDirectoryW((m_folder + L"skin").c_str(), nullptr);
+    const std::wstring bin = BinFolder();
+    m_copied = ::CopyFileW((bin + L"ridure.exe").c_str(), (m_folder + L"ridure.exe").c_str(), FALSE) &&
+               ::CopyFileW((bin + L"ridure_client_standin.exe").c_str(), (m_folder + L"conference.exe").c_str(),
+                           FALSE);
+    for (const wchar_t* dll : {L"kivprotocol.dll", L"ptlib.dll", L"libgcc_s_seh-1.dll", L"libstdc++-6.dll",
+                               L"libwinpthread-1.dll"})
+      m_copied = m_copied && ::CopyFileW((bin + dll).c_str(), (m_folder + dll).c_str(), FALSE);
+    for (const wchar_t* skin : {L"skin\\login.jpg", L"skin\\conf_list.jpg", L"skin\\bkimage.jpg"})
+      m_copied = m_copied && ::CopyFileW((bin + skin).c_str(), (m_folder + skin).c_str(), FALSE);
+  }
+  ~ProgramFolder()
+  {
+    for (const std::wstring& sub : {m_folder + L"skin\\", m_folder}) {
+      WIN32_FIND_DATAW found;
+      HANDLE search = ::FindFirstFileW((sub + L"*").c_str(), &found);
+      while (search != INVALID_HANDLE_VALUE) {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+          ::DeleteFileW((sub + found.cFileName).c_str());
+        if (!::FindNextFileW(search, &found)) {
+          ::FindClose(search);
+          search = INVALID_HANDLE_VALUE;
+        }
+      }
+      ::RemoveDirectoryW(sub.c_str());
+    }
+  }
+  bool Copied() const { return m_copied; }
+  std::wstring Program() const { return m_folder + L"ridure.exe"; }
+  const std::wstring& Path() const { return m_folder; }
+
+  // The command lines the stand-in client was started with.
+  std::vector<std::string> CommandLines() const
+  {
+    std::ifstream in((m_folder + L"cmdline.txt").c_str(), std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line))
+      lines.push_back(line);
+    return lines;
+  }
+
+private:
+  std::wstring m_folder;
+  bool m_copied = false;
+};
+
+// Polls a condition of another process with a generous deadline.
+template <typename Test>
+bool WaitUntil(Test test, std::chrono::milliseconds timeout = 20s)
+{
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!test()) {
+    if (std::chrono::steady_clock::now() >= end)
+      return false;
+    ::Sleep(50);
+  }
+  return true;
+}
+
+kivsim::SimConfig SampleConfig()
+{
+  kivsim::SimConfig config;
+  config.AddAccount("alice", "alice123", "Alice", 3);
+  kivsim::Conference weekly;
+  weekly.id = 5;
+  weekly.name = "Weekly";
+  config.AddConference(weekly);
+  kivsim::Conference review;
+  review.id = 6;
+  review.name = "Project review";
+  review.password = "review6";
+  review.chairmanPassword = "chair6";
+  config.AddConference(review);
+  kivsim::MediaServer fast;
+  fast.id = 1;
+  fast.zone = "Fast";
+  fast.mediaPort = 31001;
+  config.AddMediaServer(fast);
+  return config;
+}
+
+class RidureEndToEnd : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(m_folder.Copied());
+    std::string error;
+    ASSERT_TRUE(m_sim.Start(SampleConfig(), &error)) << error;
+  }
+  void TearDown() override
+  {
+    m_driver.Terminate();
+    EXPECT_TRUE(m_sim.ProtocolErrors().empty()) << m_sim.ProtocolErrors().front();
+    m_sim.Stop();
+  }
+  std::string Why(const CLauncherDriver& driver) const
+  {
+    const std::wstring& error = driver.Error();
+    return std::string(error.begin(), error.end());
+  }
+
+  ProgramFolder m_folder;
+  kivsim::Simulator m_sim;
+  CLauncherDriver m_driver;
+};
+
+TEST_F(RidureEndToEnd, LoginListJoinWithPasswordAndExit)
+{
+  ASSERT_TRUE(m_driver.Launch(m_folder.Program())) << Why(m_driver);
+  ASSERT_TRUE(m_driver.FillLogin(Wide(m_sim.ManagerAddress()), L"alice", L"alice123")) << Why(m_driver);
+  ASSERT_TRUE(m_driver.PressLogin());
+  ASSERT_TRUE(m_driver.WaitForConferenceList()) << Why(m_driver);
+  ASSERT_TRUE(WaitUntil([&] { return m_driver.RowCount() == 2; }));
+  EXPECT_EQ(m_driver.RowText(0, 1), L"Weekly");
+  EXPECT_EQ(m_driver.RowText(1, 0), L"6");
+  EXPECT_EQ(m_driver.RowText(1, 1), L"Project review");
+
+  // The blocks for the client, under the names the client opens.
+  const SharedBlockNames real;
+  uint32_t window = 0;
+  std::vector<OnlineUserRecord> users;
+  ASSERT_TRUE(WaitUntil([&] { return CSharedBlocks::ReadUsers(real, &window, &users) && window != 0; }));
+  EXPECT_EQ(window, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m_driver.ListWindow())));
+  std::vector<ServerRecord> servers;
+  ASSERT_TRUE(WaitUntil([&] { return CSharedBlocks::ReadServers(real, &servers) && servers.size() == 1; }));
+  EXPECT_EQ(servers[0].serverId, 1);
+  EXPECT_STREQ(servers[0].zone, "Fast");
+  EXPECT_TRUE(NamedMutexExists(L"KIV_MTX0"));
+  EXPECT_TRUE(NamedMutexExists(L"KIV_MTX1"));
+  EXPECT_TRUE(NamedMutexExists(L"launcher.exe"));
+
+  ASSERT_TRUE(m_driver.PickConference(6)) << Why(m_driver);
+  ASSERT_TRUE(m_driver.PressJoin());
+  ASSERT_TRUE(m_driver.WaitForPasswordDialog()) << Why(m_driver);
+  ASSERT_TRUE(m_driver.AnswerPasswordDialog(L"review6")) << Why(m_driver);
+  ASSERT_TRUE(WaitUntil([&] { return m_folder.CommandLines().size() == 1; }));
+  const std::string line = m_folder.CommandLines()[0];
+  EXPECT_NE(line.find(" --usrid 393219 --usrname Alice --confname Project "), std::string::npos) << line;
+  EXPECT_NE(line.find(" --chmpswd chair6 "), std::string::npos) << line;
+
+  // The stand-in client ends at once; then the launcher may end.
+  ASSERT_TRUE(WaitUntil([] { return !IsProcessRunning(L"conference.exe"); }));
+  ASSERT_TRUE(m_driver.ExitLauncher()) << Why(m_driver);
+  EXPECT_FALSE(NamedMutexExists(L"launcher.exe"));
+  EXPECT_TRUE(m_sim.WaitForEvent(kivsim::EventKind::LoggedOut, kivsim::Side::Manager, 10s).has_value());
+}
+
+TEST_F(RidureEndToEnd, ASecondLauncherSaysOneRunsAndEnds)
+{
+  ASSERT_TRUE(m_driver.Launch(m_folder.Program())) << Why(m_driver);
+  ASSERT_TRUE(m_driver.FillLogin(L"127.0.0.1:1", L"alice", L"x")) << Why(m_driver);
+
+  CLauncherDriver second;
+  ASSERT_TRUE(second.Launch(m_folder.Program())) << Why(second);
+  std::wstring text;
+  HWND box = nullptr;
+  ASSERT_TRUE(second.WaitForMessageBox(&text, &box)) << Why(second);
+  EXPECT_EQ(text, L"系统已经运行!");
+  ASSERT_TRUE(second.AnswerMessageBox(box, IDOK)) << Why(second);
+  EXPECT_TRUE(second.WaitForExit(20000));
+
+  // The first one runs on, and ends when its login is cancelled.
+  EXPECT_TRUE(NamedMutexExists(L"launcher.exe"));
+  ASSERT_TRUE(m_driver.CancelLogin()) << Why(m_driver);
+  EXPECT_FALSE(NamedMutexExists(L"launcher.exe"));
+}
+
+}  // namespace
