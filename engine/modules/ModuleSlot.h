@@ -44,6 +44,11 @@ public:
   };
 
   void Set(T* module) { m_module = module; }
+  CModuleSlot& operator=(T* module)
+  {
+    Set(module);
+    return *this;
+  }
   // The module, for reading only where it cannot go away (the creating
   // thread, tests).
   T* Peek() const { return m_module; }
