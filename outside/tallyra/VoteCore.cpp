@@ -18,10 +18,11 @@ std::vector<std::string> Split(const std::string& text, char separator)
   }
 }
 
-// A decimal number of at most ten digits that fits 32 bits.
+// A decimal number of at most ten digits that fits 32 bits, written as
+// records write it (no leading zero), so that a record reads back as sent.
 bool ReadNumber(const std::string& text, uint32_t& value)
 {
-  if (text.empty() || text.size() > 10 ||
+  if (text.empty() || text.size() > 10 || (text.size() > 1 && text[0] == '0') ||
       !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return false;
   const unsigned long long v = std::stoull(text);

@@ -25,6 +25,7 @@ TEST(VoteRecordTest, ParsesPollsAndBallotsAndRefusesTheRest)
     { "POLL\t3-1\tQ\ta\tb\tc\td\te\tf\tg\th\ti", false },               // nine
     { "VOTE\t3-1\t1\t393220\tbob", true },
     { "VOTE\t3-1\t-1\t393220\tbob", false },
+    { "VOTE\t3-1\t01\t393220\tbob", false },                         // not as written
     { "VOTE\t3-1\t4294967296\t393220\tbob", false },
     { "VOTE\t3-1\t1\t393220", false },
     { "VOTE\t3-1\t1\t393220\tbob\textra", false },
