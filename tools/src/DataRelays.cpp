@@ -115,11 +115,10 @@ void DataRelays::OnStart(std::uint32_t from, const ReceivedMessage& m) {
   if (t.kind == 0) {
     t.recipients = Others(from);
   } else {
+    // The requesters stay until the file is confirmed: a file started
+    // again (its data channel was lost) goes to them again.
     auto it = requesters_.find({from, t.transferId});
-    if (it != requesters_.end()) {
-      t.recipients.assign(it->second.begin(), it->second.end());
-      requesters_.erase(it);
-    }
+    if (it != requesters_.end()) t.recipients.assign(it->second.begin(), it->second.end());
   }
   completed_.erase({from, t.transferId});
   transfers_[from] = t;
@@ -165,6 +164,7 @@ void DataRelays::OnComplete(std::uint32_t from, const ReceivedMessage& m) {
   const std::uint32_t sender = ReadNumber(m.Item(0, 1));
   // One confirmation per file, from the first member that has it whole.
   if (!completed_.insert({sender, transferId}).second) return;
+  requesters_.erase({sender, transferId});
   send_(sender, kSignalChannel, kCompleteFileTransfer, m.body, from, 0);
 }
 
