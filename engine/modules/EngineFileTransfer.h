@@ -15,14 +15,14 @@
 
 #include <ptlib.h>
 
+#include "ConnectionMgr.h"
 #include "FileReceiver.h"
 #include "FileSender.h"
 #include "FileShare.h"
 #include "ModuleSlot.h"
 
-class CConnectionMgr;
-
-class CEngineFileTransfer : public CFileChannel,
+class CEngineFileTransfer : public CDataChannelSender,
+                            public CFileChannel,
                             public CFileSenderHost,
                             public CFileReceiverHost
 {
@@ -39,6 +39,9 @@ public:
   // Leaving the conference: no file of it reaches the next one, and a
   // file half received is dropped.
   void Reset();
+
+  // --- CDataChannelSender (the data channel's send thread) -------------------
+  void RunFileSender(const std::atomic<bool>& running) override { m_sender.RunFileSender(running); }
 
   // --- CFileChannel ----------------------------------------------------------
   uint32_t GetOwnMemberId() const override;

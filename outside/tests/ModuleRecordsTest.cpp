@@ -40,8 +40,9 @@ TEST(VoteRecordTest, ParsesPollsAndBallotsAndRefusesTheRest)
     SCOPED_TRACE(c.body);
     CVoteRecord record;
     EXPECT_EQ(CVoteRecord::Parse(c.body.data(), static_cast<int>(c.body.size()), record), c.ok);
-    if (c.ok)
+    if (c.ok) {
       EXPECT_EQ(record.Build(), c.body);
+    }
   }
 }
 
