@@ -29,3 +29,26 @@ public:
   virtual void SetShowExtraInfo(bool show) = 0;
   virtual void SetCallback(CAppShareCallback* callback) = 0;
 };
+
+// deskcast.dll's exports, bound through the engine's import table. The library's
+// own sources define DESKCAST_EXPORTS.
+#if defined(_WIN32)
+#  if defined(DESKCAST_EXPORTS)
+#    define DESKCAST_API __declspec(dllexport)
+#  else
+#    define DESKCAST_API __declspec(dllimport)
+#  endif
+#else
+#  define DESKCAST_API
+#endif
+
+extern "C" {
+
+// A new module with its (hidden) window, made on the calling thread, which
+// then runs the window; null when it cannot be made.
+DESKCAST_API CAppShare* KIV_CreateAppSharer();
+// Destroys the module and its window; null is ignored. Called on the
+// thread that created it.
+DESKCAST_API void KIV_DestoryAppSharer(CAppShare* module);
+
+}

@@ -29,3 +29,26 @@ public:
   virtual void SetOperateRight(bool granted) = 0;
   virtual void SetCallback(CFileShareCallback* callback) = 0;
 };
+
+// parcello.dll's exports, bound through the engine's import table. The library's
+// own sources define PARCELLO_EXPORTS.
+#if defined(_WIN32)
+#  if defined(PARCELLO_EXPORTS)
+#    define PARCELLO_API __declspec(dllexport)
+#  else
+#    define PARCELLO_API __declspec(dllimport)
+#  endif
+#else
+#  define PARCELLO_API
+#endif
+
+extern "C" {
+
+// A new module with its (hidden) window, made on the calling thread, which
+// then runs the window; null when it cannot be made.
+PARCELLO_API CFileShare* KIV_CreateFileShare();
+// Destroys the module and its window; null is ignored. Called on the
+// thread that created it.
+PARCELLO_API void KIV_DestoryFileShare(CFileShare* module);
+
+}

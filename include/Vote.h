@@ -22,3 +22,26 @@ public:
   virtual void SetChairman(bool chairman) = 0;
   virtual void SetCallback(CVoteCallback* callback) = 0;
 };
+
+// tallyra.dll's exports, bound through the engine's import table. The library's
+// own sources define TALLYRA_EXPORTS.
+#if defined(_WIN32)
+#  if defined(TALLYRA_EXPORTS)
+#    define TALLYRA_API __declspec(dllexport)
+#  else
+#    define TALLYRA_API __declspec(dllimport)
+#  endif
+#else
+#  define TALLYRA_API
+#endif
+
+extern "C" {
+
+// A new module with its (hidden) window, made on the calling thread, which
+// then runs the window; null when it cannot be made.
+TALLYRA_API CVote* KIV_CreateVote();
+// Destroys the module and its window; null is ignored. Called on the
+// thread that created it.
+TALLYRA_API void KIV_DestoryVote(CVote* module);
+
+}

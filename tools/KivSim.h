@@ -293,6 +293,9 @@ class Simulator {
   // Closes a member's channel (kSignalChannel, kVideoChannel, kDataChannel)
   // after 'delay'; returns how many connections were found.
   int CloseChannel(std::uint32_t memberId, int channel, milliseconds delay = milliseconds(0));
+  // Closes a member's data channel once that many more of its file packets
+  // have been relayed (0: never), in the middle of a file.
+  void CloseDataChannelAfterPackets(std::uint32_t memberId, int packets);
 
   // --- Manager side -------------------------------------------------------
   std::vector<std::uint32_t> OnlineUsers() const;  // logged-in user ids

@@ -134,7 +134,7 @@ void CKIVProtocolImpl::HandleUpdateMemberListMessage(const CMsgBuf& msg)
   for (const MemberRecord& member : left) {
     if (sink != nullptr)
       sink->OnMemberLeft(member.memberId, member.name);
-    if (CAppShare* appShare = m_pAppShare)
+    if (CModuleSlot<CAppShare>::Use appShare(m_pAppShare); appShare)
       appShare->OnMemberLeft(member.memberId);
   }
 
@@ -185,7 +185,7 @@ void CKIVProtocolImpl::HandleApplyForChairmanResponseMessage(const CMsgBuf& msg)
   if (result == 1) {
     const int ownId = OwnMemberId(*m_pConnectionMgr);
     m_chairmanId = ownId;
-    if (CVote* vote = m_pVote)
+    if (CModuleSlot<CVote>::Use vote(m_pVote); vote)
       vote->SetChairman(true);
     if (CMCUCallback* sink = m_pMCUCallback)
       sink->OnChairmanChanged(ownId);
@@ -212,18 +212,18 @@ void CKIVProtocolImpl::HandleChairmanSettingMessage(const CMsgBuf& msg)
     m_conferenceLocked = 0;
     if (sink != nullptr)
       sink->OnConferenceModeChanged(true);
-    if (CVote* vote = m_pVote)
+    if (CModuleSlot<CVote>::Use vote(m_pVote); vote)
       vote->SetChairman(false);
   }
   else if (HoldsChair(*m_pConnectionMgr, chairmanId)) {
-    if (CVote* vote = m_pVote)
+    if (CModuleSlot<CVote>::Use vote(m_pVote); vote)
       vote->SetChairman(true);
   }
   else {
     // The chair went to another member: the voting module must not go on
     // offering this terminal the chairman's functions.
     if (heldChair) {
-      if (CVote* vote = m_pVote)
+      if (CModuleSlot<CVote>::Use vote(m_pVote); vote)
         vote->SetChairman(false);
     }
     AnnounceEncoderParameters();

@@ -133,9 +133,9 @@ bool CKIVProtocolImpl::SendDataTab()
   if (!QueueSignalMessage(e_msg_set_data_conference_layout, 0, {{Unsigned(m_dataTab.load())}}))
     return false;
   // The members that now switch tabs get the chairman's current page.
-  if (CWhiteboard* whiteboard = m_pWhiteboard)
+  if (CModuleSlot<CWhiteboard>::Use whiteboard(m_pWhiteboard); whiteboard)
     whiteboard->AnnounceCurrentPage();
-  if (CWebShare* webShare = m_pWebShare)
+  if (CModuleSlot<CWebShare>::Use webShare(m_pWebShare); webShare)
     webShare->Resync();
   return true;
 }

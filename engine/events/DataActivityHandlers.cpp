@@ -5,54 +5,238 @@
 // action, which the receipt hook hands over at once on the receive thread
 // of the channel that carried them.
 //
-// NOT BUILT YET. Until these handlers are written each of them drops its
-// message (a file-transfer start has already been logged by the receipt
-// hook, every other message by the dispatcher).
+// What only some members may send is taken only from them: a file offer
+// only when it is addressed to everyone or to this terminal and names its
+// real sender, the data tab and scroll positions only from the
+// synchronising chairman.
 #include "KIVProtocolImpl.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "AppShare.h"
+#include "FFplay.h"
+#include "FileShare.h"
+#include "FileTransferWire.h"
+#include "HandlerHelpers.h"
+#include "MCUCallback.h"
+#include "MemberMgr.h"
+#include "MessageCatalogue.h"
+#include "RightsList.h"
+#include "Vote.h"
+#include "WebShare.h"
+#include "Whiteboard.h"
+
+using namespace HandlerHelpers;
+
 // Receive threads.
-void CKIVProtocolImpl::HandleStartFileTransferMessage(const CMsgBuf& /*msg*/)
+void CKIVProtocolImpl::HandleStartFileTransferMessage(const CMsgBuf& msg)
 {
+  ParamGroups groups;
+  if (!ReadGroups(msg, CFileTransferWire::StartItemCount,
+                  "HandleStartFileTransferMessage() -> invalid xml format",
+                  "HandleStartFileTransferMessage() -> invalid parameters!", groups))
+    return;
+  FileTransferInfo info;
+  CFileTransferWire::ParseStartItems(groups, info);
+  StartReceivedFile(info, msg.senderId);
 }
 
 // Data channel's receive thread: a file packet for the file receiver.
-void CKIVProtocolImpl::HandleFilePacketMessage(const CMsgBuf& /*msg*/)
+void CKIVProtocolImpl::HandleFilePacketMessage(const CMsgBuf& msg)
 {
+  uint32_t transferId = 0, senderId = 0;
+  const unsigned char* data = nullptr;
+  size_t length = 0;
+  if (!CFileTransferWire::ParsePacket(msg.GetBody(), msg.GetBodyLength(), transferId, senderId,
+                                      data, length))
+    return;
+  WriteReceivedPacket(transferId, senderId, length, data);
 }
 
 // Receive threads: a media-playback action for the media-playback module.
-void CKIVProtocolImpl::HandleFFPlayActionMessage(const CMsgBuf& /*msg*/)
+void CKIVProtocolImpl::HandleFFPlayActionMessage(const CMsgBuf& msg)
 {
+  CModuleSlot<CFFplay>::Use player(m_pFFPlayer);
+  if (player)
+    player->ReceiveAction(msg.GetBody(), msg.GetBodyLength());
 }
 
-void CKIVProtocolImpl::HandleCompleteFileTransferMessage(const CMsgBuf& /*msg*/)
+void CKIVProtocolImpl::HandleCompleteFileTransferMessage(const CMsgBuf& msg)
 {
+  ParamGroups groups;
+  if (!ReadGroups(msg, 2, "HandleCompleteFileTransferMessage(), -> invalid xml format!",
+                  "HandleCompleteFileTransferMessage(), -> invalid parameters!", groups))
+    return;
+  const uint32_t transferId = static_cast<uint32_t>(groups[0][0].AsUnsigned());
+  int32_t lastKind = 0;
+  if (!CompleteFrontFile(transferId, &lastKind) || lastKind != 1)
+    return;
+  CModuleSlot<CFileShare>::Use fileShare(m_pFileShare);
+  if (fileShare)
+    fileShare->OnTransferComplete(static_cast<int>(transferId), true);
 }
 
-void CKIVProtocolImpl::HandleFileInformationMessage(const CMsgBuf& /*msg*/)
+void CKIVProtocolImpl::HandleFileInformationMessage(const CMsgBuf& msg)
 {
+  ParamGroups groups;
+  if (!ReadGroups(msg, CFileTransferWire::StartItemCount,
+                  "HandleFileInformationMessage() -> invalid xml format",
+                  "HandleFileInformationMessage() -> invalid parameters!", groups))
+    return;
+  // Offers travel to one member each; one meant for another is not ours.
+  if (msg.extraParam != 0 && !IsAddressedToMe(msg, *m_pConnectionMgr))
+    return;
+  FileTransferInfo info;
+  CFileTransferWire::ParseStartItems(groups, info);
+  if (info.senderId != msg.senderId) {
+    PTRACE(2, "HandleFileInformationMessage() -> offer of member " << msg.senderId
+              << " names member " << info.senderId << " as its sender, dropped");
+    return;
+  }
+  MemberRecord sender;
+  const PString name = m_pMemberMgr->GetMember(static_cast<int>(info.senderId), &sender)
+                           ? sender.name : PString();
+  CModuleSlot<CFileShare>::Use fileShare(m_pFileShare);
+  if (fileShare)
+    fileShare->OnFileInformation(info, name);
 }
 
-void CKIVProtocolImpl::HandleAllowFileTransferMessage(const CMsgBuf& /*msg*/)
+void CKIVProtocolImpl::HandleAllowFileTransferMessage(const CMsgBuf& msg)
 {
+  ParamGroups groups;
+  if (!ReadGroups(msg, 2, "HandleAllowFileTransferMessage() -> invalid xml format",
+                  "HandleAllowFileTransferMessage() -> invalid parameters!", groups))
+    return;
+  {
+    CModuleSlot<CWhiteboard>::Use whiteboard(m_pWhiteboard);
+    if (whiteboard)
+      whiteboard->SetReady(static_cast<uint32_t>(groups[0][0].AsUnsigned()));
+  }
+  CModuleSlot<CFileShare>::Use fileShare(m_pFileShare);
+  if (fileShare)
+    fileShare->AllowFileTransfer(ItemNumber(groups[0][1]));
 }
 
-void CKIVProtocolImpl::HandleSetDataConferenceLayoutMessage(const CMsgBuf& /*msg*/)
+// The data tab and scroll positions are the synchronising chairman's.
+bool CKIVProtocolImpl::IsFromSynchronisingChairman(const CMsgBuf& msg) const
 {
+  return m_chairmanSync != 0 && m_chairmanId != -1 &&
+         msg.senderId == static_cast<uint32_t>(m_chairmanId.load());
 }
 
-void CKIVProtocolImpl::HandleScrollPosSettingMessage(const CMsgBuf& /*msg*/)
+void CKIVProtocolImpl::HandleSetDataConferenceLayoutMessage(const CMsgBuf& msg)
 {
+  ParamGroups groups;
+  if (!ReadGroups(msg, 1, "HandleSetDataConferenceLayoutMessage() -> invalid xml format",
+                  "HandleSetDataConferenceLayoutMessage() -> invalid parameters!", groups))
+    return;
+  if (!IsFromSynchronisingChairman(msg)) {
+    PTRACE(2, "HandleSetDataConferenceLayoutMessage() -> not from the synchronising chairman, dropped");
+    return;
+  }
+  if (CMCUCallback* sink = m_pMCUCallback)
+    sink->OnDataConferenceLayout(ItemNumber(groups[0][0]));
 }
 
-void CKIVProtocolImpl::HandleApplyDataOperationRightMessage(const CMsgBuf& /*msg*/)
+void CKIVProtocolImpl::HandleScrollPosSettingMessage(const CMsgBuf& msg)
 {
+  ParamGroups groups;
+  if (!ReadGroups(msg, 3, "HandleScrollPosSettingMessage() -> invalid xml format",
+                  "HandleScrollPosSettingMessage() -> invalid parameters!", groups))
+    return;
+  if (!IsFromSynchronisingChairman(msg)) {
+    PTRACE(2, "HandleScrollPosSettingMessage() -> not from the synchronising chairman, dropped");
+    return;
+  }
+  const int module = ItemNumber(groups[0][0]);
+  const int x = ItemNumber(groups[0][1]);
+  const int y = ItemNumber(groups[0][2]);
+  if (module == 0) {
+    CModuleSlot<CWhiteboard>::Use whiteboard(m_pWhiteboard);
+    if (whiteboard)
+      whiteboard->SetScrollPosition(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+  }
+  else if (module == 1) {
+    CModuleSlot<CWebShare>::Use webShare(m_pWebShare);
+    if (webShare)
+      webShare->SetScrollPosition(x, y);
+  }
 }
 
-void CKIVProtocolImpl::HandleDataOperationRightListMessage(const CMsgBuf& /*msg*/)
+void CKIVProtocolImpl::HandleApplyDataOperationRightMessage(const CMsgBuf& msg)
 {
+  ParamGroups groups;
+  if (!ReadGroups(msg, 1, "HandleApplyDataOperationRightMessage() -> invalid xml format",
+                  "HandleApplyDataOperationRightMessage() -> invalid parameters!", groups))
+    return;
+  if (!HoldsChair(*m_pConnectionMgr, m_chairmanId))
+    return;  // only the chairman grants the right
+  const int memberId = ItemNumber(groups[0][0]);
+  // A request is kept only for a member of the conference.
+  MemberRecord member;
+  if (!m_pMemberMgr->GetMember(memberId, &member))
+    return;
+  {
+    PWaitAndSignal lock(m_requestsMutex);
+    if (std::find(m_dataRightRequests.begin(), m_dataRightRequests.end(), memberId) !=
+        m_dataRightRequests.end())
+      return;
+    m_dataRightRequests.push_back(memberId);
+  }
+  if (CMCUCallback* sink = m_pMCUCallback)
+    sink->OnApplyDataOperationRight(member.name, memberId);
 }
 
-void CKIVProtocolImpl::HandleTerminalsNetworkStatusMessage(const CMsgBuf& /*msg*/)
+void CKIVProtocolImpl::HandleDataOperationRightListMessage(const CMsgBuf& msg)
 {
+  ParamGroups groups;
+  if (!ReadGroups(msg, 1, "HandleDataOperationRightListMessage() -> invalid xml format",
+                  "HandleDataOperationRightListMessage() -> invalid parameters!", groups))
+    return;
+  const CRightsList holders(groups[0][0]);
+  const int ownId = OwnMemberId(*m_pConnectionMgr);
+  for (const MemberMap::value_type& entry : m_pMemberMgr->GetMembers()) {
+    const bool has = holders.Holds(entry.first);
+    if (has != (entry.second.dataRight != 0)) {
+      m_pMemberMgr->SetMemberDataRight(entry.first, has);
+      if (CMCUCallback* sink = m_pMCUCallback)
+        sink->OnDataOperationRightChanged(entry.first, has);
+    }
+    if (entry.first == ownId)
+      PassOperateRight(has);
+  }
+}
+
+// Every module hears of the own data-operation right, in this order.
+void CKIVProtocolImpl::PassOperateRight(bool granted)
+{
+  { CModuleSlot<CWhiteboard>::Use m(m_pWhiteboard); if (m) m->SetOperateRight(granted); }
+  { CModuleSlot<CWebShare>::Use m(m_pWebShare); if (m) m->SetOperateRight(granted); }
+  { CModuleSlot<CAppShare>::Use m(m_pAppShare); if (m) m->SetOperateRight(granted); }
+  { CModuleSlot<CFileShare>::Use m(m_pFileShare); if (m) m->SetOperateRight(granted); }
+  { CModuleSlot<CVote>::Use m(m_pVote); if (m) m->SetOperateRight(granted); }
+  { CModuleSlot<CFFplay>::Use m(m_pFFPlayer); if (m) m->SetOperateRight(granted); }
+}
+
+void CKIVProtocolImpl::HandleTerminalsNetworkStatusMessage(const CMsgBuf& msg)
+{
+  ParamGroups groups;
+  if (msg.GetBodyLength() == 0 || !CXmlProcessor::Parse(msg.GetBody(), groups)) {
+    PTRACE(2, "HandleTerminalsNetworkStatusMessage() -> invalid xml format");
+    return;
+  }
+  if (groups.empty()) {
+    PTRACE(2, "HandleTerminalsNetworkStatusMessage() -> invalid parameters!");
+    return;
+  }
+  for (const ParamGroup& group : groups) {
+    if (group.size() < 5) {
+      PTRACE(2, "HandleTerminalsNetworkStatusMessage() -> invalid parameters!");
+      return;  // the groups before stay applied
+    }
+    m_pMemberMgr->SetMemberNetworkStatus(ItemNumber(group[0]), ItemNumber(group[1]),
+                                         ItemNumber(group[2]), ItemNumber(group[3]),
+                                         ItemNumber(group[4]));
+  }
 }

@@ -1,77 +1,211 @@
 // The host of the data-activity modules: creating, configuring and
 // destroying the whiteboard, shared browsing, desktop sharing, file sharing,
 // voting and media playback through their libraries' exports; the engine's
-// side of their callbacks; the media-server list and its best server.
-// Operations run on the caller's thread, callbacks on the modules' threads.
+// side of their callbacks; the completion of a received file; the
+// media-server list and its best server. Operations run on the caller's
+// thread, callbacks on the modules' threads.
 //
-// NOT BUILT YET. Until the host is written no module is created (the
-// creation operations return null), the options of a missing module return
-// 1, the version is the empty text, the callbacks send nothing (a send
-// reports false) and no media server is chosen.
+// A module is made ready (configured) before the handlers can see it, and
+// is taken out of reach before it is destroyed: destruction waits for the
+// calls that the message processor and the receive threads have in flight
+// (CModuleSlot), so no thread calls a module that is being destroyed.
 #include "KIVProtocolImpl.h"
 
-int CKIVProtocolImpl::SetAppShareAuditControlRight(bool /*enable*/)
+#include <algorithm>
+#include <cstring>
+
+#include "AppShare.h"
+#include "EngineFileTransfer.h"
+#include "FFplay.h"
+#include "FileShare.h"
+#include "FileTransferWire.h"
+#include "MemberMgr.h"
+#include "MessageCatalogue.h"
+#include "ModuleFactories.h"
+#include "Vote.h"
+#include "WebShare.h"
+#include "Whiteboard.h"
+
+namespace {
+
+// A raw record a module hands over: refused when it cannot travel.
+bool RawBodyFits(const void* data, int length)
 {
-  return e_kiv_refused;
+  return length >= 0 && static_cast<uint32_t>(length) <= CMsgBuf::MaxBodyLength &&
+         (length == 0 || data != nullptr);
+}
+
+PString Unsigned(uint32_t value)
+{
+  return PString(static_cast<unsigned long>(value));
+}
+
+// Takes the module out of its slot (waiting for the calls in flight) and
+// destroys it through its library. A module that is not the slot's (an
+// earlier one the caller still held) is destroyed all the same.
+template <class T>
+void DestroyModule(CModuleSlot<T>& slot, T* module, void (*destroy)(T*), const char* what)
+{
+  if (module == nullptr)
+    return;
+  if (!slot.Take(module))
+    PTRACE(2, what << " destroyed that is not the engine's current one");
+  if (destroy != nullptr)
+    destroy(module);
+}
+
+PString ConfigString(PConfig* config, const char* key)
+{
+  return config != nullptr ? config->GetString(key) : PString();
+}
+
+long ConfigInteger(PConfig* config, const char* key, long dflt)
+{
+  return config != nullptr ? config->GetInteger(key, dflt) : dflt;
+}
+
+} // namespace
+
+const ModuleFactories& CKIVProtocolImpl::GetModuleFactories()
+{
+  return LinkedModuleFactories();
+}
+
+int CKIVProtocolImpl::SetAppShareAuditControlRight(bool enable)
+{
+  CModuleSlot<CAppShare>::Use appShare(m_pAppShare);
+  if (!appShare)
+    return e_kiv_refused;
+  appShare->SetAuditControlRight(enable);
+  return e_kiv_ok;
 }
 
 int CKIVProtocolImpl::CaptureScreenToWhiteboard()
 {
-  return e_kiv_refused;
+  CModuleSlot<CWhiteboard>::Use whiteboard(m_pWhiteboard);
+  if (!whiteboard)
+    return e_kiv_refused;
+  whiteboard->ShareScreen();
+  return e_kiv_ok;
 }
 
 CWhiteboard* CKIVProtocolImpl::CreateWhiteboard()
 {
-  return nullptr;
+  const ModuleFactories& factories = GetModuleFactories();
+  CWhiteboard* whiteboard = factories.createWhiteboard != nullptr ? factories.createWhiteboard() : nullptr;
+  if (whiteboard == nullptr)
+    return nullptr;
+  const PString folder = ConfigString(m_pConfig, "virtual_print_folder");
+  const long pages = ConfigInteger(m_pConfig, "max_virtual_print_pages", 100);
+  whiteboard->SetLocalId(m_pConnectionMgr->GetOwnMemberId());
+  whiteboard->SetPrintFolder(folder);
+  whiteboard->SetMaxPrintPages(static_cast<uint32_t>(pages));
+  whiteboard->SetCallback(static_cast<CPlaxCallbackPort*>(this));
+  m_pWhiteboard.Set(whiteboard);
+  return whiteboard;
 }
 
 CWebShare* CKIVProtocolImpl::CreateWebShare()
 {
-  return nullptr;
+  const ModuleFactories& factories = GetModuleFactories();
+  CWebShare* webShare = factories.createWebShare != nullptr ? factories.createWebShare() : nullptr;
+  if (webShare == nullptr)
+    return nullptr;
+  webShare->SetLocalId(static_cast<int>(m_pConnectionMgr->GetOwnMemberId()));
+  webShare->SetCallback(static_cast<CWebShareCallbackPort*>(this));
+  m_pWebShare.Set(webShare);
+  return webShare;
 }
 
 CAppShare* CKIVProtocolImpl::CreateAppShare()
 {
-  return nullptr;
+  const ModuleFactories& factories = GetModuleFactories();
+  CAppShare* appShare = factories.createAppShare != nullptr ? factories.createAppShare() : nullptr;
+  if (appShare == nullptr)
+    return nullptr;
+  const bool audit = ConfigInteger(m_pConfig, "appshare_audit_control_right", 0) != 0;
+  const bool extraInfo = ConfigInteger(m_pConfig, "appshare_show_extra_info", 0) != 0;
+  const PString sound = ConfigString(m_pConfig, "system_prompt_sound");
+  appShare->SetAuditControlRight(audit);
+  appShare->SetPromptSound(sound);
+  appShare->SetLocalId(static_cast<int>(m_pConnectionMgr->GetOwnMemberId()));
+  appShare->SetShowExtraInfo(extraInfo);
+  appShare->SetCallback(static_cast<CAppShareCallbackPort*>(this));
+  m_pAppShare.Set(appShare);
+  return appShare;
 }
 
 CFileShare* CKIVProtocolImpl::CreateFileShare()
 {
-  return nullptr;
+  const ModuleFactories& factories = GetModuleFactories();
+  CFileShare* fileShare = factories.createFileShare != nullptr ? factories.createFileShare() : nullptr;
+  if (fileShare == nullptr)
+    return nullptr;
+  const long maxSize = ConfigInteger(m_pConfig, "max_transfer_file_size", 0);
+  fileShare->SetLocalId(static_cast<int>(m_pConnectionMgr->GetOwnMemberId()));
+  fileShare->SetDownloadFolder(ConfigString(m_pConfig, "download_folder"));
+  fileShare->SetMaxTransferFileSize(static_cast<int>(maxSize));
+  fileShare->SetCallback(static_cast<CFileShareCallbackPort*>(this));
+  m_pFileShare.Set(fileShare);
+  return fileShare;
 }
 
 CVote* CKIVProtocolImpl::CreateVote()
 {
-  return nullptr;
+  const ModuleFactories& factories = GetModuleFactories();
+  CVote* vote = factories.createVote != nullptr ? factories.createVote() : nullptr;
+  if (vote == nullptr)
+    return nullptr;
+#pragma push_macro("GetUserName")
+#undef GetUserName
+  const PString userName = GetUserName();
+#pragma pop_macro("GetUserName")
+  vote->SetLocalUser(GetLocalMemberId(), userName);
+  vote->SetCallback(static_cast<CVoteCallbackPort*>(this));
+  m_pVote.Set(vote);
+  return vote;
 }
 
 CFFplay* CKIVProtocolImpl::CreateFFPlayer()
 {
-  return nullptr;
+  const ModuleFactories& factories = GetModuleFactories();
+  CFFplay* player = factories.createFFPlayer != nullptr ? factories.createFFPlayer() : nullptr;
+  if (player == nullptr)
+    return nullptr;
+  player->SetLocalId(static_cast<int>(m_pConnectionMgr->GetOwnMemberId()));
+  player->SetCallback(static_cast<CFFCallbackPort*>(this));
+  m_pFFPlayer.Set(player);
+  return player;
 }
 
-void CKIVProtocolImpl::DestroyWhiteboard(CWhiteboard* /*whiteboard*/)
+void CKIVProtocolImpl::DestroyWhiteboard(CWhiteboard* whiteboard)
 {
+  DestroyModule(m_pWhiteboard, whiteboard, GetModuleFactories().destroyWhiteboard, "whiteboard");
 }
 
-void CKIVProtocolImpl::DestroyWebShare(CWebShare* /*webShare*/)
+void CKIVProtocolImpl::DestroyWebShare(CWebShare* webShare)
 {
+  DestroyModule(m_pWebShare, webShare, GetModuleFactories().destroyWebShare, "shared browser");
 }
 
-void CKIVProtocolImpl::DestroyAppShare(CAppShare* /*appShare*/)
+void CKIVProtocolImpl::DestroyAppShare(CAppShare* appShare)
 {
+  DestroyModule(m_pAppShare, appShare, GetModuleFactories().destroyAppShare, "desktop sharing");
 }
 
-void CKIVProtocolImpl::DestroyFileShare(CFileShare* /*fileShare*/)
+void CKIVProtocolImpl::DestroyFileShare(CFileShare* fileShare)
 {
+  DestroyModule(m_pFileShare, fileShare, GetModuleFactories().destroyFileShare, "file sharing");
 }
 
-void CKIVProtocolImpl::DestroyVote(CVote* /*vote*/)
+void CKIVProtocolImpl::DestroyVote(CVote* vote)
 {
+  DestroyModule(m_pVote, vote, GetModuleFactories().destroyVote, "voting");
 }
 
-void CKIVProtocolImpl::DestroyFFPlayer(CFFplay* /*player*/)
+void CKIVProtocolImpl::DestroyFFPlayer(CFFplay* player)
 {
+  DestroyModule(m_pFFPlayer, player, GetModuleFactories().destroyFFPlayer, "media playback");
 }
 
 // Major and minor number, then the build date.
@@ -80,133 +214,242 @@ PString CKIVProtocolImpl::GetVersion()
   return psprintf("%d.%d.%s", 1, 0, "20141111");
 }
 
-int CKIVProtocolImpl::SetAppShareShowExtraInfo(bool /*show*/)
+int CKIVProtocolImpl::SetAppShareShowExtraInfo(bool show)
 {
-  return e_kiv_refused;
+  CModuleSlot<CAppShare>::Use appShare(m_pAppShare);
+  if (!appShare)
+    return e_kiv_refused;
+  appShare->SetShowExtraInfo(show);
+  return e_kiv_ok;
 }
 
-void CKIVProtocolImpl::SetVideoPolling(bool /*polling*/)
+void CKIVProtocolImpl::SetVideoPolling(bool polling)
 {
+  m_videoPolling = polling ? 1 : 0;
+  if (!polling)
+    m_pMemberMgr->SetPollingPosition(0);
 }
 
 bool CKIVProtocolImpl::IsVideoPolling()
 {
-  return false;
+  return m_videoPolling != 0;
 }
 
-void CKIVProtocolImpl::SetVideoFontColor(int /*colour*/)
+void CKIVProtocolImpl::SetVideoFontColor(int colour)
 {
+  // The renderers get the colour from the video manager once it exists.
+  if (m_pConfig != nullptr)
+    m_pConfig->SetInteger("video_font_color", colour);
 }
 
-void CKIVProtocolImpl::SetServerList(std::list<ServerRecord> /*servers*/)
+void CKIVProtocolImpl::SetServerList(std::list<ServerRecord> servers)
 {
+  PWaitAndSignal lock(m_serverListMutex);
+  m_serverList.swap(servers);
+}
+
+uint32_t CKIVProtocolImpl::ScoreMediaServer(const ServerRecord& server)
+{
+  const uint32_t load = static_cast<uint32_t>(server.load);
+  const uint32_t loadTerm = load > 30 ? 30 : load;
+  // Summed wide: five samples of up to 4294967295 ms never wrap.
+  uint64_t delaySum = 0;
+  for (int i = 0; i < ServerRecord::kDelayCount; ++i)
+    delaySum += static_cast<uint32_t>(server.delay[i]);
+  const double score = (static_cast<double>(delaySum) / 5 / 2000 + loadTerm / 30.0) * 50;
+  return score >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(score);
 }
 
 // Conference receive threads (the video channel reconnecting in cluster mode).
-bool CKIVProtocolImpl::GetBestMediaServer(PString& /*address*/, WORD& /*port*/)
+bool CKIVProtocolImpl::GetBestMediaServer(PString& address, WORD& port)
 {
-  return false;
+  PWaitAndSignal lock(m_serverListMutex);
+  uint32_t best = 0xFFFFFFFFu;
+  bool chosen = false;
+  for (const ServerRecord& server : m_serverList) {
+    const uint32_t score = ScoreMediaServer(server);
+    if (score < best) {
+      best = score;
+      address = PString(server.address, static_cast<PINDEX>(strnlen(server.address, sizeof(server.address))));
+      port = static_cast<WORD>(server.mediaPort);
+      chosen = true;
+    }
+  }
+  return chosen;
+}
+
+// --- The completion of a received file (data channel's receive thread) --------
+
+void CKIVProtocolImpl::OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId)
+{
+  QueueSignalMessage(e_msg_complete_file_transfer, 0, {{Unsigned(transferId), Unsigned(senderId)}});
+  if (kind == 0) {
+    CModuleSlot<CWhiteboard>::Use whiteboard(m_pWhiteboard);
+    if (whiteboard)
+      whiteboard->Refresh(transferId);
+  }
 }
 
 // --- Module callbacks (the modules' threads) ----------------------------------
 
-void CKIVProtocolImpl::PlaxSendFile(const char* /*path*/, int /*fileId*/)
+bool CKIVProtocolImpl::QueueRawRecord(int channel, uint32_t msgId, const void* data, int length,
+                                      uint32_t extraParam)
 {
+  if (!RawBodyFits(data, length))
+    return false;
+  return m_pConnectionMgr->QueueMCUMessage(channel, msgId, extraParam,
+                                           static_cast<uint16_t>(length), data);
 }
 
-bool CKIVProtocolImpl::PlaxSendAction(const void* /*data*/, int /*length*/, int /*headerValue*/)
+bool CKIVProtocolImpl::MaySynchronise()
 {
-  return false;
+  return IsChairman() && m_chairmanSync != 0;
 }
 
-int CKIVProtocolImpl::PlaxSendScrollPosition(int /*x*/, int /*y*/)
+void CKIVProtocolImpl::CopyMemberName(char* buffer, int memberId)
 {
-  return 0;
+  MemberRecord member;
+  if (buffer == nullptr || !m_pMemberMgr->GetMember(memberId, &member))
+    return;
+  const size_t length = std::min<size_t>(static_cast<size_t>(member.name.GetLength()), 255);
+  memcpy(buffer, member.name.GetPointer(), length);
+  buffer[length] = '\0';
 }
 
-bool CKIVProtocolImpl::PlaxCancelFileSend(int /*fileId*/)
+void CKIVProtocolImpl::PlaxSendFile(const char* path, int fileId)
 {
-  return false;
+  m_pFileTransfer->Sender().AddFileToSend(static_cast<uint32_t>(fileId), 0, path);
+}
+
+bool CKIVProtocolImpl::PlaxSendAction(const void* data, int length, int headerValue)
+{
+  return QueueRawRecord(KIVSignalChannel, e_msg_whiteboard_action, data, length,
+                        static_cast<uint32_t>(headerValue));
+}
+
+int CKIVProtocolImpl::PlaxSendScrollPosition(int x, int y)
+{
+  if (!MaySynchronise())
+    return 0;
+  return QueueSignalMessage(e_msg_set_scroll_pos, 0, {{PString(0), Unsigned(static_cast<uint32_t>(x)), Unsigned(static_cast<uint32_t>(y))}}) ? 1 : 0;
+}
+
+bool CKIVProtocolImpl::PlaxCancelFileSend(int fileId)
+{
+  return m_pFileTransfer->Sender().RemoveFileToSend(static_cast<uint32_t>(fileId));
 }
 
 bool CKIVProtocolImpl::PlaxCanBroadcast()
 {
-  return false;
+  return MaySynchronise();
 }
 
-bool CKIVProtocolImpl::WebShareSendAction(const void* /*data*/, int /*length*/,
-                                          int /*headerValue*/)
+bool CKIVProtocolImpl::WebShareSendAction(const void* data, int length, int headerValue)
 {
-  return false;
+  return QueueRawRecord(KIVSignalChannel, e_msg_collaborative_viewing_action, data, length,
+                        static_cast<uint32_t>(headerValue));
 }
 
-int CKIVProtocolImpl::WebShareSendScrollPosition(int /*x*/, int /*y*/)
+int CKIVProtocolImpl::WebShareSendScrollPosition(int x, int y)
 {
-  return 0;
+  if (!MaySynchronise())
+    return 0;
+  return QueueSignalMessage(e_msg_set_scroll_pos, 0, {{PString(1), Unsigned(static_cast<uint32_t>(x)), Unsigned(static_cast<uint32_t>(y))}}) ? 1 : 0;
 }
 
 bool CKIVProtocolImpl::WebShareCanBroadcast()
 {
-  return false;
+  return MaySynchronise();
 }
 
-int CKIVProtocolImpl::AppShareOpenSharedStream(int /*memberId*/)
+int CKIVProtocolImpl::AppShareOpenSharedStream(int memberId)
 {
-  return e_kiv_refused;
+  if (memberId == GetLocalMemberId())
+    return memberId;
+  return OpenMemberVideo(memberId, 1, nullptr, true);
 }
 
-int CKIVProtocolImpl::AppShareCloseSharedStream(int /*memberId*/)
+int CKIVProtocolImpl::AppShareCloseSharedStream(int memberId)
 {
-  return e_kiv_refused;
+  if (memberId == GetLocalMemberId())
+    return memberId;
+  return CloseMemberVideo(memberId, 1, true);
 }
 
-bool CKIVProtocolImpl::AppShareSendAction(const void* /*data*/, int /*length*/,
-                                          int /*headerValue*/)
+bool CKIVProtocolImpl::AppShareSendAction(const void* data, int length, int headerValue)
 {
-  return false;
+  return QueueRawRecord(KIVSignalChannel, e_msg_app_sharing_action, data, length,
+                        static_cast<uint32_t>(headerValue));
 }
 
-void CKIVProtocolImpl::AppShareGetMemberName(char* /*buffer*/, int /*memberId*/)
+void CKIVProtocolImpl::AppShareGetMemberName(char* buffer, int memberId)
 {
+  CopyMemberName(buffer, memberId);
 }
 
 void CKIVProtocolImpl::FileShareGetMemberList(std::list<FileShareMember>& members)
 {
   members.clear();
+  for (const MemberMap::value_type& entry : m_pMemberMgr->GetMembers()) {
+    if (entry.second.memberListValue != 1)
+      continue;
+    FileShareMember member;
+    memset(&member, 0, sizeof(member));
+    member.memberId = entry.first;
+    const size_t length = std::min<size_t>(static_cast<size_t>(entry.second.name.GetLength()), 255);
+    memcpy(member.name, entry.second.name.GetPointer(), length);
+    members.push_back(member);
+  }
 }
 
-void CKIVProtocolImpl::FileShareSendFile(const char* /*path*/, int /*fileId*/)
+void CKIVProtocolImpl::FileShareSendFile(const char* path, int fileId)
 {
+  m_pFileTransfer->Sender().AddFileToSend(static_cast<uint32_t>(fileId), 1, path);
 }
 
-void CKIVProtocolImpl::FileShareRequestFileTransfer(int /*first*/, int /*second*/)
+void CKIVProtocolImpl::FileShareRequestFileTransfer(int first, int second)
 {
+  QueueSignalMessage(e_msg_request_file_transfer, 0,
+                     {{Unsigned(static_cast<uint32_t>(GetLocalMemberId())),
+                       Unsigned(static_cast<uint32_t>(second)), Unsigned(static_cast<uint32_t>(first))}});
 }
 
-void CKIVProtocolImpl::FileShareSendFileInformation(const std::list<int>& /*recipients*/,
-                                                    const FileTransferInfo& /*info*/)
+void CKIVProtocolImpl::FileShareSendFileInformation(const std::list<int>& recipients,
+                                                    const FileTransferInfo& info)
 {
+  const ParamGroups items = CFileTransferWire::BuildStartItems(info);
+  for (int recipient : recipients)
+    QueueSignalMessage(e_msg_file_information, static_cast<uint32_t>(recipient), items);
 }
 
-bool CKIVProtocolImpl::FileShareCancelFileSend(int /*fileId*/)
+bool CKIVProtocolImpl::FileShareCancelFileSend(int fileId)
 {
-  return false;
+  return m_pFileTransfer->Sender().RemoveFileToSend(static_cast<uint32_t>(fileId));
 }
 
-void CKIVProtocolImpl::FileShareStopFileTransfer(int /*first*/, int /*second*/)
+void CKIVProtocolImpl::FileShareStopFileTransfer(int first, int second)
 {
+  QueueSignalMessage(e_msg_stop_file_transfer, 0,
+                     {{Unsigned(static_cast<uint32_t>(second)), Unsigned(static_cast<uint32_t>(first))}});
 }
 
-bool CKIVProtocolImpl::FFSendAction(const void* /*data*/, int /*length*/, bool /*viaSignal*/)
+bool CKIVProtocolImpl::FFSendAction(const void* data, int length, bool viaSignal)
 {
-  return false;
+  const bool queued = QueueRawRecord(viaSignal ? KIVSignalChannel : KIVVideoChannel,
+                                     e_msg_ffplay_action, data, length, 0);
+  if (!queued)
+    PTRACE(2, "Media-playback action of " << length << " bytes not queued on the "
+              << (viaSignal ? "signal" : "video") << " queue");
+  return queued;
 }
 
-void CKIVProtocolImpl::FFGetMemberName(char* /*buffer*/, int /*memberId*/)
+void CKIVProtocolImpl::FFGetMemberName(char* buffer, int memberId)
 {
+  CopyMemberName(buffer, memberId);
 }
 
-bool CKIVProtocolImpl::VoteSendAction(const void* /*data*/, int /*length*/, int /*headerValue*/)
+bool CKIVProtocolImpl::VoteSendAction(const void* data, int length, int headerValue)
 {
-  return false;
+  return QueueRawRecord(KIVSignalChannel, e_msg_vote_action, data, length,
+                        static_cast<uint32_t>(headerValue));
 }

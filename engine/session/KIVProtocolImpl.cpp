@@ -94,15 +94,11 @@ CKIVProtocolImpl::CKIVProtocolImpl(PConfig* config)
     m_pMGRCallback(nullptr),
     m_pMCUCallback(nullptr),
     m_pRecorder(nullptr),
-    m_pWhiteboard(nullptr),
-    m_pWebShare(nullptr),
-    m_pAppShare(nullptr),
-    m_pFileShare(nullptr),
-    m_pVote(nullptr),
-    m_pFFPlayer(nullptr)
+    m_pFileTransfer(nullptr)
 {
   m_pConnectionMgr->SetMessageSink(this);
   m_pConnectionMgr->SetDirectory(this);
+  CreateFileTransfer();
   CreateVideoManager();
   CreateAudioManager();
 }
@@ -126,6 +122,7 @@ CKIVProtocolImpl::~CKIVProtocolImpl()
   // The connection manager waits for its own threads, which may still be
   // handing a message to us.
   m_pConnectionMgr.reset();
+  DestroyFileTransfer();  // its sender ran on the data channel's send thread
 
   DestroyAudioManager();
   DestroyVideoManager();
@@ -253,13 +250,16 @@ void CKIVProtocolImpl::LeaveConferenceLocked()
   m_reservedFlag = 0;
   m_pConnectionMgr->LeaveConference();
   CloseAllVideoStreams();
+  // The channels' threads have stopped: no file of this conference reaches
+  // the next one, and a file half received is dropped.
+  ResetFileTransfer();
   m_pMemberMgr->Clear();
   if (!m_pConnectionMgr->IsLoggedInToManager()) {
     CEngineThread* processor = m_pMessageProcessor;
     m_pMessageProcessor = nullptr;
     StopEngineThread(processor);
   }
-  if (CFFplay* player = m_pFFPlayer)
+  if (CModuleSlot<CFFplay>::Use player(m_pFFPlayer); player)
     player->OnLeaveConference();
   DestroyCameraControl();
   ClearReceivedQueue(false, true);

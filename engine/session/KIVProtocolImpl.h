@@ -44,10 +44,13 @@
 #include "MemberListAccumulator.h"
 #include "MemberRecord.h"
 #include "ModuleCallbackPorts.h"
+#include "ModuleSlot.h"
 #include "MsgWrapper.h"
 #include "XmlProcessor.h"
 
 class CConferenceTable;
+class CEngineFileTransfer;
+struct ModuleFactories;
 class CMemberMgr;
 class CKIVProtocolImpl;
 
@@ -307,6 +310,10 @@ public:
   // destroyed). The caller forgets its pointer first. Session mutex held.
   void StopEngineThread(CEngineThread* thread);
 
+  // The best-server score of a media server (lower is better): the mean
+  // delay over 2000 ms plus the load (at most 30) over 30, times 50.
+  static uint32_t ScoreMediaServer(const ServerRecord& server);
+
   // Diagnostics for the engine's own tests.
   const CMessageProcessor* GetMessageProcessor() const { return m_pMessageProcessor; }
   size_t GetReceivedQueueLength() const;
@@ -315,6 +322,37 @@ public:
   CConnectionMgr& GetConnectionMgr() { return *m_pConnectionMgr; }
 
 protected:
+  // --- Module host (ModuleHost) ----------------------------------------------
+  // The module libraries' exports; the engine's own tests put others in.
+  virtual const ModuleFactories& GetModuleFactories();
+  // The last byte of a received file arrived (data channel's receive
+  // thread): confirms it to the server and, for a page image, refreshes
+  // the whiteboard.
+  void OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId);
+  // A module's raw record on the signal (or video) queue; false when it
+  // cannot travel or the queue refused it.
+  bool QueueRawRecord(int channel, uint32_t msgId, const void* data, int length,
+                      uint32_t extraParam);
+  // This terminal is the chairman with synchronisation on.
+  bool MaySynchronise();
+  void CopyMemberName(char* buffer, int memberId);
+
+  // --- File transfer (FileTransferHost) -----------------------------------------
+  // Made in the constructor, freed last; emptied when leaving.
+  void CreateFileTransfer();
+  void DestroyFileTransfer();
+  void ResetFileTransfer();
+  // The receiver (data channel's receive thread) and the completion of a
+  // sent file (message processor), for the handlers.
+  bool StartReceivedFile(const FileTransferInfo& info, uint32_t envelopeSenderId);
+  bool WriteReceivedPacket(uint32_t transferId, uint32_t senderId, size_t length,
+                           const void* data);
+  bool CompleteFrontFile(uint32_t transferId, int32_t* lastKind);
+
+  // --- Data-activity handlers' helpers (DataActivityHandlers) -------------------
+  bool IsFromSynchronisingChairman(const CMsgBuf& msg) const;
+  void PassOperateRight(bool granted);
+
   // --- Module callbacks, forwarded by the ports (ModuleHost) ----------------
   void PlaxSendFile(const char* path, int fileId) override;
   bool PlaxSendAction(const void* data, int length, int headerValue) override;
@@ -535,15 +573,20 @@ protected:
   // handler's alone (message processor's thread).
   CMemberListAccumulator m_memberListAccumulator;
 
-  // Data-activity modules: read without a lock by the processor and the
-  // receive threads, so a module must not be destroyed while messages for
-  // it can still be dispatched.
-  std::atomic<CWhiteboard*> m_pWhiteboard;
-  std::atomic<CWebShare*> m_pWebShare;
-  std::atomic<CAppShare*> m_pAppShare;
-  std::atomic<CFileShare*> m_pFileShare;
-  std::atomic<CVote*> m_pVote;
-  std::atomic<CFFplay*> m_pFFPlayer;
+  // Data-activity modules: read by the processor and the receive threads
+  // through their slots, so that a module is destroyed only once no call
+  // on it is in flight.
+  CModuleSlot<CWhiteboard> m_pWhiteboard;
+  CModuleSlot<CWebShare> m_pWebShare;
+  CModuleSlot<CAppShare> m_pAppShare;
+  CModuleSlot<CFileShare> m_pFileShare;
+  CModuleSlot<CVote> m_pVote;
+  CModuleSlot<CFFplay> m_pFFPlayer;
+
+  // The file sender and receiver of the data channel (FileTransferHost):
+  // made with the engine, freed once the connection manager has stopped
+  // its threads.
+  CEngineFileTransfer* m_pFileTransfer;
 
   PMutex m_serverListMutex;  // guards m_serverList
   std::list<ServerRecord> m_serverList;

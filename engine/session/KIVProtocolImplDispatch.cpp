@@ -234,36 +234,36 @@ void CKIVProtocolImpl::HandleKickedByChairmanMessage(const CMsgBuf& msg)
 
 void CKIVProtocolImpl::HandleWhiteboardActionMessage(const CMsgBuf& msg)
 {
-  if (CWhiteboard* whiteboard = m_pWhiteboard)
+  if (CModuleSlot<CWhiteboard>::Use whiteboard(m_pWhiteboard); whiteboard)
     whiteboard->ReceiveAction(msg.GetBody(), msg.GetBodyLength());
 }
 
 void CKIVProtocolImpl::HandleCollaborativeViewingActionMessage(const CMsgBuf& msg)
 {
-  if (CWebShare* webShare = m_pWebShare)
+  if (CModuleSlot<CWebShare>::Use webShare(m_pWebShare); webShare)
     webShare->ReceiveAction(msg.GetBody(), msg.GetBodyLength());
 }
 
 void CKIVProtocolImpl::HandleAppSharingActionMessage(const CMsgBuf& msg)
 {
-  if (CAppShare* appShare = m_pAppShare)
+  if (CModuleSlot<CAppShare>::Use appShare(m_pAppShare); appShare)
     appShare->ReceiveAction(msg.GetBody(), msg.GetBodyLength());
 }
 
 void CKIVProtocolImpl::HandleVoteActionMessage(const CMsgBuf& msg)
 {
-  if (CVote* vote = m_pVote)
+  if (CModuleSlot<CVote>::Use vote(m_pVote); vote)
     vote->ReceiveAction(msg.GetBody(), msg.GetBodyLength());
 }
 
 void CKIVProtocolImpl::HandleAllowCreateCollaborativeViewingMessage(const CMsgBuf& /*msg*/)
 {
-  if (CWebShare* webShare = m_pWebShare)
+  if (CModuleSlot<CWebShare>::Use webShare(m_pWebShare); webShare)
     webShare->SetReady();
 }
 
 void CKIVProtocolImpl::HandleAllowCreateVotingMessage(const CMsgBuf& /*msg*/)
 {
-  if (CVote* vote = m_pVote)
+  if (CModuleSlot<CVote>::Use vote(m_pVote); vote)
     vote->AllowCreateVoting();
 }

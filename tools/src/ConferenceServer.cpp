@@ -37,7 +37,15 @@ ConferenceServer::ConferenceServer(SimState& state, MembersChanged membersChange
           },
           [this](std::uint32_t memberId, std::string* name) { return IsJoined(memberId, name); }),
       video_([this](auto... a) { return SendToMember(a...); },
-             [this](const std::string& text) { state_.Error(text); }) {}
+             [this](const std::string& text) { state_.Error(text); }),
+      relays_(
+          state, [this](std::uint32_t memberId, int channel, std::uint32_t msgId,
+                        const std::string& body, std::uint32_t senderId, std::uint32_t extraParam) {
+            return SendToMember(memberId, channel, msgId, body, senderId, extraParam);
+          },
+          [this](std::uint32_t conferenceId) { return Members(conferenceId); },
+          [this](std::uint32_t conferenceId) { return rooms_.Snapshot(conferenceId); },
+          [this](std::uint32_t memberId, int channel) { CloseChannel(memberId, channel, milliseconds(0)); }) {}
 
 ConferenceServer::~ConferenceServer() { Stop(); }
 
@@ -364,6 +372,7 @@ void ConferenceServer::HandleOpened(Channel& channel, const ReceivedMessage& mes
                      " channel");
       break;
     default:
+      if (relays_.Handle(memberId, index, message)) break;
       if (ConferenceRooms::IsRequest(message.msgId())) {
         if (index != kSignalChannel)
           state_.Error("conference: request " + id + " on the " + ChannelName(index) +
@@ -461,6 +470,7 @@ bool ConferenceServer::SendAudio(std::uint32_t memberId, const std::string& byte
 }
 
 void ConferenceServer::Tick() {
+  relays_.Tick();
   milliseconds interval;
   {
     std::lock_guard<std::mutex> lock(state_.mutex);

@@ -7,6 +7,7 @@
 #include "ConferenceRooms.h"
 #include "Connection.h"
 #include "KivSimVideo.h"
+#include "DataRelays.h"
 #include "SimState.h"
 
 #include <functional>
@@ -41,6 +42,7 @@ class ConferenceServer {
   std::vector<std::uint32_t> Members(std::uint32_t conferenceId) const;
   ConferenceRooms& Rooms() { return rooms_; }
   VideoRelay& Video() { return video_; }
+  DataRelays& Relays() { return relays_; }
   // Tells the conference that the meeting is over and closes its
   // terminals' channels after 'closeAfter' (negative: never).
   int EndMeeting(std::uint32_t conferenceId, milliseconds closeAfter);
@@ -104,6 +106,7 @@ class ConferenceServer {
   // taken first; never called with mutex_ held.
   ConferenceRooms rooms_;
   VideoRelay video_;  // sends through SendToMember
+  DataRelays relays_;  // calls back like rooms_, after it in the lock order
 };
 
 }  // namespace kivsim

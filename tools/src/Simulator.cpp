@@ -290,6 +290,11 @@ int Simulator::CloseChannel(std::uint32_t memberId, int channel, milliseconds de
   return impl_->running ? impl_->conference->CloseChannel(memberId, channel, delay) : 0;
 }
 
+void Simulator::CloseDataChannelAfterPackets(std::uint32_t memberId, int packets) {
+  std::lock_guard<std::mutex> life(impl_->lifeMutex);
+  if (impl_->running) impl_->conference->Relays().CloseDataChannelAfterPackets(memberId, packets);
+}
+
 // --- Manager side -------------------------------------------------------
 
 std::vector<std::uint32_t> Simulator::OnlineUsers() const {

@@ -1,6 +1,7 @@
 #include <ptlib/file.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #ifdef _WIN32
@@ -279,6 +280,36 @@ bool PFile::Remove(const PFilePath& path)
   return DeleteFileA(path) != 0;
 #else
   return ::unlink(path) == 0;
+#endif
+}
+
+bool PFile::Rename(const PFilePath& oldName, const PString& newName, bool force)
+{
+  if (newName.IsEmpty())
+    return false;
+  // A separator byte that is the second byte of a two-byte character of
+  // the ANSI code page is part of the name, not a separator.
+  for (PINDEX i = 0; i < newName.GetLength(); ++i) {
+#ifdef _WIN32
+    if (IsDBCSLeadByte(static_cast<BYTE>(newName[i])) && i + 1 < newName.GetLength()) {
+      ++i;
+      continue;
+    }
+#endif
+    if (IsSeparator(newName[i]))
+      return false;
+  }
+  const PString target = oldName.GetDirectory() + newName;
+#ifdef _WIN32
+  return MoveFileExA(oldName, target, force ? MOVEFILE_REPLACE_EXISTING : 0) != 0;
+#else
+  if (force)
+    return ::rename(oldName, target) == 0;
+  // A hard link fails when the name is taken, so nothing is ever replaced.
+  if (::link(oldName, target) != 0)
+    return false;
+  ::unlink(oldName);
+  return true;
 #endif
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -157,3 +158,47 @@ TEST(PProcessTest, KnowsItsMakerVersionAndFile)
 }
 
 } // namespace
+
+namespace {
+
+void WriteWhole(const PFilePath& path, const char* text)
+{
+  PFile file(path, PFile::WriteOnly);
+  ASSERT_TRUE(file.IsOpen());
+  ASSERT_TRUE(file.Write(text, static_cast<PINDEX>(strlen(text))));
+}
+
+std::string ReadWhole(const PFilePath& path)
+{
+  PFile file(path, PFile::ReadOnly);
+  char buffer[64] = {};
+  if (!file.IsOpen() || !file.Read(buffer, sizeof(buffer) - 1))
+    return std::string();
+  return std::string(buffer, static_cast<size_t>(file.GetLastReadCount()));
+}
+
+} // namespace
+
+TEST(PFileTest, RenameKeepsAnExistingFileUnlessForced)
+{
+  const PString stem = UniqueName("rename");
+  const PFilePath from(stem + "_a.txt");
+  const PString toName = stem + "_b.txt";
+  const PFilePath to(toName);
+  WriteWhole(from, "new");
+  WriteWhole(to, "old");
+
+  EXPECT_FALSE(PFile::Rename(from, toName)) << "the name is taken";
+  EXPECT_EQ(ReadWhole(to), "old");
+  EXPECT_TRUE(PFile::Exists(from));
+
+  EXPECT_TRUE(PFile::Rename(from, toName, true));
+  EXPECT_EQ(ReadWhole(to), "new");
+  EXPECT_FALSE(PFile::Exists(from));
+
+  EXPECT_TRUE(PFile::Rename(to, stem + "_c.txt"));
+  EXPECT_EQ(ReadWhole(PFilePath(stem + "_c.txt")), "new");
+  EXPECT_FALSE(PFile::Rename(PFilePath(stem + "_c.txt"), PString("sub") + kSep + "d.txt"))
+      << "a new name never leaves the folder";
+  PFile::Remove(PFilePath(stem + "_c.txt"));
+}

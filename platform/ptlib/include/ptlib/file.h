@@ -56,6 +56,10 @@ public:
 
   static bool Exists(const PFilePath& path);
   static bool Remove(const PFilePath& path);
+  // Renames a file within its folder: newName is a file name only. Without
+  // force an existing file of that name is left alone and the rename fails;
+  // with force it is replaced in one step.
+  static bool Rename(const PFilePath& oldName, const PString& newName, bool force = false);
 
 private:
   PFilePath m_path;

@@ -1,0 +1,88 @@
+// The file receiver: stores the file another member sends on the data
+// channel, fed by the start-message and packet handlers on the data
+// channel's receive thread.
+//
+// A file is written under a temporary name in its target folder and gets
+// its own name only once its last byte has arrived, so a half file never
+// carries a real name: a file that does not arrive whole (a new start
+// message, the channel or the conference lost) is deleted. The name a
+// member sent is confined to its last component; a page image (kind 0) is
+// stored in the sub-folder of its sender's user id in the virtual print
+// folder, where it replaces the older image of the same page; a shared file
+// (any other kind) in the download folder, where it never replaces a file:
+// it takes the next free name "name (n).ext" instead. A file is refused
+// (counted, not written) when its name cannot be confined, its folder is
+// not set, its announced size is above the configured limit, or its sender
+// differs from the member who sent the start message. A refused file is
+// still reported complete once its bytes have arrived, since the sender
+// waits for that before it sends anything else.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <ptlib.h>
+
+#include "FileTransferInfo.h"
+
+class CFileReceiverHost
+{
+public:
+  virtual ~CFileReceiverHost() {}
+  virtual PString GetPrintFolder() = 0;
+  virtual PString GetDownloadFolder() = 0;
+  // max_transfer_file_size in bytes; 0 sets no limit.
+  virtual uint32_t GetMaxTransferFileSize() = 0;
+  // Kind 1: about every 200 ms and once at the end.
+  virtual void OnReceiveProgress(uint32_t transferId, uint32_t bytesReceived) = 0;
+  // The last byte of a file has arrived (stored or refused).
+  virtual void OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId) = 0;
+};
+
+class CFileReceiver
+{
+public:
+  typedef std::function<uint64_t()> Clock;  // milliseconds, never going back
+
+  static constexpr unsigned ProgressIntervalMs = 201;
+  static constexpr int MaxUniqueNameTries = 1000;
+
+  explicit CFileReceiver(CFileReceiverHost& host, Clock clock = Clock());
+  ~CFileReceiver();
+
+  // A start message: the file before it, if unfinished, is dropped. True
+  // when the output file was opened (a 0-byte file completes at once).
+  bool StartReceivedFile(const FileTransferInfo& info, uint32_t envelopeSenderId);
+  // True when the packet belongs to the file being received.
+  bool WriteReceivedPacket(uint32_t transferId, uint32_t senderId, size_t length,
+                           const void* data);
+  // Drops an unfinished file (leaving the conference, closing the engine).
+  void Abandon();
+
+  bool IsReceiving() const;
+  // Where the last completed file was stored (empty when it was refused).
+  PString GetLastStoredPath() const;
+
+  // "name (n).ext" for n = 1, 2, ...: the first name not taken in folder.
+  static std::string UniqueName(const PString& folder, const std::string& name);
+
+private:
+  void DropOutput();      // mutex held
+  void FinishFile();      // mutex held
+  void Reset();           // mutex held
+
+  CFileReceiverHost& m_host;
+  Clock m_clock;
+  mutable PMutex m_mutex;  // guards everything below
+  FileTransferInfo m_current;  // all zeros when idle
+  bool m_active;
+  PFile m_file;
+  PString m_folder;      // with its trailing separator
+  std::string m_name;    // confined name
+  PFilePath m_tempPath;
+  uint32_t m_received;
+  bool m_progressClockStarted;
+  uint64_t m_lastProgress;
+  PString m_lastStoredPath;
+};

@@ -1,0 +1,140 @@
+#include "FileTransferWire.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+ParamGroups CFileTransferWire::BuildStartItems(const FileTransferInfo& info)
+{
+  const size_t nameLength = strnlen(info.name, FileTransferInfo::kNameSize - 1);
+  ParamGroup items;
+  items.push_back(PString(static_cast<unsigned>(info.transferId)));
+  items.push_back(PString(info.name, static_cast<PINDEX>(nameLength)));
+  items.push_back(PString(static_cast<unsigned>(info.size)));
+  items.push_back(PString(static_cast<int>(info.kind)));
+  items.push_back(PString(static_cast<int>(info.iconIndex)));
+  items.push_back(PString(static_cast<unsigned>(info.senderId)));
+  return ParamGroups(1, items);
+}
+
+bool CFileTransferWire::ParseStartItems(const ParamGroups& groups, FileTransferInfo& info)
+{
+  if (groups.empty() || groups[0].size() < StartItemCount)
+    return false;
+  const ParamGroup& items = groups[0];
+  FileTransferInfo parsed;
+  memset(&parsed, 0, sizeof(parsed));
+  const std::string& name = items[1].AsStdString();
+  // A name stops at its first NUL, as the record holds it.
+  const size_t length = std::min(strnlen(name.c_str(), name.size()),
+                                 FileTransferInfo::kNameSize - 1);
+  memcpy(parsed.name, name.data(), length);
+  parsed.transferId = static_cast<uint32_t>(items[0].AsUnsigned());
+  parsed.size = static_cast<uint32_t>(items[2].AsUnsigned());
+  parsed.kind = static_cast<int32_t>(items[3].AsUnsigned());
+  parsed.iconIndex = static_cast<int32_t>(items[4].AsUnsigned());
+  parsed.senderId = static_cast<uint32_t>(items[5].AsUnsigned());
+  info = parsed;
+  return true;
+}
+
+void CFileTransferWire::EncodePacketHeader(uint32_t transferId, uint32_t senderId,
+                                           unsigned char* out)
+{
+  const uint32_t values[2] = { transferId, senderId };
+  for (int v = 0; v < 2; ++v)
+    for (int b = 0; b < 4; ++b)
+      out[v * 4 + b] = static_cast<unsigned char>(values[v] >> (24 - 8 * b));
+}
+
+bool CFileTransferWire::ParsePacket(const void* body, size_t length, uint32_t& transferId,
+                                    uint32_t& senderId, const unsigned char*& data,
+                                    size_t& dataLength)
+{
+  if (body == nullptr || length < PacketHeaderSize)
+    return false;
+  const unsigned char* bytes = static_cast<const unsigned char*>(body);
+  auto u32 = [bytes](size_t at) {
+    return static_cast<uint32_t>(bytes[at]) << 24 | static_cast<uint32_t>(bytes[at + 1]) << 16 |
+           static_cast<uint32_t>(bytes[at + 2]) << 8 | static_cast<uint32_t>(bytes[at + 3]);
+  };
+  transferId = u32(0);
+  senderId = u32(4);
+  data = bytes + PacketHeaderSize;
+  dataLength = length - PacketHeaderSize;
+  return true;
+}
+
+bool CFileTransferWire::IsCp936LeadByte(unsigned char byte)
+{
+  return byte >= 0x81 && byte <= 0xFE;
+}
+
+namespace {
+
+// Start of the last component after any of the separators, stepping over
+// two-byte characters whole.
+size_t LastComponentStart(const char* path, const char* separators,
+                          CFileTransferWire::LeadByteTest isLeadByte)
+{
+  size_t start = 0;
+  for (size_t i = 0; path[i] != '\0'; ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (isLeadByte != nullptr && isLeadByte(c) && path[i + 1] != '\0') {
+      ++i;
+      continue;
+    }
+    if (strchr(separators, c) != nullptr)
+      start = i + 1;
+  }
+  return start;
+}
+
+bool IsDeviceName(const std::string& name)
+{
+  std::string stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ')
+    stem.pop_back();
+  for (char& c : stem)
+    c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  static const char* const kNames[] = { "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$" };
+  for (const char* device : kNames)
+    if (stem == device)
+      return true;
+  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
+         stem[3] >= '1' && stem[3] <= '9';
+}
+
+} // namespace
+
+std::string CFileTransferWire::BareName(const char* path, LeadByteTest isLeadByte)
+{
+  if (path == nullptr)
+    return std::string();
+  return std::string(path + LastComponentStart(path, "\\/", isLeadByte));
+}
+
+bool CFileTransferWire::ConfineReceivedName(const char* name, std::string& out,
+                                           LeadByteTest isLeadByte)
+{
+  if (name == nullptr)
+    return false;
+  std::string bare(name + LastComponentStart(name, "\\/:", isLeadByte));
+  while (!bare.empty() && (bare.back() == ' ' || bare.back() == '.'))
+    bare.pop_back();
+  if (bare.empty())
+    return false;  // also "." and ".."
+  for (size_t i = 0; i < bare.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bare[i]);
+    if (isLeadByte != nullptr && isLeadByte(c) && i + 1 < bare.size()) {
+      ++i;
+      continue;
+    }
+    if (c < 0x20 || c == 0x7F || strchr("<>\"|?*", c) != nullptr)
+      return false;
+  }
+  if (IsDeviceName(bare))
+    return false;
+  out = bare;
+  return true;
+}

@@ -1,0 +1,60 @@
+// The two messages that carry a file on the data channel, as bytes.
+//
+// Start message (e_msg_start_file_transfer, 2000036): one parameter group of
+// six decimal items: transfer id, file name, size, kind, icon index, sender
+// member id (ids and the size unsigned, kind and icon index signed).
+//
+// File packet (e_msg_file_packet, 2000038), raw body:
+//   offset 0  u32 big-endian  transfer id
+//   offset 4  u32 big-endian  sender member id
+//   offset 8  1 to 876 bytes  file data, in file order
+//
+// Both parsers take what any member may have sent, so they check every
+// count and length and never read past the body.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "FileTransferInfo.h"
+#include "XmlProcessor.h"
+
+class CFileTransferWire
+{
+public:
+  static constexpr size_t PacketHeaderSize = 8;
+  static constexpr size_t MaxPacketData = 876;
+  static constexpr size_t MaxPacketBody = PacketHeaderSize + MaxPacketData;  // 884
+  static constexpr size_t StartItemCount = 6;
+
+  // The items of a start message (also those of e_msg_file_information).
+  static ParamGroups BuildStartItems(const FileTransferInfo& info);
+  // Fills info from group 0 (at least six items); the name is cut to 259
+  // bytes. False, info untouched, when the groups are too few.
+  static bool ParseStartItems(const ParamGroups& groups, FileTransferInfo& info);
+
+  // Whether a byte starts a two-byte character of the terminals' ANSI code
+  // page (a two-byte character's second byte may be a '\\' or '/'). The
+  // default follows code page 936; the Windows engine passes the system's
+  // own test.
+  typedef bool (*LeadByteTest)(unsigned char byte);
+  static bool IsCp936LeadByte(unsigned char byte);
+
+  // The part of a path after its last folder separator ('\\' or '/').
+  static std::string BareName(const char* path, LeadByteTest isLeadByte = &IsCp936LeadByte);
+  // The name a received file may be stored under: the last component of
+  // what a member sent (after any '\\', '/' or drive or stream ':'), without
+  // trailing blanks and points; refused (false) when nothing is left, when
+  // it is "." or "..", holds a control character or one of <>"|?*, or is a
+  // device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any extension).
+  static bool ConfineReceivedName(const char* name, std::string& out,
+                                  LeadByteTest isLeadByte = &IsCp936LeadByte);
+
+  // Writes the 8-byte packet header into out (at least 8 bytes).
+  static void EncodePacketHeader(uint32_t transferId, uint32_t senderId, unsigned char* out);
+  // Splits a packet body. False when it is shorter than the header; the
+  // data may be empty when the body is exactly the header.
+  static bool ParsePacket(const void* body, size_t length, uint32_t& transferId,
+                          uint32_t& senderId, const unsigned char*& data, size_t& dataLength);
+};

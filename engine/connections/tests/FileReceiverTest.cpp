@@ -1,0 +1,273 @@
+// The file receiver: files stored whole under their confined names, page
+// images in the folder of their sender's user id, refusals, unique names,
+// dropped incomplete files and the progress rhythm.
+#include "FileReceiver.h"
+#include "FileTransferWire.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "FileTransferTestSupport.h"
+
+using namespace kivtest;
+
+namespace {
+
+struct Received
+{
+  int32_t kind;
+  uint32_t senderId;
+  uint32_t transferId;
+};
+
+class RecordingHost : public CFileReceiverHost
+{
+public:
+  PString GetPrintFolder() override { return printFolder; }
+  PString GetDownloadFolder() override { return downloadFolder; }
+  uint32_t GetMaxTransferFileSize() override { return maxSize; }
+  void OnReceiveProgress(uint32_t transferId, uint32_t bytes) override
+  {
+    progress.push_back({ transferId, bytes });
+  }
+  void OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId) override
+  {
+    received.push_back({ kind, senderId, transferId });
+  }
+
+  PString printFolder;
+  PString downloadFolder;
+  uint32_t maxSize = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> progress;
+  std::vector<Received> received;
+};
+
+const uint32_t kSender = 0x00050003;  // conference 5, user 3
+
+FileTransferInfo Info(const char* name, uint32_t size, int32_t kind = 1, uint32_t transferId = 9,
+                      uint32_t senderId = kSender)
+{
+  FileTransferInfo info;
+  memset(&info, 0, sizeof(info));
+  strncpy(info.name, name, sizeof(info.name) - 1);
+  info.size = size;
+  info.kind = kind;
+  info.transferId = transferId;
+  info.senderId = senderId;
+  return info;
+}
+
+class FileReceiverTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    root = ScratchFolder("recv");
+    host.downloadFolder = Join(root, "down").c_str();
+    host.printFolder = Join(root, "print").c_str();
+  }
+
+  // Sends bytes in packets of at most 876 data bytes.
+  void Feed(CFileReceiver& receiver, const std::string& bytes, uint32_t transferId = 9,
+            uint32_t senderId = kSender)
+  {
+    for (size_t at = 0; at < bytes.size(); at += 876) {
+      const size_t n = std::min<size_t>(876, bytes.size() - at);
+      EXPECT_TRUE(receiver.WriteReceivedPacket(transferId, senderId, n, bytes.data() + at));
+    }
+  }
+
+  std::string root;
+  RecordingHost host;
+};
+
+TEST_F(FileReceiverTest, AFileArrivesWholeUnderItsNameAndIsReportedOnce)
+{
+  CFileReceiver receiver(host);
+  const std::string bytes = PatternBytes(2000);
+  ASSERT_TRUE(receiver.StartReceivedFile(Info("report.bin", 2000), kSender));
+  EXPECT_TRUE(receiver.IsReceiving());
+  Feed(receiver, bytes.substr(0, 1752));
+  EXPECT_TRUE(host.received.empty());
+  EXPECT_EQ(ReadFileBytes(Join(root, "down/report.bin")), "<missing>")
+      << "no file carries its name before its last byte";
+  Feed(receiver, bytes.substr(1752));
+
+  EXPECT_EQ(ReadFileBytes(Join(root, "down/report.bin")), bytes);
+  EXPECT_EQ(FilesBelow(root), std::set<std::string>({ "down/report.bin" }));
+  ASSERT_EQ(host.received.size(), 1u);
+  EXPECT_EQ(host.received[0].kind, 1);
+  EXPECT_EQ(host.received[0].senderId, kSender);
+  EXPECT_EQ(host.received[0].transferId, 9u);
+  EXPECT_FALSE(receiver.IsReceiving());
+  EXPECT_FALSE(receiver.WriteReceivedPacket(9, kSender, 3, "abc")) << "idle again";
+}
+
+TEST_F(FileReceiverTest, APageImageLandsInTheFolderOfItsSendersUserIdAndReplacesTheOldOne)
+{
+  CFileReceiver receiver(host);
+  for (const char* content : { "first image", "second image" }) {
+    ASSERT_TRUE(receiver.StartReceivedFile(Info("2.jpg", static_cast<uint32_t>(strlen(content)), 0,
+                                                0x00010002), kSender));
+    Feed(receiver, content, 0x00010002);
+    EXPECT_EQ(ReadFileBytes(Join(root, "print/3/2.jpg")), content);
+  }
+  EXPECT_EQ(FilesBelow(root), std::set<std::string>({ "print/3/2.jpg" }));
+  EXPECT_EQ(receiver.GetLastStoredPath(), PString(Join(root, "print/3/2.jpg").c_str()).Replace("/", PString(kPathSeparator), true));
+  EXPECT_TRUE(host.progress.empty()) << "page images report no progress";
+}
+
+TEST_F(FileReceiverTest, ASharedFileNeverReplacesAFileItTakesTheNextFreeName)
+{
+  PDirectory::Create(host.downloadFolder);
+  WriteFileBytes(Join(root, "down/a.txt"), "mine");
+  WriteFileBytes(Join(root, "down/a (1).txt"), "mine too");
+  CFileReceiver receiver(host);
+  ASSERT_TRUE(receiver.StartReceivedFile(Info("a.txt", 5), kSender));
+  Feed(receiver, "yours");
+  EXPECT_EQ(ReadFileBytes(Join(root, "down/a.txt")), "mine");
+  EXPECT_EQ(ReadFileBytes(Join(root, "down/a (1).txt")), "mine too");
+  EXPECT_EQ(ReadFileBytes(Join(root, "down/a (2).txt")), "yours");
+}
+
+TEST_F(FileReceiverTest, AZeroByteFileCompletesAtItsStart)
+{
+  CFileReceiver receiver(host);
+  EXPECT_TRUE(receiver.StartReceivedFile(Info("empty.txt", 0), kSender));
+  ASSERT_EQ(host.received.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(Join(root, "down/empty.txt")), "");
+  EXPECT_FALSE(receiver.IsReceiving());
+}
+
+TEST_F(FileReceiverTest, AnUnfinishedFileIsDroppedByTheNextStartAndByAbandon)
+{
+  CFileReceiver receiver(host);
+  ASSERT_TRUE(receiver.StartReceivedFile(Info("half.bin", 2000, 1, 1), kSender));
+  Feed(receiver, PatternBytes(876), 1);
+  ASSERT_TRUE(receiver.StartReceivedFile(Info("whole.bin", 3, 1, 2), kSender));
+  EXPECT_FALSE(receiver.WriteReceivedPacket(1, kSender, 3, "old")) << "the old transfer is over";
+  Feed(receiver, "new", 2);
+  ASSERT_TRUE(receiver.StartReceivedFile(Info("lost.bin", 10, 1, 3), kSender));
+  Feed(receiver, "12345", 3);
+  receiver.Abandon();
+  EXPECT_EQ(FilesBelow(root), std::set<std::string>({ "down/whole.bin" }));
+  ASSERT_EQ(host.received.size(), 1u);
+  EXPECT_EQ(host.received[0].transferId, 2u);
+}
+
+TEST_F(FileReceiverTest, PacketsOfAnotherTransferOrSenderAndPacketsWhileIdleAreIgnored)
+{
+  CFileReceiver receiver(host);
+  EXPECT_FALSE(receiver.WriteReceivedPacket(0, 0, 3, "abc")) << "all-zero idle description";
+  ASSERT_TRUE(receiver.StartReceivedFile(Info("x.bin", 3), kSender));
+  EXPECT_FALSE(receiver.WriteReceivedPacket(10, kSender, 3, "abc"));
+  EXPECT_FALSE(receiver.WriteReceivedPacket(9, kSender + 1, 3, "abc"));
+  Feed(receiver, "xyz");
+  EXPECT_EQ(ReadFileBytes(Join(root, "down/x.bin")), "xyz");
+  EXPECT_EQ(host.received.size(), 1u);
+}
+
+// What a member may announce, and where it ends up: always inside the
+// folder the kind names, or nowhere.
+TEST_F(FileReceiverTest, HostileNamesAndSizesAreConfinedOrRefused)
+{
+  struct Case
+  {
+    const char* name;
+    uint32_t size;
+    int32_t kind;
+    uint32_t announcedSender;  // item 5
+    const char* stored;        // below root; null: refused
+  };
+  const Case cases[] = {
+    { "..\\..\\evil.txt", 4, 1, kSender, "down/evil.txt" },
+    { "../../evil.txt", 4, 1, kSender, "down/evil.txt" },
+    { "C:\\Windows\\system.ini", 4, 1, kSender, "down/system.ini" },
+    { "/etc/passwd", 4, 1, kSender, "down/passwd" },
+    { "c:evil.txt", 4, 1, kSender, "down/evil.txt" },
+    { "a.txt:hidden", 4, 1, kSender, "down/hidden" },
+    { "trail. . ", 4, 1, kSender, "down/trail" },
+    { "..", 4, 1, kSender, nullptr },
+    { "sub\\..", 4, 1, kSender, nullptr },
+    { "", 4, 1, kSender, nullptr },
+    { "folder\\", 4, 1, kSender, nullptr },
+    { "CON", 4, 1, kSender, nullptr },
+    { "nul.txt", 4, 1, kSender, nullptr },
+    { "Com1.log", 4, 1, kSender, nullptr },
+    { "a\x01" "b", 4, 1, kSender, nullptr },
+    { "what?.txt", 4, 1, kSender, nullptr },
+    { "pipe|.txt", 4, 1, kSender, nullptr },
+    { "big.bin", 1001, 1, kSender, nullptr },            // above the limit
+    { "limit.bin", 1000, 1, kSender, "down/limit.bin" },  // at the limit
+    { "..\\7\\1.jpg", 4, 0, kSender, "print/3/1.jpg" },
+    { "2.jpg", 4, 0, 0x00050007, nullptr },  // folder of another member than the envelope's
+    { "\xb1\x5c.txt", 4, 1, kSender, "down/\xb1\x5c.txt" },  // a two-byte character ending in 0x5C
+  };
+  host.maxSize = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("name ") + c.name);
+    const std::string folder = ScratchFolder("hostile");
+    host.downloadFolder = Join(folder, "down").c_str();
+    host.printFolder = Join(folder, "print").c_str();
+    host.received.clear();
+    CFileReceiver receiver(host);
+    const bool opened = receiver.StartReceivedFile(Info(c.name, c.size, c.kind, 9, c.announcedSender),
+                                                   kSender);
+    EXPECT_EQ(opened, c.stored != nullptr);
+    Feed(receiver, PatternBytes(c.size), 9, c.announcedSender);
+    const std::set<std::string> found = FilesBelow(folder);
+    if (c.stored == nullptr) {
+      EXPECT_TRUE(found.empty());
+    }
+    else {
+      EXPECT_EQ(found.size(), 1u);
+      EXPECT_EQ(ReadFileBytes(Join(folder, c.stored)), PatternBytes(c.size));
+    }
+    ASSERT_EQ(host.received.size(), 1u) << "refused or not, the sender hears the end";
+  }
+}
+
+TEST_F(FileReceiverTest, WithoutAFolderNothingIsWrittenAnywhere)
+{
+  host.downloadFolder = "";
+  host.printFolder = "";
+  CFileReceiver receiver(host);
+  EXPECT_FALSE(receiver.StartReceivedFile(Info("a.txt", 3), kSender));
+  Feed(receiver, "abc");
+  EXPECT_FALSE(receiver.StartReceivedFile(Info("1.jpg", 3, 0), kSender));
+  Feed(receiver, "abc");
+  EXPECT_TRUE(FilesBelow(root).empty());
+  EXPECT_EQ(host.received.size(), 2u);
+}
+
+TEST_F(FileReceiverTest, MoreBytesThanAnnouncedDropTheFile)
+{
+  CFileReceiver receiver(host);
+  ASSERT_TRUE(receiver.StartReceivedFile(Info("over.bin", 4), kSender));
+  EXPECT_TRUE(receiver.WriteReceivedPacket(9, kSender, 6, "abcdef"));
+  EXPECT_TRUE(FilesBelow(root).empty());
+  EXPECT_EQ(host.received.size(), 1u);
+}
+
+TEST_F(FileReceiverTest, ProgressComesAtMostEvery201MsAndOnceAtTheEnd)
+{
+  uint64_t now = 1000;
+  CFileReceiver receiver(host, [&now]() { return now; });
+  const std::string bytes = PatternBytes(876 * 6);
+  ASSERT_TRUE(receiver.StartReceivedFile(Info("p.bin", static_cast<uint32_t>(bytes.size())), kSender));
+  const uint64_t steps[] = { 0, 100, 200, 201, 50, 300 };  // ms before each packet
+  for (int i = 0; i < 6; ++i) {
+    now += steps[i];
+    receiver.WriteReceivedPacket(9, kSender, 876, bytes.data() + 876 * i);
+  }
+  // Packet times 1000 (clock starts), 1100, 1300 (report), 1501 (report),
+  // 1551, 1851 (the end).
+  const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+    { 9, 876 * 3 }, { 9, 876 * 4 }, { 9, 876 * 6 } };
+  EXPECT_EQ(host.progress, expected);
+}
+
+} // namespace

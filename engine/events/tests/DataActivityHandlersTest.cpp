@@ -1,0 +1,438 @@
+// The data-activity event handlers, driven through the receipt hook, the
+// received queue and the dispatcher of an engine that has joined the
+// simulator's conference: for each message body, the callbacks and module
+// calls it causes, in order. Every delivery ends with a message that only
+// writes its processing line (and tells the shared browser it may start,
+// which the log leaves out); once that line is there, everything before it
+// has been handled.
+#include "EngineTestSupport.h"
+
+#include "AppShare.h"
+#include "FFplay.h"
+#include "FileShare.h"
+#include "Vote.h"
+
+#include <KivSimWire.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace enginetest;
+
+const int kOwn = static_cast<int>(SimSetup::kAliceMember);  // 327683
+const int kBob = static_cast<int>(SimSetup::kBobMember);    // 327684
+const int kCarol = 100;   // ids that are digits of one another
+const int kDave = 1001;
+
+const uint32_t kSentinelId = 2000046;
+const char* const kSentinelLine =
+    "Processing message from mcu -> e_msg_allow_create_collaborative_viewing";
+
+std::string N(int64_t value) { return kivsim::NumberText(static_cast<uint32_t>(value)); }
+std::string Body(const kivsim::ParamGroups& groups) { return kivsim::BuildBody(groups); }
+
+class EventLog
+{
+public:
+  void Add(const std::string& event)
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_events.push_back(event);
+  }
+  std::vector<std::string> Take()
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::string> taken;
+    taken.swap(m_events);
+    return taken;
+  }
+
+private:
+  std::mutex m_mutex;
+  std::vector<std::string> m_events;
+};
+
+template <typename... Args>
+std::string Call(const char* name, const Args&... args)
+{
+  std::ostringstream text;
+  text << name << "(";
+  const char* separator = "";
+  ((text << separator << args, separator = ","), ...);
+  text << ")";
+  return text.str();
+}
+
+class RecordingSink : public CMCUCallback
+{
+public:
+  explicit RecordingSink(EventLog& log) : m_log(log) {}
+  void OnMemberJoined(int, const PString&, int) override {}
+  void OnMemberLeft(int, const PString&) override {}
+  void OnSpeakingRightChanged(int, bool) override {}
+  void OnConferenceStatus(const PString&, const PString&, const PString&, const PString&,
+                          const PString&) override {}
+  void OnVideoLayoutSync(VideoLayoutRecord) override {}
+  void OnChatMessage(int, const PString&, ChatFormat) override {}
+  void OnRollingText(int, const PString&) override {}
+  void OnConferenceComingToEnd(const PString&) override {}
+  void OnDataConferenceLayout(int tab) override { m_log.Add(Call("OnDataConferenceLayout", tab)); }
+  void OnConferenceModeChanged(bool) override {}
+  void OnDataOperationRightChanged(int member, bool has) override
+  {
+    m_log.Add(Call("OnDataOperationRightChanged", member, has));
+  }
+  void OnApplyForSpeaking(const PString&, int) override {}
+  void OnApplyDataOperationRight(const PString& name, int member) override
+  {
+    m_log.Add(Call("OnApplyDataOperationRight", name, member));
+  }
+  void OnMCUDisconnected() override {}
+  void OnMeetingOver() override {}
+  void OnKickedByChairman() override {}
+  void OnChairmanChanged(int) override {}
+
+private:
+  EventLog& m_log;
+};
+
+// The six modules, each writing its calls to the log.
+class LoggingWhiteboard : public CWhiteboard
+{
+public:
+  explicit LoggingWhiteboard(EventLog& log) : m_log(log) {}
+  KIVWindowHandle GetWindowHandle() override { return nullptr; }
+  void SetLocalId(uint32_t) override {}
+  void SetPrintFolder(const char*) override {}
+  bool ReceiveAction(const void*, uint32_t) override { return true; }
+  void Refresh(uint32_t fileId) override { m_log.Add(Call("Whiteboard.Refresh", fileId)); }
+  void SetReady(uint32_t value) override { m_log.Add(Call("Whiteboard.SetReady", value)); }
+  void SetScrollPosition(uint32_t x, uint32_t y) override { m_log.Add(Call("Whiteboard.SetScrollPosition", x, y)); }
+  void SetOperateRight(bool granted) override { m_log.Add(Call("Whiteboard.SetOperateRight", granted)); }
+  void AnnounceCurrentPage() override {}
+  void ShareScreen() override {}
+  void SetMaxPrintPages(uint32_t) override {}
+  void SetCallback(CPlaxCallback*) override {}
+
+private:
+  EventLog& m_log;
+};
+
+class LoggingWebShare : public CWebShare
+{
+public:
+  explicit LoggingWebShare(EventLog& log) : m_log(log) {}
+  KIVWindowHandle GetWindowHandle() override { return nullptr; }
+  void SetLocalId(int) override {}
+  void ReceiveAction(const void*, int) override {}
+  void SetReady() override {}  // the sentinel's effect
+  void SetScrollPosition(int x, int y) override { m_log.Add(Call("WebShare.SetScrollPosition", x, y)); }
+  void SetOperateRight(bool granted) override { m_log.Add(Call("WebShare.SetOperateRight", granted)); }
+  void Resync() override {}
+  void SetCallback(CWebShareCallback*) override {}
+
+private:
+  EventLog& m_log;
+};
+
+class LoggingAppShare : public CAppShare
+{
+public:
+  explicit LoggingAppShare(EventLog& log) : m_log(log) {}
+  KIVWindowHandle GetWindowHandle() override { return nullptr; }
+  void SetLocalId(int) override {}
+  void SetOperateRight(bool granted) override { m_log.Add(Call("AppShare.SetOperateRight", granted)); }
+  void ReceiveAction(const void*, int) override {}
+  void OnSharedFrame(const void*, int, int) override {}
+  void OnMemberLeft(int) override {}
+  int GetViewedMemberId() override { return -1; }
+  void SetAuditControlRight(bool) override {}
+  void SetPromptSound(const char*) override {}
+  void SetShowExtraInfo(bool) override {}
+  void SetCallback(CAppShareCallback*) override {}
+
+private:
+  EventLog& m_log;
+};
+
+class LoggingFileShare : public CFileShare
+{
+public:
+  explicit LoggingFileShare(EventLog& log) : m_log(log) {}
+  KIVWindowHandle GetWindowHandle() override { return nullptr; }
+  void SetLocalId(int) override {}
+  void AllowFileTransfer(int value) override { m_log.Add(Call("FileShare.AllowFileTransfer", value)); }
+  void OnFileInformation(FileTransferInfo info, const char* name) override
+  {
+    m_log.Add(Call("FileShare.OnFileInformation", info.transferId, info.name, info.size, info.kind,
+                   info.iconIndex, info.senderId, name));
+  }
+  void OnSendProgress(int id, int bytes) override { m_log.Add(Call("FileShare.OnSendProgress", id, bytes)); }
+  void OnReceiveProgress(int id, int bytes) override { m_log.Add(Call("FileShare.OnReceiveProgress", id, bytes)); }
+  void OnTransferComplete(int id, bool ok) override { m_log.Add(Call("FileShare.OnTransferComplete", id, ok)); }
+  void SetDownloadFolder(const char*) override {}
+  void SetMaxTransferFileSize(int) override {}
+  void SetOperateRight(bool granted) override { m_log.Add(Call("FileShare.SetOperateRight", granted)); }
+  void SetCallback(CFileShareCallback*) override {}
+
+private:
+  EventLog& m_log;
+};
+
+class LoggingVote : public CVote
+{
+public:
+  explicit LoggingVote(EventLog& log) : m_log(log) {}
+  KIVWindowHandle GetWindowHandle() override { return nullptr; }
+  void SetLocalUser(int, const char*) override {}
+  void ReceiveAction(const void*, int) override {}
+  void AllowCreateVoting() override {}
+  void SetOperateRight(bool granted) override { m_log.Add(Call("Vote.SetOperateRight", granted)); }
+  void SetChairman(bool) override {}
+  void SetCallback(CVoteCallback*) override {}
+
+private:
+  EventLog& m_log;
+};
+
+class LoggingPlayer : public CFFplay
+{
+public:
+  explicit LoggingPlayer(EventLog& log) : m_log(log) {}
+  KIVWindowHandle GetWindowHandle() override { return nullptr; }
+  void SetLocalId(int) override {}
+  void ReceiveAction(const void* body, int length) override
+  {
+    m_log.Add(Call("FFplay.ReceiveAction", std::string(static_cast<const char*>(body), static_cast<size_t>(length))));
+  }
+  void SetOperateRight(bool granted) override { m_log.Add(Call("FFplay.SetOperateRight", granted)); }
+  void OnLeaveConference() override {}
+  void SetCallback(CFFCallback*) override {}
+
+private:
+  EventLog& m_log;
+};
+
+class DataEngine : public CKIVProtocolImpl
+{
+public:
+  explicit DataEngine(PConfig* config) : CKIVProtocolImpl(config) {}
+  ~DataEngine() override { LeaveConference(); }
+  void SetSinkOnly(CMCUCallback* sink) { m_pMCUCallback = sink; }
+  CMemberMgr& Members() { return *m_pMemberMgr; }
+  void SetChairmanId(int id) { m_chairmanId = id; }
+  void SetSync(bool on) { m_chairmanSync = on ? 1 : 0; }
+  void SetModules(CWhiteboard* w, CWebShare* b, CAppShare* a, CFileShare* f, CVote* v, CFFplay* p)
+  {
+    m_pWhiteboard = w;
+    m_pWebShare = b;
+    m_pAppShare = a;
+    m_pFileShare = f;
+    m_pVote = v;
+    m_pFFPlayer = p;
+  }
+  std::list<int> DataRightRequests()
+  {
+    PWaitAndSignal lock(m_requestsMutex);
+    return m_dataRightRequests;
+  }
+};
+
+class TempConfig
+{
+public:
+  TempConfig()
+  {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_path = (std::filesystem::temp_directory_path() /
+              (std::string("datahandlers_") + info->name() + ".ini")).string();
+    std::remove(m_path.c_str());
+    m_config.reset(new PConfig(m_path.c_str(), "PARAMS"));
+  }
+  ~TempConfig()
+  {
+    m_config.reset();
+    std::remove(m_path.c_str());
+  }
+  PConfig* Get() { return m_config.get(); }
+
+private:
+  std::string m_path;
+  std::unique_ptr<PConfig> m_config;
+};
+
+MemberRecord Listed(int id, const char* name)
+{
+  MemberRecord record;
+  record.memberId = id;
+  record.name = name;
+  record.memberListValue = 1;
+  return record;
+}
+
+struct Message
+{
+  uint32_t msgId;
+  uint32_t senderId;
+  uint32_t extraParam;
+  std::string body;
+};
+
+class DataActivityHandlersTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    std::string error;
+    ASSERT_TRUE(sim.Start(SimSetup::Config(), &error)) << error;
+    engine.reset(new DataEngine(config.Get()));
+    ASSERT_EQ(JoinSim(*engine, sim, SimSetup::kAliceMember, "Alice"), 0);
+    engine->SetSinkOnly(&sink);
+    engine->SetModules(&whiteboard, &webShare, &appShare, &fileShare, &vote, &player);
+    engine->Members().UpdateMemberList({Listed(kOwn, "Alice"), Listed(kBob, "Bob"),
+                                        Listed(kCarol, "Carol"), Listed(kDave, "Dave")});
+  }
+  void TearDown() override
+  {
+    engine->SetModules(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    engine.reset();
+  }
+
+  std::vector<std::string> Deliver(const std::vector<Message>& messages)
+  {
+    const size_t sentinels = trace.Count(kSentinelLine);
+    for (const Message& m : messages)
+      Inject(*engine, m.msgId, m.senderId, m.extraParam, m.body);
+    Inject(*engine, kSentinelId);
+    EXPECT_TRUE(WaitUntil([&] { return trace.Count(kSentinelLine) == sentinels + 1; }));
+    return log.Take();
+  }
+
+  TraceCapture trace;
+  kivsim::Simulator sim;
+  TempConfig config;
+  EventLog log;
+  RecordingSink sink{ log };
+  LoggingWhiteboard whiteboard{ log };
+  LoggingWebShare webShare{ log };
+  LoggingAppShare appShare{ log };
+  LoggingFileShare fileShare{ log };
+  LoggingVote vote{ log };
+  LoggingPlayer player{ log };
+  std::unique_ptr<DataEngine> engine;
+};
+
+using Events = std::vector<std::string>;
+
+TEST_F(DataActivityHandlersTest, TableOfBodiesAndTheCallsTheyCause)
+{
+  const std::string offer = Body({{"7", "a.txt", "2000", "1", "-3", N(kBob)}});
+  struct Case
+  {
+    const char* what;
+    bool chairmanSync;  // this terminal's view: Bob is the synchronising chairman
+    Message message;
+    Events expected;
+  };
+  const Case cases[] = {
+    { "an offer to everyone", false, { 2000040, static_cast<uint32_t>(kBob), 0, offer },
+      { "FileShare.OnFileInformation(7,a.txt,2000,1,-3,327684,Bob)" } },
+    { "an offer to this terminal", false, { 2000040, static_cast<uint32_t>(kBob), static_cast<uint32_t>(kOwn), offer },
+      { "FileShare.OnFileInformation(7,a.txt,2000,1,-3,327684,Bob)" } },
+    { "an offer addressed to another member", false, { 2000040, static_cast<uint32_t>(kBob), static_cast<uint32_t>(kCarol), offer }, {} },
+    { "an offer naming another sender than its own", false, { 2000040, static_cast<uint32_t>(kDave), 0, offer }, {} },
+    { "an offer of an unknown member", false,
+      { 2000040, 77, 0, Body({{"8", "b.txt", "1", "1", "0", "77"}}) },
+      { "FileShare.OnFileInformation(8,b.txt,1,1,0,77,)" } },
+    { "an offer of five items", false, { 2000040, static_cast<uint32_t>(kBob), 0, Body({{"7", "a", "1", "1", "0"}}) }, {} },
+    { "the server allows a transfer", false, { 2000042, 0, 0, Body({{"1", "7"}}) },
+      { "Whiteboard.SetReady(1)", "FileShare.AllowFileTransfer(7)" } },
+    { "the chairman's data tab", true, { 2000049, static_cast<uint32_t>(kBob), 0, Body({{"3"}}) },
+      { "OnDataConferenceLayout(3)" } },
+    { "a data tab from a member who is not the chairman", true, { 2000049, static_cast<uint32_t>(kCarol), 0, Body({{"3"}}) }, {} },
+    { "a data tab while synchronisation is off", false, { 2000049, static_cast<uint32_t>(kBob), 0, Body({{"3"}}) }, {} },
+    { "a whiteboard scroll", true, { 2000050, static_cast<uint32_t>(kBob), 0, Body({{"0", "25", "75"}}) },
+      { "Whiteboard.SetScrollPosition(25,75)" } },
+    { "a browser scroll", true, { 2000050, static_cast<uint32_t>(kBob), 0, Body({{"1", "300", "1200"}}) },
+      { "WebShare.SetScrollPosition(300,1200)" } },
+    { "a scroll of module 2", true, { 2000050, static_cast<uint32_t>(kBob), 0, Body({{"2", "1", "1"}}) }, {} },
+    { "a scroll from a member who is not the chairman", true, { 2000050, static_cast<uint32_t>(kCarol), 0, Body({{"0", "1", "1"}}) }, {} },
+    { "a scroll of two items", true, { 2000050, static_cast<uint32_t>(kBob), 0, Body({{"0", "1"}}) }, {} },
+    { "a completion of a file not at the head", false, { 2000039, 0, 0, Body({{"99", N(kOwn)}}) }, {} },
+    { "a media-playback action", false, { 2000048, static_cast<uint32_t>(kBob), 0, "play" },
+      { "FFplay.ReceiveAction(play)" } },
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine->SetChairmanId(kBob);
+    engine->SetSync(c.chairmanSync);
+    EXPECT_EQ(Deliver({ c.message }), c.expected);
+  }
+}
+
+TEST_F(DataActivityHandlersTest, DataRightListsMatchWholeIdsAndReachEveryModuleOfThisTerminal)
+{
+  const Events ownRight = { "Whiteboard.SetOperateRight(1)", "WebShare.SetOperateRight(1)",
+                            "AppShare.SetOperateRight(1)", "FileShare.SetOperateRight(1)",
+                            "Vote.SetOperateRight(1)", "FFplay.SetOperateRight(1)" };
+  Events expected = { "OnDataOperationRightChanged(1001,1)" };
+  expected.insert(expected.end(), ownRight.begin(), ownRight.end());
+  expected.push_back("OnDataOperationRightChanged(327683,1)");
+  // "1001" names Dave only, not Carol (100); the own id comes later in
+  // member-id order.
+  const std::string list = "1001," + N(kOwn);
+  Events got = Deliver({{2000054, 0, 0, Body({{list}})}});
+  // The own member's change and its modules: the callback first, then the modules.
+  EXPECT_EQ(got, (Events{ "OnDataOperationRightChanged(1001,1)", "OnDataOperationRightChanged(327683,1)",
+                          ownRight[0], ownRight[1], ownRight[2], ownRight[3], ownRight[4], ownRight[5] }));
+
+  EXPECT_EQ(Deliver({{2000054, 0, 0, Body({{list}})}}), ownRight)
+      << "the same list again: no change, the modules hear it all the same";
+
+  const Events ownLost = { "Whiteboard.SetOperateRight(0)", "WebShare.SetOperateRight(0)",
+                           "AppShare.SetOperateRight(0)", "FileShare.SetOperateRight(0)",
+                           "Vote.SetOperateRight(0)", "FFplay.SetOperateRight(0)" };
+  EXPECT_EQ(Deliver({{2000054, 0, 0, Body({{""}})}}),
+            (Events{ "OnDataOperationRightChanged(1001,0)", "OnDataOperationRightChanged(327683,0)",
+                     ownLost[0], ownLost[1], ownLost[2], ownLost[3], ownLost[4], ownLost[5] }));
+}
+
+TEST_F(DataActivityHandlersTest, NetworkStatusGroupsApplyUntilTheFirstShortOne)
+{
+  Deliver({{2000057, 0, 0,
+            Body({{N(kBob), "1000", "2000", "30", "1"}, {N(kCarol), "1", "2", "3"}, {N(kDave), "5", "6", "7", "2"}})}});
+  MemberRecord bob, carol, dave;
+  ASSERT_TRUE(engine->Members().GetMember(kBob, &bob));
+  ASSERT_TRUE(engine->Members().GetMember(kCarol, &carol));
+  ASSERT_TRUE(engine->Members().GetMember(kDave, &dave));
+  EXPECT_EQ(bob.sendRate, 1000);
+  EXPECT_EQ(bob.receiveRate, 2000);
+  EXPECT_EQ(bob.delay, 30);
+  EXPECT_EQ(bob.quality, 1);
+  EXPECT_EQ(carol.sendRate, 0);
+  EXPECT_EQ(dave.sendRate, 0) << "groups after the short one are not applied";
+  EXPECT_EQ(trace.Count("HandleTerminalsNetworkStatusMessage() -> invalid parameters!"), 1u);
+}
+
+TEST_F(DataActivityHandlersTest, DataRightApplicationsReachOnlyTheChairmanOnceAndOnlyForMembers)
+{
+  engine->SetChairmanId(kBob);
+  EXPECT_EQ(Deliver({{2000051, static_cast<uint32_t>(kCarol), 0, Body({{N(kCarol)}})}}), Events{});
+  EXPECT_TRUE(engine->DataRightRequests().empty()) << "not the chairman: not remembered";
+
+  engine->SetChairmanId(kOwn);
+  EXPECT_EQ(Deliver({{2000051, static_cast<uint32_t>(kCarol), 0, Body({{N(kCarol)}})},
+                     {2000051, static_cast<uint32_t>(kCarol), 0, Body({{N(kCarol)}})},
+                     {2000051, 77, 0, Body({{"77"}})}}),
+            Events{ "OnApplyDataOperationRight(Carol,100)" });
+  EXPECT_EQ(engine->DataRightRequests(), std::list<int>({ kCarol }));
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "EngineFileTransfer.h"
+
+#include "ConnectionMgr.h"
+#include "KIVConnection.h"
+
+CEngineFileTransfer::CEngineFileTransfer(CConnectionMgr& connections, PConfig* config,
+                                         CModuleSlot<CFileShare>& fileShare,
+                                         CompletionHandler onFileReceived)
+  : m_connections(connections),
+    m_config(config),
+    m_fileShare(fileShare),
+    m_onFileReceived(std::move(onFileReceived)),
+    m_sender(*this, *this),
+    m_receiver(*this)
+{
+}
+
+void CEngineFileTransfer::Reset()
+{
+  m_sender.ClearFilesToSend();
+  m_receiver.Abandon();
+}
+
+uint32_t CEngineFileTransfer::GetOwnMemberId() const
+{
+  return m_connections.GetOwnMemberId();
+}
+
+bool CEngineFileTransfer::WriteDataMessage(const CMsgBuf& msg)
+{
+  return m_connections.WriteChannelMessage(KIVDataChannel, msg);
+}
+
+void CEngineFileTransfer::CloseDataTransport()
+{
+  m_connections.CloseChannelTransport(KIVDataChannel);
+}
+
+void CEngineFileTransfer::AddSentBytes(uint32_t count)
+{
+  m_connections.AddSentBytes(count);
+}
+
+bool CEngineFileTransfer::IsFileSendingEnabled() const
+{
+  return m_connections.IsFileSendingEnabled();
+}
+
+void CEngineFileTransfer::SetFileSendingEnabled(bool enabled)
+{
+  m_connections.SetFileSendingEnabled(enabled);
+}
+
+PString CEngineFileTransfer::GetPrintFolder()
+{
+  return m_config != nullptr ? m_config->GetString("virtual_print_folder") : PString();
+}
+
+int32_t CEngineFileTransfer::GetFileIconIndex(const PString& path)
+{
+  return SystemSmallIconIndex(path);
+}
+
+void CEngineFileTransfer::OnSendProgress(uint32_t transferId, uint32_t bytesSent)
+{
+  CModuleSlot<CFileShare>::Use module(m_fileShare);
+  if (module)
+    module->OnSendProgress(static_cast<int>(transferId), static_cast<int>(bytesSent));
+}
+
+void CEngineFileTransfer::OnSendFailed(const FileTransferInfo& entry)
+{
+  CModuleSlot<CFileShare>::Use module(m_fileShare);
+  if (module)
+    module->OnTransferComplete(static_cast<int>(entry.transferId), false);
+}
+
+PString CEngineFileTransfer::GetDownloadFolder()
+{
+  return m_config != nullptr ? m_config->GetString("download_folder") : PString();
+}
+
+uint32_t CEngineFileTransfer::GetMaxTransferFileSize()
+{
+  const long limit = m_config != nullptr ? m_config->GetInteger("max_transfer_file_size", 0) : 0;
+  return limit > 0 ? static_cast<uint32_t>(limit) : 0;
+}
+
+void CEngineFileTransfer::OnReceiveProgress(uint32_t transferId, uint32_t bytesReceived)
+{
+  CModuleSlot<CFileShare>::Use module(m_fileShare);
+  if (module)
+    module->OnReceiveProgress(static_cast<int>(transferId), static_cast<int>(bytesReceived));
+}
+
+void CEngineFileTransfer::OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId)
+{
+  if (m_onFileReceived)
+    m_onFileReceived(kind, senderId, transferId);
+}
+
+#ifndef _WIN32
+int32_t SystemSmallIconIndex(const char* /*path*/)
+{
+  return 0;  // no shell to ask
+}
+#endif

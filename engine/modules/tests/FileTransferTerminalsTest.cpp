@@ -1,0 +1,358 @@
+// Files between two terminals of one conference through the simulator:
+// Alice's engine offers and sends, Bob's engine receives and stores; each
+// has a file-sharing module (and Bob a whiteboard) that records what the
+// engine tells it. Files go through the real data channels, sender and
+// receiver, and land in real folders.
+#include "EngineTestSupport.h"
+
+#include "FileShare.h"
+
+#include <KivSimWire.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace enginetest;
+
+const uint32_t kAlice = SimSetup::kAliceMember;  // 327683, user 3
+const uint32_t kBob = SimSetup::kBobMember;      // 327684, user 4
+const uint32_t kDataChannel = 3;
+
+// What a module was told, by thread-safe lines.
+class CallLog
+{
+public:
+  void Add(const std::string& line)
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lines.push_back(line);
+  }
+  bool Has(const std::string& line)
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::find(m_lines.begin(), m_lines.end(), line) != m_lines.end();
+  }
+  size_t Count(const std::string& prefix)
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<size_t>(std::count_if(m_lines.begin(), m_lines.end(), [&](const std::string& l) {
+      return l.rfind(prefix, 0) == 0;
+    }));
+  }
+  std::vector<std::string> Lines()
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lines;
+  }
+
+private:
+  std::mutex m_mutex;
+  std::vector<std::string> m_lines;
+};
+
+std::string Text(const std::string& name, long long a, long long b)
+{
+  return name + "(" + std::to_string(a) + "," + std::to_string(b) + ")";
+}
+
+class RecordingFileShare : public CFileShare
+{
+public:
+  KIVWindowHandle GetWindowHandle() override { return nullptr; }
+  void SetLocalId(int) override {}
+  void AllowFileTransfer(int value) override { log.Add("AllowFileTransfer(" + std::to_string(value) + ")"); }
+  void OnFileInformation(FileTransferInfo info, const char* name) override
+  {
+    log.Add(std::string("OnFileInformation(") + info.name + "," + std::to_string(info.size) + "," + name + ")");
+  }
+  void OnSendProgress(int id, int bytes) override { log.Add(Text("OnSendProgress", id, bytes)); }
+  void OnReceiveProgress(int id, int bytes) override { log.Add(Text("OnReceiveProgress", id, bytes)); }
+  void OnTransferComplete(int id, bool ok) override { log.Add(Text("OnTransferComplete", id, ok)); }
+  void SetDownloadFolder(const char*) override {}
+  void SetMaxTransferFileSize(int) override {}
+  void SetOperateRight(bool) override {}
+  void SetCallback(CFileShareCallback*) override {}
+  CallLog log;
+};
+
+class RecordingWhiteboard : public CWhiteboard
+{
+public:
+  KIVWindowHandle GetWindowHandle() override { return nullptr; }
+  void SetLocalId(uint32_t) override {}
+  void SetPrintFolder(const char*) override {}
+  bool ReceiveAction(const void*, uint32_t) override { return true; }
+  void Refresh(uint32_t id) override { log.Add("Refresh(" + std::to_string(id) + ")"); }
+  void SetReady(uint32_t) override {}
+  void SetScrollPosition(uint32_t, uint32_t) override {}
+  void SetOperateRight(bool) override {}
+  void AnnounceCurrentPage() override {}
+  void ShareScreen() override {}
+  void SetMaxPrintPages(uint32_t) override {}
+  void SetCallback(CPlaxCallback*) override {}
+  CallLog log;
+};
+
+class Terminal : public CKIVProtocolImpl
+{
+public:
+  explicit Terminal(PConfig* config) : CKIVProtocolImpl(config) {}
+  ~Terminal() override
+  {
+    LeaveConference();
+    m_pFileShare = nullptr;
+    m_pWhiteboard = nullptr;
+  }
+  void Attach(CFileShare* fileShare, CWhiteboard* whiteboard)
+  {
+    m_pFileShare = fileShare;
+    m_pWhiteboard = whiteboard;
+  }
+  CFileShareCallback& FileShareSide() { return *this; }
+  CPlaxCallback& WhiteboardSide() { return *this; }
+};
+
+std::string Folder(const std::string& name)
+{
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+      ("kivfiles_" + std::string(info->name()) + "_" + name);
+  std::filesystem::remove_all(path);
+  std::filesystem::create_directories(path);
+  return path.string();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string ReadFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return "<missing>";
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::set<std::string> FilesIn(const std::string& folder)
+{
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      names.insert(std::filesystem::relative(entry.path(), folder).generic_string());
+  return names;
+}
+
+std::string Pattern(size_t size)
+{
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return bytes;
+}
+
+class TempConfig
+{
+public:
+  explicit TempConfig(const std::string& name)
+  {
+    m_path = (std::filesystem::temp_directory_path() / ("kivfiles_" + name + ".ini")).string();
+    std::remove(m_path.c_str());
+    m_config.reset(new PConfig(m_path.c_str(), "PARAMS"));
+  }
+  ~TempConfig()
+  {
+    m_config.reset();
+    std::remove(m_path.c_str());
+  }
+  PConfig* Get() { return m_config.get(); }
+
+private:
+  std::string m_path;
+  std::unique_ptr<PConfig> m_config;
+};
+
+class FileTransferTerminalsTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    std::string error;
+    ASSERT_TRUE(sim.Start(SimSetup::Config(), &error)) << error;
+    aliceFiles = Folder("alice_files");
+    alicePrint = Folder("alice_print");
+    bobDownload = Folder("bob_download");
+    bobPrint = Folder("bob_print");
+    aliceConfig.Get()->SetString("virtual_print_folder", alicePrint.c_str());
+    bobConfig.Get()->SetString("download_folder", bobDownload.c_str());
+    bobConfig.Get()->SetString("virtual_print_folder", bobPrint.c_str());
+    alice.reset(new Terminal(aliceConfig.Get()));
+    bob.reset(new Terminal(bobConfig.Get()));
+    alice->Attach(&aliceShare, nullptr);
+    bob->Attach(&bobShare, &bobBoard);
+    ASSERT_EQ(JoinSim(*alice, sim, kAlice, "Alice"), 0);
+    ASSERT_EQ(JoinSim(*bob, sim, kBob, "Bob"), 0);
+    alice->SetMCUCallback(&aliceSink);
+    bob->SetMCUCallback(&bobSink);
+    ASSERT_TRUE(WaitUntil([&] { return alice->GetMemberCount() == 2 && bob->GetMemberCount() == 2; }));
+  }
+  void TearDown() override
+  {
+    alice.reset();
+    bob.reset();
+  }
+
+  // Alice offers a file to Bob, Bob asks for it, the server allows it and
+  // Alice's module hands it to the engine.
+  void OfferAndSend(uint32_t transferId, const std::string& path, uint32_t size)
+  {
+    FileTransferInfo info = {};
+    const std::string name = std::filesystem::path(path).filename().string();
+    strncpy(info.name, name.c_str(), sizeof(info.name) - 1);
+    info.transferId = transferId;
+    info.size = size;
+    info.kind = 1;
+    info.senderId = kAlice;
+    alice->FileShareSide().SendFileInformation({ static_cast<int>(kBob) }, info);
+    ASSERT_TRUE(WaitUntil([&] { return bobShare.log.Count("OnFileInformation(" + name) > 0; }));
+    bob->FileShareSide().RequestFileTransfer(static_cast<int>(transferId), static_cast<int>(kAlice));
+    const std::string allowed = "AllowFileTransfer(" + std::to_string(transferId) + ")";
+    ASSERT_TRUE(WaitUntil([&] { return aliceShare.log.Has(allowed); }));
+    alice->FileShareSide().SendFile(path.c_str(), static_cast<int>(transferId));
+  }
+
+  kivsim::Simulator sim;
+  TempConfig aliceConfig{ "alice" };
+  TempConfig bobConfig{ "bob" };
+  std::string aliceFiles, alicePrint, bobDownload, bobPrint;
+  RecordingFileShare aliceShare, bobShare;
+  RecordingWhiteboard bobBoard;
+  ::testing::NiceMock<MockMCUCallback> aliceSink, bobSink;
+  std::unique_ptr<Terminal> alice, bob;
+};
+
+TEST_F(FileTransferTerminalsTest, A2000ByteFileTravelsInPacketsOf876876And248AndBothSidesSeeTheEnd)
+{
+  const std::string bytes = Pattern(2000);
+  const std::string path = aliceFiles + "/report.bin";
+  WriteFile(path, bytes);
+  const uint64_t mark = sim.LastSeq();
+  OfferAndSend(21, path, 2000);
+
+  ASSERT_TRUE(WaitUntil([&] { return aliceShare.log.Has("OnTransferComplete(21,1)"); }));
+  EXPECT_TRUE(bobShare.log.Has("OnFileInformation(report.bin,2000,Alice)"));
+  EXPECT_TRUE(bobShare.log.Has("OnReceiveProgress(21,2000)"));
+  EXPECT_TRUE(aliceShare.log.Has("OnSendProgress(21,2000)"));
+  EXPECT_TRUE(ReadFile(bobDownload + "/report.bin") == bytes) << "identical";
+  EXPECT_EQ(FilesIn(bobDownload), std::set<std::string>({ "report.bin" }));
+
+  std::vector<size_t> sizes;
+  for (const kivsim::ReceivedMessage& m : sim.Messages(2000038))
+    if (m.seq > mark && m.peerId == kAlice)
+      sizes.push_back(m.body.size());
+  EXPECT_EQ(sizes, (std::vector<size_t>{ 884, 884, 256 }));
+  EXPECT_EQ(sim.ProtocolErrors(), std::vector<std::string>());
+}
+
+TEST_F(FileTransferTerminalsTest, APageImageLandsInTheFolderOfItsSendersUserId)
+{
+  std::filesystem::create_directories(alicePrint + "/3");
+  WriteFile(alicePrint + "/3/2.jpg", "jpeg of page 2");
+  alice->WhiteboardSide().SendFile("2.jpg", 0x00010002);
+  ASSERT_TRUE(WaitUntil([&] { return bobBoard.log.Has("Refresh(65538)"); }));
+  EXPECT_EQ(ReadFile(bobPrint + "/3/2.jpg"), "jpeg of page 2");
+  EXPECT_EQ(FilesIn(bobPrint), std::set<std::string>({ "3/2.jpg" }));
+}
+
+TEST_F(FileTransferTerminalsTest, ACancelInTheMiddleStopsTheFileAndTheNextOneArrivesAlone)
+{
+  const std::string big = aliceFiles + "/big.bin";
+  WriteFile(big, Pattern(876 * 4000));
+  const std::string small = aliceFiles + "/small.txt";
+  WriteFile(small, "small file");
+  const uint64_t mark = sim.LastSeq();
+  OfferAndSend(31, big, 876 * 4000);
+  ASSERT_TRUE(sim.WaitForMessage(
+      [&](const kivsim::ReceivedMessage& m) { return m.msgId() == 2000038 && m.peerId == kAlice; },
+      std::chrono::seconds(10), mark));
+  EXPECT_TRUE(alice->FileShareSide().CancelFileSend(31));
+  OfferAndSend(32, small, 10);
+  ASSERT_TRUE(WaitUntil([&] { return aliceShare.log.Has("OnTransferComplete(32,1)"); }));
+  EXPECT_FALSE(aliceShare.log.Has("OnTransferComplete(31,1)"));
+  EXPECT_LT(sim.CountMessages(2000038), 4000u + 1u) << "the big file stopped early";
+  EXPECT_EQ(FilesIn(bobDownload), std::set<std::string>({ "small.txt" }))
+      << "the half big file was dropped when the next one started";
+  EXPECT_EQ(ReadFile(bobDownload + "/small.txt"), "small file");
+}
+
+TEST_F(FileTransferTerminalsTest, TheDataChannelClosedInTheMiddleAndTheFileThenSentWhole)
+{
+  const std::string bytes = Pattern(876 * 10);
+  const std::string path = aliceFiles + "/again.bin";
+  WriteFile(path, bytes);
+  sim.CloseDataChannelAfterPackets(kAlice, 3);
+  OfferAndSend(41, path, static_cast<uint32_t>(bytes.size()));
+  ASSERT_TRUE(WaitUntil([&] { return aliceShare.log.Has("OnTransferComplete(41,1)"); },
+                        milliseconds(30000)));
+  EXPECT_TRUE(ReadFile(bobDownload + "/again.bin") == bytes) << "the file arrived whole and unchanged";
+  EXPECT_EQ(FilesIn(bobDownload), std::set<std::string>({ "again.bin" }));
+}
+
+TEST_F(FileTransferTerminalsTest, HostileNamesFromTheWireStayInTheDownloadFolder)
+{
+  struct Case
+  {
+    const char* name;
+    const char* stored;  // null: refused
+    uint32_t size;
+  };
+  const Case cases[] = {
+    { "..\\..\\evil.txt", "evil.txt", 4 },
+    { "C:\\Windows\\win.ini", "win.ini", 4 },
+    { "..", nullptr, 4 },
+    { "nul", nullptr, 4 },
+    { "big.bin", nullptr, 5000 },  // above max_transfer_file_size
+  };
+  bobConfig.Get()->SetInteger("max_transfer_file_size", 4096);
+  uint32_t transferId = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(bobDownload);
+    std::filesystem::create_directories(bobDownload);
+    ++transferId;
+    const uint64_t mark = sim.LastSeq();
+    // Straight from the server, as a member's data channel would carry it.
+    ASSERT_TRUE(sim.SendToMember(kBob, kDataChannel, 2000036,
+                                 { { std::to_string(transferId), c.name, std::to_string(c.size), "1", "0",
+                                     std::to_string(kAlice) } },
+                                 kAlice));
+    std::string packet;
+    for (uint32_t v : { transferId, kAlice })
+      for (int s = 24; s >= 0; s -= 8)
+        packet += static_cast<char>((v >> s) & 0xFF);
+    ASSERT_TRUE(sim.SendRawToMember(kBob, kDataChannel, 2000038, packet + std::string(c.size, 'x'), kAlice));
+    // Bob confirms either way, since Alice would wait for it.
+    ASSERT_TRUE(sim.WaitForMessage(
+        [&](const kivsim::ReceivedMessage& m) { return m.msgId() == 2000039 && m.peerId == kBob; },
+        std::chrono::seconds(10), mark));
+    std::set<std::string> expected;
+    if (c.stored != nullptr)
+      expected.insert(c.stored);
+    EXPECT_EQ(FilesIn(bobDownload), expected);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,389 @@
+// The module host: each module made through its library's export and set
+// up in its fixed order with the configuration's values and defaults, a
+// missing library leaving the module out, modules destroyed while the
+// receive threads and the dispatcher keep calling them, the module
+// callbacks' sends, and the choice of the best media server.
+#include "EngineTestSupport.h"
+
+#include "AppShare.h"
+#include "FFplay.h"
+#include "FileShare.h"
+#include "ModuleFactories.h"
+#include "Vote.h"
+
+#include <KivSimWire.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace enginetest;
+
+const int kOwn = static_cast<int>(SimSetup::kAliceMember);
+
+std::mutex g_callsMutex;
+std::vector<std::string> g_calls;  // what the fake modules were told, in order
+
+void Record(const std::string& call)
+{
+  std::lock_guard<std::mutex> lock(g_callsMutex);
+  g_calls.push_back(call);
+}
+
+std::vector<std::string> TakeCalls()
+{
+  std::lock_guard<std::mutex> lock(g_callsMutex);
+  std::vector<std::string> taken;
+  taken.swap(g_calls);
+  return taken;
+}
+
+template <typename... Args>
+std::string Call(const char* name, const Args&... args)
+{
+  std::ostringstream text;
+  text << name << "(";
+  const char* separator = "";
+  ((text << separator << args, separator = ","), ...);
+  text << ")";
+  return text.str();
+}
+
+class FakeWhiteboard : public CWhiteboard
+{
+public:
+  KIVWindowHandle GetWindowHandle() override { return nullptr; }
+  void SetLocalId(uint32_t id) override { Record(Call("Whiteboard.SetLocalId", id)); }
+  void SetPrintFolder(const char* folder) override { Record(Call("Whiteboard.SetPrintFolder", folder)); }
+  bool ReceiveAction(const void*, uint32_t) override { return true; }
+  void Refresh(uint32_t id) override { Record(Call("Whiteboard.Refresh", id)); }
+  void SetReady(uint32_t) override {}
+  void SetScrollPosition(uint32_t, uint32_t) override {}
+  void SetOperateRight(bool) override {}
+  void AnnounceCurrentPage() override {}
+  void ShareScreen() override { Record("Whiteboard.ShareScreen()"); }
+  void SetMaxPrintPages(uint32_t pages) override { Record(Call("Whiteboard.SetMaxPrintPages", pages)); }
+  void SetCallback(CPlaxCallback* callback) override { Record(Call("Whiteboard.SetCallback", callback != nullptr)); }
+};
+
+class FakeAppShare : public CAppShare
+{
+public:
+  KIVWindowHandle GetWindowHandle() override { return nullptr; }
+  void SetLocalId(int id) override { Record(Call("AppShare.SetLocalId", id)); }
+  void SetOperateRight(bool) override {}
+  void ReceiveAction(const void*, int) override {}
+  void OnSharedFrame(const void*, int, int) override {}
+  void OnMemberLeft(int) override {}
+  int GetViewedMemberId() override { return -1; }
+  void SetAuditControlRight(bool on) override { Record(Call("AppShare.SetAuditControlRight", on)); }
+  void SetPromptSound(const char* wave) override { Record(Call("AppShare.SetPromptSound", wave)); }
+  void SetShowExtraInfo(bool on) override { Record(Call("AppShare.SetShowExtraInfo", on)); }
+  void SetCallback(CAppShareCallback* callback) override { Record(Call("AppShare.SetCallback", callback != nullptr)); }
+};
+
+class FakeFileShare : public CFileShare
+{
+public:
+  KIVWindowHandle GetWindowHandle() override { return nullptr; }
+  void SetLocalId(int id) override { Record(Call("FileShare.SetLocalId", id)); }
+  void AllowFileTransfer(int) override {}
+  void OnFileInformation(FileTransferInfo, const char*) override {}
+  void OnSendProgress(int, int) override {}
+  void OnReceiveProgress(int, int) override {}
+  void OnTransferComplete(int, bool) override {}
+  void SetDownloadFolder(const char* folder) override { Record(Call("FileShare.SetDownloadFolder", folder)); }
+  void SetMaxTransferFileSize(int size) override { Record(Call("FileShare.SetMaxTransferFileSize", size)); }
+  void SetOperateRight(bool) override {}
+  void SetCallback(CFileShareCallback* callback) override { Record(Call("FileShare.SetCallback", callback != nullptr)); }
+};
+
+// A voting module that checks it is never called once its destruction
+// has begun.
+class FakeVote : public CVote
+{
+public:
+  ~FakeVote() override { destroyed = true; }
+  KIVWindowHandle GetWindowHandle() override { return nullptr; }
+  void SetLocalUser(int id, const char* name) override { Record(Call("Vote.SetLocalUser", id, name)); }
+  void ReceiveAction(const void*, int) override
+  {
+    if (destroyed)
+      ADD_FAILURE() << "a record reached a destroyed voting module";
+    ++received;
+  }
+  void AllowCreateVoting() override {}
+  void SetOperateRight(bool) override {}
+  void SetChairman(bool) override {}
+  void SetCallback(CVoteCallback* callback) override { Record(Call("Vote.SetCallback", callback != nullptr)); }
+  std::atomic<bool> destroyed{ false };
+  std::atomic<int> received{ 0 };
+};
+
+class FakePlayer : public CFFplay
+{
+public:
+  ~FakePlayer() override { destroyed = true; }
+  KIVWindowHandle GetWindowHandle() override { return nullptr; }
+  void SetLocalId(int id) override { Record(Call("FFplay.SetLocalId", id)); }
+  void ReceiveAction(const void*, int) override
+  {
+    if (destroyed)
+      ADD_FAILURE() << "an action reached a destroyed media player";
+    ++received;
+    std::this_thread::yield();
+  }
+  void SetOperateRight(bool) override {}
+  void OnLeaveConference() override {}
+  void SetCallback(CFFCallback* callback) override { Record(Call("FFplay.SetCallback", callback != nullptr)); }
+  std::atomic<bool> destroyed{ false };
+  std::atomic<int> received{ 0 };
+};
+
+std::atomic<int> g_destroyed{ 0 };
+template <class Interface, class Fake>
+Interface* Make() { return new Fake; }
+template <class Interface>
+void Destroy(Interface* module)
+{
+  ++g_destroyed;
+  delete module;
+}
+
+const ModuleFactories kFakes = {
+  &Make<CWhiteboard, FakeWhiteboard>, &Destroy<CWhiteboard>,
+  nullptr, nullptr,  // no shared browser in this build
+  &Make<CAppShare, FakeAppShare>, &Destroy<CAppShare>,
+  &Make<CFileShare, FakeFileShare>, &Destroy<CFileShare>,
+  &Make<CVote, FakeVote>, &Destroy<CVote>,
+  &Make<CFFplay, FakePlayer>, &Destroy<CFFplay>,
+};
+
+class HostEngine : public CKIVProtocolImpl
+{
+public:
+  explicit HostEngine(PConfig* config) : CKIVProtocolImpl(config) {}
+  ~HostEngine() override { LeaveConference(); }
+  void SetSinkOnly(CMCUCallback* sink) { m_pMCUCallback = sink; }
+  CMemberMgr& Members() { return *m_pMemberMgr; }
+  void SetChairmanId(int id) { m_chairmanId = id; }
+  void SetSync(bool on) { m_chairmanSync = on ? 1 : 0; }
+
+protected:
+  const ModuleFactories& GetModuleFactories() override { return kFakes; }
+};
+
+class TempConfig
+{
+public:
+  TempConfig()
+  {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_path = (std::filesystem::temp_directory_path() /
+              (std::string("modulehost_") + info->name() + ".ini")).string();
+    std::remove(m_path.c_str());
+    m_config.reset(new PConfig(m_path.c_str(), "PARAMS"));
+  }
+  ~TempConfig()
+  {
+    m_config.reset();
+    std::remove(m_path.c_str());
+  }
+  PConfig* Get() { return m_config.get(); }
+
+private:
+  std::string m_path;
+  std::unique_ptr<PConfig> m_config;
+};
+
+class ModuleHostTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    std::string error;
+    ASSERT_TRUE(sim.Start(SimSetup::Config(), &error)) << error;
+    engine.reset(new HostEngine(config.Get()));
+    ASSERT_EQ(JoinSim(*engine, sim, SimSetup::kAliceMember, "Alice"), 0);
+    engine->SetSinkOnly(&sink);  // the dispatcher hands conference messages on
+    TakeCalls();
+  }
+  void TearDown() override { engine.reset(); }
+
+  kivsim::Simulator sim;
+  TempConfig config;
+  ::testing::NiceMock<MockMCUCallback> sink;
+  std::unique_ptr<HostEngine> engine;
+};
+
+TEST_F(ModuleHostTest, ModulesAreSetUpInTheirOrderWithTheConfigurationAndItsDefaults)
+{
+  config.Get()->SetString("virtual_print_folder", "C:\\print");
+  config.Get()->SetString("download_folder", "D:\\down");
+  config.Get()->SetInteger("max_transfer_file_size", 4096);
+  config.Get()->SetInteger("appshare_audit_control_right", 1);
+  config.Get()->SetString("system_prompt_sound", "ding.wav");
+
+  CWhiteboard* whiteboard = engine->CreateWhiteboard();
+  ASSERT_NE(whiteboard, nullptr);
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{
+                             Call("Whiteboard.SetLocalId", kOwn), "Whiteboard.SetPrintFolder(C:\\print)",
+                             "Whiteboard.SetMaxPrintPages(100)", "Whiteboard.SetCallback(1)" }))
+      << "max_virtual_print_pages absent: 100";
+  EXPECT_EQ(engine->CreateWebShare(), nullptr) << "no shared-browsing library";
+  CAppShare* appShare = engine->CreateAppShare();
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{
+                             "AppShare.SetAuditControlRight(1)", "AppShare.SetPromptSound(ding.wav)",
+                             Call("AppShare.SetLocalId", kOwn), "AppShare.SetShowExtraInfo(0)",
+                             "AppShare.SetCallback(1)" }));
+  CFileShare* fileShare = engine->CreateFileShare();
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{
+                             Call("FileShare.SetLocalId", kOwn), "FileShare.SetDownloadFolder(D:\\down)",
+                             "FileShare.SetMaxTransferFileSize(4096)", "FileShare.SetCallback(1)" }));
+  CVote* vote = engine->CreateVote();
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{ Call("Vote.SetLocalUser", kOwn, "Alice"),
+                                                     "Vote.SetCallback(1)" }));
+  CFFplay* player = engine->CreateFFPlayer();
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{ Call("FFplay.SetLocalId", kOwn),
+                                                     "FFplay.SetCallback(1)" }));
+
+  EXPECT_EQ(engine->CaptureScreenToWhiteboard(), 0);
+  EXPECT_EQ(engine->SetAppShareShowExtraInfo(true), 0);
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{ "Whiteboard.ShareScreen()", "AppShare.SetShowExtraInfo(1)" }));
+
+  const int before = g_destroyed;
+  engine->DestroyWhiteboard(nullptr);
+  EXPECT_EQ(g_destroyed, before) << "a null module changes nothing";
+  engine->DestroyWhiteboard(whiteboard);
+  engine->DestroyAppShare(appShare);
+  engine->DestroyFileShare(fileShare);
+  engine->DestroyVote(vote);
+  engine->DestroyFFPlayer(player);
+  EXPECT_EQ(g_destroyed, before + 5);
+  EXPECT_EQ(engine->CaptureScreenToWhiteboard(), 1) << "no whiteboard any more";
+  EXPECT_EQ(engine->SetAppShareAuditControlRight(true), 1);
+  EXPECT_EQ(engine->SetAppShareShowExtraInfo(true), 1);
+}
+
+// Under AddressSanitizer natively: the receive thread's media-playback
+// actions and the dispatcher's voting records keep coming while the
+// modules are destroyed; none reaches a destroyed module.
+TEST_F(ModuleHostTest, ModulesAreDestroyedSafelyWhileMessagesArrive)
+{
+  for (int round = 0; round < 5; ++round) {
+    FakePlayer* player = static_cast<FakePlayer*>(engine->CreateFFPlayer());
+    FakeVote* vote = static_cast<FakeVote*>(engine->CreateVote());
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(vote, nullptr);
+    std::atomic<bool> stop{ false };
+    std::thread receiver([&] {
+      while (!stop) {
+        Inject(*engine, 2000048, SimSetup::kBobMember, 0, "frame");  // handled at once
+        Inject(*engine, 2000045, SimSetup::kBobMember, 0, "ballot"); // queued for the dispatcher
+        std::this_thread::yield();
+      }
+    });
+    const bool flowing = WaitUntil([&] { return player->received > 20 && vote->received > 5; });
+    EXPECT_TRUE(flowing) << player->received << " actions, " << vote->received << " records";
+    engine->DestroyFFPlayer(player);
+    engine->DestroyVote(vote);
+    stop = true;
+    receiver.join();
+    if (!flowing)
+      return;
+  }
+  TakeCalls();
+}
+
+TEST_F(ModuleHostTest, ScrollPositionsAreSentOnlyByTheSynchronisingChairman)
+{
+  CPlaxCallback* plax = engine.get();
+  const uint64_t mark = sim.LastSeq();
+  engine->SetChairmanId(SimSetup::kBobMember);
+  engine->SetSync(true);
+  plax->SendScrollPosition(1, 2);
+  EXPECT_FALSE(plax->CanBroadcast());
+  engine->SetChairmanId(kOwn);
+  engine->SetSync(false);
+  plax->SendScrollPosition(3, 4);
+  EXPECT_FALSE(plax->CanBroadcast());
+  engine->SetSync(true);
+  EXPECT_TRUE(plax->CanBroadcast());
+  plax->SendScrollPosition(5, 6);
+  auto sent = sim.WaitForMessage(2000050, std::chrono::seconds(10), mark);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->groups, (kivsim::ParamGroups{ { "0", "5", "6" } })) << "the first scroll sent is the third";
+}
+
+TEST_F(ModuleHostTest, RawRecordsThatCannotTravelAreRefused)
+{
+  CVoteCallback* vote = engine.get();
+  EXPECT_FALSE(vote->SendAction(nullptr, 4, 0));
+  EXPECT_FALSE(vote->SendAction("x", -1, 0));
+  const std::string tooLong(65531, 'x');
+  EXPECT_FALSE(vote->SendAction(tooLong.data(), static_cast<int>(tooLong.size()), 0));
+  const uint64_t mark = sim.LastSeq();
+  EXPECT_TRUE(vote->SendAction("ballot", 6, 9));
+  auto sent = sim.WaitForMessage(2000045, std::chrono::seconds(10), mark);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->body, "ballot");
+  EXPECT_EQ(sent->extraParam(), 9u);
+}
+
+ServerRecord Server(const char* address, int port, int load, std::vector<int> delays)
+{
+  ServerRecord server = {};
+  strncpy(server.address, address, sizeof(server.address) - 1);
+  server.mediaPort = port;
+  server.load = load;
+  for (int i = 0; i < ServerRecord::kDelayCount; ++i)
+    server.delay[i] = delays[static_cast<size_t>(i)];
+  return server;
+}
+
+TEST(BestMediaServerTest, TheLowestScoreWinsTiesKeepTheFirstAndNothingIsChosenFromNothing)
+{
+  const std::vector<int> lost(5, 2000);
+  EXPECT_EQ(CKIVProtocolImpl::ScoreMediaServer(Server("a", 1, 10, lost)), 66u);
+  EXPECT_EQ(CKIVProtocolImpl::ScoreMediaServer(Server("b", 2, 40, lost)), 100u);
+  EXPECT_EQ(CKIVProtocolImpl::ScoreMediaServer(Server("c", 3, -1, { 0, 0, 0, 0, 0 })), 50u)
+      << "a load read as unsigned above 30 counts as 30";
+  // Delays whose 32-bit sum would wrap to 0 must not make a server look best.
+  const ServerRecord wrapping = Server("w", 4, 0, { 0x40000000, 0x40000000, 0x40000000, 0x40000000, 0 });
+  EXPECT_GT(CKIVProtocolImpl::ScoreMediaServer(wrapping), 1000000u);
+
+  struct Case
+  {
+    const char* what;
+    std::list<ServerRecord> servers;
+    bool chosen;
+    const char* address;
+    int port;
+  };
+  const Case cases[] = {
+    { "lower score", { Server("10.0.0.1", 1, 40, lost), Server("10.0.0.2", 2, 10, lost) }, true, "10.0.0.2", 2 },
+    { "tie keeps the first", { Server("10.0.0.1", 1, 10, lost), Server("10.0.0.2", 2, 10, lost) }, true, "10.0.0.1", 1 },
+    { "no wrap-around", { wrapping, Server("10.0.0.3", 3, 30, lost) }, true, "10.0.0.3", 3 },
+    { "empty", {}, false, "unchanged", 77 },
+  };
+  TestEngine engine;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine.SetServerList(c.servers);
+    PString address = "unchanged";
+    WORD port = 77;
+    EXPECT_EQ(engine.GetBestMediaServer(address, port), c.chosen);
+    EXPECT_EQ(std::string(address), c.address);
+    EXPECT_EQ(port, c.port);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// A file packet as any member may send it on the data channel, fed to a
+// receiver that is taking a file. Properties: the parser never reads past
+// the body and splits it exactly; the receiver never counts more bytes
+// than the file announced and never writes outside its download folder.
+#include "FileReceiver.h"
+#include "FileTransferWire.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+class SilentHost : public CFileReceiverHost
+{
+public:
+  PString GetPrintFolder() override { return "fuzz_file_packet_print"; }
+  PString GetDownloadFolder() override { return "fuzz_file_packet_down"; }
+  uint32_t GetMaxTransferFileSize() override { return 4096; }
+  void OnReceiveProgress(uint32_t, uint32_t bytes) override
+  {
+    if (bytes > 1000)
+      abort();  // more than the announced size was counted
+  }
+  void OnFileReceived(int32_t, uint32_t, uint32_t) override {}
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  uint32_t transferId = 0, senderId = 0;
+  const unsigned char* payload = nullptr;
+  size_t length = 0;
+  const bool parsed = CFileTransferWire::ParsePacket(data, size, transferId, senderId, payload, length);
+  if (parsed != (size >= 8))
+    abort();
+  if (!parsed)
+    return 0;
+  if (payload != data + 8 || length != size - 8)
+    abort();
+
+  static SilentHost host;
+  CFileReceiver receiver(host);
+  FileTransferInfo info;
+  memset(&info, 0, sizeof(info));
+  strcpy(info.name, "fuzz.bin");
+  info.size = 1000;
+  info.kind = static_cast<int32_t>(transferId & 1);
+  info.transferId = transferId;
+  info.senderId = senderId;
+  receiver.StartReceivedFile(info, senderId);
+  // Feed the payload as several packets of the same transfer.
+  for (size_t at = 0; at < length; at += 300)
+    receiver.WriteReceivedPacket(transferId, senderId, length - at < 300 ? length - at : 300,
+                                 payload + at);
+  receiver.Abandon();
+  return 0;
+}

@@ -1,0 +1,211 @@
+// The simulator's relays of the data activities, driven by raw-socket
+// terminals with a signal and a data channel each: file starts and packets
+// in order to the right members, one completion to the sender, offers only
+// to the member named, answers to transfer requests, action records,
+// scroll positions only from the synchronising chairman, network-status
+// reports and a data channel closed in the middle of a file.
+#include "KivSim.h"
+#include "RawClient.h"
+#include "SimTestConfig.h"
+
+#include <gtest/gtest.h>
+
+namespace kivsim {
+namespace {
+
+using test::Message;
+using test::RawClient;
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kConf = 6;
+constexpr std::uint32_t kA = 393219;
+constexpr std::uint32_t kB = 393220;
+constexpr std::uint32_t kC = 393221;
+
+constexpr std::uint32_t kStart = 2000036;
+constexpr std::uint32_t kPacket = 2000038;
+constexpr std::uint32_t kComplete = 2000039;
+constexpr std::uint32_t kOffer = 2000040;
+constexpr std::uint32_t kRequest = 2000041;
+constexpr std::uint32_t kAllow = 2000042;
+constexpr std::uint32_t kVote = 2000045;
+constexpr std::uint32_t kScroll = 2000050;
+constexpr std::uint32_t kNetworkStatus = 2000057;
+
+std::string T(std::uint32_t id) { return std::to_string(id); }
+
+std::string Packet(std::uint32_t transferId, std::uint32_t sender, const std::string& data) {
+  std::string out;
+  for (std::uint32_t v : {transferId, sender})
+    for (int s = 24; s >= 0; s -= 8) out += static_cast<char>((v >> s) & 0xFF);
+  return out + data;
+}
+
+class Terminal {
+ public:
+  Terminal(Simulator& sim, std::uint32_t id, std::string name) : sim_(sim), id_(id), name_(std::move(name)) {}
+
+  void Join() {
+    ASSERT_TRUE(signal_.Connect(sim_.SignalPort()));
+    ASSERT_TRUE(signal_.Send(e_msg_open_channel, 0, {{name_, T(id_), "0", "1"}}));
+    auto answer = signal_.Read();
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->Item(0, 0), "1");
+    // The data channel's opening is not answered.
+    const std::uint64_t before = sim_.LastSeq();
+    ASSERT_TRUE(data_.Connect(sim_.SignalPort()));
+    ASSERT_TRUE(data_.Send(e_msg_open_channel, 0, {{name_, T(id_), "3", "1"}}));
+    const std::uint32_t id = id_;
+    ASSERT_TRUE(sim_.WaitForEvent(
+        [id](const ConnectionEvent& e) {
+          return e.kind == EventKind::ChannelOpened && e.channel == kDataChannel && e.peerId == id;
+        },
+        5000ms, before));
+  }
+  // The next message of that id on a channel, skipping member lists and
+  // the room's state.
+  Message Expect(RawClient& c, std::uint32_t msgId) {
+    for (;;) {
+      auto m = c.Read(5000ms);
+      if (!m) {
+        ADD_FAILURE() << id_ << " expected " << msgId << " and got nothing";
+        return Message();
+      }
+      if (m->header.msgId == msgId) return *m;
+      if (m->header.msgId == e_msg_memberlist_update || m->header.msgId == e_msg_set_chairman ||
+          m->header.msgId == e_msg_start_chairman_sync || m->header.msgId == e_msg_channel_heartbeat)
+        continue;
+      ADD_FAILURE() << id_ << " expected " << msgId << " and got " << m->header.msgId;
+      return *m;
+    }
+  }
+  // Nothing but lists and state until a marker of that id arrives.
+  void ExpectOnlyMarker(RawClient& c, std::uint32_t markerId) {
+    Message m = Expect(c, markerId);
+    EXPECT_EQ(m.header.msgId, markerId);
+  }
+  void Send(RawClient& c, std::uint32_t msgId, const std::string& body, std::uint32_t extra = 0) {
+    ASSERT_TRUE(c.SendRaw(msgId, id_, body, extra));
+  }
+
+  Simulator& sim_;
+  std::uint32_t id_;
+  std::string name_;
+  RawClient signal_;
+  RawClient data_;
+};
+
+class SimDataRelaysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim_.Start(test::TestConfig()));
+    for (Terminal* t : {&a_, &b_, &c_}) t->Join();
+    ASSERT_EQ(sim_.Members(kConf).size(), 3u);
+  }
+
+  Simulator sim_;
+  Terminal a_{sim_, kA, "Alice"};
+  Terminal b_{sim_, kB, "Bob"};
+  Terminal c_{sim_, kC, "Carol"};
+};
+
+TEST_F(SimDataRelaysTest, ASharedFileReachesOnlyItsRequesterInOrderAndTheSenderHearsOneCompletion) {
+  // A offers file 7 to B alone.
+  const std::string offer = BuildBody({{"7", "a.txt", "10", "1", "0", T(kA)}});
+  a_.Send(a_.signal_, kOffer, offer, kB);
+  Message got = b_.Expect(b_.signal_, kOffer);
+  EXPECT_EQ(got.body, offer);
+  EXPECT_EQ(got.header.senderId, kA);
+  EXPECT_EQ(got.header.extraParam, kB);
+
+  // B asks for it; A may go ahead.
+  b_.Send(b_.signal_, kRequest, BuildBody({{T(kB), T(kA), "7"}}));
+  EXPECT_EQ(a_.Expect(a_.signal_, kAllow).groups, (ParamGroups{{"1", "7"}}));
+
+  const std::string start = BuildBody({{"7", "a.txt", "10", "1", "3", T(kA)}});
+  a_.Send(a_.data_, kStart, start);
+  a_.Send(a_.data_, kPacket, Packet(7, kA, "01234"));
+  a_.Send(a_.data_, kPacket, Packet(7, kA, "56789"));
+  EXPECT_EQ(b_.Expect(b_.data_, kStart).body, start);
+  EXPECT_EQ(b_.Expect(b_.data_, kPacket).body, Packet(7, kA, "01234"));
+  EXPECT_EQ(b_.Expect(b_.data_, kPacket).body, Packet(7, kA, "56789"));
+
+  const std::string done = BuildBody({{"7", T(kA)}});
+  b_.Send(b_.signal_, kComplete, done);
+  c_.Send(c_.signal_, kComplete, done);  // a second confirmation is not passed on
+  EXPECT_EQ(a_.Expect(a_.signal_, kComplete).body, done);
+
+  // One completion only: the next thing A hears after C's is B's marker.
+  ASSERT_TRUE(sim_.WaitForCount(kComplete, 2, 3s));
+  b_.Send(b_.signal_, kVote, "marker");
+  EXPECT_EQ(a_.Expect(a_.signal_, kVote).body, "marker");
+
+  // C saw none of the file: the first thing on its data channel is the
+  // page image that follows, which goes to everyone.
+  const std::string page = BuildBody({{"65537", "1.jpg", "0", "0", "0", T(kA)}});
+  a_.Send(a_.data_, kStart, page);
+  EXPECT_EQ(c_.Expect(c_.data_, kStart).body, page);
+  EXPECT_TRUE(sim_.ProtocolErrors().empty()) << sim_.ProtocolErrors().front();
+}
+
+TEST_F(SimDataRelaysTest, APageImageGoesToEveryoneElseAndAFileNobodyAskedForIsConfirmedByTheServer) {
+  const std::string start = BuildBody({{"65538", "2.jpg", "3", "0", "0", T(kA)}});
+  a_.Send(a_.data_, kStart, start);
+  a_.Send(a_.data_, kPacket, Packet(65538, kA, "jpg"));
+  for (Terminal* t : {&b_, &c_}) {
+    EXPECT_EQ(t->Expect(t->data_, kStart).body, start);
+    EXPECT_EQ(t->Expect(t->data_, kPacket).body, Packet(65538, kA, "jpg"));
+  }
+
+  a_.Send(a_.data_, kStart, BuildBody({{"9", "x.bin", "2", "1", "0", T(kA)}}));
+  a_.Send(a_.data_, kPacket, Packet(9, kA, "xy"));
+  EXPECT_EQ(a_.Expect(a_.signal_, kComplete).groups, (ParamGroups{{"9", T(kA)}}));
+}
+
+TEST_F(SimDataRelaysTest, ScrollPositionsPassOnlyFromTheSynchronisingChairman) {
+  a_.Send(a_.signal_, kScroll, BuildBody({{"0", "10", "20"}}));
+  ASSERT_TRUE(sim_.SetChairman(kConf, kA));
+  a_.Send(a_.signal_, e_msg_start_chairman_sync, BuildBody({{T(kA)}}));
+  ASSERT_TRUE(sim_.WaitForMessage(e_msg_start_chairman_sync, 3s));
+  a_.Send(a_.signal_, kScroll, BuildBody({{"1", "30", "40"}}));
+  EXPECT_EQ(b_.Expect(b_.signal_, kScroll).groups, (ParamGroups{{"1", "30", "40"}}));
+  const auto errors = sim_.ProtocolErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("synchronising chairman"), std::string::npos) << errors[0];
+}
+
+TEST_F(SimDataRelaysTest, TheNetworkStatusCountsTheRelayedBytesOfEachMember) {
+  b_.Send(b_.signal_, e_msg_start_network_status_report, std::string());
+  a_.Send(a_.signal_, kVote, std::string(984, 'v'));  // 1000 bytes with the header
+  b_.Expect(b_.signal_, kVote);
+  // The second in which the record passed shows it (a report may come
+  // just before it).
+  bool seen = false;
+  for (int i = 0; i < 3 && !seen; ++i) {
+    Message report = b_.Expect(b_.signal_, kNetworkStatus);
+    ASSERT_EQ(report.groups.size(), 3u);
+    for (const Group& g : report.groups) EXPECT_EQ(g.size(), 5u);
+    EXPECT_EQ(report.groups[0][0], T(kA));
+    EXPECT_EQ(report.groups[1][0], T(kB));
+    seen = ReadNumber(report.groups[0][1]) > 0;
+    if (seen) {
+      EXPECT_GT(ReadNumber(report.groups[1][2]), 0u) << "B received it";
+    }
+  }
+  EXPECT_TRUE(seen) << "A's record is counted as sent";
+  EXPECT_EQ(a_.signal_.ReadUntil(kNetworkStatus, 1500ms).has_value(), false)
+      << "A did not ask for reports";
+}
+
+TEST_F(SimDataRelaysTest, TheDataChannelCanBeClosedInTheMiddleOfAFile) {
+  sim_.CloseDataChannelAfterPackets(kA, 2);
+  a_.Send(a_.data_, kStart, BuildBody({{"5", "5.jpg", "30", "0", "0", T(kA)}}));
+  for (int i = 0; i < 3; ++i) a_.Send(a_.data_, kPacket, Packet(5, kA, "0123456789"));
+  EXPECT_TRUE(a_.data_.WaitClosed());
+  b_.Expect(b_.data_, kStart);
+  b_.Expect(b_.data_, kPacket);
+  b_.Expect(b_.data_, kPacket);
+}
+
+}  // namespace
+}  // namespace kivsim
