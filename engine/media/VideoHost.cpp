@@ -33,8 +33,8 @@ void CKIVProtocolImpl::CreateVideoManager()
     // views that member. The video receive thread.
     void ShowSharedDesktop(uint8_t* picture, int width, int height, uint32_t memberId) override
     {
-      CAppShare* share = m_engine.m_pAppShare;
-      if (share != nullptr && static_cast<uint32_t>(share->GetViewedMemberId()) == memberId)
+      CModuleSlot<CAppShare>::Use share(m_engine.m_pAppShare);
+      if (share && static_cast<uint32_t>(share->GetViewedMemberId()) == memberId)
         share->OnSharedFrame(picture, width, height);
     }
 
