@@ -39,10 +39,18 @@ if(WIN32)
   else()
     set(KIV_RUN_TESTS OFF)
   endif()
+elseif(KIV_BENCH)
+  # Benchmarks measure the code as it ships: optimised, not instrumented.
+  set(KIV_RUN_TESTS OFF)
 else()
   set(KIV_RUN_TESTS ON)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  if(KIV_FUZZ)
+    # Every unit is instrumented for the fuzzer's coverage; only the fuzz
+    # programs link its driver.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  endif()
 endif()
 
 set(KIV_WARNINGS -Wall -Wextra)

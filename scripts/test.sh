@@ -43,6 +43,9 @@ logs=$(mktemp -d)
 if [ -d "$build/native" ]; then
   stage tests-native run_ctest "$build/native" "$logs/native" || status=1
 fi
+# Every fuzz target replays its corpus and regressions, then runs briefly.
+stage fuzz bash -c 'bash "$1/scripts/fuzz.sh" "$2" 2>&1 | tee "$3"; exit "${PIPESTATUS[0]}"' _ \
+  "$top" "${KIV_FUZZ_SECONDS:-15}" "$logs/fuzz" || status=1
 if [ -d "$build/x86_64" ]; then
   "$top/scripts/wine-run" --prefix "$build/x86_64/wineprefix" --init
   stage tests-wine run_ctest "$build/x86_64" "$logs/wine" || status=1
@@ -53,6 +56,12 @@ printf '%s\n' "${timings[@]}"
 # ctest ends each run with "N% tests passed, F tests failed out of T".
 passed=0 failed=0
 for log in "$logs"/*; do
+  line=$(grep -E '^fuzz: [0-9]+ passed, [0-9]+ failed$' "$log" | tail -n 1)
+  if [ -n "$line" ]; then
+    passed=$((passed + $(sed -E 's/fuzz: ([0-9]+) passed.*/\1/' <<<"$line")))
+    failed=$((failed + $(sed -E 's/.* ([0-9]+) failed$/\1/' <<<"$line")))
+    continue
+  fi
   line=$(grep -E 'tests failed out of [0-9]+' "$log" | tail -n 1)
   [ -n "$line" ] || { failed=$((failed + 1)); continue; }
   f=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
