@@ -1,0 +1,6 @@
+#include "AboutDlg.h"
+
+CAboutDlg::CAboutDlg()
+  : CDialog(IDD)
+{
+}
