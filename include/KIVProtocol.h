@@ -4,7 +4,7 @@
 // The launcher and the conference client call the engine only through this
 // class. The three deliverables call through the same virtual table, so the
 // order of the operations below is binding: never insert, remove or reorder
-// one (engine/tests/InterfaceOrderTest.cpp pins every slot).
+// one (engine/dll/tests/InterfaceOrderTest.cpp pins every slot).
 //
 // Results: requests return 0 once the message is handed to the outgoing queue
 // (a refusal by a full queue is not reported back), 18 when not in a

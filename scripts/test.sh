@@ -28,6 +28,8 @@ cleanup() { "$top/scripts/wine-run" --prefix "$build/x86_64/wineprefix" --stop; 
 trap cleanup EXIT
 
 stage setup bash "$top/scripts/setup.sh" || exit 1
+# No engine file includes a header of a layer above its own.
+stage check-layers bash "$top/scripts/check-layers.sh" || status=1
 stage build-x86_64 configure_and_build "$build/x86_64" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-x86_64-w64-mingw32.cmake" || status=1
 # The 32-bit tree cannot run here: it builds the deliverables (and with them
 # the record layout checks) to keep the code 32-bit clean, not the tests.

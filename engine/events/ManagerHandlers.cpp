@@ -13,7 +13,10 @@
 #include <cstring>
 
 #include "ConferenceTable.h"
+#include "HandlerHelpers.h"
 #include "MGRCallback.h"
+
+using namespace HandlerHelpers;
 
 namespace {
 
@@ -26,33 +29,6 @@ const size_t kMinOnlineUserItems = 2;
 const size_t kInvitationItems = 3;
 const size_t kCountItems = 2;
 const size_t kMinServerItems = 8;
-
-// A number item. Ids and counts come as unsigned decimal text (an id of -1
-// as 4294967295), the few signed fields as signed text; both read back to
-// the same 32-bit value. Text that is not a number reads as 0.
-int32_t ItemNumber(const PString& item)
-{
-  return static_cast<int32_t>(item.AsUnsigned());
-}
-
-uint8_t ItemFlag(const PString& item)
-{
-  return ItemNumber(item) != 0 ? 1 : 0;
-}
-
-// A size item "<width>x<height>", split at its first "x"; without an "x"
-// the whole text is the width and the height is 0.
-void ItemSize(const PString& item, int32_t& width, int32_t& height)
-{
-  PINDEX x = item.Find('x');
-  if (x == P_MAX_INDEX) {
-    width = ItemNumber(item);
-    height = 0;
-    return;
-  }
-  width = ItemNumber(item.Left(x));
-  height = ItemNumber(item.Mid(x + 1));
-}
 
 // The access list: user ids separated by ",". Empty: every user sees the
 // conference; otherwise only a user whose id is one of the pieces, read
@@ -143,13 +119,6 @@ ServerRecord BuildServerRecord(const ParamGroup& items)
   for (int i = 0; i < ServerRecord::kDelayCount; ++i)
     record.delay[i] = ServerRecord::kNoAnswerDelay;
   return record;
-}
-
-// The parameter groups of a body; false for an empty body or one that does
-// not parse.
-bool ParseBody(const CMsgBuf& msg, ParamGroups& groups)
-{
-  return msg.GetBodyLength() != 0 && CXmlProcessor::Parse(msg.GetBody(), groups);
 }
 
 }  // namespace

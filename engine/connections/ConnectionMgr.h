@@ -5,6 +5,11 @@
 // joining and leaving, traffic counters and the statistics of the local
 // video streams.
 //
+// Its definitions: ConnectionMgr.cpp (construction, queues, statistics,
+// slots, threads, direct writes and send loops), ConnectionMgrLogin.cpp
+// (login, logout, channels, joining and leaving), ConnectionMgrReceive.cpp
+// (receive loops, reconnection and audio datagrams).
+//
 // Locks. Each connection slot (manager, channels 0-3) has three mutexes:
 // a reader mutex held by the receive thread around one read, a writer
 // mutex held by the sending thread around one write, and a slot mutex held

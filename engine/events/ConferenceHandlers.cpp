@@ -21,55 +21,15 @@
 #include <cstring>
 
 #include "AppShare.h"
+#include "HandlerHelpers.h"
 #include "MCUCallback.h"
 #include "MemberMgr.h"
 #include "RightsList.h"
 #include "Vote.h"
 
+using namespace HandlerHelpers;
+
 namespace {
-
-// A number item. Ids come as unsigned decimal text (an id of -1 as
-// 4294967295), flags and the few signed fields as signed text; both read
-// back to the same 32-bit value. Text that is not a number reads as 0.
-int ItemNumber(const PString& item)
-{
-  return static_cast<int32_t>(item.AsUnsigned());
-}
-
-// Parses the body and checks that group 0 has at least minItems items
-// ("g0 >= n"); otherwise writes the handler's line and answers false.
-bool ReadGroups(const CMsgBuf& msg, size_t minItems, const char* invalidXmlLine,
-                const char* invalidParametersLine, ParamGroups& groups)
-{
-  if (msg.GetBodyLength() == 0 || !CXmlProcessor::Parse(msg.GetBody(), groups)) {
-    PTRACE(2, invalidXmlLine);
-    return false;
-  }
-  if (groups.empty() || groups[0].size() < minItems) {
-    PTRACE(2, invalidParametersLine);
-    return false;
-  }
-  return true;
-}
-
-int OwnMemberId(const CConnectionMgr& connections)
-{
-  return static_cast<int>(connections.GetOwnMemberId());
-}
-
-// This terminal holds the chair: in a conference, and the chairman id is
-// its own member id.
-bool HoldsChair(const CConnectionMgr& connections, int chairmanId)
-{
-  return connections.IsConferenceConnected() && chairmanId == OwnMemberId(connections);
-}
-
-// A message that names its target member in the envelope's extra parameter
-// is for this terminal only when it names the own member id.
-bool IsAddressedToMe(const CMsgBuf& msg, const CConnectionMgr& connections)
-{
-  return msg.extraParam == connections.GetOwnMemberId();
-}
 
 // What this system offers for a local encoder, and so all that a chairman's
 // change may ask: the picture sizes from 176 x 144 to 1920 x 1080, 1 to 30

@@ -1,6 +1,6 @@
 // The local network adapter's hardware address, as the manager login sends
-// it. On Windows the IP Helper API lists the adapters (engine/win); other
-// builds have no adapter list and send an empty text.
+// it. On Windows the IP Helper API lists the adapters (win/); other builds
+// have no adapter list and send an empty text.
 #pragma once
 
 #include <ptlib.h>

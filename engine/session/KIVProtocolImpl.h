@@ -3,20 +3,22 @@
 // CKIVProtocolImpl owns the connection manager, the conference table, the
 // member table and the received-message queue, keeps the session state and
 // implements the engine's interface. Its definitions are spread over units
-// named after what they do:
-//   KIVProtocolImpl.cpp       construction, sessions (login, join, leave,
-//                             logout), sinks, member videos, lists and
-//                             records, the receipt hook, the message
-//                             processor and the dispatcher
-//   ManagerHandlers.cpp       manager event handlers
-//   ConferenceHandlers.cpp    conference event handlers
-//   DataActivityHandlers.cpp  data-activity event handlers
-//   ConferenceMonitor.cpp     status texts, video reopening, blocking monitor
-//   ConferenceRequests.cpp    conference requests and their getters
-//   DeviceOperations.cpp      device, recording and video-setting operations
-//   ModuleHost.cpp            data-activity modules and their callbacks
-//   CameraHost.cpp            the camera-control thread
-//   AudioHost.cpp, VideoHost.cpp  the audio and video managers
+// named after what they do, in the engine's layers (a layer reaches only the
+// ones below it; those above complete this class):
+//   session/KIVProtocolImpl.cpp          construction, sessions (login, join,
+//                                        leave, logout), sinks, member videos,
+//                                        lists and records
+//   session/KIVProtocolImplDispatch.cpp  the receipt hook, the dispatcher and
+//                                        its own messages
+//   events/ManagerHandlers.cpp       manager event handlers
+//   events/ConferenceHandlers.cpp    conference event handlers
+//   events/DataActivityHandlers.cpp  data-activity event handlers
+//   events/ConferenceRequests.cpp    conference requests and their getters
+//   devices/ConferenceMonitor.cpp    status texts, video reopening, blocking monitor
+//   devices/DeviceOperations.cpp     device, recording and video-setting operations
+//   devices/CameraHost.cpp           the camera-control thread
+//   modules/ModuleHost.cpp           data-activity modules and their callbacks
+//   media/AudioHost.cpp, media/VideoHost.cpp  the audio and video managers
 //
 // Threads. Interface operations run on the caller's threads; the receipt
 // hook on the connection manager's receive threads; the dispatcher, the
@@ -106,7 +108,7 @@ public:
   CKIVProtocolImpl(const CKIVProtocolImpl&) = delete;
   CKIVProtocolImpl& operator=(const CKIVProtocolImpl&) = delete;
 
-  // --- CKIVProtocol: sessions, sinks, member videos, lists (this unit) -------
+  // --- CKIVProtocol: sessions, sinks, member videos, lists (KIVProtocolImpl) --
   int LoginToManager(const PString& account, const PString& password,
                      const PString& serverAddress) override;
   int JoinConference(const PString& serverAddress, int signalPort, int videoPort,
@@ -333,7 +335,7 @@ protected:
   void FFGetMemberName(char* buffer, int memberId) override;
   bool VoteSendAction(const void* data, int length, int headerValue) override;
 
-  // --- Dispatch (this unit) ---------------------------------------------------
+  // --- Dispatch (KIVProtocolImplDispatch) -----------------------------------
   typedef void (CKIVProtocolImpl::*MessageHandler)(const CMsgBuf& msg);
   struct DispatchEntry
   {
@@ -445,7 +447,7 @@ protected:
   bool SendKeptLayout();
   bool SendDataTab();
 
-  // --- Sessions (this unit) ---------------------------------------------------
+  // --- Sessions (KIVProtocolImpl) ------------------------------------------
   // Creates and starts the message processor unless one exists; session
   // mutex held.
   void StartMessageProcessor();

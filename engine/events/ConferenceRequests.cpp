@@ -22,10 +22,13 @@
 #include <cstring>
 #include <random>
 
+#include "HandlerHelpers.h"
 #include "MemberMgr.h"
 #include "MessageCatalogue.h"
 #include "WebShare.h"
 #include "Whiteboard.h"
+
+using namespace HandlerHelpers;
 
 namespace {
 
@@ -54,31 +57,6 @@ struct SizeClass
 const SizeClass kSizeClasses[] = {
   {176, 144}, {352, 288}, {720, 576}, {1280, 720}, {1920, 1080},
 };
-
-// Ids, counts, sizes and indexes travel as unsigned 32-bit numbers, so that
-// an id of -1 is written 4294967295.
-PString Unsigned(int value)
-{
-  return PString(static_cast<unsigned long>(static_cast<uint32_t>(value)));
-}
-
-PString Unsigned(uint32_t value)
-{
-  return PString(static_cast<unsigned long>(value));
-}
-
-PString Signed(int value)
-{
-  return PString(value);
-}
-
-// What a request answers once its message went to the queue, or did not.
-int QueuedResult(const CConnectionMgr& connections, bool queued)
-{
-  if (queued)
-    return e_kiv_ok;
-  return connections.IsConferenceConnected() ? e_kiv_refused : e_kiv_not_in_conference;
-}
 
 // The next chairman request number. The generator is seeded once per
 // process from the clock and the applying member's id, so that terminals

@@ -1,0 +1,563 @@
+// The connection manager: construction, the send queues and their buffers,
+// statistics, connection slots, its threads, direct writes and the send
+// loops. Login and channels are in ConnectionMgrLogin.cpp, the receive loops
+// and reconnection in ConnectionMgrReceive.cpp.
+#include "ConnectionMgr.h"
+
+#include "AdapterAddress.h"
+#include "ConnectionMgrDetail.h"
+#include "MD5.h"
+#include "MessageCatalogue.h"
+#include "MsgWrapper.h"
+#include "XmlProcessor.h"
+
+#include <cstring>
+#include <memory>
+
+using namespace ConnectionMgrDetail;
+
+
+// ---------------------------------------------------------------------------
+// Threads
+
+CConnectionThread::CConnectionThread(CConnectionMgr& owner, const char* name)
+  : PThread(kThreadStackSize, NoAutoDeleteThread, NormalPriority, name),
+    m_owner(owner),
+    m_running(true)
+{
+}
+
+CConnectionThread::~CConnectionThread()
+{
+}
+
+void CConnectionThread::Stop()
+{
+  m_running = false;
+  m_wake.Signal();
+}
+
+bool CConnectionThread::Pause(const PTimeInterval& interval)
+{
+  if (m_running)
+    m_wake.Wait(interval);
+  return m_running;
+}
+
+CMGRMsgSendThread::CMGRMsgSendThread(CConnectionMgr& owner)
+  : CConnectionThread(owner, "CMGRMsgSendThread")
+{
+}
+
+void CMGRMsgSendThread::Main()
+{
+  m_owner.RunMGRSendLoop(*this);
+}
+
+CMGRMsgReceiveThread::CMGRMsgReceiveThread(CConnectionMgr& owner)
+  : CConnectionThread(owner, "CMGRMsgReceiveThread")
+{
+}
+
+void CMGRMsgReceiveThread::Main()
+{
+  m_owner.RunMGRReceiveLoop(*this);
+}
+
+CMCUMsgSendThread::CMCUMsgSendThread(CConnectionMgr& owner, int channel)
+  : CConnectionThread(owner, "CMCUMsgSendThread"),
+    m_channel(channel)
+{
+}
+
+void CMCUMsgSendThread::Main()
+{
+  m_owner.RunMCUSendLoop(*this);
+}
+
+CMCUMsgReceiveThread::CMCUMsgReceiveThread(CConnectionMgr& owner, int channel)
+  : CConnectionThread(owner, "CMCUMsgReceiveThread"),
+    m_channel(channel)
+{
+}
+
+void CMCUMsgReceiveThread::Main()
+{
+  m_owner.RunMCUReceiveLoop(*this);
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+CConnectionMgr::CConnectionMgr()
+  : m_managerLoggedIn(false),
+    m_conferenceConnected(false),
+    m_messageSink(nullptr),
+    m_audioSink(nullptr),
+    m_directory(nullptr),
+    m_dataSender(nullptr),
+    m_managerUserId(0),
+    m_ownMemberId(0),
+    m_mgrSendThread(nullptr),
+    m_mgrReceiveThread(nullptr),
+    m_mcuSendThreads(),
+    m_mcuReceiveThreads(),
+    m_conferenceReconnectAllowed(true),
+    m_managerReconnectAllowed(true),
+    m_conferenceReachable(false),
+    m_clusterMode(false),
+    m_keyFrameWait{ true, true },
+    m_videoBlocked(false),
+    m_fileSendingEnabled(true),
+    m_sentBytes(0),
+    m_receivedBytes(0),
+    m_signalReopened(false)
+{
+}
+
+CConnectionMgr::~CConnectionMgr()
+{
+  LogoutFromManager();
+  LeaveConference();
+  ReapRetiredThreads(true);
+
+  // Threads of a join that never resumed its receive threads, or of a
+  // logout that was never made, are gone by now; the buffers live only as
+  // long as this object.
+  DeleteConnection(m_managerSlot);
+  for (ConnectionSlot& slot : m_channelSlots)
+    DeleteConnection(slot);
+  for (MsgQueue* queue : { &m_managerQueue, &m_signalQueue, &m_videoQueue }) {
+    PWaitAndSignal lock(queue->mutex);
+    for (QueueEntry& entry : queue->waiting)
+      delete entry.msg;
+    for (CMsgBuf* msg : queue->free)
+      delete msg;
+    queue->waiting.clear();
+    queue->free.clear();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Queues
+
+CMsgBuf* CConnectionMgr::TakeFreeBuffer(MsgQueue& queue)
+{
+  if (!queue.free.empty()) {
+    CMsgBuf* msg = queue.free.front();
+    queue.free.pop_front();
+    return msg;
+  }
+  PTRACE(2, "Allocating memory for new CMsgBuf object ...");
+  return new CMsgBuf;
+}
+
+void CConnectionMgr::RecycleWaiting(MsgQueue& queue)
+{
+  for (QueueEntry& entry : queue.waiting)
+    queue.free.push_back(entry.msg);
+  queue.waiting.clear();
+}
+
+bool CConnectionMgr::QueueMGRMessage(uint32_t msgId, uint32_t extraParam, uint16_t length,
+                                     const void* body)
+{
+  if (!m_managerLoggedIn || length > CMsgBuf::MaxBodyLength || (length != 0 && body == nullptr))
+    return false;
+
+  PWaitAndSignal lock(m_managerQueue.mutex);
+  if (msgId == e_msg_heartbeat && !m_managerQueue.waiting.empty())
+    return false;
+  if (m_managerQueue.waiting.size() > kMaxSignalQueue) {
+    PTRACE(2, "Size of MGR signal message queue is too long!");
+    return false;
+  }
+
+  CMsgBuf* msg = TakeFreeBuffer(m_managerQueue);
+  if (!msg->SetPayload(body, length, msgId, m_managerUserId, extraParam)) {
+    m_managerQueue.free.push_front(msg);
+    return false;
+  }
+  m_managerQueue.waiting.push_back({ msg, -1 });
+  return true;
+}
+
+bool CConnectionMgr::QueueMCUMessage(int channel, uint32_t msgId, uint32_t extraParam,
+                                     uint16_t length, const void* body, uint32_t videoInfo)
+{
+  if (!m_conferenceConnected || length > CMsgBuf::MaxBodyLength || (length != 0 && body == nullptr))
+    return false;
+  if (channel != KIVSignalChannel && channel != KIVVideoChannel)
+    return false;
+
+  MsgQueue& queue = channel == KIVSignalChannel ? m_signalQueue : m_videoQueue;
+  PWaitAndSignal lock(queue.mutex);
+  if (msgId == e_msg_channel_heartbeat && !queue.waiting.empty())
+    return false;
+
+  int stream = -1;
+  if (channel == KIVSignalChannel) {
+    if (queue.waiting.size() > kMaxSignalQueue) {
+      PTRACE(2, "Size of MCU singal message queue is too laong!");
+      return false;
+    }
+  }
+  else {
+    const bool videoPacket = msgId == e_msg_video_packet;
+    unsigned frameType = 0;
+    if (videoPacket) {
+      const uint32_t streamNumber = videoInfo >> 16;
+      if (streamNumber > 1)
+        return false;
+      stream = static_cast<int>(streamNumber);
+      frameType = videoInfo & 0xFFFF;
+      MediaStreamFigures& figures = m_videoStatistics[stream].sending;
+      AddCount(figures.packetsTotal, 1);
+      AddCount(figures.packetsSinceLastReading, 1);
+      AddCount(figures.bytesTotal, length);
+      AddCount(figures.bytesSinceLastReading, length);
+    }
+
+    if (queue.waiting.size() > kMaxVideoQueue) {
+      PTRACE(2, "Warnning! Size of video packet queue is too long, clean up!");
+      // Each stream pays for its own packets: a stream that lost packets
+      // waits for its next key frame; the other one goes on undisturbed.
+      uint32_t thrown[2] = { 0, 0 };
+      for (const QueueEntry& entry : queue.waiting)
+        if (entry.stream == 0 || entry.stream == 1)
+          ++thrown[entry.stream];
+      RecycleWaiting(queue);
+      for (int s = 0; s < 2; ++s) {
+        if (thrown[s] == 0)
+          continue;
+        AddCount(m_videoStatistics[s].sending.lostPacketsTotal, thrown[s]);
+        AddCount(m_videoStatistics[s].sending.lostPacketsSinceLastReading, thrown[s]);
+        m_keyFrameWait[s] = true;
+        if (s == 0)
+          m_videoBlocked = true;
+      }
+    }
+
+    if (videoPacket) {
+      if (m_keyFrameWait[stream]) {
+        if (frameType != 1)
+          return false;
+        m_keyFrameWait[stream] = false;
+      }
+    }
+  }
+
+  CMsgBuf* msg = TakeFreeBuffer(queue);
+  if (!msg->SetPayload(body, length, msgId, m_ownMemberId, extraParam)) {
+    queue.free.push_front(msg);
+    return false;
+  }
+  queue.waiting.push_back({ msg, stream });
+  if (msgId != e_msg_video_packet)
+    m_sentBytes += length;
+  return true;
+}
+
+bool CConnectionMgr::GetChannelStatistics(int stream, MediaStatistics& statistics)
+{
+  if (stream != 0 && stream != 1)
+    return false;
+
+  PWaitAndSignal lock(m_videoQueue.mutex);
+  MediaStatistics& record = m_videoStatistics[stream];
+  statistics = record;
+
+  const uint32_t queued = static_cast<uint32_t>(record.sending.packetsSinceLastReading);
+  const uint32_t thrown = static_cast<uint32_t>(record.sending.lostPacketsSinceLastReading);
+  int32_t loss = 0;
+  if (queued != 0)
+    loss = thrown >= queued ? 100
+                            : static_cast<int32_t>(static_cast<double>(thrown) / queued * 100);
+  statistics.sending.lossPercent = loss;
+
+  record.sending.bytesSinceLastReading = 0;
+  record.sending.lossPercent = 0;
+  record.sending.packetsSinceLastReading = 0;
+  record.sending.lostPacketsSinceLastReading = 0;
+  return true;
+}
+
+void CConnectionMgr::ResetVideoStatistics()
+{
+  PWaitAndSignal lock(m_videoQueue.mutex);
+  for (MediaStatistics& record : m_videoStatistics) {
+    MediaStreamFigures& figures = record.sending;
+    figures.name = "H.264";
+    figures.bytesSinceLastReading = 0;
+    figures.packetsTotal = 0;
+    figures.bytesTotal = 0;
+    figures.lossPercent = 0;
+    figures.lostPacketsTotal = 0;
+    figures.packetsSinceLastReading = 0;
+    figures.lostPacketsSinceLastReading = 0;
+  }
+}
+
+size_t CConnectionMgr::GetQueueLength(int which) const
+{
+  const MsgQueue& queue = which == ManagerQueue  ? m_managerQueue
+                          : which == SignalQueue ? m_signalQueue
+                                                 : m_videoQueue;
+  PWaitAndSignal lock(queue.mutex);
+  return queue.waiting.size();
+}
+
+PString CConnectionMgr::GetUserName() const
+{
+  PWaitAndSignal lock(m_infoMutex);
+  return m_userName;
+}
+
+bool CConnectionMgr::SetChairmanPassword(const PString& password)
+{
+  PWaitAndSignal lock(m_infoMutex);
+  m_joinedConference.chairmanPassword = password;
+  return true;
+}
+
+ConferenceRecord CConnectionMgr::GetJoinedConference() const
+{
+  PWaitAndSignal lock(m_infoMutex);
+  return m_joinedConference;
+}
+
+// ---------------------------------------------------------------------------
+// Connection slots
+
+void CConnectionMgr::CloseSlot(ConnectionSlot& slot)
+{
+  PWaitAndSignal lock(slot.slotMutex);
+  if (slot.connection != nullptr)
+    slot.connection->Close();
+}
+
+bool CConnectionMgr::ReplaceConnection(ConnectionSlot& slot, CKIVConnection* connection,
+                                       const CConnectionThread* thread)
+{
+  CKIVConnection* old = nullptr;
+  bool installed = false;
+  {
+    PWaitAndSignal readLock(slot.readMutex);
+    PWaitAndSignal writeLock(slot.writeMutex);
+    PWaitAndSignal slotLock(slot.slotMutex);
+    // A thread stopped while it reopened the connection (logout, leave)
+    // must not put a connection back in place.
+    if (thread != nullptr && !thread->IsRunning()) {
+      old = connection;
+    }
+    else {
+      old = slot.connection;
+      slot.connection = connection;
+      installed = true;
+    }
+  }
+  delete old;
+  return installed;
+}
+
+void CConnectionMgr::DeleteConnection(ConnectionSlot& slot)
+{
+  CKIVConnection* old = nullptr;
+  {
+    PWaitAndSignal readLock(slot.readMutex);
+    PWaitAndSignal writeLock(slot.writeMutex);
+    PWaitAndSignal slotLock(slot.slotMutex);
+    old = slot.connection;
+    slot.connection = nullptr;
+  }
+  delete old;
+}
+
+void CConnectionMgr::StopThreads(std::vector<CConnectionThread*>& threads)
+{
+  for (CConnectionThread* thread : threads) {
+    if (thread == nullptr)
+      continue;
+    // A thread never resumed has run nothing and is released as it is.
+    if (thread->IsSuspended() || thread->WaitForTermination(kThreadStopWait)) {
+      delete thread;
+    }
+    else {
+      PTRACE(2, "Thread " << thread->GetThreadName()
+                << " did not end within 5 seconds, it is deleted once it has ended");
+      PWaitAndSignal lock(m_threadMutex);
+      m_retiredThreads.push_back(thread);
+    }
+  }
+  threads.clear();
+}
+
+void CConnectionMgr::ReapRetiredThreads(bool waitForAll)
+{
+  std::list<CConnectionThread*> ended;
+  {
+    PWaitAndSignal lock(m_threadMutex);
+    for (auto it = m_retiredThreads.begin(); it != m_retiredThreads.end();) {
+      if (waitForAll || (*it)->IsTerminated()) {
+        ended.push_back(*it);
+        it = m_retiredThreads.erase(it);
+      }
+      else
+        ++it;
+    }
+  }
+  for (CConnectionThread* thread : ended) {
+    thread->WaitForTermination();
+    delete thread;
+  }
+}
+
+size_t CConnectionMgr::GetThreadCount() const
+{
+  PWaitAndSignal lock(m_threadMutex);
+  size_t count = m_retiredThreads.size();
+  count += m_mgrSendThread != nullptr ? 1 : 0;
+  count += m_mgrReceiveThread != nullptr ? 1 : 0;
+  for (int channel = 0; channel < KIVChannelCount; ++channel) {
+    count += m_mcuSendThreads[channel] != nullptr ? 1 : 0;
+    count += m_mcuReceiveThreads[channel] != nullptr ? 1 : 0;
+  }
+  return count;
+}
+
+// ---------------------------------------------------------------------------
+// Direct writes
+
+bool CConnectionMgr::SendAudioDatagram(const void* bytes, PINDEX length)
+{
+  if (bytes == nullptr || length <= 0)
+    return false;
+  ConnectionSlot& slot = m_channelSlots[KIVAudioChannel];
+  PWaitAndSignal lock(slot.writeMutex);
+  CKIVConnection* connection = slot.connection;
+  if (connection == nullptr || !connection->IsOpen())
+    return false;
+  PINDEX count = length;
+  return connection->WriteDatagram(bytes, count);
+}
+
+bool CConnectionMgr::WriteChannelMessage(int channel, const CMsgBuf& msg)
+{
+  if (channel < 0 || channel >= KIVChannelCount || channel == KIVAudioChannel)
+    return false;
+  ConnectionSlot& slot = m_channelSlots[channel];
+  PWaitAndSignal lock(slot.writeMutex);
+  CKIVConnection* connection = slot.connection;
+  if (connection == nullptr || !connection->IsOpen())
+    return false;
+  return connection->WriteMessage(msg);
+}
+
+void CConnectionMgr::CloseChannelTransport(int channel)
+{
+  if (channel >= 0 && channel < KIVChannelCount)
+    CloseSlot(m_channelSlots[channel]);
+}
+
+// ---------------------------------------------------------------------------
+// Send loops
+
+void CConnectionMgr::RunMGRSendLoop(CMGRMsgSendThread& thread)
+{
+  RunSendLoop(thread, m_managerQueue, m_managerSlot, -1);
+}
+
+void CConnectionMgr::RunMCUSendLoop(CMCUMsgSendThread& thread)
+{
+  const int channel = thread.GetChannel();
+  if (channel == KIVDataChannel) {
+    CDataChannelSender* sender = m_dataSender;
+    if (sender != nullptr)
+      sender->RunFileSender(thread.RunningFlag());
+    else
+      RunDataChannelIdleSender(thread);
+    return;
+  }
+  if (channel == KIVSignalChannel)
+    RunSendLoop(thread, m_signalQueue, m_channelSlots[channel], channel);
+  else if (channel == KIVVideoChannel)
+    RunSendLoop(thread, m_videoQueue, m_channelSlots[channel], channel);
+}
+
+// The send thread of the manager connection (channel -1) or of the signal
+// or video channel.
+void CConnectionMgr::RunSendLoop(CConnectionThread& thread, MsgQueue& queue,
+                                 ConnectionSlot& slot, int channel)
+{
+  const bool manager = channel < 0;
+  PTime lastWrite;
+
+  while (thread.IsRunning()) {
+    QueueEntry entry = { nullptr, -1 };
+    {
+      PWaitAndSignal lock(queue.mutex);
+      if (!queue.waiting.empty()) {
+        entry = queue.waiting.front();
+        queue.waiting.pop_front();
+      }
+    }
+
+    if (entry.msg == nullptr) {
+      const bool link = manager ? m_managerLoggedIn.load() : m_conferenceConnected.load();
+      if ((PTime() - lastWrite).GetSeconds() > 1 && link) {
+        PWaitAndSignal lock(queue.mutex);
+        if (queue.waiting.empty()) {
+          CMsgBuf* heartbeat = TakeFreeBuffer(queue);
+          if (manager)
+            heartbeat->SetPayload(nullptr, 0, e_msg_heartbeat, m_managerUserId, 0);
+          else
+            heartbeat->SetPayload(nullptr, 0, e_msg_channel_heartbeat, m_ownMemberId, 0);
+          queue.waiting.push_back({ heartbeat, -1 });
+        }
+      }
+      thread.Pause(kPollInterval);
+      continue;
+    }
+
+    bool written = false;
+    {
+      PWaitAndSignal lock(slot.writeMutex);
+      CKIVConnection* connection = slot.connection;
+      if (connection != nullptr && connection->IsOpen()) {
+        written = connection->WriteMessage(*entry.msg);
+        if (!written && !manager) {
+          PTRACE(2, kChannelNames[channel] << " channel write error, error discription: "
+                    << connection->ErrorText(PChannel::LastWriteError));
+          // The receive thread finds the transport closed and reopens it.
+          CloseSlot(slot);
+        }
+      }
+    }
+
+    {
+      PWaitAndSignal lock(queue.mutex);
+      if (written) {
+        queue.free.push_back(entry.msg);
+        lastWrite = PTime();
+      }
+      else {
+        // Written again first once the connection is back.
+        queue.waiting.push_front(entry);
+      }
+    }
+    if (!written)
+      thread.Pause(kPollInterval);
+  }
+}
+
+// The idle pass of the file sender: a heartbeat on the data channel each
+// second.
+void CConnectionMgr::RunDataChannelIdleSender(CMCUMsgSendThread& thread)
+{
+  std::unique_ptr<CMsgBuf> heartbeat(new CMsgBuf);
+  while (thread.IsRunning()) {
+    heartbeat->SetPayload(nullptr, 0, e_msg_channel_heartbeat, m_ownMemberId, 0);
+    WriteChannelMessage(KIVDataChannel, *heartbeat);
+    thread.Pause(kDataHeartbeatInterval);
+  }
+}

@@ -1,0 +1,260 @@
+// The engine object's receipt hook (receive threads), its dispatcher and the
+// handlers of the dispatcher's own messages (message processor's thread).
+#include "KIVProtocolImpl.h"
+
+#include <algorithm>
+
+#include "ConferenceTable.h"
+#include "MCUCallback.h"
+#include "MGRCallback.h"
+#include "MemberMgr.h"
+#include "MessageCatalogue.h"
+#include "AppShare.h"
+#include "FFplay.h"
+#include "Vote.h"
+#include "WebShare.h"
+#include "Whiteboard.h"
+
+// ---------------------------------------------------------------------------
+// The receipt hook (receive threads)
+
+void CKIVProtocolImpl::OnMessageReceived(CMsgBuf& msg)
+{
+  // Bulk media must never wait behind signalling or a slow callback.
+  switch (msg.msgId) {
+    case e_msg_video_packet:
+      ReceiveVideoPacket(msg);
+      return;
+    case e_msg_start_file_transfer:
+      PTRACE(2, "Processing message from mcu -> e_msg_start_file_transfer");
+      HandleStartFileTransferMessage(msg);
+      return;
+    case e_msg_stop_file_transfer:
+      PTRACE(2, "Processing message from mcu -> e_msg_stop_file_transfer");
+      return;
+    case e_msg_file_packet:
+      HandleFilePacketMessage(msg);
+      return;
+    case e_msg_ffplay_action:
+      HandleFFPlayActionMessage(msg);
+      return;
+    default:
+      break;
+  }
+
+  CMsgBuf copy(msg);
+  if (copy.IsEmpty())
+    return;  // the pool could not hold the body
+  PWaitAndSignal lock(m_receivedMutex);
+  m_receivedQueue.push_back(std::move(copy));
+}
+
+// ---------------------------------------------------------------------------
+// The dispatcher (message processor's thread)
+
+bool CKIVProtocolImpl::DispatchReceivedMessage()
+{
+  // One message at a time, in arrival order, even while a processor that was
+  // given up finishes its last one.
+  PWaitAndSignal dispatching(m_dispatchMutex);
+
+  if (m_pConnectionMgr->IsConferenceConnected()) {
+    if (!m_pConnectionMgr->IsConferenceServerReachable()) {
+      HandleConferenceServerLost();
+      return false;
+    }
+    RunVideoBlockingMonitor();
+    RunStatusTexts();
+    if (m_pConnectionMgr->TakeSignalReopened())
+      ReopenAllVideos();
+  }
+
+  // The message is taken under the queue's mutex and handled after it is
+  // released, so that the receive threads keep appending while a handler
+  // and its callbacks run.
+  CMsgBuf msg;
+  {
+    PWaitAndSignal lock(m_receivedMutex);
+    if (m_receivedQueue.empty())
+      return false;
+    // Messages wait until the caller has a sink for them.
+    if (m_pMGRCallback == nullptr && m_pMCUCallback == nullptr)
+      return false;
+    if (!m_pConnectionMgr->IsConferenceConnected() && !m_pConnectionMgr->IsLoggedInToManager())
+      return false;
+    msg = std::move(m_receivedQueue.front());
+    m_receivedQueue.pop_front();
+  }
+  DispatchMessage(msg);
+  return true;  // the body's pool block goes back with msg
+}
+
+void CKIVProtocolImpl::HandleConferenceServerLost()
+{
+  // A session operation of the caller that holds the lock settles the
+  // conference itself; the next step looks again.
+  if (!m_sessionMutex.Wait(PTimeInterval(0)))
+    return;
+  bool lost = m_pConnectionMgr->IsConferenceConnected() &&
+              !m_pConnectionMgr->IsConferenceServerReachable();
+  if (lost) {
+    // Whichever way the conference was joined. A meeting that is over stays
+    // over.
+    if (m_sessionState != 2)
+      m_sessionState = 3;
+    LeaveConferenceLocked();
+  }
+  m_sessionMutex.Signal();
+
+  if (!lost)
+    return;
+  if (CMCUCallback* sink = m_pMCUCallback)
+    sink->OnMCUDisconnected();
+  PTRACE(2, "********* Warnning! MCU disconnect! **********");
+}
+
+const CKIVProtocolImpl::DispatchEntry* CKIVProtocolImpl::FindDispatchEntry(uint32_t msgId)
+{
+  typedef CKIVProtocolImpl E;
+  static const DispatchEntry table[] = {
+    {e_msg_conferencelist_update, "mcu -> e_msg_conferencelist_update",
+     &E::HandleUpdateConferenceListMessage},
+    {e_msg_conference_members_count_update, "mcu -> e_msg_conference_members_count_update",
+     &E::HandleConferenceOnlineNumsUpdateMessage},
+    {e_msg_mgr_logined_list, "mgr -> e_msg_mgr_logined_list",
+     &E::HandleUpdateMGROnlineMemberListMessage},
+    {e_msg_join_conference, "mgr -> e_msg_join_conference", &E::HandleJoingConferenceMessage},
+    {e_msg_cluster_server_list, "mcu -> e_msg_cluster_server_list",
+     &E::HandleUpdateClusterServerListMessage},
+    {e_msg_apply_speaking, "mcu -> e_msg_apply_speaking", &E::HandleVoiceRequest},
+    {e_msg_apply_chairman_response, "mcu -> e_msg_apply_chairman_response",
+     &E::HandleApplyForChairmanResponseMessage},
+    {e_msg_chairman_sync_action, "mcu -> e_msg_chairman_sync_action",
+     &E::HandleChairmanSyncActionMessage},
+    {e_msg_memberlist_update, "mcu -> e_msg_memberlist_update", &E::HandleUpdateMemberListMessage},
+    {e_msg_meeting_over, "mcu -> e_msg_meeting_over", &E::HandleMeetingOverMessage},
+    {e_msg_request_video_upload, "mcu -> e_msg_request_video_upload",
+     &E::HandleVideoUploadRequestMessage},
+    {e_msg_stop_video_upload, "mcu -> e_msg_stop_video_upload", &E::HandleVideoStopUploadMessage},
+    {e_msg_set_chairman, "mcu -> e_msg_set_chairman", &E::HandleChairmanSettingMessage},
+    {e_msg_speaking_member_list, "mcu -> e_msg_speaking_member_list",
+     &E::HandleVoiceMemberListUpdateMessage},
+    {e_msg_start_chairman_sync, "mcu -> e_msg_start_chairman_sync",
+     &E::HandleStartChairmanSyncMessage},
+    {e_msg_stop_chairman_sync, "mcu -> e_msg_stop_chairman_sync",
+     &E::HandleStopChairmanSyncMessage},
+    {e_msg_banner_text, "mcu -> e_msg_banner_text", &E::HandleBannerTextSettingMessage},
+    {e_msg_rolling_text, "mcu -> e_msg_rolling_text", &E::HandleRollingTexSettingtMeesage},
+    {e_msg_start_chairman_speech_mode, "mcu -> e_msg_start_chairman_speech_mode",
+     &E::HandleStartChairmanSpeechModeMessage},
+    {e_msg_stop_chairman_speech_mode, "mcu -> e_msg_stop_chairman_speech_mode",
+     &E::HandleStopChairmanSpeechModeMeesage},
+    {e_msg_ptz_control_command, "mcu -> e_msg_ptz_control_command", &E::HandlePTZControlMessage},
+    {e_msg_reconfig_encoder, "mcu -> e_msg_reconfig_encoder", &E::HandleReconfigEncoderMessage},
+    {e_msg_notify_encoder_parameters, "mcu -> e_msg_notify_encoder_parameters",
+     &E::HandleEncoderParametersNotifyMessage},
+    {e_msg_notify_conference_coming_to_end, "mcu -> e_msg_notify_conference_coming_to_end",
+     &E::HandleConferenceComingToEndMessage},
+    {e_msg_kicked_by_chairman, "mcu -> e_msg_kicked_by_chairman",
+     &E::HandleKickedByChairmanMessage},
+    {e_msg_lock_unlock_status, "mcu -> e_msg_lock_unlock_status",
+     &E::HandleUpdateConfLockStatusMessage},
+    {e_msg_chat_message, "mcu -> e_msg_chat_message", &E::HandleChatMessage},
+    {e_msg_whiteboard_action, "mcu -> e_msg_whiteboard_action",
+     &E::HandleWhiteboardActionMessage},
+    {e_msg_start_file_transfer, "mcu -> e_msg_start_file_transfer",
+     &E::HandleStartFileTransferMessage},
+    {e_msg_stop_file_transfer, "mcu -> e_msg_stop_file_transfer", nullptr},
+    {e_msg_file_packet, "mcu -> e_msg_file_packet", &E::HandleFilePacketMessage},
+    {e_msg_complete_file_transfer, "mcu -> e_msg_complete_file_transfer",
+     &E::HandleCompleteFileTransferMessage},
+    {e_msg_file_information, "mcu -> e_msg_file_information", &E::HandleFileInformationMessage},
+    {e_msg_allow_file_transfer, "mcu -> e_msg_allow_file_transfer",
+     &E::HandleAllowFileTransferMessage},
+    {e_msg_collaborative_viewing_action, "mcu -> e_msg_collaborative_viewing_action",
+     &E::HandleCollaborativeViewingActionMessage},
+    {e_msg_app_sharing_action, "mcu -> e_msg_app_sharing_action",
+     &E::HandleAppSharingActionMessage},
+    {e_msg_vote_action, "mcu -> e_msg_vote_action", &E::HandleVoteActionMessage},
+    {e_msg_allow_create_collaborative_viewing, "mcu -> e_msg_allow_create_collaborative_viewing",
+     &E::HandleAllowCreateCollaborativeViewingMessage},
+    {e_msg_allow_create_voting, "mcu -> e_msg_allow_create_voting",
+     &E::HandleAllowCreateVotingMessage},
+    {e_msg_ffplay_action, "mcu -> e_msg_ffplay_action", &E::HandleFFPlayActionMessage},
+    {e_msg_set_data_conference_layout, "mcu -> e_msg_set_data_conference_layout",
+     &E::HandleSetDataConferenceLayoutMessage},
+    {e_msg_set_scroll_pos, "mcu -> e_msg_set_scroll_pos", &E::HandleScrollPosSettingMessage},
+    {e_msg_apply_data_operation_right, "mcu -> e_msg_apply_data_operation_right",
+     &E::HandleApplyDataOperationRightMessage},
+    {e_msg_data_operation_member_list, "mcu -> e_msg_data_operation_member_list",
+     &E::HandleDataOperationRightListMessage},
+    {e_msg_terminals_network_status, "mcu -> e_msg_terminals_network_status",
+     &E::HandleTerminalsNetworkStatusMessage},
+  };
+  for (const DispatchEntry& entry : table) {
+    if (entry.msgId == msgId)
+      return &entry;
+  }
+  return nullptr;
+}
+
+void CKIVProtocolImpl::DispatchMessage(const CMsgBuf& msg)
+{
+  const DispatchEntry* entry = FindDispatchEntry(msg.msgId);
+  if (entry == nullptr)
+    return;  // ids without an action are dropped silently
+  PTRACE(2, "Processing message from " << entry->source);
+  if (entry->handler != nullptr)
+    (this->*entry->handler)(msg);
+}
+
+// ---------------------------------------------------------------------------
+// Handlers of the dispatcher's own messages
+
+void CKIVProtocolImpl::HandleKickedByChairmanMessage(const CMsgBuf& msg)
+{
+  // The server sends the removal to the members as well; only the member
+  // it names has been removed.
+  if (!m_pConnectionMgr->IsConferenceConnected())
+    return;
+  if (msg.extraParam != m_pConnectionMgr->GetOwnMemberId())
+    return;
+  if (CMCUCallback* sink = m_pMCUCallback)
+    sink->OnKickedByChairman();
+}
+
+void CKIVProtocolImpl::HandleWhiteboardActionMessage(const CMsgBuf& msg)
+{
+  if (CWhiteboard* whiteboard = m_pWhiteboard)
+    whiteboard->ReceiveAction(msg.GetBody(), msg.GetBodyLength());
+}
+
+void CKIVProtocolImpl::HandleCollaborativeViewingActionMessage(const CMsgBuf& msg)
+{
+  if (CWebShare* webShare = m_pWebShare)
+    webShare->ReceiveAction(msg.GetBody(), msg.GetBodyLength());
+}
+
+void CKIVProtocolImpl::HandleAppSharingActionMessage(const CMsgBuf& msg)
+{
+  if (CAppShare* appShare = m_pAppShare)
+    appShare->ReceiveAction(msg.GetBody(), msg.GetBodyLength());
+}
+
+void CKIVProtocolImpl::HandleVoteActionMessage(const CMsgBuf& msg)
+{
+  if (CVote* vote = m_pVote)
+    vote->ReceiveAction(msg.GetBody(), msg.GetBodyLength());
+}
+
+void CKIVProtocolImpl::HandleAllowCreateCollaborativeViewingMessage(const CMsgBuf& /*msg*/)
+{
+  if (CWebShare* webShare = m_pWebShare)
+    webShare->SetReady();
+}
+
+void CKIVProtocolImpl::HandleAllowCreateVotingMessage(const CMsgBuf& /*msg*/)
+{
+  if (CVote* vote = m_pVote)
+    vote->AllowCreateVoting();
+}
