@@ -123,12 +123,15 @@ CKIVProtocolImpl::~CKIVProtocolImpl()
     ReapRetiredThreads(true);
   }
 
+  // Audio goes before the connection manager: the voice engine's thread
+  // sends through it until audio stops.
+  DestroyAudioManager();
+
   // The connection manager waits for its own threads, which may still be
   // handing a message to us.
   delete m_pConnectionMgr;
   m_pConnectionMgr = nullptr;
 
-  DestroyAudioManager();
   DestroyVideoManager();
   delete m_pMemberMgr;
   delete m_pConferenceTable;
