@@ -175,4 +175,58 @@ TEST_F(AudioConferenceTest, UsageModesAndASecondStart)
   EXPECT_EQ(0u, sim.AudioTrafficOf(kAlice).rtpReceived);
 }
 
+TEST_F(AudioConferenceTest, AudioOperationsOutsideAConferenceAndBeforeTheStart)
+{
+  CKIVProtocolImpl alone{nullptr};
+  int volume = -1;
+  bool flag = true;
+  EXPECT_EQ(18, alone.SetMicVolume(100));
+  EXPECT_EQ(18, alone.GetMicVolume(&volume));
+  EXPECT_EQ(18, alone.SetSpeakerVolume(100));
+  EXPECT_EQ(18, alone.GetVoiceProcessing(&flag, &flag, &flag, &flag));
+  EXPECT_EQ(18, alone.SetVoiceProcessing(true, true, true, true));
+
+  // Joined, audio not started: refused (the getters of the volumes answer 0
+  // and leave the value), nothing running.
+  EXPECT_EQ(1, alice.SetMicVolume(100));
+  EXPECT_EQ(0, alice.GetMicVolume(&volume));
+  EXPECT_EQ(-1, volume);
+  EXPECT_EQ(1, alice.SetInputMute(true));
+  unsigned level = 42;
+  EXPECT_EQ(1, alice.GetSpeechInputLevel(&level));
+  EXPECT_EQ(42u, level);
+  int count = 0;
+  EXPECT_EQ(1, alice.GetNumOfRecordingDevices(&count));
+  EXPECT_FALSE(alice.GetRecordingDeviceStatus());
+  EXPECT_EQ(0, alice.GetVoiceProcessing(&flag, &flag, &flag, &flag));
+  EXPECT_FALSE(flag);
+  EXPECT_EQ(0, alice.StopAudio());
+
+  // Started: the voice engine answers.
+  ASSERT_EQ(0, alice.StartAudio(-2, -2, kL16, true, false, true, false, 0));
+  EXPECT_EQ(0, alice.SetMicVolume(100));
+  EXPECT_EQ(0, alice.GetMicVolume(&volume));
+  EXPECT_EQ(100, volume);
+  EXPECT_EQ(0, alice.GetNumOfRecordingDevices(&count));
+  EXPECT_EQ(3, count);
+  char name[256] = {0}, guid[256] = {0};
+  EXPECT_EQ(0, alice.GetRecordingDeviceName(1, name, guid));
+  EXPECT_STREQ("Tone 660 Hz", name);
+  EXPECT_EQ(1, alice.GetRecordingDeviceName(3, name, guid));
+  EXPECT_TRUE(alice.GetRecordingDeviceStatus());
+  bool ec = false, ns = true, agc = false, vad = true;
+  EXPECT_EQ(0, alice.GetVoiceProcessing(&ec, &ns, &agc, &vad));
+  EXPECT_TRUE(ec);
+  EXPECT_FALSE(ns);
+  EXPECT_TRUE(agc);
+  EXPECT_FALSE(vad);
+  EXPECT_EQ(0, alice.SetVoiceProcessing(false, true, true, true));
+  EXPECT_EQ(0, alice.GetVoiceProcessing(&ec, &ns, &agc, &vad));
+  EXPECT_FALSE(ec);
+  EXPECT_TRUE(ns);
+  EXPECT_TRUE(agc);
+  EXPECT_TRUE(vad);
+  EXPECT_NE(0, alice.StopAudio());
+}
+
 }  // namespace
