@@ -26,9 +26,17 @@ class CallbackSink : public MockMCUCallback
 {
 };
 
+// One file per test and member: ctest may run the tests of this program in
+// parallel processes.
+std::string WavPrefix()
+{
+  return testing::TempDir() + "audio_conference_" +
+         testing::UnitTest::GetInstance()->current_test_info()->name() + "_";
+}
+
 std::string WavOf(uint32_t memberId)
 {
-  return testing::TempDir() + "audio_conference_" + std::to_string(memberId) + ".wav";
+  return WavPrefix() + std::to_string(memberId) + ".wav";
 }
 
 void SetPlayoutPattern(const std::string& pattern)
@@ -70,7 +78,7 @@ protected:
   {
     std::remove(WavOf(kAlice).c_str());
     std::remove(WavOf(kBob).c_str());
-    SetPlayoutPattern(testing::TempDir() + "audio_conference_%u.wav");
+    SetPlayoutPattern(WavPrefix() + "%u.wav");
     std::string error;
     ASSERT_TRUE(sim.Start(SimSetup::Config(), &error)) << error;
     ASSERT_EQ(0, JoinSim(alice, sim, kAlice, "Alice"));
