@@ -146,6 +146,15 @@ struct ReceivedDatagram {
   Clock::time_point arrival;
 };
 
+// The audio relay's counts for one member (media is not kept in the log).
+struct AudioTraffic {
+  std::uint64_t rtpReceived = 0;   // RTP packets that came from the member
+  std::uint64_t rtcpReceived = 0;  // RTCP packets that came from the member
+  std::uint64_t forwarded = 0;     // its datagrams relayed to other members
+  std::uint64_t lost = 0;          // its datagrams thrown away by the loss fault
+  std::uint64_t delivered = 0;     // other members' datagrams relayed to it
+};
+
 enum class EventKind {
   Accepted,       // a TCP connection came in
   LoggedIn,       // manager: a login was accepted
@@ -332,6 +341,14 @@ class Simulator {
   // A datagram from the audio port to where the member's audio last came
   // from; false when nothing has come from it yet.
   bool SendAudioDatagram(std::uint32_t memberId, const std::string& bytes);
+  // RTP and RTCP of joined members are relayed to the other members of
+  // their conference and counted here instead of Datagrams().
+  AudioTraffic AudioTrafficOf(std::uint32_t memberId) const;
+  bool WaitForAudioTraffic(std::uint32_t memberId,
+                           const std::function<bool(const AudioTraffic&)>& condition,
+                           milliseconds timeout) const;
+  // Loss fault: this share (0-100) of the relayed datagrams is thrown away.
+  void SetAudioLoss(int percent);
 
   // --- Conference functions (see the top of this file) -------------------
   // A snapshot; a conference nobody is in has only its id and lock flag.

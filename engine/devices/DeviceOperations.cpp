@@ -1,16 +1,14 @@
-// Device, recording and video-setting operations: audio devices, volumes,
-// mutes and levels through the audio manager; the video engine's
-// configuration, devices, windows, captions and per-stream picture options
-// through the video manager; recording; the folders and the prompt sound
-// kept in the configuration; the camera-control settings. Run on the
-// caller's thread. The video operations are the video manager's
-// (media/VideoOperations.cpp).
+// Device, recording and video-setting operations: recording; the folders
+// and the prompt sound kept in the configuration; the camera-control
+// settings. Run on the caller's thread. The audio operations are in
+// AudioOperations.cpp, over the audio manager; the video operations are the
+// video manager's (media/VideoOperations.cpp).
 //
 // NOT BUILT YET. Until these operations are written each answers as it does
 // when the component behind it is missing: 18 when an operation that needs a
 // conference is called outside one, otherwise 1 (failure); false from a flag
-// getter; the empty text from a text getter; StopAudio 0 (audio was not
-// running) and GetVideoCaptureDeviceStatus 0 (no capture device).
+// getter; the empty text from a text getter; GetVideoCaptureDeviceStatus 0
+// (no capture device).
 #include "KIVProtocolImpl.h"
 
 namespace {
@@ -21,38 +19,6 @@ int ConferenceOperationNotBuilt(const CConnectionMgr& connections)
 }
 
 }  // namespace
-
-int CKIVProtocolImpl::GetMicVolume(int* /*volume*/)
-{
-  return ConferenceOperationNotBuilt(*m_pConnectionMgr);
-}
-
-int CKIVProtocolImpl::GetSpeakerVolume(int* /*volume*/)
-{
-  return ConferenceOperationNotBuilt(*m_pConnectionMgr);
-}
-
-int CKIVProtocolImpl::SetMicVolume(int /*volume*/)
-{
-  return ConferenceOperationNotBuilt(*m_pConnectionMgr);
-}
-
-int CKIVProtocolImpl::SetSpeakerVolume(int /*volume*/)
-{
-  return ConferenceOperationNotBuilt(*m_pConnectionMgr);
-}
-
-int CKIVProtocolImpl::GetVoiceProcessing(bool* /*echoCancellation*/, bool* /*noiseSuppression*/,
-                                         bool* /*gainControl*/, bool* /*voiceDetection*/)
-{
-  return ConferenceOperationNotBuilt(*m_pConnectionMgr);
-}
-
-int CKIVProtocolImpl::SetVoiceProcessing(bool /*echoCancellation*/, bool /*noiseSuppression*/,
-                                         bool /*gainControl*/, bool /*voiceDetection*/)
-{
-  return ConferenceOperationNotBuilt(*m_pConnectionMgr);
-}
 
 int CKIVProtocolImpl::SetNetworkAdaptive(bool /*enable*/)
 {
@@ -67,108 +33,6 @@ bool CKIVProtocolImpl::GetNetworkAdaptive()
 int CKIVProtocolImpl::GetMediaStatistics(MediaStatistics* /*statistics*/, int /*kind*/)
 {
   return ConferenceOperationNotBuilt(*m_pConnectionMgr);
-}
-
-bool CKIVProtocolImpl::IsPlayoutTest()
-{
-  return false;
-}
-
-bool CKIVProtocolImpl::IsLoopbackTest()
-{
-  return false;
-}
-
-int CKIVProtocolImpl::StartAudio(int /*recordingDevice*/, int /*playoutDevice*/, int /*codec*/,
-                                 bool /*echoCancellation*/, bool /*noiseSuppression*/,
-                                 bool /*gainControl*/, bool /*voiceDetection*/, int /*usage*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::StopAudio()
-{
-  return 0;
-}
-
-int CKIVProtocolImpl::GetNumOfRecordingDevices(int* /*count*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::GetNumOfPlayoutDevices(int* /*count*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::GetRecordingDeviceName(int /*index*/, char* /*name*/, char* /*guid*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::GetPlayoutDeviceName(int /*index*/, char* /*name*/, char* /*guid*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::QueryRecordingDeviceStatus(bool* /*available*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::QueryPlayoutDeviceStatus(bool* /*available*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::SetRecordingDevice(int /*index*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::SetPlayoutDevice(int /*index*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::SetSystemOutputMute(bool /*mute*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::GetSystemOutputMute(bool* /*mute*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::SetInputMute(bool /*mute*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::GetInputMute(bool* /*mute*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::SetSystemInputMute(bool /*mute*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::GetSystemInputMute(bool* /*mute*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::GetSpeechInputLevel(unsigned* /*level*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::GetSpeechOutputLevel(unsigned* /*level*/)
-{
-  return e_kiv_refused;
 }
 
 int CKIVProtocolImpl::StartRecording(int /*frameRate*/, int /*quality*/)
@@ -236,15 +100,5 @@ int CKIVProtocolImpl::SetPTZSettings(int /*protocolIndex*/, int /*portIndex*/,
                                      bool /*remoteControl*/)
 {
   return e_kiv_refused;
-}
-
-bool CKIVProtocolImpl::GetRecordingDeviceStatus()
-{
-  return false;
-}
-
-bool CKIVProtocolImpl::GetPlayoutDeviceStatus()
-{
-  return false;
 }
 

@@ -119,12 +119,15 @@ CKIVProtocolImpl::~CKIVProtocolImpl()
     ReapRetiredThreads(true);
   }
 
+  // Audio goes before the connection manager: the voice engine's thread
+  // sends through it until audio stops.
+  DestroyAudioManager();
+
   // The connection manager waits for its own threads, which may still be
   // handing a message to us.
   m_pConnectionMgr.reset();
   DestroyFileTransfer();  // its sender ran on the data channel's send thread
 
-  DestroyAudioManager();
   DestroyVideoManager();
   m_pMemberMgr.reset();
   m_pConferenceTable.reset();

@@ -20,6 +20,7 @@
 //   devices/CameraHost.cpp           the camera-control thread
 //   modules/ModuleHost.cpp           data-activity modules and their callbacks
 //   media/AudioHost.cpp, media/VideoHost.cpp  the audio and video managers
+//   devices/AudioOperations.cpp      the audio operations, over the audio manager
 //
 // Threads. Interface operations run on the caller's threads; the receipt
 // hook on the connection manager's receive threads; the dispatcher, the
@@ -451,7 +452,8 @@ protected:
   void ReopenAllVideos();
 
   // --- Sub-objects of later units ---------------------------------------------
-  // Audio manager (AudioHost): made in the constructor, freed last.
+  // Audio manager (AudioHost): made in the constructor, freed before the
+  // connection manager.
   void CreateAudioManager();
   void DestroyAudioManager();
   // Video manager (VideoHost): made in the constructor, freed last.

@@ -45,7 +45,14 @@ ConferenceServer::ConferenceServer(SimState& state, MembersChanged membersChange
           },
           [this](std::uint32_t conferenceId) { return Members(conferenceId); },
           [this](std::uint32_t conferenceId) { return rooms_.Snapshot(conferenceId); },
-          [this](std::uint32_t memberId, int channel) { CloseChannel(memberId, channel, milliseconds(0)); }) {}
+          [this](std::uint32_t memberId, int channel) { CloseChannel(memberId, channel, milliseconds(0)); }),
+      audioRelay_(
+          [this](std::uint32_t from, std::vector<AudioRelay::Target>* targets) {
+            return AudioTargets(from, targets);
+          },
+          [this](const std::string& bytes, const AudioRelay::Target& target) {
+            return SendAudio(target.memberId, bytes);
+          }) {}
 
 ConferenceServer::~ConferenceServer() { Stop(); }
 
@@ -427,6 +434,7 @@ void ConferenceServer::AudioLoop() {
     d.fromPort = port;
     d.arrival = Clock::now();
     LearnAudioSender(d.bytes, address, port);
+    if (audioRelay_.Take(d.bytes)) continue;  // media is counted, not logged
     state_.log.AddDatagram(std::move(d));
   }
 }
@@ -449,6 +457,20 @@ void ConferenceServer::LearnAudioSender(const std::string& bytes, const std::str
   if (it == members_.end()) return;
   it->second.audioAddress = address;
   it->second.audioPort = port;
+}
+
+bool ConferenceServer::AudioTargets(std::uint32_t from,
+                                    std::vector<AudioRelay::Target>* targets) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto sender = members_.find(from);
+  if (sender == members_.end() || !sender->second.joined) return false;
+  for (const auto& entry : members_) {
+    const Member& m = entry.second;
+    if (m.memberId == from || !m.joined || m.audioPort == 0 || (m.memberId >> 16) != (from >> 16))
+      continue;
+    targets->push_back(AudioRelay::Target{m.memberId, m.audioAddress, m.audioPort});
+  }
+  return true;
 }
 
 bool ConferenceServer::SendAudio(std::uint32_t memberId, const std::string& bytes) {

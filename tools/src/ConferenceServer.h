@@ -4,6 +4,7 @@
 // terminals. The conference functions are ConferenceRooms'.
 #pragma once
 
+#include "AudioRelay.h"
 #include "ConferenceRooms.h"
 #include "Connection.h"
 #include "KivSimVideo.h"
@@ -49,6 +50,7 @@ class ConferenceServer {
   bool SendToMember(std::uint32_t memberId, int channel, std::uint32_t msgId,
                     const std::string& body, std::uint32_t senderId, std::uint32_t extraParam);
   bool SendAudio(std::uint32_t memberId, const std::string& bytes);
+  AudioRelay& Audio() { return audioRelay_; }
   int CloseChannel(std::uint32_t memberId, int channel, milliseconds delay);
 
  private:
@@ -80,6 +82,7 @@ class ConferenceServer {
   void HandleOpened(Channel& channel, const ReceivedMessage& message);
   void AudioLoop();
   void LearnAudioSender(const std::string& bytes, const std::string& address, std::uint16_t port);
+  bool AudioTargets(std::uint32_t from, std::vector<AudioRelay::Target>* targets) const;
   bool SendTo(Connection& connection, std::uint32_t msgId, const std::string& body,
               std::uint32_t senderId = 0, std::uint32_t extraParam = 0);
   // A member's signal channel ended or it left: it no longer counts.
@@ -107,6 +110,7 @@ class ConferenceServer {
   ConferenceRooms rooms_;
   VideoRelay video_;  // sends through SendToMember
   DataRelays relays_;  // calls back like rooms_, after it in the lock order
+  AudioRelay audioRelay_;  // calls back for targets and sends, never with mutex_ held
 };
 
 }  // namespace kivsim

@@ -397,6 +397,29 @@ bool Simulator::SendAudioDatagram(std::uint32_t memberId, const std::string& byt
   return impl_->running && impl_->conference->SendAudio(memberId, bytes);
 }
 
+AudioTraffic Simulator::AudioTrafficOf(std::uint32_t memberId) const {
+  std::lock_guard<std::mutex> life(impl_->lifeMutex);
+  return impl_->running ? impl_->conference->Audio().Traffic(memberId) : AudioTraffic();
+}
+
+bool Simulator::WaitForAudioTraffic(std::uint32_t memberId,
+                                    const std::function<bool(const AudioTraffic&)>& condition,
+                                    milliseconds timeout) const {
+  AudioRelay* relay = nullptr;
+  {
+    std::lock_guard<std::mutex> life(impl_->lifeMutex);
+    if (!impl_->running) return false;
+    relay = &impl_->conference->Audio();
+  }
+  // The relay lives until Stop, which a test does not call while it waits.
+  return relay->WaitFor(memberId, condition, timeout);
+}
+
+void Simulator::SetAudioLoss(int percent) {
+  std::lock_guard<std::mutex> life(impl_->lifeMutex);
+  if (impl_->running) impl_->conference->Audio().SetLoss(percent);
+}
+
 // --- Conference functions -----------------------------------------------
 
 RoomState Simulator::Room(std::uint32_t conferenceId) const {

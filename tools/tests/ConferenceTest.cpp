@@ -327,19 +327,26 @@ TEST_F(SimConferenceTest, KeepAliveOnEveryOpenedChannelUnlessSilent) {
   EXPECT_FALSE(signal.Closed());
 }
 
-TEST_F(SimConferenceTest, AudioDatagramsAreRecordedAndAnswerable) {
+TEST_F(SimConferenceTest, AudioDatagramsAreCountedOrRecordedAndAnswerable) {
   RawClient signal;
   Join(signal, kAlice5);
   RawUdp audio;
   ASSERT_TRUE(audio.Open());
   EXPECT_FALSE(sim_.SendAudioDatagram(kAlice5, "x"));  // nothing came from it yet
-  // An RTP packet whose source id is the member id.
+  // An RTP packet whose source id is the member id: media, counted and not
+  // kept in the log.
   std::string rtp = U32Bytes(0x80600001u, 1234, kAlice5) + "payload";
   ASSERT_TRUE(audio.SendTo(sim_.AudioPort(), rtp));
+  ASSERT_TRUE(sim_.WaitForAudioTraffic(
+      kAlice5, [](const AudioTraffic& t) { return t.rtpReceived == 1; }, 2s));
+  // Anything else is recorded, with where it came from.
+  const std::string other = "not media";
+  ASSERT_TRUE(audio.SendTo(sim_.AudioPort(), other));
   auto got = sim_.WaitForDatagram([](const ReceivedDatagram& d) { return !d.probe; }, 2s);
   ASSERT_TRUE(got);
-  EXPECT_EQ(got->bytes, rtp);
+  EXPECT_EQ(got->bytes, other);
   EXPECT_EQ(got->fromPort, audio.Port());
+  EXPECT_EQ(1u, sim_.Datagrams().size());
   const std::string echo = U32Bytes(kAlice5, 77, 0).substr(0, 8);
   ASSERT_TRUE(sim_.SendAudioDatagram(kAlice5, echo));
   auto back = audio.Receive(2s);

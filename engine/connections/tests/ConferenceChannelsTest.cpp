@@ -530,8 +530,9 @@ TEST_F(ConferenceChannelsTest, AudioProbesAreAnsweredAndTheRestGoesToTheAudioSin
   const std::string rtp = std::string("\x80\x00\x00\x01\x00\x00\x00\x02", 8) +
                           BigEndianWords({ kMemberId }) + std::string(20, 'a');
   ASSERT_TRUE(mgr.SendAudioDatagram(rtp.data(), static_cast<PINDEX>(rtp.size())));
-  ASSERT_TRUE(sim.WaitForDatagram(
-      [&](const kivsim::ReceivedDatagram& d) { return d.bytes == rtp; }, milliseconds(3000)));
+  ASSERT_TRUE(sim.WaitForAudioTraffic(
+      kMemberId, [](const kivsim::AudioTraffic& t) { return t.rtpReceived == 1; },
+      milliseconds(3000)));
 
   const uint64_t seq = sim.LastSeq();
   const std::string echo = BigEndianWords({ kMemberId, 0x11223344 });
@@ -556,6 +557,45 @@ TEST_F(ConferenceChannelsTest, AudioProbesAreAnsweredAndTheRestGoesToTheAudioSin
   EXPECT_TRUE(audio.WaitFor(rtp, milliseconds(3000)));
   EXPECT_FALSE(audio.WaitFor(echo, milliseconds(0)));
   EXPECT_EQ(3u, audio.Count());
+}
+
+TEST_F(ConferenceChannelsTest, AudioIsTakenOnlyFromTheConferenceServer)
+{
+  JoinAndResume();
+  // The server learns where the terminal's audio comes from (its RTP), and
+  // the test learns the port from a datagram the server logs.
+  const std::string own = std::string("\x80\x00\x00\x01\x00\x00\x00\x02", 8) +
+                          BigEndianWords({ kMemberId }) + std::string(20, 'a');
+  ASSERT_TRUE(mgr.SendAudioDatagram(own.data(), static_cast<PINDEX>(own.size())));
+  ASSERT_TRUE(sim.WaitForAudioTraffic(
+      kMemberId, [](const kivsim::AudioTraffic& t) { return t.rtpReceived == 1; },
+      milliseconds(3000)));
+  const std::string hello = "hello";
+  ASSERT_TRUE(mgr.SendAudioDatagram(hello.data(), static_cast<PINDEX>(hello.size())));
+  const auto seen = sim.WaitForDatagram(
+      [&](const kivsim::ReceivedDatagram& d) { return d.bytes == hello; }, milliseconds(3000));
+  ASSERT_TRUE(seen);
+
+  // Another sender on the same machine: its RTP and its echo probe are
+  // dropped unread.
+  PUDPSocket stranger;
+  ASSERT_TRUE(stranger.Listen(PIPSocket::Address("127.0.0.1")));
+  stranger.SetSendAddress(PIPSocket::Address("127.0.0.1"), seen->fromPort);
+  const std::string foreign = std::string("\x80\x00\x00\x07\x00\x00\x00\x09", 8) +
+                              BigEndianWords({ kMemberId }) + std::string(20, 'f');
+  ASSERT_TRUE(stranger.Write(foreign.data(), static_cast<PINDEX>(foreign.size())));
+  const std::string foreignEcho = BigEndianWords({ kMemberId, 0x55667788 });
+  ASSERT_TRUE(stranger.Write(foreignEcho.data(), static_cast<PINDEX>(foreignEcho.size())));
+
+  // Marker: the server's datagram, sent after them, is taken.
+  const std::string marker = std::string("\x80\x00\x00\x08\x00\x00\x00\x0A", 8) +
+                             BigEndianWords({ 0x00050004 }) + std::string(20, 'm');
+  ASSERT_TRUE(sim.SendAudioDatagram(kMemberId, marker));
+  EXPECT_TRUE(audio.WaitFor(marker, milliseconds(3000)));
+  EXPECT_FALSE(audio.WaitFor(foreign, milliseconds(0)));
+  EXPECT_EQ(1u, audio.Count());
+  for (const kivsim::ReceivedDatagram& d : sim.Datagrams())
+    EXPECT_NE(foreignEcho, d.bytes) << "a stranger's echo probe was answered";
 }
 
 TEST_F(ConferenceChannelsTest, NoAudioIsSentOutsideAConference)

@@ -20,6 +20,7 @@
 
 #include "AppShare.h"
 #include "AppShareCallback.h"
+#include "ConferenceVoiceEngine.h"
 #include "ConferenceVoiceEngineCallback.h"
 #include "FFCallback.h"
 #include "FFplay.h"
@@ -583,6 +584,69 @@ TEST(InterfaceOrderTest, VoiceEngineCallbackHasTenOperationsAndNoVirtualDestruct
   };
   ExpectConsecutiveSlots(table, 0);
   EXPECT_EQ(SlotCount<Iface>(), 10);
+}
+
+TEST(InterfaceOrderTest, VoiceEngineBeginsWithInitAndHasNoVirtualDestructor)
+{
+  using Iface = IConferenceVoiceEngine;
+  ExpectPlainInterface<Iface>();
+  EXPECT_FALSE(std::has_virtual_destructor<Iface>::value);
+  // The operations the engine calls, in declaration order, Init first.
+  const std::vector<Slot> table = {
+      KIV_OP(Init, bool(int)),
+      KIV_OP(SetNsStatus, int(bool, int)),
+      KIV_OP(GetNsStatus, int(bool*, int*)),
+      KIV_OP(SetAgcStatus, int(bool, int)),
+      KIV_OP(GetAgcStatus, int(bool*, int*)),
+      KIV_OP(SetEcStatus, int(bool, int)),
+      KIV_OP(GetEcStatus, int(bool*, int*)),
+      KIV_OP(GetNumOfCodecs, int()),
+      KIV_OP(GetCodec, int(int, VoiceCodecRecord*)),
+      KIV_OP(SetSendCodec, int(int, const VoiceCodecRecord*)),
+      KIV_OP(GetSendCodec, int(int, VoiceCodecRecord*)),
+      KIV_OP(SetVadStatus, int(int, bool, int, bool)),
+      KIV_OP(GetVadStatus, int(int, bool*, int*, bool*)),
+      KIV_OP(StartPlayingFileLocally, int(int, const char*, bool, int, float, int, int)),
+      KIV_OP(StopPlayingFileLocally, int(int)),
+      KIV_OP(IsPlayingFileLocally, int(int)),
+      KIV_OP(GetNumOfRecordingDevices, int(int*)),
+      KIV_OP(GetNumOfPlayoutDevices, int(int*)),
+      KIV_OP(GetRecordingDeviceName, int(int, char*, char*)),
+      KIV_OP(GetPlayoutDeviceName, int(int, char*, char*)),
+      KIV_OP(GetRecordingDeviceStatus, int(bool*)),
+      KIV_OP(GetPlayoutDeviceStatus, int(bool*)),
+      KIV_OP(SetRecordingDevice, int(int, int)),
+      KIV_OP(SetPlayoutDevice, int(int)),
+      KIV_OP(RegisterExternalTransport, int(int)),
+      KIV_OP(ReceivedRTPPacket, int(int, const void*, int)),
+      KIV_OP(ReceivedRTCPPacket, int(int, const void*, int)),
+      KIV_OP(SetLocalSSRC, int(int, unsigned)),
+      KIV_OP(SetRTCPStatus, int(int, bool)),
+      KIV_OP(SetSystemInputMute, int(bool)),
+      KIV_OP(GetSystemInputMute, int(bool*)),
+      KIV_OP(SetSystemOutputMute, int(bool)),
+      KIV_OP(GetSystemOutputMute, int(bool*)),
+      KIV_OP(SetMicVolume, int(int)),
+      KIV_OP(GetMicVolume, int(int*)),
+      KIV_OP(SetSpeakerVolume, int(int)),
+      KIV_OP(GetSpeakerVolume, int(int*)),
+      KIV_OP(SetInputMute, int(int, bool)),
+      KIV_OP(GetInputMute, int(int, bool*)),
+      KIV_OP(GetSpeechInputLevel, int(unsigned*)),
+      KIV_OP(GetSpeechOutputLevel, int(int, unsigned*)),
+      KIV_OP(CreateChannel, int()),
+      KIV_OP(DeleteChannel, int(int)),
+      KIV_OP(StartReceive, int(int)),
+      KIV_OP(StartPlayout, int(int)),
+      KIV_OP(StartSend, int(int)),
+      KIV_OP(StopSend, int(int)),
+      KIV_OP(RegisterCallback, int(IConferenceVoiceEngineCallback*)),
+  };
+  ExpectConsecutiveSlots(table, 0);
+  EXPECT_EQ(SlotCount<Iface>(), static_cast<std::ptrdiff_t>(table.size()));
+  // Made and freed only through the library's two static functions.
+  EXPECT_TRUE((std::is_same<decltype(&Iface::CreateEngine), Iface* (*)()>::value));
+  EXPECT_TRUE((std::is_same<decltype(&Iface::DestroyEngine), void (*)(Iface*)>::value));
 }
 
 }  // namespace

@@ -1,0 +1,190 @@
+// The engine's audio operations: each forwards to one operation of the audio
+// manager, which takes its lock and answers failure without calling the
+// voice engine while audio is not running. Run on the caller's thread.
+#include "AudioMgr.h"
+#include "KIVProtocolImpl.h"
+
+namespace {
+
+int Result(bool succeeded)
+{
+  return succeeded ? e_kiv_ok : e_kiv_refused;
+}
+
+}  // namespace
+
+int CKIVProtocolImpl::GetMicVolume(int* volume)
+{
+  if (!m_pConnectionMgr->IsConferenceConnected())
+    return e_kiv_not_in_conference;
+  m_pAudioMgr->GetMicVolume(volume);
+  return e_kiv_ok;
+}
+
+int CKIVProtocolImpl::GetSpeakerVolume(int* volume)
+{
+  if (!m_pConnectionMgr->IsConferenceConnected())
+    return e_kiv_not_in_conference;
+  m_pAudioMgr->GetSpeakerVolume(volume);
+  return e_kiv_ok;
+}
+
+int CKIVProtocolImpl::SetMicVolume(int volume)
+{
+  if (!m_pConnectionMgr->IsConferenceConnected())
+    return e_kiv_not_in_conference;
+  return Result(m_pAudioMgr->SetMicVolume(volume));
+}
+
+int CKIVProtocolImpl::SetSpeakerVolume(int volume)
+{
+  if (!m_pConnectionMgr->IsConferenceConnected())
+    return e_kiv_not_in_conference;
+  return Result(m_pAudioMgr->SetSpeakerVolume(volume));
+}
+
+int CKIVProtocolImpl::GetVoiceProcessing(bool* echoCancellation, bool* noiseSuppression,
+                                         bool* gainControl, bool* voiceDetection)
+{
+  if (!m_pConnectionMgr->IsConferenceConnected())
+    return e_kiv_not_in_conference;
+  if (echoCancellation != nullptr)
+    *echoCancellation = m_pAudioMgr->IsEchoCancellationOn();
+  if (noiseSuppression != nullptr)
+    *noiseSuppression = m_pAudioMgr->IsNoiseSuppressionOn();
+  if (gainControl != nullptr)
+    *gainControl = m_pAudioMgr->IsGainControlOn();
+  if (voiceDetection != nullptr)
+    *voiceDetection = m_pAudioMgr->IsVoiceDetectionOn();
+  return e_kiv_ok;
+}
+
+int CKIVProtocolImpl::SetVoiceProcessing(bool echoCancellation, bool noiseSuppression,
+                                         bool gainControl, bool voiceDetection)
+{
+  if (!m_pConnectionMgr->IsConferenceConnected())
+    return e_kiv_not_in_conference;
+  CAudioMgr& audio = *m_pAudioMgr;
+  if (audio.IsEchoCancellationOn() != echoCancellation)
+    audio.SetEchoCancellation(echoCancellation);
+  if (audio.IsNoiseSuppressionOn() != noiseSuppression)
+    audio.SetNoiseSuppression(noiseSuppression);
+  if (audio.IsGainControlOn() != gainControl)
+    audio.SetGainControl(gainControl);
+  if (audio.IsVoiceDetectionOn() != voiceDetection)
+    audio.SetVoiceDetection(voiceDetection);
+  return e_kiv_ok;
+}
+
+bool CKIVProtocolImpl::IsPlayoutTest()
+{
+  return m_pAudioMgr->IsPlayoutTest();
+}
+
+bool CKIVProtocolImpl::IsLoopbackTest()
+{
+  return m_pAudioMgr->IsLoopbackTest();
+}
+
+int CKIVProtocolImpl::StartAudio(int recordingDevice, int playoutDevice, int codec,
+                                 bool echoCancellation, bool noiseSuppression, bool gainControl,
+                                 bool voiceDetection, int usage)
+{
+  return Result(m_pAudioMgr->StartAudio(recordingDevice, playoutDevice, codec, echoCancellation,
+                                        noiseSuppression, gainControl, voiceDetection, usage));
+}
+
+int CKIVProtocolImpl::StopAudio()
+{
+  return m_pAudioMgr->StopAudio() ? 1 : 0;
+}
+
+int CKIVProtocolImpl::GetNumOfRecordingDevices(int* count)
+{
+  return Result(m_pAudioMgr->GetNumOfRecordingDevices(count));
+}
+
+int CKIVProtocolImpl::GetNumOfPlayoutDevices(int* count)
+{
+  return Result(m_pAudioMgr->GetNumOfPlayoutDevices(count));
+}
+
+int CKIVProtocolImpl::GetRecordingDeviceName(int index, char* name, char* guid)
+{
+  return Result(m_pAudioMgr->GetRecordingDeviceName(index, name, guid));
+}
+
+int CKIVProtocolImpl::GetPlayoutDeviceName(int index, char* name, char* guid)
+{
+  return Result(m_pAudioMgr->GetPlayoutDeviceName(index, name, guid));
+}
+
+int CKIVProtocolImpl::QueryRecordingDeviceStatus(bool* available)
+{
+  return Result(m_pAudioMgr->GetRecordingDeviceStatus(available));
+}
+
+int CKIVProtocolImpl::QueryPlayoutDeviceStatus(bool* available)
+{
+  return Result(m_pAudioMgr->GetPlayoutDeviceStatus(available));
+}
+
+int CKIVProtocolImpl::SetRecordingDevice(int index)
+{
+  return Result(m_pAudioMgr->SetRecordingDevice(index));
+}
+
+int CKIVProtocolImpl::SetPlayoutDevice(int index)
+{
+  return Result(m_pAudioMgr->SetPlayoutDevice(index));
+}
+
+int CKIVProtocolImpl::SetSystemOutputMute(bool mute)
+{
+  return Result(m_pAudioMgr->SetSystemOutputMute(mute));
+}
+
+int CKIVProtocolImpl::GetSystemOutputMute(bool* mute)
+{
+  return Result(m_pAudioMgr->GetSystemOutputMute(mute));
+}
+
+int CKIVProtocolImpl::SetInputMute(bool mute)
+{
+  return Result(m_pAudioMgr->SetInputMute(mute));
+}
+
+int CKIVProtocolImpl::GetInputMute(bool* mute)
+{
+  return Result(m_pAudioMgr->GetInputMute(mute));
+}
+
+int CKIVProtocolImpl::SetSystemInputMute(bool mute)
+{
+  return Result(m_pAudioMgr->SetSystemInputMute(mute));
+}
+
+int CKIVProtocolImpl::GetSystemInputMute(bool* mute)
+{
+  return Result(m_pAudioMgr->GetSystemInputMute(mute));
+}
+
+int CKIVProtocolImpl::GetSpeechInputLevel(unsigned* level)
+{
+  return Result(m_pAudioMgr->GetSpeechInputLevel(level));
+}
+
+int CKIVProtocolImpl::GetSpeechOutputLevel(unsigned* level)
+{
+  return Result(m_pAudioMgr->GetSpeechOutputLevel(level));
+}
+
+bool CKIVProtocolImpl::GetRecordingDeviceStatus()
+{
+  return m_pAudioMgr->IsRecordingDeviceAvailable();
+}
+
+bool CKIVProtocolImpl::GetPlayoutDeviceStatus()
+{
+  return m_pAudioMgr->IsPlayoutDeviceAvailable();
+}
