@@ -153,8 +153,9 @@ def member_list_seeds():
         pages += bytes([1 | 1 << 1]) + num(3) + num(index) + member(OWN + index, index == 0)
     write("MemberList", "three_pages", pages)
     write("MemberList", "out_of_order", bytes([1 | 1 << 1]) + num(2) + num(1) + member(OWN, 0))
-    write("MemberList", "many", bytes([1 | 0x80 | 0x40]) + num(2) + num(0) + b"\xff\xff" +
-          bytes([1 | 0x80 | 0x40]) + num(2) + num(1) + b"\x00\x05")
+    # Nine pages of 8192 members: the ninth passes the limit of 65536.
+    write("MemberList", "many", b"".join(bytes([1 | 0x80 | 0x40]) + num(9) + num(i) + b"\xff\xf8"
+                                         for i in range(9)))
 
 
 def sim_room_seeds():
@@ -202,7 +203,46 @@ def sim_console_seeds():
           b"rolling 5 news\nkick 327687\nremove 327688\nchairman 5 none\nend 5 -1\n")
 
 
+def ptlib_seeds():
+    fresh("IniConfig")
+    write("IniConfig", "crlf", b"; comment\r\n[OTHER]\r\nkey=other\r\n\r\n[PARAMS]\r\n"
+          b"  name = value with blanks  \r\nport=1720x\r\nflag=yes\r\nquoted=\"q\"\r\nempty=\r\n")
+    write("IniConfig", "launcher", b"[PARAMS]\nserver_1=10.0.0.1:20001\nserver_2=host\n"
+          b"account=alice\nremember_password=1\npassword=AQAAANCMnd8\n# end\n[fuzzwritten]\n")
+    fresh("ArgList")
+    write("ArgList", "client", b"--usrid 327683 --usrname alice --confname \"Weekly meeting\" "
+          b"--roomsz 16 --srvip 10.0.0.1 --sigport 20001 --viport 20002 --viport2 20003 "
+          b"--auport 20004 --chmpswd secret --acodec 3 --aec 1 --ans 0 --agc 1 --vad 0 "
+          b"--clustermode 1 --clusterip 10.0.0.9 --clusterport 20010 --clusterzone zone")
+    write("ArgList", "inline", b"--usrid=7 --srvip 1.2.3.4")
+    write("ArgList", "own_list", b"h-help.o-output:p:v\0-v -ofile.txt input --help -p 5 -- --help")
+
+
+def launcher_seeds():
+    fresh("SharedBlocks")
+    user = lambda uid, name: struct.pack("<i", uid) + name.ljust(256, b"\0")
+    # MYSHARE: window, count, users (a window of 2 reads as two servers too).
+    write("SharedBlocks", "users", struct.pack("<II", 2, 2) + user(4, b"Bob") + user(34, b"\xc4\xe3"))
+    server = (struct.pack("<i", 1) + b"north".ljust(1024, b"\0") + b"10.0.0.1".ljust(100, b"\0") +
+              struct.pack("<iiiii", 3, 16880, 20010, 6, 5) + struct.pack("<5i", 12, 0, 2000, 7, 9))
+    write("SharedBlocks", "servers", struct.pack("<I", 1) + server)
+    write("SharedBlocks", "too_many", struct.pack("<II", 113, 505))
+    fresh("ProbeReply")
+    write("ProbeReply", "reply", bytes(4) + struct.pack(">II", 7, 42))
+    delays = lambda *d: struct.pack("<5i", *d)
+    write("ProbeReply", "servers", delays(12, 0, 2000, 7, 9) + struct.pack("<i", 5) +
+          delays(1, 1, 1, 1, 1) + struct.pack("<i", 30) + delays(2000, 2000, 2000, 2000, 2000) +
+          struct.pack("<i", -1))
+    fresh("LauncherSettings")
+    write("LauncherSettings", "remembered", b"[PARAMS]\nserver_1=10.0.0.1:20001\nserver_2=host\n"
+          b"server_3=\nserver_5=last\naccount=alice\nremember_password=1\npassword=PROT:7077\n")
+    write("LauncherSettings", "plain", b"[PARAMS]\r\nserver_1=\"quoted\"\r\naccount = bob \r\n"
+          b"remember_password=yes\r\npassword=not protected\r\n")
+
+
 if __name__ == "__main__":
+    launcher_seeds()
+    ptlib_seeds()
     dispatch_seeds()
     handlers_seeds()
     member_list_seeds()
