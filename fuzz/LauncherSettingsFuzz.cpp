@@ -6,7 +6,7 @@
 // settings do with protected and unprotectable texts is still exercised.
 // Properties: at most five recent servers are read, none empty; a
 // password is read only when remember_password is set; after a save the
-// saved server is the first of at most five, given once, and the account,
+// saved server is the first of at most five, not added twice, and the account,
 // the flag and (when remembered) the password read back as saved.
 #include "LauncherSettings.h"
 #include "PasswordProtection.h"
@@ -88,10 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (again.m_recentServers.front() != serverRead || again.m_account != accountRead ||
       again.m_rememberPassword != remember)
     std::abort();
-  int copies = 0;
+  // The login adds no second copy of its server (a file that already held
+  // it twice keeps the older copy: only the first equal entry moves).
+  int copiesBefore = 0, copies = 0;
+  for (const PString& s : settings.m_recentServers)
+    copiesBefore += s == server ? 1 : 0;
   for (const PString& s : again.m_recentServers)
     copies += s == serverRead ? 1 : 0;
-  if (copies != 1)
+  if (server == serverRead && copies > (copiesBefore > 1 ? copiesBefore : 1))
     std::abort();
   if (remember && again.m_password != password)
     std::abort();

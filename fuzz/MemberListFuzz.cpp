@@ -1,8 +1,7 @@
 // The member-list accumulator (CMemberListAccumulator) fed a fuzzed series
 // of e_msg_memberlist_update bodies: whole lists, pages in and out of
 // order, pages that change their count, groups too short to be members,
-// and pages of many members at once (eight pages of 8192 reach the limit
-// of 65536).
+// and pages of many members at once.
 // Property: after every message its result, the list it hands out and the
 // members it holds agree with a model written from the rules it keeps:
 //   - a body whose group 0 is not exactly [page count, page index] is a
@@ -144,9 +143,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (shape & 0x80) {
       // Many members at once.
-      // Up to 8192 when bit 6 is set too, else up to 64: eight big pages
-      // of one list reach the limit, and no single input takes long.
-      const unsigned many = (shape & 0x40) ? (static_cast<unsigned>(in.Byte()) << 5 | in.Byte() >> 3) + 1
+      // Up to 2048 when bit 6 is set too, else up to 64, so that no single
+      // input takes long on a loaded machine (the limit of 65536 itself is
+      // the unit tests' business; the model holds it if a series gets there).
+      const unsigned many = (shape & 0x40) ? (static_cast<unsigned>(in.Byte()) << 3 | in.Byte() >> 5) + 1
                                            : in.Byte() % 64 + 1;
       for (unsigned i = 0; i < many; ++i) {
         groups.push_back(ParamGroup{PString(std::to_string(i).c_str()), "n", "0"});

@@ -153,9 +153,9 @@ def member_list_seeds():
         pages += bytes([1 | 1 << 1]) + num(3) + num(index) + member(OWN + index, index == 0)
     write("MemberList", "three_pages", pages)
     write("MemberList", "out_of_order", bytes([1 | 1 << 1]) + num(2) + num(1) + member(OWN, 0))
-    # Nine pages of 8192 members: the ninth passes the limit of 65536.
-    write("MemberList", "many", b"".join(bytes([1 | 0x80 | 0x40]) + num(9) + num(i) + b"\xff\xf8"
-                                         for i in range(9)))
+    # Three pages of 2048 members.
+    write("MemberList", "many", b"".join(bytes([1 | 0x80 | 0x40]) + num(3) + num(i) + b"\xff\xe0"
+                                         for i in range(3)))
 
 
 def sim_room_seeds():

@@ -4,6 +4,8 @@
 // network delivers) and are fuzzed there.
 #include "MediaServerProber.h"
 
+#include <cstring>
+
 namespace {
 
 void PutBigEndian(uint8_t* at, uint32_t value)
