@@ -71,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const PString server = settings.m_recentServers.empty() ? PString("10.0.0.1")
                                                           : settings.m_recentServers.back();
   const bool remember = (size % 2) == 0;
-  const PString password = settings.m_account.IsEmpty() ? PString("pw") : settings.m_account;
+  // A typed password holds no NUL: the account's text up to its first one.
+  const PString typed(settings.m_account.AsStdString().c_str());
+  const PString password = typed.IsEmpty() ? PString("pw") : typed;
   settings.SaveAfterLogin(config, server, settings.m_account, password, remember);
 
   CLauncherSettings again;

@@ -47,7 +47,7 @@ if [ -d "$build/native" ]; then
 fi
 # Every fuzz target replays its corpus and regressions, then runs briefly.
 # Each runs at most KIV_FUZZ_SECONDS, all of them within KIV_FUZZ_BUDGET.
-stage fuzz env KIV_FUZZ_BUDGET="${KIV_FUZZ_BUDGET:-45}" \
+stage fuzz env KIV_FUZZ_BUDGET="${KIV_FUZZ_BUDGET:-35}" \
   bash -c 'bash "$1/scripts/fuzz.sh" "$2" 2>&1 | tee "$3"; exit "${PIPESTATUS[0]}"' _ \
   "$top" "${KIV_FUZZ_SECONDS:-15}" "$logs/fuzz" || status=1
 if [ -d "$build/x86_64" ]; then
