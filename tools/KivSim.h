@@ -215,6 +215,8 @@ struct OpeningScript {
   std::string updateNotice;  // login code 1: "version#size#url" (empty: a default one)
 };
 
+class VideoRelay;  // KivSimVideo.h
+
 class Simulator {
  public:
   Simulator();
@@ -373,6 +375,9 @@ class Simulator {
                    std::uint32_t extraParam = 0);
   bool ActAsMemberRaw(std::uint32_t memberId, std::uint32_t msgId, const std::string& body,
                       std::uint32_t extraParam = 0);
+
+  // The video relay (viewers, fan-out, counters, stall); while started.
+  VideoRelay& Video();
 
   // --- Media servers ------------------------------------------------------
   void SetProbeReplyDelay(std::uint32_t mediaServerId, milliseconds delay);

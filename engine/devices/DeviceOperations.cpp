@@ -3,7 +3,8 @@
 // configuration, devices, windows, captions and per-stream picture options
 // through the video manager; recording; the folders and the prompt sound
 // kept in the configuration; the camera-control settings. Run on the
-// caller's thread.
+// caller's thread. The video operations are the video manager's
+// (media/VideoOperations.cpp).
 //
 // NOT BUILT YET. Until these operations are written each answers as it does
 // when the component behind it is missing: 18 when an operation that needs a
@@ -170,83 +171,6 @@ int CKIVProtocolImpl::GetSpeechOutputLevel(unsigned* /*level*/)
   return e_kiv_refused;
 }
 
-int CKIVProtocolImpl::StartVideoEngine(VideoEngineConfig /*config*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::StopVideoEngine()
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::SetVideoEngineConfig(VideoEngineConfig /*config*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::GetVideoEngineConfig(VideoEngineConfig* /*config*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::GetVideoDeviceList(std::list<VideoDeviceInfo>& /*devices*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::QueryVideoEngineText(PString* /*text*/, int /*first*/, int /*second*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::SetVideoEngineOption(int /*value*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::ShowVideoAdjustDialog(KIVWindowHandle /*owner*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::SetVideoEngineSetting(int /*value*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::SetLocalVideoWindow(KIVWindowHandle /*window*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::CheckRemoteVideo(int /*memberId*/, int /*stream*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::CheckLocalVideo()
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::SetRemoteVideoCaption(int /*memberId*/, int /*stream*/,
-                                            const PString& /*text*/, int /*line*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::SetLocalVideoCaption(const PString& /*text*/, int /*line*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::SetVideoOriginalRatio(int /*memberId*/, int /*stream*/,
-                                            bool /*originalRatio*/)
-{
-  return e_kiv_refused;
-}
-
 int CKIVProtocolImpl::StartRecording(int /*frameRate*/, int /*quality*/)
 {
   return e_kiv_refused;
@@ -263,16 +187,6 @@ int CKIVProtocolImpl::CheckRecorder()
 }
 
 int CKIVProtocolImpl::StopRecording()
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::EnableLocalVideo(bool /*enable*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::RefreshVideoInfo(int /*memberId*/, int /*stream*/, bool /*show*/)
 {
   return e_kiv_refused;
 }
@@ -324,16 +238,6 @@ int CKIVProtocolImpl::SetPTZSettings(int /*protocolIndex*/, int /*portIndex*/,
   return e_kiv_refused;
 }
 
-int CKIVProtocolImpl::SetVideoRenderMode(int /*mode*/)
-{
-  return e_kiv_refused;
-}
-
-int CKIVProtocolImpl::SetVideoDeinterlace(bool /*deinterlace*/)
-{
-  return e_kiv_refused;
-}
-
 bool CKIVProtocolImpl::GetRecordingDeviceStatus()
 {
   return false;
@@ -344,31 +248,3 @@ bool CKIVProtocolImpl::GetPlayoutDeviceStatus()
   return false;
 }
 
-int CKIVProtocolImpl::GetVideoCaptureDeviceStatus()
-{
-  return 0;
-}
-
-void CKIVProtocolImpl::SetVideoColorEnhancement(int /*memberId*/, int /*stream*/,
-                                                bool /*enable*/)
-{
-}
-
-bool CKIVProtocolImpl::GetVideoColorEnhancement(int /*memberId*/, int /*stream*/)
-{
-  return false;
-}
-
-void CKIVProtocolImpl::SetVideoDenoise(int /*memberId*/, int /*stream*/, bool /*enable*/)
-{
-}
-
-bool CKIVProtocolImpl::GetVideoDenoise(int /*memberId*/, int /*stream*/)
-{
-  return false;
-}
-
-void CKIVProtocolImpl::AdjustVideoBrightness(int /*memberId*/, int /*stream*/,
-                                             bool /*brighter*/)
-{
-}

@@ -1,51 +1,101 @@
-// The video manager (CVideoMgr) over the outside video engine: made in the
-// engine's constructor with the engine and its configuration, freed when the
-// engine is destroyed. It draws the members' streams that this terminal
-// receives and reassembles their video packets.
-//
-// NOT BUILT YET. Until the video manager is written the engine has none:
-// no stream is drawn and received video packets are dropped. Opening and
-// closing a member's stream still asks the server and keeps the member
-// table's marks, so that the signalling works without pictures.
+// The video manager's place in the engine: made in the engine's constructor
+// over a new video engine (lumatrix.dll), freed with the engine. It draws
+// the members' streams this terminal receives, reassembles their video
+// packets and sends the local streams' frames.
 #include "KIVProtocolImpl.h"
+
+#include "AppShare.h"
+#include "ConnectionMgr.h"
+#include "MessageCatalogue.h"
+#include "MsgWrapper.h"
+#include "VideoEngine.h"
+#include "VideoMgr.h"
 
 void CKIVProtocolImpl::CreateVideoManager()
 {
+  // What the video manager needs of this engine.
+  class CPorts : public CVideoMgr::Ports
+  {
+  public:
+    explicit CPorts(CKIVProtocolImpl& engine) : m_engine(engine) {}
+
+    uint32_t OwnMemberId() override { return m_engine.m_pConnectionMgr->GetOwnMemberId(); }
+
+    // The video engine's thread.
+    bool QueueVideoPacket(const uint8_t* body, size_t length, uint32_t videoInfo) override
+    {
+      return m_engine.m_pConnectionMgr->QueueMCUMessage(1, e_msg_video_packet, 0,
+                                                         static_cast<uint16_t>(length), body,
+                                                         videoInfo);
+    }
+
+    // The shared-desktop picture: to the desktop-sharing module when it
+    // views that member. The video receive thread.
+    void ShowSharedDesktop(uint8_t* picture, int width, int height, uint32_t memberId) override
+    {
+      CAppShare* share = m_engine.m_pAppShare;
+      if (share != nullptr && static_cast<uint32_t>(share->GetViewedMemberId()) == memberId)
+        share->OnSharedFrame(picture, width, height);
+    }
+
+  private:
+    CKIVProtocolImpl& m_engine;
+  };
+  m_pVideoMgr = new CVideoMgr(std::unique_ptr<CVideoMgr::Ports>(new CPorts(*this)),
+                              CreateNewVideoEngine(), m_pConfig);
 }
 
+// The video engine goes with the engine: its capture thread must not outlive
+// the manager it calls.
 void CKIVProtocolImpl::DestroyVideoManager()
 {
+  if (m_pVideoMgr == nullptr)
+    return;
+  CVideoEngine* videoEngine = m_pVideoMgr->VideoEngine();
+  if (videoEngine != nullptr)
+    videoEngine->Stop();
+  delete m_pVideoMgr;
+  m_pVideoMgr = nullptr;
+  DestroyVideoEngine(videoEngine);
 }
 
-bool CKIVProtocolImpl::OpenVideoStream(int /*memberId*/, int /*stream*/,
-                                       KIVWindowHandle /*window*/)
+bool CKIVProtocolImpl::OpenVideoStream(int memberId, int stream, KIVWindowHandle window)
 {
-  return true;
+  return m_pVideoMgr->OpenStream(static_cast<uint32_t>(memberId), stream, PString(), window);
 }
 
-bool CKIVProtocolImpl::CloseVideoStream(int /*memberId*/, int /*stream*/)
+bool CKIVProtocolImpl::CloseVideoStream(int memberId, int stream)
 {
-  return true;
+  return m_pVideoMgr->CloseStream(static_cast<uint32_t>(memberId), stream);
+}
+
+void CKIVProtocolImpl::CloseAllVideoStreams()
+{
+  m_pVideoMgr->CloseAllStreams();
 }
 
 // Video channel's receive thread.
-void CKIVProtocolImpl::ReceiveVideoPacket(const CMsgBuf& /*msg*/)
+void CKIVProtocolImpl::ReceiveVideoPacket(const CMsgBuf& msg)
 {
+  m_pVideoMgr->ReceivePacket(reinterpret_cast<const uint8_t*>(msg.GetBody()),
+                             msg.GetBodyLength(), msg.senderId);
 }
 
-// Without a video manager the video engine cannot report its configuration.
-bool CKIVProtocolImpl::GetEncoderSettings(int /*stream*/, VideoStreamConfig& /*settings*/)
+bool CKIVProtocolImpl::GetEncoderSettings(int stream, VideoStreamConfig& settings)
 {
-  return false;
+  return m_pVideoMgr->GetEncoderSettings(stream, &settings);
 }
 
-// Without a video manager there is no local encoder to change.
-void CKIVProtocolImpl::SetEncoderSettings(int /*stream*/, int /*width*/, int /*height*/,
-                                          int /*frameRate*/, int /*kbps*/)
+void CKIVProtocolImpl::SetEncoderSettings(int stream, int width, int height, int frameRate,
+                                          int kbps)
 {
+  m_pVideoMgr->SetEncoderSettings(stream, width, height, frameRate, kbps);
 }
 
-// Without a video manager no local stream is sent.
-void CKIVProtocolImpl::EnableStreamUpload(int /*stream*/, bool /*enable*/)
+void CKIVProtocolImpl::EnableStreamUpload(int stream, bool enable)
 {
+  if (stream != 0 && stream != 1)
+    return;
+  if (CVideoEngine* videoEngine = m_pVideoMgr->VideoEngine())
+    videoEngine->EnableStreamUpload(stream, enable);
 }

@@ -253,6 +253,7 @@ void CKIVProtocolImpl::LeaveConferenceLocked()
   m_lectureMode = 0;
   m_reservedFlag = 0;
   m_pConnectionMgr->LeaveConference();
+  CloseAllVideoStreams();
   m_pMemberMgr->Clear();
   if (!m_pConnectionMgr->IsLoggedInToManager()) {
     CEngineThread* processor = m_pMessageProcessor;

@@ -15,7 +15,8 @@
 //   events/DataActivityHandlers.cpp  data-activity event handlers
 //   events/ConferenceRequests.cpp    conference requests and their getters
 //   devices/ConferenceMonitor.cpp    status texts, video reopening, blocking monitor
-//   devices/DeviceOperations.cpp     device, recording and video-setting operations
+//   devices/DeviceOperations.cpp     device and recording operations
+//   media/VideoOperations.cpp        video-setting operations
 //   devices/CameraHost.cpp           the camera-control thread
 //   modules/ModuleHost.cpp           data-activity modules and their callbacks
 //   media/AudioHost.cpp, media/VideoHost.cpp  the audio and video managers
@@ -418,6 +419,8 @@ protected:
   bool OpenVideoStream(int memberId, int stream, KIVWindowHandle window);
   // False when the video manager had no such stream.
   bool CloseVideoStream(int memberId, int stream);
+  // Leaving: every stream closes, so that members can be opened again.
+  void CloseAllVideoStreams();
   // A video packet, handed over on the video channel's receive thread.
   void ReceiveVideoPacket(const CMsgBuf& msg);
   // The server asks this terminal to start or stop sending a local stream

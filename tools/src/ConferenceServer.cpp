@@ -35,7 +35,9 @@ ConferenceServer::ConferenceServer(SimState& state, MembersChanged membersChange
                  std::uint32_t senderId, std::uint32_t extraParam) {
             return SendToMember(memberId, kSignalChannel, msgId, body, senderId, extraParam);
           },
-          [this](std::uint32_t memberId, std::string* name) { return IsJoined(memberId, name); }) {}
+          [this](std::uint32_t memberId, std::string* name) { return IsJoined(memberId, name); }),
+      video_([this](auto... a) { return SendToMember(a...); },
+             [this](const std::string& text) { state_.Error(text); }) {}
 
 ConferenceServer::~ConferenceServer() { Stop(); }
 
@@ -77,6 +79,7 @@ void ConferenceServer::Stop() {
     channels.swap(channels_);
   }
   for (auto& c : channels) c->connection->Close();
+  video_.Stop();
   for (auto& c : channels)
     if (c->thread.joinable()) c->thread.join();
   {
@@ -121,6 +124,8 @@ void ConferenceServer::AcceptLoop(Socket& listener, int portChannel) {
 void ConferenceServer::ChannelLoop(ChannelPtr channel) {
   Connection& connection = *channel->connection;
   for (;;) {
+    if (channel->channel == kVideoChannel)  // written by this thread only
+      video_.WaitWhileStalled(channel->memberId, [&] { return connection.IsClosed(); });
     Header header;
     std::string body;
     const Connection::ReadResult result = connection.Read(header, body);
@@ -157,6 +162,11 @@ void ConferenceServer::ChannelLoop(ChannelPtr channel) {
       HandleOpening(*channel, message);
     else
       HandleOpened(*channel, message);
+    if (opened && message.msgId() == e_msg_video_packet && message.channel == kVideoChannel) {
+      video_.Relay(message.peerId, std::move(message));  // counted, not logged
+      if (connection.IsClosed()) break;
+      continue;
+    }
     {
       // An opening names its channel and member.
       std::lock_guard<std::mutex> lock(mutex_);
@@ -344,6 +354,10 @@ void ConferenceServer::HandleOpened(Channel& channel, const ReceivedMessage& mes
       MemberGone(memberId, nullptr);
       state_.Event(EventKind::Left, Side::Conference, index, channel.connection->Id(), memberId);
       break;
+    case e_msg_open_video:
+    case e_msg_close_video:
+      if (index == kSignalChannel) video_.HandleRequest(memberId, message);
+      break;
     case e_msg_video_packet:
       if (index != kVideoChannel)
         state_.Error(std::string("conference: video packet on the ") + ChannelName(index) +
@@ -376,6 +390,7 @@ void ConferenceServer::MemberGone(std::uint32_t memberId, const Connection* sign
   }
   if (!changed) return;
   rooms_.TerminalChanged(memberId, false);
+  video_.MemberGone(memberId);
   membersChanged_(memberId >> 16);
 }
 

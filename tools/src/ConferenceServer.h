@@ -6,6 +6,7 @@
 
 #include "ConferenceRooms.h"
 #include "Connection.h"
+#include "KivSimVideo.h"
 #include "SimState.h"
 
 #include <functional>
@@ -39,6 +40,7 @@ class ConferenceServer {
   // Joined terminals.
   std::vector<std::uint32_t> Members(std::uint32_t conferenceId) const;
   ConferenceRooms& Rooms() { return rooms_; }
+  VideoRelay& Video() { return video_; }
   // Tells the conference that the meeting is over and closes its
   // terminals' channels after 'closeAfter' (negative: never).
   int EndMeeting(std::uint32_t conferenceId, milliseconds closeAfter);
@@ -101,6 +103,7 @@ class ConferenceServer {
   // Calls back into this server (sends, joined state) with its own lock
   // taken first; never called with mutex_ held.
   ConferenceRooms rooms_;
+  VideoRelay video_;  // sends through SendToMember
 };
 
 }  // namespace kivsim

@@ -510,4 +510,6 @@ void Simulator::SetProbeSilent(std::uint32_t mediaServerId, bool silent) {
     if (m.id == mediaServerId) m.silent = silent;
 }
 
+VideoRelay& Simulator::Video() { return impl_->conference->Video(); }
+
 }  // namespace kivsim

@@ -6,6 +6,7 @@
 #include "ConnectionTestSupport.h"
 
 #include <KivSim.h>
+#include <KivSimVideo.h>
 
 #include <gtest/gtest.h>
 
@@ -346,13 +347,24 @@ TEST_F(ConferenceChannelsTest, IdleChannelsCarryHeartbeats)
   }
 }
 
+// A video packet of that stream and length: the 13-byte header (sequence 0,
+// 352 x 288, key start, last) and data beginning with a start code.
+std::string VideoPacket(uint8_t stream, size_t length)
+{
+  std::string p = { 0, 0, 0, 0, 0, 1, 96, 1, 32, 1, 1, 0, char(stream), 0, 0, 0, 1 };
+  p.resize(length, 'v');
+  return p;
+}
+
 TEST_F(ConferenceChannelsTest, VideoPacketsAndActionsTravelOnTheVideoChannel)
 {
   JoinAndResume();
-  const std::string packet(300, 'p');
+  const std::string packet = VideoPacket(0, 300);
   EXPECT_FALSE(mgr.QueueMCUMessage(1, 2000011, 0, 300, packet.data(), 0 << 16 | 0));
   ASSERT_TRUE(mgr.QueueMCUMessage(1, 2000011, 1, 300, packet.data(), 0 << 16 | 1));
-  const auto got = sim.WaitForMessage(2000011, milliseconds(3000));
+  // The simulator counts video packets instead of logging them.
+  ASSERT_TRUE(sim.Video().WaitForPacketsIn(kMemberId, 1, milliseconds(3000)));
+  const auto got = sim.Video().LastPacket(kMemberId);
   ASSERT_TRUE(got);
   EXPECT_EQ(kivsim::kVideoChannel, got->channel);
   EXPECT_EQ(packet, got->body);
@@ -379,9 +391,9 @@ TEST_F(ConferenceChannelsTest, LostVideoChannelIsReopenedAfterThreeSeconds)
   EXPECT_FALSE(mgr.TakeSignalReopened());
 
   // The reopened channel carries the opening message and then traffic.
-  const std::string packet(10, 'k');
-  ASSERT_TRUE(mgr.QueueMCUMessage(1, 2000011, 0, 10, packet.data(), 1 << 16 | 1));
-  EXPECT_TRUE(sim.WaitForMessage(2000011, milliseconds(3000), seq));
+  const std::string packet = VideoPacket(1, 20);
+  ASSERT_TRUE(mgr.QueueMCUMessage(1, 2000011, 0, 20, packet.data(), 1 << 16 | 1));
+  EXPECT_TRUE(sim.Video().WaitForPacketsIn(kMemberId, 1, milliseconds(3000)));
 }
 
 TEST_F(ConferenceChannelsTest, ReopenedSignalChannelIsReported)

@@ -1,3 +1,8 @@
-// Extensions of the layer (frames, bars and views are added here as they come).
+// Extensions of the layer: frames, control bars, views and splitters.
 #pragma once
 #include <afxwin.h>
+#include <afx/ControlBar.h>
+#include <afx/FrameWnd.h>
+#include <afx/SplitterWnd.h>
+#include <afx/ToolBar.h>
+#include <afx/View.h>

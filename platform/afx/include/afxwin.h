@@ -2,13 +2,16 @@
 // standard controls, drawing, strings and message boxes.
 //
 // Using the layer:
-// - link `afx`; a program also links `afxmain` (the wWinMain that runs its one
-//   global CWinApp object);
+// - link `afx` (afx.dll, one copy per process); a program also links
+//   `afxmain` (the wWinMain that runs its one global CWinApp object), a DLL
+//   links `afxdll` (the DllMain that starts and ends the DLL's own
+//   application object);
 // - handlers are listed in message maps, named with their class:
 //   ON_BN_CLICKED(IDC_LOGIN, &ClaunchDlg::OnBnClickedLogin), ON_MESSAGE(2024,
 //   &CControlPanelDlg::OnMemberJoined), ON_WM_PAINT() ...;
-// - dialog templates, bitmaps, menus and strings come from the module the
-//   layer is linked into (its .rc files, UTF-8 with #pragma code_page(65001));
+// - dialog templates, bitmaps, menus and strings are looked for along the
+//   resource chain: the program first, then the module that asks (.rc files
+//   in UTF-8 with #pragma code_page(65001));
 // - message boxes go through AfxMessageBox / CWnd::MessageBox, which tests
 //   answer with AfxSetMessageBoxHook;
 // - pointers from FromHandle, GetDlgItem, GetParent, CDC::FromHandle ... are

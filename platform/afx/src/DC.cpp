@@ -11,7 +11,7 @@ CDC::~CDC()
 
 CDC* CDC::FromHandle(HDC hDC)
 {
-    return hDC ? afx_internal::TempDC(hDC) : nullptr;
+    return AfxTempObject<CDC>(hDC);
 }
 
 BOOL CDC::Attach(HDC hDC)

@@ -2,15 +2,20 @@
 
 #include <afx/WinApp.h>
 
-namespace {
+#include "ModuleState.h"
+#include "WndInternal.h"
 
 // The dialog's messages reach the object through its window procedure
 // (subclassed at creation); the dialog procedure leaves everything to the
 // system's default dialog handling.
-INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM)
+INT_PTR CALLBACK afx_internal::AfxDlgProc(HWND, UINT, WPARAM, LPARAM)
 {
     return FALSE;
 }
+
+using afx_internal::AfxDlgProc;
+
+namespace {
 
 HWND TopLevel(HWND hWnd)
 {
@@ -20,6 +25,8 @@ HWND TopLevel(HWND hWnd)
 }
 
 }  // namespace
+
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
     : m_lpszTemplateName(MAKEINTRESOURCE(nIDTemplate)), m_pParentWnd(pParentWnd)
@@ -38,8 +45,10 @@ CDialog::CDialog(LPCTSTR lpszTemplateName, CWnd* pParentWnd) : m_pParentWnd(pPar
 
 LPCDLGTEMPLATE CDialog::LoadTemplate(LPCTSTR lpszTemplateName) const
 {
-    HINSTANCE hInst = AfxGetResourceHandle();
-    HRSRC hResource = lpszTemplateName ? ::FindResource(hInst, lpszTemplateName, RT_DIALOG) : nullptr;
+    if (!lpszTemplateName)
+        return nullptr;
+    HINSTANCE hInst = AfxFindResourceHandle(lpszTemplateName, RT_DIALOG, afx_internal::ModuleOfObject(this));
+    HRSRC hResource = hInst ? ::FindResource(hInst, lpszTemplateName, RT_DIALOG) : nullptr;
     HGLOBAL hTemplate = hResource ? ::LoadResource(hInst, hResource) : nullptr;
     return hTemplate ? static_cast<LPCDLGTEMPLATE>(::LockResource(hTemplate)) : nullptr;
 }
@@ -61,7 +70,7 @@ BOOL CDialog::CreateIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd)
     if (m_hWnd || !lpDialogTemplate)
         return FALSE;
     HHOOK hHook = AfxHookWindowCreate(this);
-    HWND hWnd = ::CreateDialogIndirectParam(AfxGetResourceHandle(), lpDialogTemplate,
+    HWND hWnd = ::CreateDialogIndirectParam(afx_internal::WindowModule(this, pParentWnd ? pParentWnd->m_hWnd : nullptr), lpDialogTemplate,
                                             pParentWnd ? pParentWnd->m_hWnd : nullptr, AfxDlgProc, 0);
     AfxUnhookWindowCreate(hHook);
     return hWnd != nullptr && hWnd == m_hWnd;

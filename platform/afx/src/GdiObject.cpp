@@ -7,8 +7,14 @@
 
 CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject)
 {
-    return hObject ? afx_internal::TempGdiObject(hObject) : nullptr;
+    return AfxTempObject<CGdiObject>(hObject);
 }
+
+CPen* CPen::FromHandle(HPEN hPen) { return AfxTempObject<CPen>(static_cast<HGDIOBJ>(hPen)); }
+CBrush* CBrush::FromHandle(HBRUSH hBrush) { return AfxTempObject<CBrush>(static_cast<HGDIOBJ>(hBrush)); }
+CFont* CFont::FromHandle(HFONT hFont) { return AfxTempObject<CFont>(static_cast<HGDIOBJ>(hFont)); }
+CBitmap* CBitmap::FromHandle(HBITMAP hBitmap) { return AfxTempObject<CBitmap>(static_cast<HGDIOBJ>(hBitmap)); }
+CRgn* CRgn::FromHandle(HRGN hRgn) { return AfxTempObject<CRgn>(static_cast<HGDIOBJ>(hRgn)); }
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject)
 {
@@ -58,7 +64,8 @@ BOOL CFont::CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, CDC* pDC)
 
 BOOL CBitmap::LoadBitmap(LPCTSTR lpszResourceName)
 {
-    return Attach(::LoadBitmap(AfxGetResourceHandle(), lpszResourceName));
+    HINSTANCE hInstance = AfxFindResourceHandle(lpszResourceName, RT_BITMAP, AFX_CALLER_MODULE());
+    return hInstance && Attach(::LoadBitmap(hInstance, lpszResourceName));
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight)

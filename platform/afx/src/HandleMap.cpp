@@ -1,35 +1,30 @@
 #include "HandleMap.h"
 
-#include <afx/DC.h>
-#include <afx/ImageList.h>
 #include <afx/Menu.h>
-#include <afx/Wnd.h>
 
-#include <memory>
-#include <mutex>
+#include <map>
+#include <typeindex>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace afx_internal {
 namespace {
 
 struct Owners {
-    std::mutex lock;  // guards both maps
     std::unordered_map<HWND, CWnd*> windows;
     std::unordered_map<HMENU, CMenu*> menus;
 };
 
-// Never destroyed: windows may still be detached while statics go away.
-Owners& TheOwners()
+Owners& ThreadOwners()
 {
-    static Owners* owners = new Owners;
-    return *owners;
+    thread_local Owners owners;
+    return owners;
 }
 
-// The owner maps' three operations, under the owners' lock.
 template <class H, class T>
 void Map(std::unordered_map<H, T*>& map, H h, T* p)
 {
-    std::lock_guard<std::mutex> guard(TheOwners().lock);
     map[h] = p;
 }
 
@@ -37,62 +32,57 @@ void Map(std::unordered_map<H, T*>& map, H h, T* p)
 template <class H, class T>
 void Unmap(std::unordered_map<H, T*>& map, H h, const T* p)
 {
-    std::lock_guard<std::mutex> guard(TheOwners().lock);
     auto it = map.find(h);
     if (it != map.end() && it->second == p)
         map.erase(it);
 }
 
 template <class H, class T>
-T* Lookup(std::unordered_map<H, T*>& map, H h)
+T* Lookup(const std::unordered_map<H, T*>& map, H h)
 {
-    std::lock_guard<std::mutex> guard(TheOwners().lock);
     auto it = map.find(h);
     return it == map.end() ? nullptr : it->second;
 }
 
-// Temporary wrappers never own their handle: it is cleared before deletion.
-void ClearHandle(CWnd* p) { p->m_hWnd = nullptr; }
-void ClearHandle(CMenu* p) { p->m_hMenu = nullptr; }
-void ClearHandle(CDC* p) { p->m_hDC = p->m_hAttribDC = nullptr; }
-void ClearHandle(CGdiObject* p) { p->m_hObject = nullptr; }
-void ClearHandle(CImageList* p) { p->m_hImageList = nullptr; }
-void SetHandle(CWnd* p, HWND h) { p->m_hWnd = h; }
-void SetHandle(CMenu* p, HMENU h) { p->m_hMenu = h; }
-void SetHandle(CDC* p, HDC h) { p->m_hDC = p->m_hAttribDC = h; }
-void SetHandle(CGdiObject* p, HGDIOBJ h) { p->m_hObject = h; }
-void SetHandle(CImageList* p, HIMAGELIST h) { p->m_hImageList = h; }
+struct Temp {
+    void* object;
+    TempRelease release;
+    std::size_t serial;
+};
 
-template <class T, class H>
-class TempMap {
+class Temps {
 public:
-    ~TempMap() { Clear(); }
-    T* Get(H h)
+    ~Temps() { DeleteSince(0); }
+    void* Find(const std::type_info& type, const void* h)
     {
-        std::unique_ptr<T>& p = m_objects[h];
-        if (!p) {
-            p.reset(new T);
-            SetHandle(p.get(), h);
-        }
-        return p.get();
+        auto it = m_objects.find({std::type_index(type), h});
+        return it == m_objects.end() ? nullptr : it->second.object;
     }
-    void Clear()
+    void Add(const std::type_info& type, const void* h, void* object, TempRelease release)
     {
-        for (auto& entry : m_objects)
-            ClearHandle(entry.second.get());
-        m_objects.clear();
+        m_objects[{std::type_index(type), h}] = Temp{object, release, ++m_serial};
+    }
+    std::size_t Mark() const { return m_serial; }
+    std::size_t Count() const { return m_objects.size(); }
+    void DeleteSince(std::size_t mark)
+    {
+        // Taken out first: a destructor must not find a half-freed map.
+        std::vector<Temp> doomed;
+        for (auto it = m_objects.begin(); it != m_objects.end();) {
+            if (it->second.serial > mark) {
+                doomed.push_back(it->second);
+                it = m_objects.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const Temp& temp : doomed)
+            temp.release(temp.object);
     }
 
 private:
-    std::unordered_map<H, std::unique_ptr<T>> m_objects;
-};
-
-struct Temps {
-    TempMap<CWnd, HWND> windows;
-    TempMap<CMenu, HMENU> menus;
-    TempMap<CDC, HDC> dcs;
-    TempMap<CGdiObject, HGDIOBJ> gdiObjects;
-    TempMap<CImageList, HIMAGELIST> imageLists;
+    std::map<std::pair<std::type_index, const void*>, Temp> m_objects;
+    std::size_t m_serial = 0;
 };
 
 Temps& ThreadTemps()
@@ -101,60 +91,54 @@ Temps& ThreadTemps()
     return temps;
 }
 
-HINSTANCE ModuleOfThisCode()
+bool HoldsItem(HMENU hMenu, UINT itemID, ULONG_PTR itemData, int depth, int maxDepth)
 {
-    HMODULE hModule = nullptr;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCWSTR>(&ModuleOfThisCode), &hModule);
-    return hModule;
+    const int count = ::GetMenuItemCount(hMenu);
+    for (int i = 0; i < count; ++i) {
+        MENUITEMINFO info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_ID | MIIM_SUBMENU | MIIM_DATA;
+        if (!::GetMenuItemInfo(hMenu, static_cast<UINT>(i), TRUE, &info))
+            continue;
+        // A pop-up item is named by its menu's handle.
+        const UINT id = info.hSubMenu ? static_cast<UINT>(reinterpret_cast<UINT_PTR>(info.hSubMenu)) : info.wID;
+        if (id == itemID && info.dwItemData == itemData)
+            return true;
+        if (info.hSubMenu && depth < maxDepth && HoldsItem(info.hSubMenu, itemID, itemData, depth + 1, maxDepth))
+            return true;
+    }
+    return false;
 }
-
-HINSTANCE g_hResourceModule = nullptr;  // set once at start-up, before windows exist
 
 }  // namespace
 
-void MapWindow(HWND hWnd, CWnd* pWnd) { Map(TheOwners().windows, hWnd, pWnd); }
-void UnmapWindow(HWND hWnd, const CWnd* pWnd) { Unmap(TheOwners().windows, hWnd, pWnd); }
-CWnd* LookupWindow(HWND hWnd) { return Lookup(TheOwners().windows, hWnd); }
+void MapWindow(HWND hWnd, CWnd* pWnd) { Map(ThreadOwners().windows, hWnd, pWnd); }
+void UnmapWindow(HWND hWnd, const CWnd* pWnd) { Unmap(ThreadOwners().windows, hWnd, pWnd); }
+CWnd* LookupWindow(HWND hWnd) { return Lookup(ThreadOwners().windows, hWnd); }
 
-void MapMenu(HMENU hMenu, CMenu* pMenu) { Map(TheOwners().menus, hMenu, pMenu); }
-void UnmapMenu(HMENU hMenu, const CMenu* pMenu) { Unmap(TheOwners().menus, hMenu, pMenu); }
-CMenu* LookupMenu(HMENU hMenu) { return Lookup(TheOwners().menus, hMenu); }
+void MapMenu(HMENU hMenu, CMenu* pMenu) { Map(ThreadOwners().menus, hMenu, pMenu); }
+void UnmapMenu(HMENU hMenu, const CMenu* pMenu) { Unmap(ThreadOwners().menus, hMenu, pMenu); }
+CMenu* LookupMenu(HMENU hMenu) { return Lookup(ThreadOwners().menus, hMenu); }
 
-std::vector<CMenu*> PermanentMenus()
+CMenu* MenuHoldingItem(UINT itemID, ULONG_PTR itemData)
 {
-    Owners& owners = TheOwners();
-    std::lock_guard<std::mutex> guard(owners.lock);
-    std::vector<CMenu*> menus;
-    for (auto& entry : owners.menus)
-        menus.push_back(entry.second);
-    return menus;
+    // The menu that holds the item itself first, then one above its pop-up.
+    for (int maxDepth : {0, 8})
+        for (auto& entry : ThreadOwners().menus)
+            if (HoldsItem(entry.first, itemID, itemData, 0, maxDepth))
+                return entry.second;
+    return nullptr;
 }
 
-CWnd* TempWindow(HWND hWnd) { return ThreadTemps().windows.Get(hWnd); }
-CMenu* TempMenu(HMENU hMenu) { return ThreadTemps().menus.Get(hMenu); }
-CDC* TempDC(HDC hDC) { return ThreadTemps().dcs.Get(hDC); }
-CGdiObject* TempGdiObject(HGDIOBJ hObject) { return ThreadTemps().gdiObjects.Get(hObject); }
-CImageList* TempImageList(HIMAGELIST hImageList) { return ThreadTemps().imageLists.Get(hImageList); }
+void* FindTemp(const std::type_info& type, const void* handle) { return ThreadTemps().Find(type, handle); }
 
-void DeleteTempObjects()
+void AddTemp(const std::type_info& type, const void* handle, void* object, TempRelease release)
 {
-    Temps& temps = ThreadTemps();
-    temps.windows.Clear();
-    temps.menus.Clear();
-    temps.dcs.Clear();
-    temps.gdiObjects.Clear();
-    temps.imageLists.Clear();
-}
-
-HINSTANCE ResourceModule()
-{
-    return g_hResourceModule ? g_hResourceModule : ModuleOfThisCode();
-}
-
-void SetResourceModule(HINSTANCE hInstance)
-{
-    g_hResourceModule = hInstance;
+    ThreadTemps().Add(type, handle, object, release);
 }
 
 }  // namespace afx_internal
+
+std::size_t AfxTempMark() { return afx_internal::ThreadTemps().Mark(); }
+void AfxDeleteTempObjects(std::size_t nMark) { afx_internal::ThreadTemps().DeleteSince(nMark); }
+std::size_t AfxTempObjectCount() { return afx_internal::ThreadTemps().Count(); }

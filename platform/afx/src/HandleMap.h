@@ -1,15 +1,11 @@
-// The handle map: which object owns a window or a menu, and the temporary
-// wrappers handed out for handles no object owns.
+// The handle map: which object owns a window or a menu.
 //
-// Owners are kept process-wide under one lock, so that any thread can find
-// the object of a window (the launcher updates its list control from the
-// engine's thread). Temporary wrappers are kept per thread and deleted when
-// that thread's application loop goes idle, as MFC code expects of the
-// pointers that GetDlgItem, GetParent, CDC::FromHandle ... return.
+// A window's messages always arrive on the thread that created it, and the
+// layer maps an object when that thread creates or subclasses its window,
+// so each thread keeps its own owner maps (no lock in the path of every
+// message). Temporary wrappers are in TempObjects.h.
 #pragma once
-#include <afx/AfxDefs.h>
-
-#include <vector>
+#include <afx/TempObjects.h>
 
 namespace afx_internal {
 
@@ -20,19 +16,9 @@ CWnd* LookupWindow(HWND hWnd);
 void MapMenu(HMENU hMenu, CMenu* pMenu);
 void UnmapMenu(HMENU hMenu, const CMenu* pMenu);
 CMenu* LookupMenu(HMENU hMenu);
-// The menus that have an owning object, for finding the one that measures an item.
-std::vector<CMenu*> PermanentMenus();
-
-CWnd* TempWindow(HWND hWnd);
-CMenu* TempMenu(HMENU hMenu);
-CDC* TempDC(HDC hDC);
-CGdiObject* TempGdiObject(HGDIOBJ hObject);
-CImageList* TempImageList(HIMAGELIST hImageList);
-void DeleteTempObjects();
-
-// The module whose resources the layer loads: the one this copy of the
-// layer is linked into (program or DLL), unless set otherwise.
-HINSTANCE ResourceModule();
-void SetResourceModule(HINSTANCE hInstance);
+// The object of the menu (or of the menu above its pop-up) that holds the
+// owner-drawn item with this command id (or pop-up handle) and item data:
+// a WM_MEASUREITEM names only these.
+CMenu* MenuHoldingItem(UINT itemID, ULONG_PTR itemData);
 
 }  // namespace afx_internal

@@ -7,7 +7,7 @@
 
 CImageList* CImageList::FromHandle(HIMAGELIST hImageList)
 {
-    return hImageList ? afx_internal::TempImageList(hImageList) : nullptr;
+    return AfxTempObject<CImageList>(hImageList);
 }
 
 BOOL CImageList::Attach(HIMAGELIST hImageList)
@@ -36,7 +36,8 @@ BOOL CImageList::DeleteImageList()
 
 BOOL CImageList::Create(UINT nBitmapID, int cx, int nGrow, COLORREF crMask)
 {
-    return Attach(ImageList_LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(nBitmapID), cx, nGrow, crMask));
+    HINSTANCE hInstance = AfxFindResourceHandle(MAKEINTRESOURCE(nBitmapID), RT_BITMAP, AFX_CALLER_MODULE());
+    return hInstance && Attach(ImageList_LoadBitmap(hInstance, MAKEINTRESOURCE(nBitmapID), cx, nGrow, crMask));
 }
 
 BOOL CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle)

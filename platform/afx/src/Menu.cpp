@@ -16,7 +16,7 @@ CMenu* CMenu::FromHandle(HMENU hMenu)
         return nullptr;
     if (CMenu* pMenu = afx_internal::LookupMenu(hMenu))
         return pMenu;
-    return afx_internal::TempMenu(hMenu);
+    return AfxTempObject<CMenu>(hMenu);
 }
 
 CMenu* CMenu::FromHandlePermanent(HMENU hMenu)
@@ -44,7 +44,8 @@ HMENU CMenu::Detach()
 
 BOOL CMenu::LoadMenu(LPCTSTR lpszResourceName)
 {
-    return Attach(::LoadMenu(AfxGetResourceHandle(), lpszResourceName));
+    HINSTANCE hInstance = AfxFindResourceHandle(lpszResourceName, RT_MENU, AFX_CALLER_MODULE());
+    return hInstance && Attach(::LoadMenu(hInstance, lpszResourceName));
 }
 
 BOOL CMenu::DestroyMenu()

@@ -2,6 +2,8 @@
 
 #include <afx/WinApp.h>
 
+#include "ModuleState.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -443,7 +445,12 @@ void CStringT<Ch>::AppendFormatCall(PCXSTR pszFormat, ...)
 template <typename Ch>
 BOOL CStringT<Ch>::LoadString(UINT nID)
 {
-    return LoadString(AfxGetResourceHandle(), nID);
+    // Along the resource chain (WinApp.h), asked for by the calling module.
+    const HINSTANCE hAsking = AFX_CALLER_MODULE();
+    for (HINSTANCE hInstance : afx_internal::ResourceChain(hAsking))
+        if (LoadString(hInstance, nID))
+            return TRUE;
+    return FALSE;
 }
 
 template <typename Ch>

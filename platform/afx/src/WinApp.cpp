@@ -3,6 +3,7 @@
 #include <afx/Wnd.h>
 
 #include "HandleMap.h"
+#include "ModuleState.h"
 
 #include <ole2.h>
 
@@ -88,7 +89,7 @@ BOOL CWinThread::OnIdle(LONG lCount)
         }
         return TRUE;
     }
-    afx_internal::DeleteTempObjects();
+    AfxDeleteTempObjects();
     return FALSE;
 }
 
@@ -101,8 +102,15 @@ BOOL CWinThread::IsIdleMessage(MSG* pMsg)
 
 CWinApp::CWinApp(LPCTSTR lpszAppName)
 {
-    ASSERT(g_pApp == nullptr);
-    g_pApp = this;
+    // A DLL's application object lies in the DLL: it is started and ended
+    // with the DLL, and the program's object stays the application.
+    HINSTANCE hModule = afx_internal::ModuleOfAddress(this);
+    if (hModule && hModule != ::GetModuleHandleW(nullptr)) {
+        afx_internal::AddDllApp(this, hModule);
+    } else {
+        ASSERT(g_pApp == nullptr);
+        g_pApp = this;
+    }
     if (lpszAppName) {
         m_strAppName = lpszAppName;
         m_pszAppName = m_strAppName;
@@ -113,6 +121,7 @@ CWinApp::~CWinApp()
 {
     if (g_pApp == this)
         g_pApp = nullptr;
+    afx_internal::RemoveDllApp(this);
 }
 
 BOOL CWinApp::InitApplication()
@@ -249,12 +258,14 @@ BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR
 
 HICON CWinApp::LoadIcon(UINT nIDResource) const
 {
-    return ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
+    HINSTANCE hInstance = AfxFindResourceHandle(MAKEINTRESOURCE(nIDResource), RT_GROUP_ICON, m_hInstance);
+    return ::LoadIcon(hInstance ? hInstance : AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
 }
 
 HCURSOR CWinApp::LoadCursor(UINT nIDResource) const
 {
-    return ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
+    HINSTANCE hInstance = AfxFindResourceHandle(MAKEINTRESOURCE(nIDResource), RT_GROUP_CURSOR, m_hInstance);
+    return ::LoadCursor(hInstance ? hInstance : AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
 }
 
 // ---- Global functions ----------------------------------------------------------------
@@ -271,17 +282,17 @@ CWnd* AfxGetMainWnd()
 
 HINSTANCE AfxGetInstanceHandle()
 {
-    return g_pApp && g_pApp->m_hInstance ? g_pApp->m_hInstance : afx_internal::ResourceModule();
+    return g_pApp && g_pApp->m_hInstance ? g_pApp->m_hInstance : ::GetModuleHandleW(nullptr);
 }
 
 HINSTANCE AfxGetResourceHandle()
 {
-    return afx_internal::ResourceModule();
+    return afx_internal::ResourceChain(nullptr).front();
 }
 
 void AfxSetResourceHandle(HINSTANCE hInstResource)
 {
-    afx_internal::SetResourceModule(hInstResource);
+    afx_internal::SetResourceOverride(hInstResource);
 }
 
 LPCTSTR AfxGetAppName()

@@ -23,6 +23,12 @@
 #define IDB_SKIN_FOCUS    135
 
 #define IDR_TEST_MENU   300
+#define IDR_TEST_TOOLBAR 301
+#define IDD_TEST_BAR    302
+#define ID_INDICATOR_MODE 32850
+#define IDD_PAGE_VIDEO  303
+#define IDD_PAGE_AUDIO  304
+#define IDC_PAGE_EDIT   1020
 #define ID_CMD_FIRST    32840
 #define ID_CMD_SECOND   32841
 #define ID_CMD_THIRD    32842
@@ -30,3 +36,5 @@
 #define IDS_ABOUT       101
 #define IDS_CONFIRM     102
 #define IDS_FORMAT      103
+// Also in the test DLL: the program's string comes first.
+#define IDS_SHARED      104

@@ -85,3 +85,14 @@ class CWinThread;
 class CWinApp;
 class CDataExchange;
 struct CCreateContext;
+class CFrameWnd;
+class CView;
+
+// What WM_SIZEPARENT carries: the part of the parent's client area still
+// free (each bar takes its side of it) and the positions deferred so far.
+struct AFX_SIZEPARENTPARAMS {
+    HDWP hDWP;  // nullptr when only asking
+    RECT rect;
+    SIZE sizeTotal;
+    BOOL bStretch;
+};

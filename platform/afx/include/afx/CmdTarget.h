@@ -3,13 +3,16 @@
 // command's menu item or control, handed to ON_UPDATE_COMMAND_UI handlers.
 #pragma once
 #include <afx/MessageMap.h>
+#include <afx/Object.h>
 
 // Filled by OnCmdMsg instead of calling the handler: asks "is there one?".
 struct AFX_CMDHANDLERINFO {
     CCmdTarget* pTarget;
 };
 
-class CCmdTarget {
+class CCmdTarget : public CObject {
+    DECLARE_DYNAMIC(CCmdTarget)
+
 public:
     CCmdTarget() = default;
     virtual ~CCmdTarget() = default;

@@ -158,6 +158,9 @@ public:
     int SelectClipRgn(CRgn* pRgn) { return ::SelectClipRgn(m_hDC, pRgn ? static_cast<HRGN>(pRgn->m_hObject) : nullptr); }
 };
 
+inline void AfxSetTempHandle(CDC* p, HDC h) { p->m_hDC = p->m_hAttribDC = h; }
+inline void AfxClearTempHandle(CDC* p) { p->m_hDC = p->m_hAttribDC = nullptr; }
+
 // BeginPaint on construction, EndPaint on destruction (WM_PAINT handlers).
 class CPaintDC : public CDC {
 public:

@@ -2,6 +2,7 @@
 // and its Create functions are the Win32 calls of the same name.
 #pragma once
 #include <afx/Rect.h>
+#include <afx/TempObjects.h>
 
 class CGdiObject {
 public:
@@ -27,11 +28,14 @@ public:
     BOOL UnrealizeObject() { return ::UnrealizeObject(m_hObject); }
 };
 
+inline void AfxSetTempHandle(CGdiObject* p, HGDIOBJ h) { p->m_hObject = h; }
+inline void AfxClearTempHandle(CGdiObject* p) { p->m_hObject = nullptr; }
+
 class CPen : public CGdiObject {
 public:
     CPen() = default;
     CPen(int nPenStyle, int nWidth, COLORREF crColor) { CreatePen(nPenStyle, nWidth, crColor); }
-    static CPen* FromHandle(HPEN hPen) { return static_cast<CPen*>(CGdiObject::FromHandle(hPen)); }
+    static CPen* FromHandle(HPEN hPen);
     operator HPEN() const { return static_cast<HPEN>(m_hObject); }
     BOOL CreatePen(int nPenStyle, int nWidth, COLORREF crColor) { return Attach(::CreatePen(nPenStyle, nWidth, crColor)); }
     BOOL CreatePenIndirect(LPLOGPEN lpLogPen) { return Attach(::CreatePenIndirect(lpLogPen)); }
@@ -46,7 +50,7 @@ public:
     explicit CBrush(COLORREF crColor) { CreateSolidBrush(crColor); }
     CBrush(int nIndex, COLORREF crColor) { CreateHatchBrush(nIndex, crColor); }
     explicit CBrush(CBitmap* pBitmap) { CreatePatternBrush(pBitmap); }
-    static CBrush* FromHandle(HBRUSH hBrush) { return static_cast<CBrush*>(CGdiObject::FromHandle(hBrush)); }
+    static CBrush* FromHandle(HBRUSH hBrush);
     operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }
     BOOL CreateSolidBrush(COLORREF crColor) { return Attach(::CreateSolidBrush(crColor)); }
     BOOL CreateHatchBrush(int nIndex, COLORREF crColor) { return Attach(::CreateHatchBrush(nIndex, crColor)); }
@@ -59,7 +63,7 @@ public:
 class CFont : public CGdiObject {
 public:
     CFont() = default;
-    static CFont* FromHandle(HFONT hFont) { return static_cast<CFont*>(CGdiObject::FromHandle(hFont)); }
+    static CFont* FromHandle(HFONT hFont);
     operator HFONT() const { return static_cast<HFONT>(m_hObject); }
     BOOL CreateFontIndirect(const LOGFONT* lpLogFont) { return Attach(::CreateFontIndirect(lpLogFont)); }
     BOOL CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, BYTE bItalic,
@@ -77,7 +81,7 @@ public:
 class CBitmap : public CGdiObject {
 public:
     CBitmap() = default;
-    static CBitmap* FromHandle(HBITMAP hBitmap) { return static_cast<CBitmap*>(CGdiObject::FromHandle(hBitmap)); }
+    static CBitmap* FromHandle(HBITMAP hBitmap);
     operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
     // From the layer's resource module (AfxGetResourceHandle).
     BOOL LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCE(nIDResource)); }
@@ -97,7 +101,7 @@ public:
 class CRgn : public CGdiObject {
 public:
     CRgn() = default;
-    static CRgn* FromHandle(HRGN hRgn) { return static_cast<CRgn*>(CGdiObject::FromHandle(hRgn)); }
+    static CRgn* FromHandle(HRGN hRgn);
     operator HRGN() const { return static_cast<HRGN>(m_hObject); }
     BOOL CreateRectRgn(int x1, int y1, int x2, int y2) { return Attach(::CreateRectRgn(x1, y1, x2, y2)); }
     BOOL CreateRectRgnIndirect(LPCRECT lpRect) { return Attach(::CreateRectRgnIndirect(lpRect)); }

@@ -24,6 +24,6 @@ public:
     // Owner-drawn items (HDF_OWNERDRAW): called through the parent's WM_DRAWITEM.
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
 
-protected:
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // Owner drawing arrives through the message map's reflection entries.
+    DECLARE_MESSAGE_MAP()
 };

@@ -46,3 +46,6 @@ public:
     BOOL Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle);
     BOOL DrawEx(CDC* pDC, int nImage, POINT pt, SIZE sz, COLORREF clrBk, COLORREF clrFg, UINT nStyle);
 };
+
+inline void AfxSetTempHandle(CImageList* p, HIMAGELIST h) { p->m_hImageList = h; }
+inline void AfxClearTempHandle(CImageList* p) { p->m_hImageList = nullptr; }

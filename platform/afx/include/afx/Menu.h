@@ -52,3 +52,6 @@ public:
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
     virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
 };
+
+inline void AfxSetTempHandle(CMenu* p, HMENU h) { p->m_hMenu = h; }
+inline void AfxClearTempHandle(CMenu* p) { p->m_hMenu = nullptr; }

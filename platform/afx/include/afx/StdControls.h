@@ -14,8 +14,8 @@ public:
     // Owner-drawn statics (SS_OWNERDRAW): called through the parent's WM_DRAWITEM.
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
 
-protected:
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // Owner drawing arrives through the message map's reflection entries.
+    DECLARE_MESSAGE_MAP()
 };
 
 class CButton : public CWnd {
@@ -32,8 +32,8 @@ public:
     // Owner-drawn buttons (BS_OWNERDRAW): called through the parent's WM_DRAWITEM.
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
 
-protected:
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // Owner drawing arrives through the message map's reflection entries.
+    DECLARE_MESSAGE_MAP()
 };
 
 class CEdit : public CWnd {
@@ -96,8 +96,8 @@ public:
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
     virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
 
-protected:
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // Owner drawing arrives through the message map's reflection entries.
+    DECLARE_MESSAGE_MAP()
 };
 
 class CListBox : public CWnd {

@@ -67,6 +67,7 @@ public:
 
 private:
     friend int AfxWinMain(HINSTANCE, HINSTANCE, LPTSTR, int);
+    friend BOOL AfxDllAttach(HINSTANCE);
     void SetNames();
     HKEY OpenSectionKey(LPCTSTR lpszSection, bool bCreate);
 
@@ -90,10 +91,24 @@ public:
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
-// Dialog templates, bitmaps, menus and strings are loaded from here: the
-// module this copy of the layer is linked into, unless set otherwise.
+// Resources (dialog templates, bitmaps, menus, strings, icons) are looked
+// for along a chain: the module set by AfxSetResourceHandle, the program,
+// the module that asks, then the other DLLs built on the layer.
+// AfxGetResourceHandle is the chain's first module.
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE hInstResource);
+// The first module of the chain that holds the resource, or nullptr.
+HINSTANCE AfxFindResourceHandle(LPCTSTR lpszName, LPCTSTR lpszType, HINSTANCE hAsking = nullptr);
+// The module of the code that called the function using it.
+#define AFX_CALLER_MODULE() AfxModuleOfAddress(__builtin_return_address(0))
+HINSTANCE AfxModuleOfAddress(const void* p);
+
+// A DLL built on the layer: its entry (the afxdll object library) starts
+// the DLL's application object (InitInstance) when the DLL is loaded and
+// ends it (ExitInstance) when it is unloaded; then the DLL's temporaries
+// and the window classes registered in its name go too.
+BOOL AfxDllAttach(HINSTANCE hInstance);
+void AfxDllDetach(HINSTANCE hInstance);
 LPCTSTR AfxGetAppName();
 
 // The program's entry: runs the application object (called by the layer's wWinMain).

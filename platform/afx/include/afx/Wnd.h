@@ -12,6 +12,8 @@
 #include <afx/String.h>
 
 class CWnd : public CCmdTarget {
+    DECLARE_DYNAMIC(CWnd)
+
 public:
     HWND m_hWnd = nullptr;
 
@@ -190,6 +192,17 @@ public:
     // Sends to every child window (and, with bDeep, to all their descendants).
     void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL bDeep = TRUE);
 
+    // ---- Bars and panes (frames, dialogs with bars) ----------------------------------
+    enum RepositionFlags { reposDefault = 0, reposQuery = 1, reposExtra = 2, reposNoPosLeftOver = 0x8000 };
+    // Each child with an id from nIDFirst to nIDLast, in Z order (creation
+    // order), takes its side of the client area (WM_SIZEPARENT); the child
+    // nIDLeftOver gets what is left. reposQuery only computes: the rest goes
+    // to lpRectParam and nothing moves.
+    void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlags = reposDefault,
+                        LPRECT lpRectParam = nullptr, LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
+    // The nearest ancestor that is a frame window, or nullptr.
+    CFrameWnd* GetParentFrame() const;
+
     CMenu* GetMenu() const;
     BOOL SetMenu(CMenu* pMenu);
     void DrawMenuBar() { ::DrawMenuBar(m_hWnd); }
@@ -312,6 +325,18 @@ protected:
 private:
     void AttachAndSubclass(HWND hWnd);
 };
+
+inline void AfxSetTempHandle(CWnd* p, HWND h) { p->m_hWnd = h; }
+inline void AfxClearTempHandle(CWnd* p) { p->m_hWnd = nullptr; }
+
+// The object of hWnd when it is a T, else a temporary T for it.
+template <class T>
+T* AfxWndOfClass(HWND hWnd)
+{
+    if (T* p = dynamic_cast<T*>(CWnd::FromHandlePermanent(hWnd)))
+        return p;
+    return AfxTempObject<T>(hWnd);
+}
 
 // The layer's window procedure: hands the message to the object of hWnd.
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,365 @@
+#include "FxLayoutManager.h"
+
+#include "FxDebug.h"
+
+#include <algorithm>
+
+CFxLayoutManager::CFxLayoutManager() = default;
+
+CFxLayoutManager::~CFxLayoutManager()
+{
+    DeleteGraph();
+}
+
+LayRect CFxLayoutManager::GetRect()
+{
+    return LayRect{};
+}
+
+void CFxLayoutManager::PlaceControl(void*, const LayRect&, bool, void*) {}
+
+bool CFxLayoutManager::GetControlSize(void* window, LaySize& size)
+{
+    return GetSavedCtlSize(window, size);
+}
+
+bool CFxLayoutManager::MeasureControlText(void*, LaySize&, int&)
+{
+    return false;
+}
+
+void CFxLayoutManager::ReportPlacementFailure()
+{
+    FxDebugLine(L"layout", 0, "deferwindowpos failed!");
+}
+
+CFxLayoutWrapper CFxLayoutManager::pane(LAYORIENTATION orientation, LAYRESIZEMODE mode, int group, int equality,
+                                        int spacing, int extraBorder, int sizeX, int sizeY, int minX, int minY,
+                                        int maxX, int maxY)
+{
+    return CFxLayoutWrapper(new CFxLayout(this, orientation, mode, group, equality, spacing, extraBorder, sizeX,
+                                          sizeY, minX, minY, maxX, maxY));
+}
+
+CFxLayoutWrapper CFxLayoutManager::paneCtrl(void* frame, LAYORIENTATION orientation, LAYRESIZEMODE mode, int group,
+                                            int equality, int spacing, int extraBorder, int titleBorder,
+                                            int captionWidth, int sizeX, int sizeY, int minX, int minY, int maxX,
+                                            int maxY)
+{
+    return CFxLayoutWrapper(new CFxLayoutCtrl(this, frame, orientation, mode, group, equality, spacing, extraBorder,
+                                              titleBorder, captionWidth, sizeX, sizeY, minX, minY, maxX, maxY));
+}
+
+CFxLayoutWrapper CFxLayoutManager::paneTab(void* tab, const LayRect& tabFrame, LAYORIENTATION orientation,
+                                           LAYRESIZEMODE mode, int group, int equality, int spacing, int extraBorder,
+                                           int sizeX, int sizeY, int minX, int minY, int maxX, int maxY)
+{
+    return CFxLayoutWrapper(new CFxLayoutTab(this, tab, tabFrame, orientation, mode, group, equality, spacing,
+                                             extraBorder, sizeX, sizeY, minX, minY, maxX, maxY));
+}
+
+CFxLayoutBaseWrapper CFxLayoutManager::item(const LayControlFacts& control, LAYRESIZEMODE mode, int group,
+                                            int equality, int sizeX, int sizeY, int minX, int minY)
+{
+    CFxLayoutBaseWrapper node(new CFxLayoutItem(this, control, mode, group, equality, sizeX, sizeY, minX, minY));
+    AddInSameSizeGroup(node, group, equality);
+    return node;
+}
+
+CFxLayoutBaseWrapper CFxLayoutManager::itemGrowing(LAYORIENTATION orientation)
+{
+    // Greedy along the pane, at least 5 pixels (the least a greedy item
+    // takes), no thickness across it.
+    LAYRESIZEMODE mode = (orientation & VERTICAL) ? ABSOLUTE_HORZ : ABSOLUTE_VERT;
+    return CFxLayoutBaseWrapper(new CFxLayoutItem(this, LayControlFacts{}, mode, -1, EQUAL_BOTH, 0, 0, -10, -10));
+}
+
+CFxLayoutBaseWrapper CFxLayoutManager::itemSpaceBetween(LAYORIENTATION orientation, const LayRect& first,
+                                                        const LayRect& second)
+{
+    long long distance;
+    if (orientation & VERTICAL) {
+        distance = static_cast<long long>(second.top) - first.bottom - 20;
+        if (distance < 0)
+            distance = static_cast<long long>(second.top) - first.top;
+    } else {
+        distance = static_cast<long long>(second.left) - first.right - 20;
+        if (distance < 0)
+            distance = static_cast<long long>(second.left) - first.left;
+    }
+    int length = LaySat(distance);
+    bool vertical = (orientation & VERTICAL) != 0;
+    return CFxLayoutBaseWrapper(new CFxLayoutItem(this, LayControlFacts{}, ABSOLUTE_HORZ | ABSOLUTE_VERT, -1,
+                                                  EQUAL_BOTH, vertical ? 0 : length, vertical ? length : 0, -1, -1));
+}
+
+CFxLayoutBaseWrapper CFxLayoutManager::itemSpaceLike(LAYORIENTATION orientation, const LayRect& control)
+{
+    bool vertical = (orientation & VERTICAL) != 0;
+    return CFxLayoutBaseWrapper(new CFxLayoutItem(this, LayControlFacts{}, ABSOLUTE_HORZ | ABSOLUTE_VERT, -1,
+                                                  EQUAL_BOTH, vertical ? 0 : control.Width(),
+                                                  vertical ? control.Height() : 0, -1, -1));
+}
+
+CFxLayoutWrapper CFxLayoutManager::CreateRoot(LAYORIENTATION orientation, int titleHeight, int spacing,
+                                              int extraBorder, LaySize rootBorders)
+{
+    m_rootBorders = rootBorders;
+    m_root = CFxLayoutWrapper();
+    CFxLayoutWrapper inner = pane(orientation, 0, -1, EQUAL_BOTH, spacing, extraBorder);
+    if (titleHeight == 0) {
+        m_root = inner;
+        return m_root;
+    }
+    m_root = pane(VERTICAL, 0, -1, EQUAL_BOTH, 4, 0);
+    m_root->SetTitleBorder(titleHeight);
+    int band = std::max(0, LaySat(static_cast<long long>(titleHeight) - rootBorders.cy));
+    CFxLayoutWrapper title = pane(HORIZONTAL, ABSOLUTE_VERT, -1, EQUAL_BOTH, 0, 0, 0, band);
+    m_root << title << inner;
+    return inner;
+}
+
+void CFxLayoutManager::CreateLayout()
+{
+    m_groups.clear();
+    SelfhoodLayout();
+    DeleteGraph();
+    GreateGraph();
+    UpdateLayout();
+}
+
+void CFxLayoutManager::Layout(LayRect& rect)
+{
+    if (rect.Width() != 0 && rect.Height() != 0 && m_root.IsValid())
+        m_root->resizeTo(rect, m_deferHandle);
+}
+
+LaySize CFxLayoutManager::ComputeHostSize(LaySize nonClient)
+{
+    if (!m_root.IsValid())
+        return LaySize{};
+    SetTheSameSize();
+    m_root->setupSizeMinMax();
+    long long w = static_cast<long long>(m_root->getMinConstrainHorz()) + 2LL * m_rootBorders.cx + nonClient.cx;
+    long long h = static_cast<long long>(m_root->getMinConstrainVert()) + 2LL * m_rootBorders.cy + nonClient.cy;
+    return LaySize{LaySat(w), LaySat(h)};
+}
+
+void CFxLayoutManager::Layout()
+{
+    if (!m_root.IsValid())
+        return;
+    LayRect client = GetRect();
+    LaySize window = GetHostWindowSize();
+    LaySize nonClient{LaySat(static_cast<long long>(window.cx) - client.Width()),
+                      LaySat(static_cast<long long>(window.cy) - client.Height())};
+    ResizeHost(ComputeHostSize(nonClient));
+
+    LayRect r = GetRect();
+    r.left = LaySat(static_cast<long long>(r.left) + m_rootBorders.cx);
+    r.right = LaySat(static_cast<long long>(r.right) - m_rootBorders.cx);
+    r.top = LaySat(static_cast<long long>(r.top) + m_rootBorders.cy);
+    r.bottom = LaySat(static_cast<long long>(r.bottom) - m_rootBorders.cy);
+
+    m_deferHandle = BeginPlacement(CountHostChildren());
+    if (m_deferHandle && r.Width() != 0 && r.Height() != 0)
+        m_root->resizeTo(r, m_deferHandle);
+    bool ended = m_deferHandle && EndPlacement(m_deferHandle);
+    m_deferHandle = nullptr;
+    if (!ended)
+        ReportPlacementFailure();
+}
+
+void CFxLayoutManager::UpdateLayout()
+{
+    if (m_root.IsValid())
+        Layout();
+    AfterLayout();
+}
+
+void CFxLayoutManager::UpdateLayout(CFxLayoutWrapper root)
+{
+    m_root = root;
+    UpdateLayout();
+}
+
+void CFxLayoutManager::SaveCtlSize(void* window, LaySize size)
+{
+    m_savedSizes.emplace(window, size); // the first size stays
+}
+
+bool CFxLayoutManager::GetSavedCtlSize(void* window, LaySize& size) const
+{
+    auto it = m_savedSizes.find(window);
+    if (it == m_savedSizes.end())
+        return false;
+    size = it->second;
+    return true;
+}
+
+void CFxLayoutManager::AddInSameSizeGroup(CFxLayoutBaseWrapper node, int group, int)
+{
+    if (group == -1 || !node.IsValid())
+        return;
+    CFxArray& record = m_groups[group];
+    record.m_exists = 1;
+    record.m_members.push_back(node);
+}
+
+void CFxLayoutManager::GreateGraph()
+{
+    int n = static_cast<int>(m_groups.size());
+    if (n == 0 || !m_vertices.empty())
+        return;
+    m_vexCount = n;
+    m_vertices.clear();
+    for (const auto& g : m_groups)
+        m_vertices.push_back(g.first);
+    m_matrix.assign(static_cast<size_t>(n) * n, 0);
+}
+
+void CFxLayoutManager::DeleteGraph()
+{
+    m_vertices.clear();
+    m_matrix.clear();
+}
+
+int CFxLayoutManager::LocateVex(int group) const
+{
+    for (size_t i = 0; i < m_vertices.size(); ++i)
+        if (m_vertices[i] == group)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CFxLayoutManager::SetGraph(const std::vector<int>& stack, int group)
+{
+    int from = LocateVex(group);
+    if (from < 0)
+        return;
+    for (int outer : stack) {
+        int to = LocateVex(outer);
+        if (to < 0)
+            return;
+        m_matrix[static_cast<size_t>(from) * m_vertices.size() + to] += 1;
+    }
+}
+
+void CFxLayoutManager::ReadTree(std::vector<int>& stack, CFxLayout* pane)
+{
+    if (!pane)
+        return;
+    for (const auto& child : pane->GetChildren()) {
+        CFxLayoutBase* node = child.GetPaneBase();
+        int group = node->GetSameSizeGroup();
+        if (node->IsPane()) {
+            CFxLayout* inner = static_cast<CFxLayout*>(node);
+            if (group != -1) {
+                SetGraph(stack, group);
+                stack.push_back(group);
+                ReadTree(stack, inner);
+                stack.pop_back();
+            } else {
+                ReadTree(stack, inner);
+            }
+        } else if (group != -1) {
+            SetGraph(stack, group);
+        }
+    }
+}
+
+void CFxLayoutManager::FindInDegree(int* degrees) const
+{
+    const size_t n = m_vertices.size();
+    for (size_t j = 0; j < n; ++j) {
+        degrees[j] = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (m_matrix[i * n + j] != 0)
+                ++degrees[j];
+    }
+}
+
+bool CFxLayoutManager::TopologiclSort(int* order)
+{
+    const size_t n = m_vertices.size();
+    if (n == 0)
+        return false;
+    std::vector<int> degrees(n);
+    FindInDegree(degrees.data());
+    std::vector<size_t> stack;
+    for (size_t i = 0; i < n; ++i)
+        if (degrees[i] == 0)
+            stack.push_back(i);
+    size_t written = 0;
+    while (!stack.empty()) {
+        size_t v = stack.back();
+        stack.pop_back();
+        order[written++] = m_vertices[v];
+        for (size_t j = 0; j < n; ++j)
+            if (m_matrix[v * n + j] != 0 && --degrees[j] == 0)
+                stack.push_back(j);
+    }
+    // Groups that contain each other (a cycle) never reach in-degree 0:
+    // they follow in the vertex table's order, so that every group is
+    // still equalised once.
+    for (size_t i = 0; i < n && written < n; ++i)
+        if (degrees[i] > 0)
+            order[written++] = m_vertices[i];
+    return true;
+}
+
+void CFxLayoutManager::SetTheSameSize()
+{
+    if (m_vertices.empty() || !m_root.IsValid())
+        return;
+    std::fill(m_matrix.begin(), m_matrix.end(), 0);
+    std::vector<int> stack;
+    ReadTree(stack, m_root.GetPane());
+    std::vector<int> order(m_vertices.size());
+    if (!TopologiclSort(order.data()))
+        return;
+
+    // Every group works on current minimums: panes forget what a former
+    // layout's groups gave them, and after each group the tree's minimums
+    // are taken again, so that a group of panes sees the sizes the groups
+    // inside it have just given their members.
+    for (auto& group : m_groups)
+        for (auto& member : group.second.m_members)
+            if (member->IsPane())
+                static_cast<CFxLayout*>(member.GetPaneBase())->SetGroupMinimum(-1, -1);
+    m_root->setupSizeMinMax();
+
+    for (int group : order) {
+        auto it = m_groups.find(group);
+        if (it == m_groups.end())
+            continue;
+        int widest = 0, highest = 0;
+        for (auto& member : it->second.m_members) {
+            CFxLayoutBase* m = member.GetPaneBase();
+            widest = std::max(widest, m->IsAbsoluteHorz() ? m->getConstrainHorz(0) : m->getMinConstrainHorz());
+            highest = std::max(highest, m->IsAbsoluteVert() ? m->getConstrainVert(0) : m->getMinConstrainVert());
+        }
+        for (auto& member : it->second.m_members) {
+            CFxLayoutBase* m = member.GetPaneBase();
+            const int equality = m->GetEqualityMode();
+            if (m->IsPane()) {
+                static_cast<CFxLayout*>(m)->SetGroupMinimum(
+                    (equality & EQUAL_HORZ) && !m->IsAbsoluteHorz() ? widest : -1,
+                    (equality & EQUAL_VERT) && !m->IsAbsoluteVert() ? highest : -1);
+            }
+            if (equality & EQUAL_HORZ) {
+                if (m->IsAbsoluteHorz())
+                    m->setSizeX(widest);
+                else
+                    m->setSizeMinX(widest);
+            }
+            if (equality & EQUAL_VERT) {
+                if (m->IsAbsoluteVert())
+                    m->setSizeY(highest);
+                else
+                    m->setSizeMinY(highest);
+            }
+        }
+        m_root->setupSizeMinMax();
+    }
+}

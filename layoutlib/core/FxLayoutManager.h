@@ -1,0 +1,121 @@
+// CFxLayoutManager: owns the layout tree of one window. It makes panes,
+// items and spacers, keeps the first size of every control, makes the
+// members of same-size groups equally wide or high (innermost groups first,
+// in the order a topological sort of nested groups gives), and computes the
+// smallest window that shows every control.
+//
+// This is the window-free part: every contact with windows goes through
+// the virtual operations under "Windows" below, which the layout hosts
+// implement over Win32 (and tests implement with plain data). The
+// operations in the first block keep the order of the library's exported
+// interface.
+#pragma once
+
+#include "FxLayout.h"
+#include "FxLayoutFrames.h"
+#include "FxLayoutItem.h"
+
+#include <map>
+#include <vector>
+
+// One same-size group: the int is 1 once the record exists; the members
+// are handles to the nodes.
+struct CFxArray {
+    int m_exists = 0;
+    std::vector<CFxLayoutBaseWrapper> m_members;
+};
+
+class CFxLayoutManager
+{
+public:
+    CFxLayoutManager();
+    virtual ~CFxLayoutManager();
+    CFxLayoutManager(const CFxLayoutManager&) = delete;
+    CFxLayoutManager& operator=(const CFxLayoutManager&) = delete;
+
+    virtual LayRect GetRect();
+    virtual void UpdateLayout(CFxLayoutWrapper root);
+    virtual void UpdateLayout();
+    virtual void Layout();
+    virtual void Layout(LayRect& rect);
+    virtual void SelfhoodLayout() {}
+    virtual void SaveCtlSize(void* window, LaySize size);
+
+    // Factories. A group of -1 is none; sizes of -1 are not given.
+    CFxLayoutWrapper pane(LAYORIENTATION orientation, LAYRESIZEMODE mode, int group, int equality, int spacing,
+                          int extraBorder, int sizeX = 0, int sizeY = 0, int minX = -1, int minY = -1,
+                          int maxX = -1, int maxY = -1);
+    CFxLayoutWrapper paneCtrl(void* frame, LAYORIENTATION orientation, LAYRESIZEMODE mode, int group, int equality,
+                              int spacing, int extraBorder, int titleBorder, int captionWidth, int sizeX = 0,
+                              int sizeY = 0, int minX = -1, int minY = -1, int maxX = -1, int maxY = -1);
+    CFxLayoutWrapper paneTab(void* tab, const LayRect& tabFrame, LAYORIENTATION orientation, LAYRESIZEMODE mode,
+                             int group, int equality, int spacing, int extraBorder, int sizeX = 0, int sizeY = 0,
+                             int minX = -1, int minY = -1, int maxX = -1, int maxY = -1);
+    CFxLayoutBaseWrapper item(const LayControlFacts& control, LAYRESIZEMODE mode, int group, int equality,
+                              int sizeX = 0, int sizeY = 0, int minX = -1, int minY = -1);
+    CFxLayoutBaseWrapper itemGrowing(LAYORIENTATION orientation);
+    CFxLayoutBaseWrapper itemSpaceBetween(LAYORIENTATION orientation, const LayRect& first, const LayRect& second);
+    CFxLayoutBaseWrapper itemSpaceLike(LAYORIENTATION orientation, const LayRect& control);
+
+    CFxLayoutWrapper CreateRoot(LAYORIENTATION orientation, int titleHeight, int spacing, int extraBorder,
+                                LaySize rootBorders);
+    void setRootBorders(int width, int height) { m_rootBorders = LaySize{width, height}; }
+    LaySize GetRootBorders() const { return m_rootBorders; }
+    CFxLayoutWrapper GetRoot() const { return m_root; }
+    void DropRoot() { m_root = CFxLayoutWrapper(); }
+    void CreateLayout();
+
+    void AddInSameSizeGroup(CFxLayoutBaseWrapper node, int group, int equality);
+    bool GetSavedCtlSize(void* window, LaySize& size) const;
+
+    // The group graph.
+    void GreateGraph();
+    void DeleteGraph();
+    int LocateVex(int group) const;
+    void SetGraph(const std::vector<int>& stack, int group);
+    void ReadTree(std::vector<int>& stack, CFxLayout* pane);
+    void FindInDegree(int* degrees) const;
+    bool TopologiclSort(int* order);
+    void SetTheSameSize();
+    int GetVertexCount() const { return m_vexCount; }
+
+    // The window size a full layout gives the host: the root's minimum plus
+    // the root borders on both sides plus the host's non-client size. Runs
+    // the same-size groups and the root's setupSizeMinMax first, as the
+    // full layout does. (0, 0) without a root.
+    LaySize ComputeHostSize(LaySize nonClient);
+
+    // Windows. The defaults do nothing, so that a manager without a window
+    // computes but moves nothing.
+    virtual LaySize GetHostWindowSize() { LayRect r = GetRect(); return LaySize{r.Width(), r.Height()}; }
+    virtual void ResizeHost(LaySize) {}
+    virtual int CountHostChildren() { return 0; }
+    // Begins a deferred batch for count windows; null when none could be
+    // begun.
+    virtual void* BeginPlacement(int) { return this; }
+    virtual bool EndPlacement(void*) { return true; }
+    // Gives a control its cell (with keepSize, only the cell's top-left
+    // corner) in the running batch.
+    virtual void PlaceControl(void* window, const LayRect& cell, bool keepSize, void* deferHandle);
+    // The control's current window size; false when it is gone.
+    virtual bool GetControlSize(void* window, LaySize& size);
+    // Measures a text-sized control's text again (extent and number of line
+    // feeds); false when it is gone.
+    virtual bool MeasureControlText(void* window, LaySize& textSize, int& lineFeeds);
+    // After a layout: up-down controls follow their buddies, the host is
+    // repainted.
+    virtual void AfterLayout() {}
+    // A failed batch is told in a debug line: a message box here would run
+    // a message loop in the middle of sizing.
+    virtual void ReportPlacementFailure();
+
+protected:
+    std::map<int, CFxArray> m_groups;
+    std::vector<int> m_matrix;   // m_vexCount x m_vexCount counters
+    std::vector<int> m_vertices; // group identifiers
+    int m_vexCount = 0;
+    void* m_deferHandle = nullptr;
+    CFxLayoutWrapper m_root;
+    std::map<void*, LaySize> m_savedSizes;
+    LaySize m_rootBorders;
+};

@@ -1,0 +1,81 @@
+// A layout manager over plain data for the core's tests: controls are
+// numbers, their sizes and texts sit in maps, and every placement is
+// recorded.
+#pragma once
+
+#include "FxLayoutManager.h"
+
+#include <map>
+
+class FxTestManager : public CFxLayoutManager
+{
+public:
+    LayRect client{0, 0, 400, 300};
+    LaySize nonClient{0, 0};
+    std::map<void*, LayRect> placed;
+    std::map<void*, LaySize> sizes;
+    std::map<void*, LaySize> texts;
+    std::map<void*, int> lineFeeds;
+    LaySize hostSize{};
+    bool failBatch = false;
+
+    static void* Control(int id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }
+
+    // Facts of a control sized by its window rectangle.
+    LayControlFacts Fixed(int id, int width, int height)
+    {
+        LayControlFacts f;
+        f.window = Control(id);
+        f.windowSize = LaySize{width, height};
+        sizes[f.window] = f.windowSize;
+        return f;
+    }
+    // Facts of a button sized by its text.
+    LayControlFacts Button(int id, int textWidth, int textHeight = 16)
+    {
+        LayControlFacts f = Fixed(id, 75, 23);
+        f.textSized = true;
+        f.textSize = LaySize{textWidth, textHeight};
+        texts[f.window] = f.textSize;
+        return f;
+    }
+
+    LayRect GetRect() override { return client; }
+    LaySize GetHostWindowSize() override
+    {
+        return LaySize{client.Width() + nonClient.cx, client.Height() + nonClient.cy};
+    }
+    void ResizeHost(LaySize size) override
+    {
+        hostSize = size;
+        client.right = client.left + size.cx - nonClient.cx;
+        client.bottom = client.top + size.cy - nonClient.cy;
+    }
+    bool EndPlacement(void*) override { return !failBatch; }
+    void PlaceControl(void* window, const LayRect& cell, bool keepSize, void*) override
+    {
+        LayRect r = cell;
+        if (keepSize) {
+            r.right = r.left + sizes[window].cx;
+            r.bottom = r.top + sizes[window].cy;
+        }
+        placed[window] = r;
+    }
+    bool GetControlSize(void* window, LaySize& size) override
+    {
+        auto it = sizes.find(window);
+        if (it == sizes.end())
+            return false;
+        size = it->second;
+        return true;
+    }
+    bool MeasureControlText(void* window, LaySize& text, int& feeds) override
+    {
+        auto it = texts.find(window);
+        if (it == texts.end())
+            return false;
+        text = it->second;
+        feeds = lineFeeds[window];
+        return true;
+    }
+};
