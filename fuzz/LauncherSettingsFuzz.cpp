@@ -49,6 +49,8 @@ bool UnprotectPassword(const PString& text, PString& password)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   static const std::string path = "/tmp/kiv-fuzz-settings-" + std::to_string(getpid()) + ".ini";
+  static const bool removedAtExit = std::atexit([] { unlink(path.c_str()); }) == 0;
+  (void)removedAtExit;
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr)
     std::abort();
