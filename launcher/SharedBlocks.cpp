@@ -2,11 +2,6 @@
 
 #include <cstring>
 
-static_assert(8 + CSharedBlocks::kMaxUsers * sizeof(OnlineUserRecord) <= CSharedBlocks::kBlockSize,
-              "MYSHARE holds its users");
-static_assert(4 + CSharedBlocks::kMaxServers * sizeof(ServerRecord) <= CSharedBlocks::kBlockSize,
-              "SERVERLIST holds its servers");
-
 namespace {
 
 void CreateBlock(const std::wstring& name, HANDLE* mapping, uint8_t** view)
@@ -30,18 +25,6 @@ bool Lock(HANDLE mutex)
 {
   DWORD result = WaitForSingleObject(mutex, INFINITE);
   return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
-}
-
-void PutU32(uint8_t* at, uint32_t value)
-{
-  std::memcpy(at, &value, sizeof(value));
-}
-
-uint32_t GetU32(const uint8_t* at)
-{
-  uint32_t value;
-  std::memcpy(&value, at, sizeof(value));
-  return value;
 }
 
 // Maps an existing block for reading and takes its mutex; the caller
@@ -111,17 +94,8 @@ void CSharedBlocks::WriteUsers(HWND window, const std::list<OnlineUserRecord>& u
     return;
   // Window handles fit in 32 bits on 64-bit Windows too (the client reads a
   // 32-bit word).
-  PutU32(m_usersView, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)));
-  uint32_t count = 0;
-  uint8_t* entry = m_usersView + 8;
-  for (const OnlineUserRecord& user : users) {
-    if (count == kMaxUsers)
-      break;
-    std::memcpy(entry, &user, sizeof(OnlineUserRecord));
-    entry += sizeof(OnlineUserRecord);
-    ++count;
-  }
-  PutU32(m_usersView + 4, count);
+  CSharedBlockLayout::WriteUsers(m_usersView, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)),
+                                 users);
   ReleaseMutex(m_usersMutex);
 }
 
@@ -129,16 +103,7 @@ void CSharedBlocks::WriteServers(const std::list<ServerRecord>& servers)
 {
   if (!IsServersBlockValid() || !Lock(m_serversMutex))
     return;
-  uint32_t count = 0;
-  uint8_t* entry = m_serversView + 4;
-  for (const ServerRecord& server : servers) {
-    if (count == kMaxServers)
-      break;
-    std::memcpy(entry, &server, sizeof(ServerRecord));
-    entry += sizeof(ServerRecord);
-    ++count;
-  }
-  PutU32(m_serversView, count);
+  CSharedBlockLayout::WriteServers(m_serversView, servers);
   ReleaseMutex(m_serversMutex);
 }
 
@@ -149,14 +114,7 @@ bool CSharedBlocks::ReadUsers(const SharedBlockNames& names, uint32_t* window,
   const uint8_t* view = guard.View();
   if (view == nullptr)
     return false;
-  uint32_t count = GetU32(view + 4);
-  if (count > kMaxUsers)
-    return false;
-  *window = GetU32(view);
-  users->resize(count);
-  if (count > 0)
-    std::memcpy(users->data(), view + 8, count * sizeof(OnlineUserRecord));
-  return true;
+  return CSharedBlockLayout::ReadUsers(view, window, users);
 }
 
 bool CSharedBlocks::ReadServers(const SharedBlockNames& names, std::vector<ServerRecord>* servers)
@@ -165,11 +123,5 @@ bool CSharedBlocks::ReadServers(const SharedBlockNames& names, std::vector<Serve
   const uint8_t* view = guard.View();
   if (view == nullptr)
     return false;
-  uint32_t count = GetU32(view);
-  if (count > kMaxServers)
-    return false;
-  servers->resize(count);
-  if (count > 0)
-    std::memcpy(servers->data(), view + 4, count * sizeof(ServerRecord));
-  return true;
+  return CSharedBlockLayout::ReadServers(view, servers);
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "KIVRecords.h"
+#include "SharedBlockLayout.h"
 
 struct SharedBlockNames
 {
@@ -32,9 +33,9 @@ struct SharedBlockNames
 class CSharedBlocks
 {
 public:
-  static const size_t kBlockSize = 0x20000;
-  static const size_t kMaxUsers = 504;       // 8 + 504 * 260 <= 0x20000
-  static const size_t kMaxServers = 112;     // 4 + 112 * 1168 <= 0x20000
+  static const size_t kBlockSize = CSharedBlockLayout::kBlockSize;
+  static const size_t kMaxUsers = CSharedBlockLayout::kMaxUsers;
+  static const size_t kMaxServers = CSharedBlockLayout::kMaxServers;
 
   // Creates (or opens) both mappings and both mutexes and sets the first
   // word of each block to 0.
@@ -54,7 +55,8 @@ public:
   void WriteServers(const std::list<ServerRecord>& servers);
 
   // The reading side, as the client opens the blocks: false when the block
-  // does not exist or its count is beyond what it can hold.
+  // does not exist or its count is beyond what it can hold (the bytes are
+  // read by CSharedBlockLayout).
   static bool ReadUsers(const SharedBlockNames& names, uint32_t* window,
                         std::vector<OnlineUserRecord>* users);
   static bool ReadServers(const SharedBlockNames& names, std::vector<ServerRecord>* servers);

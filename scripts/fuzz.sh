@@ -4,6 +4,10 @@
 # seed corpus, then new inputs. A target passes when libFuzzer ends without a
 # crash, leak, undefined behaviour, out-of-memory or time-out.
 #   fuzz.sh [SECONDS] [TARGET...]
+# With KIV_FUZZ_BUDGET set (seconds of the whole run, as the test command
+# sets it), each target runs for its share of the budget (the targets run
+# nproc at a time), at least 4 s and at most SECONDS, so that the run stays
+# within the budget as targets are added.
 # New inputs go to a scratch corpus, never into the repository; the crash
 # artifacts of a failing target are kept in build/fuzz/artifacts/. Warnings
 # are the gcc trees' business: this tree does not stop on them.
@@ -22,6 +26,12 @@ if ! { cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_WERRO
 fi
 
 if [ $# -gt 0 ]; then targets=("$@"); else mapfile -t targets < <(grep -v '^$' "$build/fuzzers.txt"); fi
+if [ -n "${KIV_FUZZ_BUDGET:-}" ]; then
+  share=$(( KIV_FUZZ_BUDGET * jobs / ${#targets[@]} ))
+  [ "$share" -lt 4 ] && share=4
+  [ "$share" -lt "$seconds" ] && seconds=$share
+  echo "fuzz: ${#targets[@]} targets, $jobs at a time, $seconds s each"
+fi
 scratch=$(mktemp -d)
 mkdir -p "$build/artifacts"
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1

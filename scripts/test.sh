@@ -46,7 +46,9 @@ if [ -d "$build/native" ]; then
   stage tests-native run_ctest "$build/native" "$logs/native" || status=1
 fi
 # Every fuzz target replays its corpus and regressions, then runs briefly.
-stage fuzz bash -c 'bash "$1/scripts/fuzz.sh" "$2" 2>&1 | tee "$3"; exit "${PIPESTATUS[0]}"' _ \
+# Each runs at most KIV_FUZZ_SECONDS, all of them within KIV_FUZZ_BUDGET.
+stage fuzz env KIV_FUZZ_BUDGET="${KIV_FUZZ_BUDGET:-35}" \
+  bash -c 'bash "$1/scripts/fuzz.sh" "$2" 2>&1 | tee "$3"; exit "${PIPESTATUS[0]}"' _ \
   "$top" "${KIV_FUZZ_SECONDS:-15}" "$logs/fuzz" || status=1
 if [ -d "$build/x86_64" ]; then
   "$top/scripts/wine-run" --prefix "$build/x86_64/wineprefix" --init

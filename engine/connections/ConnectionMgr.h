@@ -314,6 +314,19 @@ protected:
   std::atomic<bool> m_managerLoggedIn;
   std::atomic<bool> m_conferenceConnected;
 
+  // The session as login and join leave it (a reachable conference server
+  // and this terminal's member id), without a connection or a thread: for
+  // a derived manager that feeds the receipt hook itself, as the
+  // dispatcher's fuzz targets do. Logout and leave then find nothing to
+  // close once it is set back to false, false.
+  void SetSessionState(bool loggedIn, bool inConference, uint32_t ownMemberId)
+  {
+    m_managerLoggedIn = loggedIn;
+    m_conferenceConnected = inConference;
+    m_conferenceReachable = inConference;
+    m_ownMemberId = ownMemberId;
+  }
+
 private:
   std::atomic<CReceivedMessageSink*> m_messageSink;
   std::atomic<CAudioDatagramSink*> m_audioSink;

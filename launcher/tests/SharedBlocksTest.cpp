@@ -98,6 +98,13 @@ public:
     return hex;
   }
   size_t Size() const { return m_bytes.size(); }
+  // The bytes as a whole block, zero after them.
+  std::vector<uint8_t> Block() const
+  {
+    std::vector<uint8_t> block(m_bytes);
+    block.resize(CSharedBlockLayout::kBlockSize, 0);
+    return block;
+  }
 
 private:
   std::vector<uint8_t> m_bytes;
@@ -201,6 +208,39 @@ TEST(RidureSharedBlocks, ListsLongerThanTheBlocksAreCut)
   std::string serversHex = DumpInSecondProcess(names.servers, names.serversMutex, 0x20000);
   ASSERT_EQ(serversHex.size(), 2u * 0x20000) << serversHex;
   EXPECT_EQ(serversHex.substr(2 * (4 + 112 * 1168)), std::string(2 * (0x20000 - 4 - 112 * 1168), '0'));
+}
+
+// Any process may write a named block: texts that fill their fields
+// without a terminating NUL are cut at the field's last byte when read, and
+// counts beyond what a block holds are refused.
+TEST(RidureSharedBlocks, ReadTextsAlwaysEndWithinTheirFields)
+{
+  Bytes users;
+  users.U32(0x4321).U32(2).U32(7).Text(std::string(256, 'a'), 256).U32(9).Text("bob", 256);
+  uint32_t window = 0;
+  std::vector<OnlineUserRecord> readUsers;
+  ASSERT_TRUE(CSharedBlockLayout::ReadUsers(users.Block().data(), &window, &readUsers));
+  EXPECT_EQ(window, 0x4321u);
+  ASSERT_EQ(readUsers.size(), 2u);
+  EXPECT_EQ(std::string(readUsers[0].name), std::string(255, 'a'));
+  EXPECT_EQ(readUsers[1].userId, 9);
+  EXPECT_STREQ(readUsers[1].name, "bob");
+
+  Bytes servers;
+  servers.U32(1).U32(5).Text(std::string(1024, 'z'), 1024).Text(std::string(100, '9'), 100)
+      .U32(33).U32(16001).U32(30001).U32(66).U32(3).U32(1).U32(2).U32(3).U32(4).U32(5);
+  std::vector<ServerRecord> readServers;
+  ASSERT_TRUE(CSharedBlockLayout::ReadServers(servers.Block().data(), &readServers));
+  ASSERT_EQ(readServers.size(), 1u);
+  EXPECT_EQ(std::string(readServers[0].zone), std::string(1023, 'z'));
+  EXPECT_EQ(std::string(readServers[0].address), std::string(99, '9'));
+  EXPECT_EQ(readServers[0].mediaPort, 30001);
+  EXPECT_EQ(readServers[0].delay[4], 5);
+
+  Bytes tooMany;
+  tooMany.U32(113).U32(505);
+  EXPECT_FALSE(CSharedBlockLayout::ReadUsers(tooMany.Block().data(), &window, &readUsers));
+  EXPECT_FALSE(CSharedBlockLayout::ReadServers(tooMany.Block().data(), &readServers));
 }
 
 TEST(RidureSharedBlocks, WriterWaitsForTheBlocksMutex)

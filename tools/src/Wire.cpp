@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace kivsim {
 
@@ -45,6 +46,35 @@ std::string TextOf(const pugi::xml_node& node) {
       return child.value();
   }
   return std::string();
+}
+
+// Whether 'name' is prefix + a position below 'count', the position
+// written as NumberText writes it (no sign, no leading zero).
+bool PositionOf(const char* name, char prefix, std::uint32_t count, std::uint32_t& position) {
+  if (name[0] != prefix || name[1] == '\0' || (name[1] == '0' && name[2] != '\0')) return false;
+  std::uint64_t value = 0;
+  for (const char* d = name + 1; *d; ++d) {
+    if (*d < '0' || *d > '9') return false;
+    value = value * 10 + std::uint64_t(*d - '0');
+    if (value >= count) return false;
+  }
+  position = static_cast<std::uint32_t>(value);
+  return true;
+}
+
+// The first element of each name prefix + 0 .. prefix + (count - 1), by
+// position: what looking each name up in turn finds, but bounded by the
+// children present rather than by the count the sender wrote (a count of
+// 4294967295 would otherwise take minutes of lookups).
+std::map<std::uint32_t, pugi::xml_node> NumberedChildren(const pugi::xml_node& parent, char prefix,
+                                                        std::uint32_t count) {
+  std::map<std::uint32_t, pugi::xml_node> found;
+  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+    std::uint32_t position = 0;
+    if (child.type() == pugi::node_element && PositionOf(child.name(), prefix, count, position))
+      found.emplace(position, child);  // the first of a name counts
+  }
+  return found;
 }
 
 }  // namespace
@@ -112,18 +142,12 @@ bool ParseBody(const std::string& body, ParamGroups& groups) {
   if (!root) return false;
   pugi::xml_node count = root.child("ct");
   if (!count) return false;
-  const std::uint32_t groupCount = ReadNumber(TextOf(count));
-  for (std::uint32_t g = 0; g < groupCount; ++g) {
-    pugi::xml_node group = root.child(("p" + std::to_string(g)).c_str());
-    if (!group) continue;
-    pugi::xml_node itemCount = group.child("ct");
+  for (const auto& g : NumberedChildren(root, 'p', ReadNumber(TextOf(count)))) {
+    pugi::xml_node itemCount = g.second.child("ct");
     if (!itemCount) continue;
-    const std::uint32_t items = ReadNumber(TextOf(itemCount));
     Group out;
-    for (std::uint32_t i = 0; i < items; ++i) {
-      pugi::xml_node item = group.child(("i" + std::to_string(i)).c_str());
-      if (item) out.push_back(TextOf(item));
-    }
+    for (const auto& i : NumberedChildren(g.second, 'i', ReadNumber(TextOf(itemCount))))
+      out.push_back(TextOf(i.second));
     groups.push_back(std::move(out));
   }
   return true;

@@ -134,6 +134,17 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ElementsBeyondTheCountsAreNotRead",
                   "<kiv><ct>1</ct><p0><ct>1</ct><i0>a</i0><i1>b</i1></p0><p1><ct>0</ct></p1></kiv>",
                   true, {{"a"}}},
+        // Counts are what the sender claims: only the elements present are
+        // looked at, so a count of 4294967295 costs no more than a small one.
+        ParseCase{"HugeCountsReadOnlyThePresentElements",
+                  "<kiv><ct>4294967295</ct><p0><ct>4294967295</ct><i0>a</i0>"
+                  "<i4294967294>z</i4294967294><i4294967295>beyond</i4294967295></p0>"
+                  "<p4294967294><ct>1</ct><i0>b</i0></p4294967294></kiv>",
+                  true, {{"a", "z"}, {"b"}}},
+        ParseCase{"NamesWithLeadingZerosAreNoPositions",
+                  "<kiv><ct>2</ct><p01><ct>1</ct><i0>x</i0></p01><p1><ct>2</ct><i00>y</i00>"
+                  "<i1>b</i1><i1>second</i1></p1></kiv>",
+                  true, {{"b"}}},
         ParseCase{"CountThatIsNotANumberIsZero", "<kiv><ct>x</ct><p0><ct>0</ct></p0></kiv>", true,
                   {}},
         ParseCase{"RootNotKivFails", "<kav><ct>0</ct></kav>", false, {}},
