@@ -25,6 +25,7 @@
 #include "KIVConnection.h"
 #include "KIVRecords.h"
 #include "KIVTransports.h"
+#include "Ring.h"
 
 #include <ptlib.h>
 
@@ -256,11 +257,15 @@ protected:
     CMsgBuf* msg;
     int stream;
   };
+  // Both are rings that grow with the number of buffers the queue ever
+  // created, so that queueing, writing and recycling allocate nothing once
+  // the queue has warmed up.
   struct MsgQueue
   {
-    mutable PMutex mutex;  // guards both lists (and, for video, the stream state)
-    std::list<QueueEntry> waiting;
-    std::deque<CMsgBuf*> free;
+    mutable PMutex mutex;  // guards the rest (and, for video, the stream state)
+    CRing<QueueEntry> waiting;
+    CRing<CMsgBuf*> free;
+    size_t bufferCount = 0;  // buffers created for this queue
   };
 
   // One connection and its three mutexes (see the file comment).
@@ -307,6 +312,10 @@ protected:
   std::atomic<bool> m_managerLoggedIn;
   std::atomic<bool> m_conferenceConnected;
 
+  MsgQueue m_managerQueue;
+  MsgQueue m_signalQueue;
+  MsgQueue m_videoQueue;
+
 private:
   std::atomic<CReceivedMessageSink*> m_messageSink;
   std::atomic<CAudioDatagramSink*> m_audioSink;
@@ -337,9 +346,6 @@ private:
   CMCUMsgReceiveThread* m_mcuReceiveThreads[KIVChannelCount];
   std::list<CConnectionThread*> m_retiredThreads;
 
-  MsgQueue m_managerQueue;
-  MsgQueue m_signalQueue;
-  MsgQueue m_videoQueue;
 
   std::atomic<bool> m_conferenceReconnectAllowed;
   std::atomic<bool> m_managerReconnectAllowed;

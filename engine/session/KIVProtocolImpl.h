@@ -42,6 +42,7 @@
 #include "MemberListAccumulator.h"
 #include "MemberRecord.h"
 #include "ModuleCallbackPorts.h"
+#include "MsgBufQueue.h"
 #include "MsgWrapper.h"
 #include "XmlProcessor.h"
 
@@ -472,7 +473,7 @@ protected:
 
   // Received messages waiting for the dispatcher.
   mutable PMutex m_receivedMutex;  // guards m_receivedQueue
-  std::deque<CMsgBuf> m_receivedQueue;
+  CMsgBufQueue m_receivedQueue;  // recycled buffers; SetCapacity bounds it
 
   // Login, logout, join, leave and the leave after a lost conference server
   // run one at a time; the thread pointers below change only under it.
