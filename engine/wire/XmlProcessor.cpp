@@ -8,6 +8,9 @@
 
 namespace {
 
+// The most groups or items room is made for ahead of reading them.
+constexpr uint32_t kMaxReserve = 64;
+
 // A count element's text as a number: leading white space, an optional
 // sign and the leading digits count; anything else, or a negative value,
 // reads as 0. Large values saturate, as they only bound the positions read.
@@ -80,12 +83,14 @@ bool VisitByPositionAnyOrder(const pugi::xml_node& parent, char prefix, Visit vi
 // each name up in turn, but bounded by the children present rather than by a
 // count the sender chose. A document laid out as the writer lays it out (the
 // count first, positions rising) is read in the one walk; on anything else
-// `restart` undoes what was visited and the generic form takes over.
+// `restart` undoes what was visited and the generic form takes over. `count`
+// is the count read (0 until the count element has been met).
 template <typename Visit, typename Restart>
-bool VisitByPosition(const pugi::xml_node& parent, char prefix, Visit visit, Restart restart)
+bool VisitByPosition(const pugi::xml_node& parent, char prefix, Visit visit, Restart restart,
+                     uint32_t& count)
 {
     bool counted = false;
-    uint32_t count = 0;
+    count = 0;
     uint32_t next = 0;  // positions below this one were visited or are missing
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
@@ -95,6 +100,7 @@ bool VisitByPosition(const pugi::xml_node& parent, char prefix, Visit visit, Res
             if (name[0] == 'c' && name[1] == 't' && name[2] == 0) {
                 counted = true;
                 count = ReadCount(child.child_value());
+                restart();  // nothing visited yet: lets the caller size its list
                 continue;
             }
             if (name[0] != prefix)
@@ -180,17 +186,28 @@ bool CXmlProcessor::Parse(const char* text, ParamGroups& groups)
     pugi::xml_node root = doc.child("kiv");
     if (!root)
         return false;
-    // Each group and item goes straight into its place in the list.
+    // Each group and item goes straight into its place in the list, sized
+    // once from the counts (within reason: the sender chose them).
+    uint32_t groupCount = 0;
     return VisitByPosition(
         root, 'p',
         [&groups](const pugi::xml_node& groupNode) {
             groups.emplace_back();
             ParamGroup& group = groups.back();
+            uint32_t itemCount = 0;
             const bool counted = VisitByPosition(
                 groupNode, 'i', [&group](const pugi::xml_node& item) { group.emplace_back(item.child_value()); },
-                [&group] { group.clear(); });
+                [&group, &itemCount] {
+                    group.clear();
+                    group.reserve(std::min(itemCount, kMaxReserve));
+                },
+                itemCount);
             if (!counted)
                 groups.pop_back();  // a group without its count is skipped
         },
-        [&groups] { groups.clear(); });
+        [&groups, &groupCount] {
+            groups.clear();
+            groups.reserve(std::min(groupCount, kMaxReserve));
+        },
+        groupCount);
 }
