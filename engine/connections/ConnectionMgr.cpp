@@ -150,7 +150,13 @@ CMsgBuf* CConnectionMgr::TakeFreeBuffer(MsgQueue& queue)
     return msg;
   }
   PTRACE(2, "Allocating memory for new CMsgBuf object ...");
-  return new CMsgBuf;
+  CMsgBuf* msg = new CMsgBuf;
+  // Room on both rings for every buffer the queue owns: a buffer is always in
+  // one of them or in the send thread's hands, so no later push allocates.
+  ++queue.bufferCount;
+  queue.free.reserve(queue.bufferCount);
+  queue.waiting.reserve(queue.bufferCount);
+  return msg;
 }
 
 void CConnectionMgr::RecycleWaiting(MsgQueue& queue)

@@ -25,6 +25,7 @@
 #include "KIVConnection.h"
 #include "KIVRecords.h"
 #include "KIVTransports.h"
+#include "Ring.h"
 
 #include <ptlib.h>
 
@@ -259,11 +260,15 @@ protected:
     CMsgBuf* msg;
     int stream;
   };
+  // Both are rings that grow with the number of buffers the queue ever
+  // created, so that queueing, writing and recycling allocate nothing once
+  // the queue has warmed up.
   struct MsgQueue
   {
-    mutable PMutex mutex;  // guards both lists (and, for video, the stream state)
-    std::list<QueueEntry> waiting;
-    std::deque<CMsgBuf*> free;
+    mutable PMutex mutex;  // guards the rest (and, for video, the stream state)
+    CRing<QueueEntry> waiting;
+    CRing<CMsgBuf*> free;
+    size_t bufferCount = 0;  // buffers created for this queue
   };
 
   // One connection and its three mutexes (see the file comment).
@@ -314,6 +319,10 @@ protected:
   std::atomic<bool> m_managerLoggedIn;
   std::atomic<bool> m_conferenceConnected;
 
+  MsgQueue m_managerQueue;
+  MsgQueue m_signalQueue;
+  MsgQueue m_videoQueue;
+
   // The session as login and join leave it (a reachable conference server
   // and this terminal's member id), without a connection or a thread: for
   // a derived manager that feeds the receipt hook itself, as the
@@ -357,9 +366,6 @@ private:
   CMCUMsgReceiveThread* m_mcuReceiveThreads[KIVChannelCount];
   std::list<CConnectionThread*> m_retiredThreads;
 
-  MsgQueue m_managerQueue;
-  MsgQueue m_signalQueue;
-  MsgQueue m_videoQueue;
 
   std::atomic<bool> m_conferenceReconnectAllowed;
   std::atomic<bool> m_managerReconnectAllowed;

@@ -271,19 +271,16 @@ void CKIVProtocolImpl::LeaveConferenceLocked()
 void CKIVProtocolImpl::ClearReceivedQueue(bool managerMessages, bool conferenceMessages)
 {
   PWaitAndSignal lock(m_receivedMutex);
-  m_receivedQueue.erase(
-      std::remove_if(m_receivedQueue.begin(), m_receivedQueue.end(),
-                     [=](const CMsgBuf& msg) {
-                       bool fromManager = msg.msgId < kFirstConferenceMessageId;
-                       return fromManager ? managerMessages : conferenceMessages;
-                     }),
-      m_receivedQueue.end());
+  m_receivedQueue.RemoveIf([=](const CMsgBuf& msg) {
+    bool fromManager = msg.msgId < kFirstConferenceMessageId;
+    return fromManager ? managerMessages : conferenceMessages;
+  });
 }
 
 size_t CKIVProtocolImpl::GetReceivedQueueLength() const
 {
   PWaitAndSignal lock(m_receivedMutex);
-  return m_receivedQueue.size();
+  return m_receivedQueue.Size();
 }
 
 bool CKIVProtocolImpl::IsLoggedInToManager()

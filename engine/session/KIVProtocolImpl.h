@@ -46,6 +46,7 @@
 #include "MemberRecord.h"
 #include "ModuleCallbackPorts.h"
 #include "ModuleSlot.h"
+#include "MsgBufQueue.h"
 #include "MsgWrapper.h"
 #include "XmlProcessor.h"
 
@@ -522,7 +523,7 @@ protected:
 
   // Received messages waiting for the dispatcher.
   mutable PMutex m_receivedMutex;  // guards m_receivedQueue
-  std::deque<CMsgBuf> m_receivedQueue;
+  CMsgBufQueue m_receivedQueue{kMaxReceivedQueue};  // recycled buffers, bounded
 
   // Login, logout, join, leave and the leave after a lost conference server
   // run one at a time; the thread pointers below change only under it.

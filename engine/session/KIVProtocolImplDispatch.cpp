@@ -44,18 +44,15 @@ void CKIVProtocolImpl::OnMessageReceived(CMsgBuf& msg)
 
   // A callback that blocks stops the dispatcher, not the receive threads:
   // what comes meanwhile waits up to the bound and is dropped beyond it.
-  {
-    PWaitAndSignal lock(m_receivedMutex);
-    if (m_receivedQueue.size() >= kMaxReceivedQueue) {
-      PTRACE(2, "Received message queue is full, message dropped! msgId:" << msg.msgId);
-      return;
-    }
-  }
-  CMsgBuf copy(msg);
-  if (copy.IsEmpty())
-    return;  // the pool could not hold the body
+  // Copied into a recycled buffer (header and body bytes only); a message
+  // the pool cannot hold is dropped.
   PWaitAndSignal lock(m_receivedMutex);
-  m_receivedQueue.push_back(std::move(copy));
+  if (m_receivedQueue.IsFull()) {
+    PTRACE(2, "Received message queue is full, message dropped! msgId:" << msg.msgId);
+    return;
+  }
+  PWaitAndSignal lock(m_receivedMutex);
+  m_receivedQueue.PushBackCopy(msg);
 }
 
 // ---------------------------------------------------------------------------
@@ -81,21 +78,22 @@ bool CKIVProtocolImpl::DispatchReceivedMessage()
   // The message is taken under the queue's mutex and handled after it is
   // released, so that the receive threads keep appending while a handler
   // and its callbacks run.
-  CMsgBuf msg;
+  CMsgBuf* msg = nullptr;
   {
     PWaitAndSignal lock(m_receivedMutex);
-    if (m_receivedQueue.empty())
+    if (m_receivedQueue.Empty())
       return false;
     // Messages wait until the caller has a sink for them.
     if (m_pMGRCallback == nullptr && m_pMCUCallback == nullptr)
       return false;
     if (!m_pConnectionMgr->IsConferenceConnected() && !m_pConnectionMgr->IsLoggedInToManager())
       return false;
-    msg = std::move(m_receivedQueue.front());
-    m_receivedQueue.pop_front();
+    msg = m_receivedQueue.PopFront();
   }
-  DispatchMessage(msg);
-  return true;  // the body's pool block goes back with msg
+  DispatchMessage(*msg);
+  PWaitAndSignal lock(m_receivedMutex);
+  m_receivedQueue.Recycle(msg);  // its pool block, if any, goes back too
+  return true;
 }
 
 void CKIVProtocolImpl::HandleConferenceServerLost()

@@ -38,7 +38,7 @@ void* CMemoryPool::Alloc(uint32_t size, uint32_t& lease)
 
     // First fit: a reused block keeps its recorded size, which may be
     // larger than asked.
-    for (std::list<FreeEntry>::iterator it = m_freeList.begin(); it != m_freeList.end(); ++it) {
+    for (std::vector<FreeEntry>::iterator it = m_freeList.begin(); it != m_freeList.end(); ++it) {
         if (it->size < size)
             continue;
         void* block = it->block;
@@ -57,6 +57,9 @@ void* CMemoryPool::Alloc(uint32_t size, uint32_t& lease)
         return nullptr;
     }
     try {
+        // Room for every block on the free list at once, so that Free
+        // never has to allocate.
+        m_freeList.reserve(m_blocks.size() + 1);
         BlockInfo info = { size, ++m_lastLease, false };
         m_blocks.insert(std::make_pair(block, info));
         lease = info.lease;
@@ -93,13 +96,10 @@ bool CMemoryPool::FreeLocked(void* block, const uint32_t* lease)
         return false;
     if (lease != nullptr && *lease != it->second.lease)
         return false;
-    try {
-        FreeEntry entry = { block, it->second.size };
-        m_freeList.push_back(entry);
-    } catch (const std::bad_alloc&) {
-        // The block stays marked as held; the pool releases it on destruction.
-        return false;
-    }
+    // The free list has room for every block (reserved when the block was
+    // obtained), so this never allocates.
+    FreeEntry entry = { block, it->second.size };
+    m_freeList.push_back(entry);
     it->second.isFree = true;
     return true;
 }

@@ -24,8 +24,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <map>
+#include <vector>
 
 class CMemoryPool
 {
@@ -92,7 +92,9 @@ private:
     bool FreeLocked(void* block, const uint32_t* lease);
 
     mutable PMutex m_mutex;             // guards everything below
-    std::list<FreeEntry> m_freeList;    // returned blocks, oldest first
+    // Returned blocks, oldest first. Its capacity grows with the block map
+    // (in Alloc, which is allocating anyway), so Free never allocates.
+    std::vector<FreeEntry> m_freeList;
     std::map<void*, BlockInfo> m_blocks; // every block from the heap
     uint32_t m_lastLease;
 };

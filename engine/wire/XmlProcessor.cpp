@@ -2,9 +2,14 @@
 
 #include <cstdint>
 #include <cstring>
-#include <map>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// The most groups or items room is made for ahead of reading them.
+constexpr uint32_t kMaxReserve = 64;
 
 // A count element's text as a number: leading white space, an optional
 // sign and the leading digits count; anything else, or a negative value,
@@ -47,24 +52,92 @@ bool PositionOf(const char* name, char prefix, uint32_t count, uint32_t& positio
     return true;
 }
 
-// The first child element of each name prefix + 0 .. prefix + (count - 1),
-// by position. Equivalent to looking each name up in turn, but bounded by
-// the children present rather than by a count the sender chose.
-std::map<uint32_t, pugi::xml_node> ChildrenByPosition(const pugi::xml_node& parent, char prefix,
-                                                      uint32_t count)
+// The generic form of VisitByPosition, for documents laid out otherwise than
+// the writer lays them out: every positional child is collected, ordered by
+// position (the first of a name counts), then visited.
+template <typename Visit>
+bool VisitByPositionAnyOrder(const pugi::xml_node& parent, char prefix, Visit visit)
 {
-    std::map<uint32_t, pugi::xml_node> found;
+    pugi::xml_node countNode = parent.child("ct");
+    if (!countNode)
+        return false;
+    const uint32_t count = ReadCount(countNode.child_value());
+    std::vector<std::pair<uint32_t, pugi::xml_node>> found;
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
         uint32_t position = 0;
         if (child.type() == pugi::node_element && PositionOf(child.name(), prefix, count, position))
-            found.insert(std::make_pair(position, child)); // the first of a name counts
+            found.push_back(std::make_pair(position, child));
     }
-    return found;
+    std::stable_sort(found.begin(), found.end(),
+                     [](const std::pair<uint32_t, pugi::xml_node>& a,
+                        const std::pair<uint32_t, pugi::xml_node>& b) { return a.first < b.first; });
+    for (size_t k = 0; k < found.size(); ++k)
+        if (k == 0 || found[k].first != found[k - 1].first)
+            visit(found[k].second);
+    return true;
 }
 
-std::string Numbered(char prefix, size_t position)
+// Visits, in position order, the first child element named prefix + n for
+// each n below the count held by the parent's first `ct` child; false, and
+// nothing visited, when the parent has no `ct`. This is the same as looking
+// each name up in turn, but bounded by the children present rather than by a
+// count the sender chose. A document laid out as the writer lays it out (the
+// count first, positions rising) is read in the one walk; on anything else
+// `restart` undoes what was visited and the generic form takes over. `count`
+// is the count read (0 until the count element has been met).
+template <typename Visit, typename Restart>
+bool VisitByPosition(const pugi::xml_node& parent, char prefix, Visit visit, Restart restart,
+                     uint32_t& count)
 {
-    return std::string(1, prefix) + std::to_string(position);
+    bool counted = false;
+    count = 0;
+    uint32_t next = 0;  // positions below this one were visited or are missing
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const char* name = child.name();
+        if (!counted) {
+            if (name[0] == 'c' && name[1] == 't' && name[2] == 0) {
+                counted = true;
+                count = ReadCount(child.child_value());
+                restart();  // nothing visited yet: lets the caller size its list
+                continue;
+            }
+            if (name[0] != prefix)
+                continue;
+        } else {
+            uint32_t position = 0;
+            if (!PositionOf(name, prefix, count, position))
+                continue;
+            if (position >= next) {
+                visit(child);
+                next = position + 1;
+                continue;
+            }
+        }
+        // A positional element before the count, or a position that is not
+        // rising (a repeated name, or one that was missing so far).
+        restart();
+        return VisitByPositionAnyOrder(parent, prefix, visit);
+    }
+    return counted;
+}
+
+// prefix + position in decimal ("p0", "i12"), into `out` (room for 24 bytes).
+const char* Numbered(char prefix, size_t position, char* out)
+{
+    char digits[24];
+    size_t n = 0;
+    do {
+        digits[n++] = char('0' + position % 10);
+        position /= 10;
+    } while (position != 0);
+    char* p = out;
+    *p++ = prefix;
+    while (n != 0)
+        *p++ = digits[--n];
+    *p = 0;
+    return out;
 }
 
 } // namespace
@@ -79,14 +152,15 @@ PString CXmlProcessor::Build(const ParamGroups& groups)
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child("kiv");
     root.append_child("ct").text().set(static_cast<unsigned long long>(groups.size()));
+    char name[24];
     for (size_t k = 0; k < groups.size(); ++k) {
         const ParamGroup& group = groups[k];
-        pugi::xml_node groupNode = root.append_child(Numbered('p', k).c_str());
+        pugi::xml_node groupNode = root.append_child(Numbered('p', k, name));
         groupNode.append_child("ct").text().set(static_cast<unsigned long long>(group.size()));
         for (size_t j = 0; j < group.size(); ++j) {
             // Always a text child, so that an empty item is written as
             // <iN></iN> rather than as an empty-element tag.
-            groupNode.append_child(Numbered('i', j).c_str())
+            groupNode.append_child(Numbered('i', j, name))
                 .append_child(pugi::node_pcdata)
                 .set_value(group[j].GetPointer());
         }
@@ -112,22 +186,28 @@ bool CXmlProcessor::Parse(const char* text, ParamGroups& groups)
     pugi::xml_node root = doc.child("kiv");
     if (!root)
         return false;
-    pugi::xml_node groupCount = root.child("ct");
-    if (!groupCount)
-        return false;
-
-    const std::map<uint32_t, pugi::xml_node> groupNodes =
-        ChildrenByPosition(root, 'p', ReadCount(groupCount.child_value()));
-    for (const auto& g : groupNodes) {
-        pugi::xml_node itemCount = g.second.child("ct");
-        if (!itemCount)
-            continue;
-        ParamGroup group;
-        const std::map<uint32_t, pugi::xml_node> itemNodes =
-            ChildrenByPosition(g.second, 'i', ReadCount(itemCount.child_value()));
-        for (const auto& i : itemNodes)
-            group.push_back(PString(i.second.child_value()));
-        groups.push_back(group);
-    }
-    return true;
+    // Each group and item goes straight into its place in the list, sized
+    // once from the counts (within reason: the sender chose them).
+    uint32_t groupCount = 0;
+    return VisitByPosition(
+        root, 'p',
+        [&groups](const pugi::xml_node& groupNode) {
+            groups.emplace_back();
+            ParamGroup& group = groups.back();
+            uint32_t itemCount = 0;
+            const bool counted = VisitByPosition(
+                groupNode, 'i', [&group](const pugi::xml_node& item) { group.emplace_back(item.child_value()); },
+                [&group, &itemCount] {
+                    group.clear();
+                    group.reserve(std::min(itemCount, kMaxReserve));
+                },
+                itemCount);
+            if (!counted)
+                groups.pop_back();  // a group without its count is skipped
+        },
+        [&groups, &groupCount] {
+            groups.clear();
+            groups.reserve(std::min(groupCount, kMaxReserve));
+        },
+        groupCount);
 }

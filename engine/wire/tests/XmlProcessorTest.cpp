@@ -185,6 +185,14 @@ TEST(XmlProcessorParse, AcceptedDocuments)
         { "huge count bounded by what is present", "<kiv><ct>4294967295</ct><p0><ct>99999999999</ct><i0>a</i0></p0>"
           "<p4294967294><ct>1</ct><i0>z</i0></p4294967294></kiv>",
           { { "a" }, { "z" } } },
+        { "groups and items in position order whatever the document order",
+          "<kiv><ct>3</ct><p0><ct>3</ct><i0>a</i0><i2>c</i2><i1>b</i1></p0><p2><ct>1</ct><i0>z</i0></p2>"
+          "<p1><ct>1</ct><i0>y</i0></p1></kiv>",
+          { { "a", "b", "c" }, { "y" }, { "z" } } },
+        { "a repeated name after later positions",
+          "<kiv><ct>3</ct><p0><ct>1</ct><i0>a</i0></p0><p1><ct>1</ct><i0>b</i0></p1>"
+          "<p0><ct>1</ct><i0>again</i0></p0><p2><ct>1</ct><i0>c</i0></p2></kiv>",
+          { { "a" }, { "b" }, { "c" } } },
         { "first text child of an item", "<kiv><ct>1</ct><p0><ct>1</ct><i0>a<b>x</b>c</i0></p0></kiv>", { { "a" } } },
     };
     for (const Case& c : cases) {

@@ -54,6 +54,11 @@ bool PSocket::Close()
     ::shutdown(Sys(handle), SHUT_RDWR);
 #endif
     m_pendingClose = handle;
+    m_closePending.store(true);
+    // The last user may have left between the test above and the flag: it
+    // did not see the flag, so the close is finished here.
+    if (m_users.load() == 0)
+      FinishPendingClose();
   }
   return true;
 }
@@ -79,11 +84,23 @@ PSocket::Handle PSocket::BeginUse(ErrorGroup group)
 
 void PSocket::EndUse()
 {
-  std::lock_guard<std::mutex> lock(m_handleMutex);
-  if (--m_users == 0 && m_pendingClose != InvalidHandle) {
+  // The mutex only when a close waits: a call takes it once, in BeginUse.
+  // Close sets the flag before it looks at the count again, and this leaves
+  // the count before it looks at the flag, so one of the two finishes it.
+  if (m_users.fetch_sub(1) == 1 && m_closePending.load()) {
+    std::lock_guard<std::mutex> lock(m_handleMutex);
+    if (m_users.load() == 0)
+      FinishPendingClose();
+  }
+}
+
+void PSocket::FinishPendingClose()
+{
+  if (m_pendingClose != InvalidHandle) {
     CloseSystemSocket(Sys(m_pendingClose));
     m_pendingClose = InvalidHandle;
   }
+  m_closePending.store(false);
 }
 
 void PSocket::SetHandle(Handle handle)

@@ -151,9 +151,13 @@ bool PTCPSocket::Read(void* buf, PINDEX len)
   if (h == InvalidHandle)
     return false;
   bool ok = false;
+  // The socket is non-blocking: try first, and wait only when nothing is
+  // there yet (under steady traffic the data usually is).
+  bool wait = false;
   for (;;) {
-    if (!WaitForIO(h, false, GetReadTimeout(), LastReadError))
+    if (wait && !WaitForIO(h, false, GetReadTimeout(), LastReadError))
       break;
+    wait = true;
     const auto n = ::recv(Sys(h), static_cast<char*>(buf), static_cast<int>(len), 0);
     if (n > 0) {
       SetLastReadCount(static_cast<PINDEX>(n));
@@ -170,6 +174,8 @@ bool PTCPSocket::Read(void* buf, PINDEX len)
       break;
     }
     const int err = LastSocketError();
+    if (IsInterruptedCall(err))
+      wait = false;
     if (WouldBlock(err) || IsInterruptedCall(err))
       continue;
     SetOSError(err, LastReadError);
@@ -193,15 +199,21 @@ bool PTCPSocket::Write(const void* buf, PINDEX len)
       Clock::now() + std::chrono::milliseconds(std::max(0LL, GetWriteTimeout().GetMilliSeconds()));
   PINDEX done = 0;
   bool ok = true;
+  // Non-blocking: send first, and wait for room only when the system's
+  // buffer is full.
+  bool wait = false;
   while (done < len) {
-    long long remaining = PMaxTimeInterval.GetMilliSeconds();
-    if (!endless)
-      remaining = std::max(0LL, static_cast<long long>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
-    if (!WaitForIO(h, true, PTimeInterval(remaining), LastWriteError)) {
-      ok = false;
-      break;
+    if (wait) {
+      long long remaining = PMaxTimeInterval.GetMilliSeconds();
+      if (!endless)
+        remaining = std::max(0LL, static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+      if (!WaitForIO(h, true, PTimeInterval(remaining), LastWriteError)) {
+        ok = false;
+        break;
+      }
     }
+    wait = true;
     const auto n = ::send(Sys(h), static_cast<const char*>(buf) + done, static_cast<int>(len - done),
                           MSG_NOSIGNAL);
     if (n >= 0) {
@@ -209,9 +221,13 @@ bool PTCPSocket::Write(const void* buf, PINDEX len)
       continue;
     }
     const int err = LastSocketError();
+    if (IsInterruptedCall(err))
+      wait = false;
     if (WouldBlock(err) || IsInterruptedCall(err))
       continue;
-    ok = SetOSError(err, LastWriteError);
+    // A socket closed by another thread fails as interrupted, as it would
+    // have in the wait.
+    ok = IsOpen() ? SetOSError(err, LastWriteError) : SetErrorValues(Interrupted, 0, LastWriteError);
     break;
   }
   EndUse();

@@ -86,9 +86,12 @@ bool PUDPSocket::ReadFrom(void* buf, PINDEX len, Address& addr, WORD& port)
   if (h == InvalidHandle)
     return false;
   bool ok = false;
+  // Non-blocking: try first, and wait only when no datagram is there yet.
+  bool wait = false;
   for (;;) {
-    if (!WaitForIO(h, false, GetReadTimeout(), LastReadError))
+    if (wait && !WaitForIO(h, false, GetReadTimeout(), LastReadError))
       break;
+    wait = true;
     sockaddr_storage sa;
     std::memset(&sa, 0, sizeof(sa));
     SockLen saLen = sizeof(sa);
@@ -124,6 +127,8 @@ bool PUDPSocket::ReadFrom(void* buf, PINDEX len, Address& addr, WORD& port)
       ok = SetErrorValues(NoError, 0, LastReadError);
       break;
     }
+    if (IsInterruptedCall(err))
+      wait = false;
     if (WouldBlock(err) || IsInterruptedCall(err))
       continue;
     SetOSError(err, LastReadError);

@@ -2,6 +2,7 @@
 #ifndef PTLIB_SOCKETS_H
 #define PTLIB_SOCKETS_H
 
+#include <atomic>
 #include <cerrno>
 #include <iosfwd>
 #include <mutex>
@@ -68,6 +69,8 @@ protected:
   // group) when the socket is closed. Every successful BeginUse has its EndUse.
   Handle BeginUse(ErrorGroup group);
   void EndUse();
+  // Closes the handle a close left to the last user (handle mutex held).
+  void FinishPendingClose();
   // Installs a freshly created handle (the socket must be closed).
   void SetHandle(Handle handle);
   // Records the system's last socket error for the group; false.
@@ -85,7 +88,11 @@ private:
   mutable std::mutex m_handleMutex;  // guards the handle fields below
   Handle m_handle = InvalidHandle;
   Handle m_pendingClose = InvalidHandle;
-  int m_users = 0;
+  // Calls inside the handle, and whether a close waits for the last of them.
+  // Atomic so that a call can leave without the mutex when no close waits
+  // (changed under the mutex everywhere else).
+  std::atomic<int> m_users{0};
+  std::atomic<bool> m_closePending{false};
 };
 
 class PIPSocket : public PSocket
