@@ -100,7 +100,7 @@ int CRichEditCtrlEx::GetObjectCount() const
   return count;
 }
 
-HRESULT CRichEditCtrlEx::InsertFace(int face)
+HRESULT CRichEditCtrlEx::InsertFaceObject(int face, bool redrawNow)
 {
   const std::wstring path = PictureFolder() + facecode::PictureName(face);
 
@@ -161,7 +161,7 @@ HRESULT CRichEditCtrlEx::InsertFace(int face)
     ::GetClientRect(m_hWnd, &rect);
     object->DoVerb(OLEIVERB_UIACTIVATE, nullptr, site, 0, m_hWnd, &rect);
     object->DoVerb(OLEIVERB_SHOW, nullptr, site, 0, m_hWnd, &rect);
-    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | (redrawNow ? RDW_UPDATENOW : 0));
   }
   if (FAILED(hr))
     ::CoUninitialize();
@@ -202,6 +202,10 @@ void CRichEditCtrlEx::GetEncodedText(CString& text) const
 
 void CRichEditCtrlEx::InsertEncodedText(const CString& text, bool fromPeer)
 {
+  // A multi-line control cannot wrap a run of pictures with nothing between
+  // them (it stops taking text): a blank after each face gives every face a
+  // place to break.
+  const bool multiLine = (GetStyle() & ES_MULTILINE) != 0;
   int faces = 0;
   for (const facecode::Piece& piece : facecode::Decode(text.GetString())) {
     if (piece.face < 0) {
@@ -211,10 +215,14 @@ void CRichEditCtrlEx::InsertEncodedText(const CString& text, bool fromPeer)
     if (fromPeer && (!facecode::IsKnownFace(piece.face) || faces >= chatline::kMaxFacesPerLine))
       continue;
     ++faces;
-    const HRESULT hr = InsertFace(piece.face);
+    const HRESULT hr = InsertFaceObject(piece.face, false);
     if (FAILED(hr) && !fromPeer)
       ReportFailure(m_hWnd, hr);
+    if (SUCCEEDED(hr) && multiLine)
+      ReplaceSel(L" ");
   }
+  if (faces > 0)
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
 }
 
 void CRichEditCtrlEx::ReportFailure(HWND owner, HRESULT hr)

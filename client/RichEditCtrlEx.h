@@ -20,7 +20,7 @@ public:
 
   // Inserts face picture 'face' at the caret. S_OK, or the failure of the
   // image object (nothing inserted).
-  HRESULT InsertFace(int face);
+  HRESULT InsertFace(int face) { return InsertFaceObject(face, true); }
   // The control's text with every face object written as its face code.
   void GetEncodedText(CString& text) const;
   // Inserts text at the caret, turning face codes into faces. A text from a
@@ -42,4 +42,9 @@ public:
 
   // Shows a COM failure as the system's text for it.
   static void ReportFailure(HWND owner, HRESULT hr);
+
+private:
+  // redrawNow: the control is redrawn at once (a single face); a whole text
+  // is redrawn once after its last face.
+  HRESULT InsertFaceObject(int face, bool redrawNow);
 };

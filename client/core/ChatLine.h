@@ -37,7 +37,7 @@ constexpr long kMaxLines = 500;
 constexpr long kMaxChars = 200000;
 constexpr size_t kMaxLineChars = 1000;
 // Faces shown from one received line; codes beyond show nothing.
-constexpr int kMaxFacesPerLine = 50;
+constexpr int kMaxFacesPerLine = 20;
 
 // The character format of a line, as the chat window uses it.
 struct Format

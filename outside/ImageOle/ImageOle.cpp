@@ -315,7 +315,7 @@ public:
 
 CImageOleFactory g_factory;
 
-const wchar_t kClassKey[] = L"Software\\Classes\\CLSID\\{06ADA938-0FB0-4BC0-B19B-0A38AB17F182}";
+const wchar_t kClassKey[] = L"CLSID\\{06ADA938-0FB0-4BC0-B19B-0A38AB17F182}";
 
 }  // namespace
 
@@ -343,8 +343,8 @@ extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow()
   return g_objects.load() == 0 && g_locks.load() == 0 ? S_OK : S_FALSE;
 }
 
-// Registers the class for the current user: no administrator rights needed,
-// and the copy that registered last (the one beside the running client) wins.
+// Registers the class; the copy that registered last (the one beside the
+// running client) is the one created.
 extern "C" HRESULT STDAPICALLTYPE DllRegisterServer()
 {
   wchar_t path[MAX_PATH] = {};
@@ -352,12 +352,12 @@ extern "C" HRESULT STDAPICALLTYPE DllRegisterServer()
     return SELFREG_E_CLASS;
   const std::wstring server = std::wstring(kClassKey) + L"\\InprocServer32";
   HKEY key = nullptr;
-  if (::RegCreateKeyExW(HKEY_CURRENT_USER, kClassKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+  if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, kClassKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
     return SELFREG_E_CLASS;
   const wchar_t name[] = L"ImageOle Control";
   ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof name);
   ::RegCloseKey(key);
-  if (::RegCreateKeyExW(HKEY_CURRENT_USER, server.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+  if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, server.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
     return SELFREG_E_CLASS;
   ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
                    static_cast<DWORD>((wcslen(path) + 1) * sizeof(wchar_t)));
@@ -369,6 +369,6 @@ extern "C" HRESULT STDAPICALLTYPE DllRegisterServer()
 
 extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer()
 {
-  const LSTATUS status = ::RegDeleteTreeW(HKEY_CURRENT_USER, kClassKey);
+  const LSTATUS status = ::RegDeleteTreeW(HKEY_CLASSES_ROOT, kClassKey);
   return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND ? S_OK : SELFREG_E_CLASS;
 }
