@@ -53,12 +53,15 @@ public:
   std::vector<std::wstring> captions;
 };
 
+// The window's text asked of the window itself (also across processes,
+// where GetWindowText would give only the text it was created with).
 inline std::wstring WindowText(HWND window)
 {
-  const int n = ::GetWindowTextLengthW(window);
+  const int n = static_cast<int>(::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
   std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-  ::GetWindowTextW(window, &text[0], n + 1);
-  text.resize(static_cast<size_t>(n));
+  const int got = static_cast<int>(::SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(n + 1),
+                                                  reinterpret_cast<LPARAM>(&text[0])));
+  text.resize(static_cast<size_t>(got < 0 ? 0 : got));
   return text;
 }
 
