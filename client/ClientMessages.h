@@ -1,0 +1,33 @@
+// The window messages of the client: the engine events the event sink posts
+// (2024 to 2046, WM_USER + 1000 and up) and the client's own messages
+// between its windows.
+#pragma once
+
+#include <windows.h>
+
+enum ClientMessage : UINT
+{
+  WM_MEMBER_JOINED = WM_USER + 1000,       // 2024
+  WM_MEMBER_LEFT = WM_USER + 1001,         // 2025
+  WM_CHAT_MESSAGE = WM_USER + 1002,        // 2026
+  WM_CLOSE_MEMBER_VIDEO = WM_USER + 1003,  // 2027
+  WM_CONFERENCE_STATUS = WM_USER + 1004,   // 2028
+  WM_RECORDING_STARTED = WM_USER + 1005,   // 2029
+  WM_SPEAKING_RIGHT_CHANGED = WM_USER + 1006, // 2030
+  WM_ENGINE_READY = WM_USER + 1007,        // 2031
+  WM_START_VIDEO_POLLING = WM_USER + 1008, // 2032
+  WM_OPEN_MEMBER_VIDEO = WM_USER + 1009,   // 2033
+  WM_SYNC_LAYOUT = WM_USER + 1010,         // 2034
+  WM_SYSTEM_TEXT = WM_USER + 1011,         // 2035
+  WM_DATA_LAYOUT = WM_USER + 1012,         // 2036
+  WM_PREPARE_SYNC_LAYOUT = WM_USER + 1013, // 2037
+  WM_DATA_RIGHT_CHANGED = WM_USER + 1014,  // 2038
+  WM_SPEAKING_REQUEST = WM_USER + 1015,    // 2039
+  WM_MCU_DISCONNECTED = WM_USER + 1016,    // 2040
+  WM_MEETING_OVER = WM_USER + 1017,        // 2041
+  WM_KICKED = WM_USER + 1018,              // 2042
+  WM_STOP_VIDEO_POLLING = WM_USER + 1019,  // 2043
+  WM_CHAIRMAN_CHANGED = WM_USER + 1020,    // 2044
+  WM_RECORDING_STOPPED = WM_USER + 1021,   // 2045
+  WM_DATA_RIGHT_REQUEST = WM_USER + 1022,  // 2046
+};

@@ -1,0 +1,38 @@
+// Text and folder utilities of the client.
+#pragma once
+
+#include <string>
+
+#include <ptlib.h>
+
+namespace clientpaths {
+
+// UTF-8 to wide text (invalid bytes become U+FFFD).
+std::wstring Utf8ToWide(const char* text);
+inline std::wstring Utf8ToWide(const PString& text) { return Utf8ToWide(text.GetPointer()); }
+std::string WideToUtf8(const std::wstring& text);
+// The thread's ANSI code page, both ways.
+std::wstring AnsiToWide(const char* text);
+std::string WideToAnsi(const std::wstring& text);
+
+// The running program's folder, with a trailing backslash.
+std::wstring ProgramFolder();
+// The user's roaming application-data folder followed by "\kiv".
+std::wstring AppDataFolder();
+
+// True only when the path (one trailing "\" or "/" removed) exists and its
+// attributes are exactly the directory attribute (so never a junction or
+// other reparse point).
+bool IsFolder(const std::wstring& path);
+
+// Deletes the folder with everything in it; true when the folder itself was
+// removed. Links inside it (junctions, symbolic links) are removed as links;
+// what they point to is never entered.
+bool DeleteFolder(const std::wstring& folder);
+
+// Creates a folder and its missing parents.
+bool MakeFolder(const std::wstring& folder);
+
+bool FileExists(const std::wstring& path);
+
+}  // namespace clientpaths

@@ -1,0 +1,47 @@
+// The client's main window. For now it holds the chat window along its
+// bottom; the control panel, the video panel, the main view with its data
+// tabs and the status band take their places here as they are built. It
+// hands the event sink the handles of the windows that take engine events
+// once they exist, and takes them back before it goes.
+#pragma once
+
+#include <afxwin.h>
+
+#include <memory>
+
+class CKIVProtocol;
+class CChatDlg;
+class CProtocolCallback;
+
+class CMainFrame : public CWnd
+{
+public:
+  CMainFrame(CKIVProtocol* engine, CProtocolCallback* sink);
+  ~CMainFrame() override;
+
+  BOOL Create(const RECT& rect);
+
+  // Set once the child windows exist (on the window thread, during creation).
+  bool IsReady() const { return m_ready; }
+  // The panels that take engine events; null while they do not exist.
+  HWND ControlPanel() const { return nullptr; }
+  CChatDlg* ChatWindow() const { return m_chat.get(); }
+  // Ends the message loop when the window goes (the process's main window).
+  void SetQuitOnDestroy(bool quit) { m_quitOnDestroy = quit; }
+
+  static constexpr int kChatHeight = 260;
+
+protected:
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnDestroy();
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  DECLARE_MESSAGE_MAP()
+
+private:
+  CKIVProtocol* m_engine;
+  CProtocolCallback* m_sink;
+  std::unique_ptr<CChatDlg> m_chat;
+  bool m_ready = false;
+  bool m_quitOnDestroy = true;
+};

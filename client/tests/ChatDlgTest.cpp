@@ -1,0 +1,335 @@
+// The chat window in the main frame, with the shared fake engine: received
+// lines with formats and faces, sending, recipients and the private filter,
+// hostile lines from peers, the line bounds, system lines and a screenshot.
+#include <afxwin.h>
+#include <richole.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ChatDlg.h"
+#include "ClientMessages.h"
+#include "ClientPaths.h"
+#include "ClientTestSupport.h"
+#include "FakeKIVProtocol.h"
+#include "MainFrame.h"
+#include "ProtocolCallback.h"
+#include "Screenshot.h"
+#include "resource.h"
+
+namespace {
+
+using namespace clienttest;
+
+const int kOwnId = (5 << 16) | 3;
+const int kBobId = (5 << 16) | 4;
+const int kCarolId = (5 << 16) | 6;
+
+class ChatWindow : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ::OleInitialize(nullptr);
+    AfxInitRichEdit2();
+    m_engine.localMemberId = kOwnId;
+    m_engine.memberNames[kBobId] = "Bob";
+    m_engine.memberNames[kCarolId] = "\xE5\xB0\x8F\xE7\xBA\xA2";  // 小红
+    m_frame = std::make_unique<CMainFrame>(&m_engine, &m_sink);
+    m_frame->SetQuitOnDestroy(false);
+    ASSERT_TRUE(m_frame->Create(CRect(0, 0, 900, 500)));
+    m_frame->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(m_frame->IsReady());
+    m_chat = m_frame->ChatWindow();
+    ASSERT_NE(m_chat, nullptr);
+    PumpUntil(nullptr, 50);
+  }
+  void TearDown() override
+  {
+    m_frame.reset();
+    PumpUntil(nullptr, 20);
+  }
+
+  // Posts a received line as the event sink does and waits until it is handled.
+  void Receive(int sender, const std::string& text, const ChatFormat& format)
+  {
+    m_sink.OnChatMessage(sender, PString(text.c_str()), format);
+    Settle();
+  }
+  // Waits for a marker posted after everything before it.
+  void Settle()
+  {
+    bool done = false;
+    struct Marker { bool* done; };
+    const UINT marker = WM_APP + 77;
+    ::PostMessageW(m_chat->m_hWnd, marker, 0, 0);
+    PumpUntil([&] {
+      MSG msg;
+      if (::PeekMessageW(&msg, m_chat->m_hWnd, marker, marker, PM_NOREMOVE) == FALSE)
+        done = true;
+      return done;
+    });
+    PumpUntil(nullptr, 20);
+  }
+  std::wstring DisplayText() { return WindowText(m_chat->Display().m_hWnd); }
+
+  static ChatFormat Format(uint32_t colour, int height, const char* face)
+  {
+    ChatFormat f;
+    std::memset(&f, 0, sizeof f);
+    f.cbSize = 92;
+    f.dwMask = CFM_COLOR | CFM_SIZE | CFM_FACE | CFM_BOLD;
+    f.dwEffects = CFE_BOLD;
+    f.yHeight = height;
+    f.crTextColor = colour;
+    f.bCharSet = GB2312_CHARSET;
+    strncpy(f.szFaceName, face, 63);
+    return f;
+  }
+
+  CHARFORMATW FormatAt(CRichEditCtrlEx& box, LONG at)
+  {
+    box.SetSel(at, at + 1);
+    CHARFORMATW f = {};
+    f.cbSize = sizeof f;
+    box.SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&f));
+    return f;
+  }
+
+  std::vector<int> FacesIn(CRichEditCtrlEx& box)
+  {
+    std::vector<int> faces;
+    IRichEditOle* ole = nullptr;
+    box.SendMessage(EM_GETOLEINTERFACE, 0, reinterpret_cast<LPARAM>(&ole));
+    if (ole == nullptr)
+      return faces;
+    for (LONG i = 0; i < ole->GetObjectCount(); ++i) {
+      REOBJECT o = {};
+      o.cbStruct = sizeof o;
+      if (ole->GetObject(i, &o, REO_GETOBJ_NO_INTERFACES) == S_OK)
+        faces.push_back(static_cast<int>(o.dwUser));
+    }
+    ole->Release();
+    return faces;
+  }
+
+  void Join(int id, const char* name, int value)
+  {
+    m_sink.OnMemberJoined(id, PString(name), value);
+  }
+
+  FakeKIVProtocol m_engine;
+  CProtocolCallback m_sink;
+  std::unique_ptr<CMainFrame> m_frame;
+  CChatDlg* m_chat = nullptr;
+};
+
+TEST_F(ChatWindow, ReceivedLineShowsNameFormatAndFace)
+{
+  // "你好" in the ANSI code page (936), then face 5, then "!".
+  Receive(kBobId, "\xC4\xE3\xBA\xC3\x07" "05!", Format(RGB(200, 0, 0), 280, "\xCB\xCE\xCC\xE5"));
+  const std::wstring text = DisplayText();
+  const size_t header = text.find(L"Bob: ");
+  ASSERT_NE(header, std::wstring::npos) << "display: " << std::string(text.begin(), text.end());
+  EXPECT_EQ(text.compare(header + 5, 2, L"你好"), 0);
+  EXPECT_EQ(FacesIn(m_chat->Display()), std::vector<int>{5});
+  const CHARFORMATW line = FormatAt(m_chat->Display(), static_cast<LONG>(header + 5));
+  EXPECT_EQ(line.crTextColor, RGB(200, 0, 0));
+  EXPECT_EQ(line.yHeight, 280);
+  EXPECT_TRUE(line.dwEffects & CFE_BOLD);
+  EXPECT_STREQ(line.szFaceName, L"宋体");
+  const CHARFORMATW head = FormatAt(m_chat->Display(), 0);
+  EXPECT_EQ(head.crTextColor, RGB(0, 0, 255));
+  EXPECT_EQ(head.yHeight, 200);
+  // An unknown sender has an empty name; a second line starts on a new line.
+  Receive((5 << 16) | 99, "x", Format(0, 200, "Arial"));
+  EXPECT_NE(DisplayText().find(L": x"), std::wstring::npos);
+  EXPECT_GE(m_chat->Display().GetLineCount(), 2);
+
+  m_chat->Display().SendMessage(WM_VSCROLL, SB_TOP, 0);
+  m_chat->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpUntil(nullptr, 200);
+  kivtest::SaveScreenshotPng(m_chat->m_hWnd, L"chat_face.png");
+  // The face is drawn: its yellow fill shows inside the display box.
+  const Pixels pixels = Capture(m_chat->Display().m_hWnd);
+  EXPECT_GT(pixels.Count(0xFFCC00), 60);
+}
+
+TEST_F(ChatWindow, SendingEncodesFacesAndShowsTheOwnLine)
+{
+  m_chat->Input().ReplaceSel(L"abc");
+  ASSERT_EQ(m_chat->Input().InsertFace(5), S_OK);
+  m_chat->Input().ReplaceSel(L"d");
+  m_chat->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHAT_SEND, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(::GetDlgItem(m_chat->m_hWnd, IDC_CHAT_SEND)));
+  ASSERT_EQ(m_engine.chats.size(), 1u);
+  EXPECT_EQ(m_engine.chats[0].text, std::string("abc\x07" "05d"));
+  EXPECT_EQ(m_engine.chats[0].recipient, 0);
+  EXPECT_EQ(m_engine.chats[0].format.yHeight, 200);
+  EXPECT_EQ(m_engine.chats[0].format.crTextColor, 0u);
+  EXPECT_NE(DisplayText().find(L"我自己: abc"), std::wstring::npos);
+  EXPECT_EQ(FacesIn(m_chat->Display()), std::vector<int>{5});
+  EXPECT_EQ(WindowText(m_chat->Input().m_hWnd), L"");
+
+  // An empty line sends nothing; a refused line is not shown but the input is cleared.
+  m_chat->SendChatLine();
+  EXPECT_EQ(m_engine.chats.size(), 1u);
+  m_engine.sendChatResult = 18;
+  m_chat->Input().ReplaceSel(L"lost");
+  m_chat->SendChatLine();
+  EXPECT_EQ(m_engine.chats.size(), 2u);
+  EXPECT_EQ(DisplayText().find(L"lost"), std::wstring::npos);
+  EXPECT_EQ(WindowText(m_chat->Input().m_hWnd), L"");
+}
+
+TEST_F(ChatWindow, EnterSendsAndEscapeKeepsTheWindow)
+{
+  m_chat->Input().SetFocus();
+  m_chat->Input().ReplaceSel(L"by enter");
+  ::PostMessageW(m_chat->Input().m_hWnd, WM_KEYDOWN, VK_RETURN, 0);
+  ::PostMessageW(m_chat->Input().m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !m_engine.chats.empty(); }));
+  EXPECT_EQ(m_engine.chats[0].text, "by enter");
+  Settle();
+  EXPECT_TRUE(::IsWindowVisible(m_chat->m_hWnd));
+}
+
+TEST_F(ChatWindow, RecipientsFollowMembers)
+{
+  Join(kBobId, "Bob", 1);
+  Join(kBobId, "Bob", 1);          // twice: listed once
+  Join(kCarolId, "\xE5\xB0\x8F\xE7\xBA\xA2", 1);
+  Join((5 << 16) | 7, "Nobody", 0); // value 0: not offered
+  Join(kOwnId, "Me", 1);           // the own member: never
+  Settle();
+  CComboBox& box = m_chat->Recipients();
+  ASSERT_EQ(box.GetCount(), 3);
+  CString name;
+  box.GetLBText(2, name);
+  EXPECT_STREQ(name.GetString(), L"小红");
+  EXPECT_EQ(static_cast<int>(box.GetItemData(1)), kBobId);
+  box.SetCurSel(1);
+  m_sink.OnMemberLeft(kBobId, "Bob");
+  Settle();
+  EXPECT_EQ(box.GetCount(), 2);
+  EXPECT_EQ(box.GetCurSel(), 0);
+
+  // A private line goes to the selected member.
+  box.SetCurSel(1);
+  m_chat->Input().ReplaceSel(L"psst");
+  m_chat->SendChatLine();
+  ASSERT_EQ(m_engine.chats.size(), 1u);
+  EXPECT_EQ(m_engine.chats[0].recipient, kCarolId);
+}
+
+TEST_F(ChatWindow, PrivateFilter)
+{
+  Join(kBobId, "Bob", 1);
+  Join(kCarolId, "Carol", 1);
+  Settle();
+  struct Case { bool privateOn; int selected; int sender; bool shown; };
+  const Case cases[] = {
+      {false, 1, kBobId, true},
+      {true, 0, kBobId, true},    // "所有人" selected: every line
+      {true, 2, kCarolId, true},  // the selected member's own lines
+      {true, 2, kBobId, false},   // another member's lines are dropped
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    ::CheckDlgButton(m_chat->m_hWnd, IDC_CHAT_PRIVATE, c.privateOn ? BST_CHECKED : BST_UNCHECKED);
+    m_chat->Recipients().SetCurSel(c.selected);
+    const std::string marker = "line" + std::to_string(n++);
+    Receive(c.sender, marker, Format(0, 200, "Arial"));
+    EXPECT_EQ(DisplayText().find(std::wstring(marker.begin(), marker.end())) != std::wstring::npos, c.shown) << marker;
+  }
+}
+
+TEST_F(ChatWindow, HostileLinesFromPeers)
+{
+  MessageBoxRecorder boxes;
+  // Unknown faces show nothing and no message box; non-digits read as face 0.
+  Receive(kBobId, "a\x07" "77b\x07" "xyc\x07", Format(0, 200, "Arial"));
+  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_EQ(FacesIn(m_chat->Display()), (std::vector<int>{0, 0}));
+  EXPECT_NE(DisplayText().find(L"ab"), std::wstring::npos);
+  // Too few items: dropped (and freed).
+  auto* shortLine = new PStringArray;
+  shortLine->AppendString("1");
+  ::PostMessageW(m_chat->m_hWnd, WM_CHAT_MESSAGE, reinterpret_cast<WPARAM>(shortLine), 0);
+  // A flood of faces shows at most the bound.
+  std::string flood = "f";
+  for (int i = 0; i < 80; ++i)
+    flood += "\x07" "01";
+  Receive(kBobId, flood, Format(0, 99999, "Arial"));
+  const std::vector<int> faces = FacesIn(m_chat->Display());
+  EXPECT_EQ(faces.size(), 2u + static_cast<size_t>(chatline::kMaxFacesPerLine));
+  EXPECT_TRUE(boxes.texts.empty());
+  // The display still takes lines after a run of faces that must wrap.
+  Receive(kBobId, "later", Format(0, 200, "Arial"));
+  EXPECT_NE(DisplayText().find(L"later"), std::wstring::npos);
+}
+
+TEST_F(ChatWindow, DisplayIsEmptiedPastTheLineBound)
+{
+  for (int i = 0; i < 501; ++i)
+    m_sink.OnChatMessage(kBobId, PString(("n" + std::to_string(i)).c_str()), Format(0, 200, "Arial"));
+  Settle();
+  ASSERT_NE(DisplayText().find(L"n500"), std::wstring::npos);
+  EXPECT_GE(m_chat->Display().GetLineCount(), 501);
+  Receive(kBobId, "after", Format(0, 200, "Arial"));
+  EXPECT_EQ(m_chat->Display().GetLineCount(), 1);
+  const std::wstring text = DisplayText();
+  EXPECT_EQ(text.find(L"n500"), std::wstring::npos);
+  EXPECT_NE(text.find(L"Bob: after"), std::wstring::npos);
+  EXPECT_NE(text[0], L'\r');
+  // A long line is cut, and the display keeps taking lines.
+  Receive(kBobId, std::string(5000, 'w'), Format(0, 200, "Arial"));
+  Receive(kBobId, "still", Format(0, 200, "Arial"));
+  EXPECT_NE(DisplayText().find(L"still"), std::wstring::npos);
+}
+
+TEST_F(ChatWindow, SystemLinesAndNotices)
+{
+  PostChatSystemText(CString(L"第一条"));
+  m_sink.OnRollingText(0, "notice");
+  Settle();
+  std::wstring text = DisplayText();
+  EXPECT_NE(text.find(L"系统消息: 第一条"), std::wstring::npos);
+  const size_t notice = text.find(L"notice");
+  ASSERT_NE(notice, std::wstring::npos);
+  const CHARFORMATW f = FormatAt(m_chat->Display(), static_cast<LONG>(notice));
+  EXPECT_EQ(f.crTextColor, 0u);
+  EXPECT_EQ(f.yHeight, 200);
+  ::CheckDlgButton(m_chat->m_hWnd, IDC_CHAT_SYSTEM, BST_UNCHECKED);
+  PostChatSystemText(CString(L"第二条"));
+  Settle();
+  EXPECT_EQ(DisplayText().find(L"第二条"), std::wstring::npos);
+}
+
+TEST_F(ChatWindow, FacePickerInsertsTheFaceUnderTheMouse)
+{
+  m_chat->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHAT_FACE, BN_CLICKED), 0);
+  CFaceDialog* picker = m_chat->FacePicker();
+  ASSERT_NE(picker, nullptr);
+  ASSERT_TRUE(picker->IsWindowVisible());
+  CRect client;
+  picker->GetClientRect(&client);
+  EXPECT_EQ(client.Width(), 251);
+  PumpUntil(nullptr, 100);
+  kivtest::SaveScreenshotPng(picker->m_hWnd, L"face_picker.png");
+  const Pixels pixels = Capture(picker->m_hWnd);
+  EXPECT_GT(pixels.Count(0xFFCC00), 40 * 100);  // forty yellow faces
+  picker->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(3 * 25 + 5, 1 * 25 + 5));
+  EXPECT_EQ(picker->HighlightedCell(), 13);
+  picker->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3 * 25 + 5, 1 * 25 + 5));
+  EXPECT_FALSE(picker->IsWindowVisible());
+  EXPECT_EQ(FacesIn(m_chat->Input()), std::vector<int>{13});
+  // Outside the grid nothing is chosen.
+  m_chat->ShowFacePicker();
+  picker->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 10));
+  EXPECT_EQ(FacesIn(m_chat->Input()), std::vector<int>{13});
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// Helpers of the client's window tests: pumping the test thread's messages
+// until a condition holds, recording message boxes, and a top-level window
+// that records what is posted to it.
+#pragma once
+
+#include <afxwin.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace clienttest {
+
+// Dispatches the thread's messages (through the layer's pre-translation)
+// until pred() holds or the time runs out.
+inline bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs = 10000)
+{
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT)
+        continue;
+      if (!AfxPreTranslateMessage(&msg)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+      }
+    }
+    if (pred && pred())
+      return true;
+    if (::GetTickCount() - start >= timeoutMs)
+      return false;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+// Answers every message box with IDOK and keeps its text.
+class MessageBoxRecorder
+{
+public:
+  MessageBoxRecorder()
+  {
+    AfxSetMessageBoxHook([this](HWND, const CString& text, const CString& caption, UINT) {
+      texts.push_back(text.GetString());
+      captions.push_back(caption.GetString());
+      return IDOK;
+    });
+  }
+  ~MessageBoxRecorder() { AfxSetMessageBoxHook(nullptr); }
+  std::vector<std::wstring> texts;
+  std::vector<std::wstring> captions;
+};
+
+// The window's text asked of the window itself (also across processes,
+// where GetWindowText would give only the text it was created with).
+inline std::wstring WindowText(HWND window)
+{
+  const int n = static_cast<int>(::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  const int got = static_cast<int>(::SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(n + 1),
+                                                  reinterpret_cast<LPARAM>(&text[0])));
+  text.resize(static_cast<size_t>(got < 0 ? 0 : got));
+  return text;
+}
+
+// What the window shows now, copied from the screen, as 0x00RRGGBB values
+// (not COLORREF order)
+// row by row.
+struct Pixels
+{
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned> rgb;
+  unsigned At(int x, int y) const { return rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+  int Count(unsigned colour, int tolerance = 8) const
+  {
+    int n = 0;
+    for (unsigned c : rgb) {
+      const int dr = static_cast<int>((c >> 16) & 0xFF) - static_cast<int>((colour >> 16) & 0xFF);
+      const int dg = static_cast<int>((c >> 8) & 0xFF) - static_cast<int>((colour >> 8) & 0xFF);
+      const int db = static_cast<int>(c & 0xFF) - static_cast<int>(colour & 0xFF);
+      if (dr * dr <= tolerance * tolerance && dg * dg <= tolerance * tolerance && db * db <= tolerance * tolerance)
+        ++n;
+    }
+    return n;
+  }
+};
+
+inline Pixels Capture(HWND window)
+{
+  Pixels p;
+  RECT rect;
+  ::GetWindowRect(window, &rect);
+  p.width = rect.right - rect.left;
+  p.height = rect.bottom - rect.top;
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, p.width, p.height);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, p.width, p.height, screen, rect.left, rect.top, SRCCOPY);
+  ::SelectObject(memory, old);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = p.width;
+  info.bmiHeader.biHeight = -p.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  p.rgb.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
+  ::GetDIBits(memory, bitmap, 0, static_cast<UINT>(p.height), p.rgb.data(), &info, DIB_RGB_COLORS);
+  for (unsigned& c : p.rgb)
+    c &= 0x00FFFFFF;
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  return p;
+}
+
+}  // namespace clienttest
