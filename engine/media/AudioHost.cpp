@@ -8,7 +8,7 @@
 
 void CKIVProtocolImpl::CreateAudioManager()
 {
-  m_pAudioMgr = new CAudioMgr(m_pConnectionMgr);
+  m_pAudioMgr = new CAudioMgr(m_pConnectionMgr.get());
   m_pConnectionMgr->SetAudioSink(m_pAudioMgr);
 }
 

@@ -51,7 +51,6 @@ void CKIVProtocolImpl::OnMessageReceived(CMsgBuf& msg)
     PTRACE(2, "Received message queue is full, message dropped! msgId:" << msg.msgId);
     return;
   }
-  PWaitAndSignal lock(m_receivedMutex);
   m_receivedQueue.PushBackCopy(msg);
 }
 
