@@ -95,9 +95,14 @@ public:
   FuzzEngine(SessionState state, uint32_t ownMemberId)
     : CKIVProtocolImpl(nullptr)
   {
-    delete m_pConnectionMgr;
+    // What holds on to the connection manager goes with it and comes back
+    // over the fuzz target's own.
+    DestroyAudioManager();
+    DestroyFileTransfer();
     m_state = new StateConnectionMgr;
-    m_pConnectionMgr = m_state;
+    m_pConnectionMgr.reset(m_state);
+    CreateFileTransfer();
+    CreateAudioManager();
     m_state->SetMessageSink(this);
     m_state->SetDirectory(this);
     m_state->Enter(state, ownMemberId);

@@ -169,7 +169,10 @@ class TempConfig
 public:
   explicit TempConfig(const std::string& name)
   {
-    m_path = (std::filesystem::temp_directory_path() / ("kivfiles_" + name + ".ini")).string();
+    // Named after the test too: ctest runs the cases side by side.
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_path = (std::filesystem::temp_directory_path() /
+              ("kivfiles_" + std::string(info->name()) + "_" + name + ".ini")).string();
     std::remove(m_path.c_str());
     m_config.reset(new PConfig(m_path.c_str(), "PARAMS"));
   }
