@@ -187,14 +187,14 @@ private:
   {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(m_hwnd, GWLP_HINSTANCE));
     HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    struct Spec { const wchar_t* cls; const wchar_t* text; DWORD style; int id; };
-    const Spec specs[] = {
+    struct ControlDef { const wchar_t* cls; const wchar_t* text; DWORD style; int id; };
+    const ControlDef controls[] = {
       { kFrameClassName, L"", WS_BORDER, IDC_DESKCAST_FRAME },
       { L"LISTBOX", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, IDC_DESKCAST_LOG },
       { L"BUTTON", L"共享桌面", BS_PUSHBUTTON, IDC_DESKCAST_SHARE },
       { L"STATIC", L"", SS_LEFT, IDC_DESKCAST_FROM },
     };
-    for (const Spec& s : specs) {
+    for (const ControlDef& s : controls) {
       HWND child = CreateWindowExW(0, s.cls, s.text, WS_CHILD | WS_VISIBLE | s.style, 0, 0, 10, 10,
                                    m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)),
                                    instance, nullptr);

@@ -133,15 +133,15 @@ private:
   {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(m_hwnd, GWLP_HINSTANCE));
     HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    struct Spec { const wchar_t* cls; const wchar_t* text; DWORD style; int id; };
-    const Spec specs[] = {
+    struct ControlDef { const wchar_t* cls; const wchar_t* text; DWORD style; int id; };
+    const ControlDef controls[] = {
       { L"LISTBOX", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, IDC_PARCELLO_FILES },
       { L"LISTBOX", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, IDC_PARCELLO_LOG },
       { L"EDIT", L"", WS_BORDER | ES_AUTOHSCROLL, IDC_PARCELLO_PATH },
       { L"BUTTON", L"共享给所有人", BS_PUSHBUTTON, IDC_PARCELLO_OFFER },
       { L"BUTTON", L"接收所选文件", BS_PUSHBUTTON, IDC_PARCELLO_ACCEPT },
     };
-    for (const Spec& s : specs) {
+    for (const ControlDef& s : controls) {
       HWND child = CreateWindowExW(0, s.cls, s.text, WS_CHILD | WS_VISIBLE | s.style, 0, 0, 10, 10,
                                    m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)),
                                    instance, nullptr);
