@@ -19,6 +19,7 @@
 #pragma once
 #include <afx/AfxDefs.h>
 #include <afx/CmdTarget.h>
+#include <afx/CommonDialogs.h>
 #include <afx/Conv.h>
 #include <afx/DC.h>
 #include <afx/DataExchange.h>

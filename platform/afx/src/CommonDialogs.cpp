@@ -1,0 +1,185 @@
+#include <afx/CommonDialogs.h>
+
+#include <afx/WinApp.h>
+
+#include <mutex>
+#include <shlobj.h>
+
+namespace {
+
+std::mutex& HookLock()  // guards the hook
+{
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+AfxCommonDialogHook& Hook()
+{
+    static AfxCommonDialogHook* hook = new AfxCommonDialogHook;
+    return *hook;
+}
+
+}  // namespace
+
+AfxCommonDialogHook AfxSetCommonDialogHook(AfxCommonDialogHook hook)
+{
+    std::lock_guard<std::mutex> guard(HookLock());
+    AfxCommonDialogHook previous = Hook();
+    Hook() = std::move(hook);
+    return previous;
+}
+
+// ---- CCommonDialog ------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CCommonDialog, CDialog)
+
+INT_PTR CCommonDialog::Run(const std::function<BOOL()>& show)
+{
+    AfxCommonDialogHook hook;
+    {
+        std::lock_guard<std::mutex> guard(HookLock());
+        hook = Hook();
+    }
+    if (hook)
+        return hook(*this) == IDOK ? IDOK : IDCANCEL;
+    return show() ? IDOK : IDCANCEL;
+}
+
+HWND CCommonDialog::OwnerWindow() const
+{
+    if (m_pOwner)
+        return m_pOwner->m_hWnd;
+    CWnd* pMainWnd = AfxGetMainWnd();
+    return pMainWnd && pMainWnd->m_hWnd ? ::GetLastActivePopup(pMainWnd->m_hWnd) : ::GetActiveWindow();
+}
+
+// ---- CFileDialog -------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CFileDialog, CCommonDialog)
+
+CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
+                         LPCTSTR lpszFilter, CWnd* pParentWnd)
+    : CCommonDialog(pParentWnd), m_bOpenFileDialog(bOpenFileDialog), m_file(MAX_PATH * 4, L'\0'), m_defExt(lpszDefExt)
+{
+    if (lpszFileName)
+        lstrcpynW(m_file.data(), lpszFileName, static_cast<int>(m_file.size()));
+    // "a|b|c|d||" becomes "a\0b\0c\0d\0\0".
+    if (lpszFilter) {
+        for (const wchar_t* p = lpszFilter; *p; ++p)
+            m_filter.push_back(*p == L'|' ? L'\0' : *p);
+        m_filter.push_back(L'\0');
+        m_filter.push_back(L'\0');
+    }
+    m_ofn = {};
+    m_ofn.lStructSize = sizeof(m_ofn);
+    m_ofn.Flags = dwFlags | OFN_EXPLORER | OFN_ENABLESIZING;
+    m_ofn.lpstrFile = m_file.data();
+    m_ofn.nMaxFile = static_cast<DWORD>(m_file.size());
+    m_ofn.lpstrFilter = m_filter.empty() ? nullptr : m_filter.data();
+    m_ofn.lpstrDefExt = lpszDefExt ? m_defExt.GetString() : nullptr;
+}
+
+INT_PTR CFileDialog::DoModal()
+{
+    return Run([this]() {
+        m_ofn.hwndOwner = OwnerWindow();
+        return m_bOpenFileDialog ? ::GetOpenFileNameW(&m_ofn) : ::GetSaveFileNameW(&m_ofn);
+    });
+}
+
+void CFileDialog::SetPathName(LPCTSTR lpszPathName)
+{
+    lstrcpynW(m_ofn.lpstrFile, lpszPathName, static_cast<int>(m_ofn.nMaxFile));
+}
+
+CString CFileDialog::GetFileName() const
+{
+    CString path = GetPathName();
+    return path.Mid(path.ReverseFind(L'\\') + 1);
+}
+
+CString CFileDialog::GetFileExt() const
+{
+    CString name = GetFileName();
+    int dot = name.ReverseFind(L'.');
+    return dot < 0 ? CString() : name.Mid(dot + 1);
+}
+
+CString CFileDialog::GetFileTitle() const
+{
+    CString name = GetFileName();
+    int dot = name.ReverseFind(L'.');
+    return dot < 0 ? name : name.Left(dot);
+}
+
+// ---- CColorDialog -----------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CColorDialog, CCommonDialog)
+
+CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd) : CCommonDialog(pParentWnd)
+{
+    for (COLORREF& custom : m_custom)
+        custom = RGB(255, 255, 255);
+    m_cc = {};
+    m_cc.lStructSize = sizeof(m_cc);
+    m_cc.rgbResult = clrInit;
+    m_cc.lpCustColors = m_custom;
+    m_cc.Flags = dwFlags | (clrInit ? CC_RGBINIT : 0);
+}
+
+INT_PTR CColorDialog::DoModal()
+{
+    return Run([this]() {
+        m_cc.hwndOwner = OwnerWindow();
+        return ::ChooseColorW(&m_cc);
+    });
+}
+
+// ---- CFontDialog --------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CFontDialog, CCommonDialog)
+
+CFontDialog::CFontDialog(const LOGFONT* lplfInitial, DWORD dwFlags, CDC*, CWnd* pParentWnd) : CCommonDialog(pParentWnd)
+{
+    m_lf = lplfInitial ? *lplfInitial : LOGFONT{};
+    m_cf = {};
+    m_cf.lStructSize = sizeof(m_cf);
+    m_cf.lpLogFont = &m_lf;
+    m_cf.Flags = dwFlags | (lplfInitial ? CF_INITTOLOGFONTSTRUCT : 0);
+}
+
+INT_PTR CFontDialog::DoModal()
+{
+    return Run([this]() {
+        m_cf.hwndOwner = OwnerWindow();
+        return ::ChooseFontW(&m_cf);
+    });
+}
+
+// ---- CFolderPickerDialog ---------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CFolderPickerDialog, CCommonDialog)
+
+CFolderPickerDialog::CFolderPickerDialog(LPCTSTR lpszFolder, DWORD dwFlags, CWnd* pParentWnd)
+    : CCommonDialog(pParentWnd), m_strFolder(lpszFolder), m_dwFlags(dwFlags)
+{
+}
+
+INT_PTR CFolderPickerDialog::DoModal()
+{
+    return Run([this]() {
+        BROWSEINFOW info = {};
+        info.hwndOwner = OwnerWindow();
+        info.lpszTitle = m_strTitle.IsEmpty() ? nullptr : m_strTitle.GetString();
+        info.ulFlags = m_dwFlags | BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+        PIDLIST_ABSOLUTE pidl = ::SHBrowseForFolderW(&info);
+        if (!pidl)
+            return FALSE;
+        wchar_t path[MAX_PATH] = {};
+        BOOL bResult = ::SHGetPathFromIDListW(pidl, path);
+        ::CoTaskMemFree(pidl);
+        if (bResult)
+            m_strFolder = path;
+        return bResult;
+    });
+}
