@@ -173,6 +173,118 @@ PString CXmlProcessor::Build(const ParamGroups& groups)
 
 bool CXmlProcessor::Parse(const char* text, ParamGroups& groups)
 {
+    return ParseCanonical(text, groups) || ParseDocument(text, groups);
+}
+
+namespace {
+
+// A cursor over the NUL-terminated text of a canonical document; every
+// Expect stops at the first byte that differs, the terminator included.
+struct CanonicalCursor
+{
+    const char* at;
+
+    bool Expect(const char* literal)
+    {
+        const char* p = at;
+        for (; *literal != 0; ++literal, ++p)
+            if (*p != *literal)
+                return false;
+        at = p;
+        return true;
+    }
+
+    // A number as Build writes it: decimal digits, no sign, no leading zero.
+    bool Number(uint32_t& value)
+    {
+        const char* p = at;
+        if (*p < '0' || *p > '9' || (*p == '0' && p[1] >= '0' && p[1] <= '9'))
+            return false;
+        uint64_t v = 0;
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            v = v * 10 + uint64_t(*p - '0');
+            if (v > UINT32_MAX)
+                return false;
+        }
+        value = uint32_t(v);
+        at = p;
+        return true;
+    }
+
+    // `<` + prefix + position + `>`, or with `</` when closing.
+    bool Tag(bool closing, char prefix, uint32_t position)
+    {
+        char name[24];
+        if (!Expect(closing ? "</" : "<") || !Expect(Numbered(prefix, position, name)))
+            return false;
+        return Expect(">");
+    }
+
+    // An item's text: the bytes up to the next `<`; those that a general
+    // reader would change (entities, line-end folding, blank-only text
+    // dropped) are left to it.
+    bool Text(const char*& begin, size_t& length)
+    {
+        const char* p = at;
+        bool blankOnly = true;
+        for (; *p != '<'; ++p) {
+            const char c = *p;
+            if (c == 0 || c == '&' || c == '\r')
+                return false;
+            if (c != ' ' && c != '\t' && c != '\n')
+                blankOnly = false;
+        }
+        if (blankOnly && p != at)
+            return false;
+        begin = at;
+        length = size_t(p - at);
+        at = p;
+        return true;
+    }
+};
+
+bool ReadCanonical(const char* text, ParamGroups& groups)
+{
+    CanonicalCursor in{text};
+    uint32_t groupCount = 0;
+    if (!in.Expect("<?xml version=\"1.0\"?>\n<kiv>\n\t<ct>") || !in.Number(groupCount) || !in.Expect("</ct>\n"))
+        return false;
+    groups.reserve(std::min(groupCount, kMaxReserve));
+    for (uint32_t g = 0; g < groupCount; ++g) {
+        uint32_t itemCount = 0;
+        if (!in.Expect("\t") || !in.Tag(false, 'p', g) || !in.Expect("\n\t\t<ct>") || !in.Number(itemCount) ||
+            !in.Expect("</ct>\n"))
+            return false;
+        groups.emplace_back();
+        ParamGroup& group = groups.back();
+        group.reserve(std::min(itemCount, kMaxReserve));
+        for (uint32_t i = 0; i < itemCount; ++i) {
+            const char* begin = nullptr;
+            size_t length = 0;
+            if (!in.Expect("\t\t") || !in.Tag(false, 'i', i) || !in.Text(begin, length) || !in.Tag(true, 'i', i) ||
+                !in.Expect("\n"))
+                return false;
+            group.emplace_back(begin, PINDEX(length));
+        }
+        if (!in.Expect("\t") || !in.Tag(true, 'p', g) || !in.Expect("\n"))
+            return false;
+    }
+    return in.Expect("</kiv>\n") && *in.at == 0;
+}
+
+} // namespace
+
+bool CXmlProcessor::ParseCanonical(const char* text, ParamGroups& groups)
+{
+    groups.clear();
+    if (text != nullptr && ReadCanonical(text, groups))
+        return true;
+    groups.clear();
+    return false;
+}
+
+bool CXmlProcessor::ParseDocument(const char* text, ParamGroups& groups)
+{
     groups.clear();
     if (text == nullptr)
         return false;

@@ -45,6 +45,15 @@ public:
     // it move up a place); a count that is not a number reads as 0.
     static bool Parse(const char* text, ParamGroups& groups);
 
+    // The two readers behind Parse. ParseCanonical reads only a document laid
+    // out byte for byte as Build lays it out, items free of entities, carriage
+    // returns and text made of blanks alone, in one pass without building a
+    // tree; for anything else it answers false with `groups` empty, and
+    // ParseDocument, the general reader, decides. Where ParseCanonical reads a
+    // document, ParseDocument reads it to the same groups.
+    static bool ParseCanonical(const char* text, ParamGroups& groups);
+    static bool ParseDocument(const char* text, ParamGroups& groups);
+
     // The pugixml writer behind Build: collects what the document save writes.
     class string_write : public pugi::xml_writer
     {

@@ -231,6 +231,71 @@ TEST(XmlProcessorParse, RefusedDocuments)
     EXPECT_FALSE(CXmlProcessor::Parse(nullptr, groups));
 }
 
+// The one-pass reader takes what the writer lays out and leaves everything
+// else to the general reader; where it reads, both agree.
+TEST(XmlProcessorParse, CanonicalReaderReadsWhatBuildWritesAsTheDocumentReaderDoes)
+{
+    std::string highBytes;
+    for (int b = 128; b < 256; ++b)
+        highBytes += char(b);
+    const std::vector<std::vector<std::vector<std::string>>> bodies = {
+        {},
+        { {} },
+        { { "goodbye!" } },
+        { { "", "a=b \"c\" 'd'", "tab\there", "line\nbreak", highBytes }, {}, { " x " } },
+        { { "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11" } },
+    };
+    for (const auto& body : bodies) {
+        const PString text = CXmlProcessor::Build(Groups(body));
+        SCOPED_TRACE(Text(text));
+        ParamGroups canonical = Groups({ { "stale" } });
+        ASSERT_TRUE(CXmlProcessor::ParseCanonical(text, canonical));
+        ParamGroups document;
+        ASSERT_TRUE(CXmlProcessor::ParseDocument(text, document));
+        EXPECT_EQ(body, Plain(canonical));
+        EXPECT_EQ(Plain(document), Plain(canonical));
+    }
+    // Eleven groups: two-digit positions in the group tags too.
+    std::vector<std::vector<std::string>> many(11, std::vector<std::string>{ "g" });
+    ParamGroups parsed;
+    ASSERT_TRUE(CXmlProcessor::ParseCanonical(CXmlProcessor::Build(Groups(many)), parsed));
+    EXPECT_EQ(many, Plain(parsed));
+}
+
+TEST(XmlProcessorParse, CanonicalReaderLeavesEverythingElseToTheDocumentReader)
+{
+    const std::string head = "<?xml version=\"1.0\"?>\n<kiv>\n";
+    const std::string oneGroup = "\t<p0>\n\t\t<ct>1</ct>\n\t\t<i0>a</i0>\n\t</p0>\n";
+    const std::string items[] = {
+        "a&amp;b", "x\ry", "  ", "\t\n", "\x07", // the writer's escapes and what a reader folds or drops
+    };
+    std::vector<std::string> bodies;
+    for (const std::string& item : items)
+        bodies.push_back(Text(CXmlProcessor::Build(Groups({ { item } }))));
+    const std::string others[] = {
+        head + "\t<ct>01</ct>\n" + oneGroup + "</kiv>\n",                  // count with a leading zero
+        head + "\t<ct>2</ct>\n" + oneGroup + "</kiv>\n",                   // a group announced but missing
+        head + "\t<ct>1</ct>\n" + oneGroup + "</kiv>\n<!-- -->",           // something after the root
+        head + "\t<ct>1</ct>\n" + oneGroup + "</kiv>",                      // no final line end
+        "<?xml version=\"1.0\"?>\r\n<kiv>\r\n\t<ct>0</ct>\r\n</kiv>\r\n",     // carriage returns
+        "<kiv><ct>1</ct><p0><ct>1</ct><i0>a</i0></p0></kiv>",               // no layout
+        head + "\t<ct>1</ct>\n\t<p0>\n\t\t<ct>1</ct>\n\t\t<i0>a</i1>\n\t</p0>\n</kiv>\n", // wrong closing tag
+        head + "\t<ct>4294967296</ct>\n</kiv>\n",                            // count beyond 32 bits
+        head + "\t<ct>1</ct>\n\t<p0>\n\t\t<ct>1</ct>\n\t\t<i0>a",             // cut short
+        "",
+    };
+    bodies.insert(bodies.end(), std::begin(others), std::end(others));
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body);
+        ParamGroups canonical = Groups({ { "stale" } });
+        EXPECT_FALSE(CXmlProcessor::ParseCanonical(body.c_str(), canonical));
+        EXPECT_TRUE(canonical.empty());
+        ParamGroups parsed, document;
+        EXPECT_EQ(CXmlProcessor::ParseDocument(body.c_str(), document), CXmlProcessor::Parse(body.c_str(), parsed));
+        EXPECT_EQ(Plain(document), Plain(parsed));
+    }
+}
+
 // ------------------------------------------------------------- round trips
 
 TEST(XmlProcessorRoundTrip, EveryItemComesBackUnchanged)
