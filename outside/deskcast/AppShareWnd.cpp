@@ -5,25 +5,14 @@
 #include <string>
 
 #include "AppShareCore.h"
+#include "StandInWindow.h"
 #include "AppShareWnd.h"
 
 namespace {
 
-const wchar_t kClassName[] = L"DeskcastAppShare";
 const wchar_t kFrameClassName[] = L"DeskcastFrame";
-const UINT WM_DESKCAST_REFRESH = WM_APP + 1;
 const uint16_t kShareWidth = 160;
 const uint16_t kShareHeight = 120;
-
-std::wstring Wide(const std::string& ansi)
-{
-  if (ansi.empty())
-    return std::wstring();
-  const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &out[0], n);
-  return out;
-}
 
 // A 16-bit 5-6-5 top-down bitmap description for the frame's pixels.
 struct Bitmap565
@@ -74,24 +63,15 @@ bool CaptureDesktop(std::vector<uint16_t>& pixels)
   return ok;
 }
 
-class CAppShareModule : public CAppShare
+class CAppShareModule : public CAppShare, private standin::CStandInWindow
 {
 public:
-  CAppShareModule() : m_hwnd(nullptr) {}
-  ~CAppShareModule() override
+  bool Create()
   {
-    if (m_hwnd != nullptr)
-      DestroyWindow(m_hwnd);
+    return CStandInWindow::Create(L"DeskcastAppShare", L"桌面共享", 560, 300);
   }
 
-  bool Create(HINSTANCE instance)
-  {
-    m_hwnd = CreateWindowExW(0, kClassName, L"桌面共享", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                             CW_USEDEFAULT, CW_USEDEFAULT, 560, 300, nullptr, nullptr, instance, this);
-    return m_hwnd != nullptr;
-  }
-
-  KIVWindowHandle GetWindowHandle() override { return m_hwnd; }
+  KIVWindowHandle GetWindowHandle() override { return Handle(); }
   void SetLocalId(int memberId) override { m_core.SetLocalId(memberId); Refresh(); }
   void SetOperateRight(bool granted) override { m_core.SetOperateRight(granted); Refresh(); }
   void ReceiveAction(const void* body, int length) override
@@ -111,44 +91,6 @@ public:
   void SetShowExtraInfo(bool show) override { m_core.SetShowExtraInfo(show); Refresh(); }
   void SetCallback(CAppShareCallback* callback) override { m_core.SetCallback(callback); Refresh(); }
 
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-  {
-    if (msg == WM_NCCREATE) {
-      auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<CAppShareModule*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self == nullptr)
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    switch (msg) {
-      case WM_CREATE:
-        self->m_hwnd = hwnd;
-        self->CreateControls();
-        return 0;
-      case WM_SIZE:
-        self->Layout(LOWORD(lParam), HIWORD(lParam));
-        return 0;
-      case WM_DESKCAST_REFRESH:
-        self->Fill();
-        return 0;
-      case WM_COMMAND:
-        if (LOWORD(wParam) == IDC_DESKCAST_SHARE && HIWORD(wParam) == BN_CLICKED) {
-          std::vector<uint16_t> pixels;
-          if (CaptureDesktop(pixels))
-            self->m_core.ShareFrame(kShareWidth, kShareHeight, pixels);
-          self->Fill();
-        }
-        return 0;
-      case WM_NCDESTROY:
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->m_hwnd = nullptr;
-        break;
-      default:
-        break;
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-  }
-
   // The frame area: paints the frame shown, scaled to the area.
   static LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
   {
@@ -158,8 +100,8 @@ public:
     HDC dc = BeginPaint(hwnd, &ps);
     RECT area;
     GetClientRect(hwnd, &area);
-    auto* self = reinterpret_cast<CAppShareModule*>(
-        GetWindowLongPtrW(GetParent(hwnd), GWLP_USERDATA));
+    auto* window = reinterpret_cast<standin::CStandInWindow*>(GetWindowLongPtrW(GetParent(hwnd), GWLP_USERDATA));
+    auto* self = static_cast<CAppShareModule*>(window);
     CDeskFrame frame;
     if (self != nullptr && self->m_core.GetFrame(frame)) {
       Bitmap565 info = Describe565(frame.width, frame.height);
@@ -175,37 +117,28 @@ public:
   }
 
 private:
-  void Refresh()
+  void OnCreate() override
   {
-    if (m_hwnd != nullptr)
-      PostMessageW(m_hwnd, WM_DESKCAST_REFRESH, 0, 0);
-  }
-
-  HWND Item(int id) const { return GetDlgItem(m_hwnd, id); }
-
-  void CreateControls()
-  {
-    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(m_hwnd, GWLP_HINSTANCE));
-    HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    struct ControlDef { const wchar_t* cls; const wchar_t* text; DWORD style; int id; };
-    const ControlDef controls[] = {
+    const standin::ControlDef controls[] = {
       { kFrameClassName, L"", WS_BORDER, IDC_DESKCAST_FRAME },
       { L"LISTBOX", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, IDC_DESKCAST_LOG },
       { L"BUTTON", L"共享桌面", BS_PUSHBUTTON, IDC_DESKCAST_SHARE },
       { L"STATIC", L"", SS_LEFT, IDC_DESKCAST_FROM },
     };
-    for (const ControlDef& s : controls) {
-      HWND child = CreateWindowExW(0, s.cls, s.text, WS_CHILD | WS_VISIBLE | s.style, 0, 0, 10, 10,
-                                   m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)),
-                                   instance, nullptr);
-      SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    }
-    RECT client;
-    GetClientRect(m_hwnd, &client);
-    Layout(client.right, client.bottom);
+    CreateControls(controls, sizeof(controls) / sizeof(controls[0]));
   }
 
-  void Layout(int width, int height)
+  void OnCommand(int id, int code) override
+  {
+    if (id == IDC_DESKCAST_SHARE && code == BN_CLICKED) {
+      std::vector<uint16_t> pixels;
+      if (CaptureDesktop(pixels))
+        m_core.ShareFrame(kShareWidth, kShareHeight, pixels);
+      Fill();
+    }
+  }
+
+  void Layout(int width, int height) override
   {
     const int margin = 6, row = 24, frameWidth = 2 * kShareWidth, frameHeight = 2 * kShareHeight;
     MoveWindow(Item(IDC_DESKCAST_FRAME), margin, margin, frameWidth, frameHeight, TRUE);
@@ -216,7 +149,7 @@ private:
                frameWidth - margin - 100, row - 4, TRUE);
   }
 
-  void Fill()
+  void Fill() override
   {
     CDeskFrame frame;
     const bool shown = m_core.GetFrame(frame);
@@ -224,63 +157,36 @@ private:
     SetWindowTextW(Item(IDC_DESKCAST_FROM), from.c_str());
     InvalidateRect(Item(IDC_DESKCAST_FRAME), nullptr, FALSE);
 
-    HWND log = Item(IDC_DESKCAST_LOG);
-    const std::vector<std::string> lines = m_core.GetLog();
-    const LRESULT count = SendMessageW(log, LB_GETCOUNT, 0, 0);
-    for (size_t i = static_cast<size_t>(count < 0 ? 0 : count); i < lines.size(); ++i)
-      SendMessageW(log, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(lines[i]).c_str()));
-    SendMessageW(log, LB_SETTOPINDEX, lines.empty() ? 0 : lines.size() - 1, 0);
+    AppendLog(IDC_DESKCAST_LOG, m_core.GetLog());
   }
 
-  HWND m_hwnd;
   CAppShareCore m_core;
 };
 
-HINSTANCE g_instance = nullptr;
-
-bool RegisterOnce()
+// The frame area's class, registered the first time a module is made.
+bool RegisterFrameClass()
 {
+  HINSTANCE instance = standin::ThisModule();
   WNDCLASSEXW wc = {};
   wc.cbSize = sizeof(wc);
-  if (!GetClassInfoExW(g_instance, kFrameClassName, &wc)) {
-    wc.lpfnWndProc = &CAppShareModule::FrameProc;
-    wc.hInstance = g_instance;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = kFrameClassName;
-    if (RegisterClassExW(&wc) == 0)
-      return false;
-  }
-  wc = WNDCLASSEXW();
-  wc.cbSize = sizeof(wc);
-  if (GetClassInfoExW(g_instance, kClassName, &wc))
+  if (GetClassInfoExW(instance, kFrameClassName, &wc))
     return true;
-  wc.lpfnWndProc = &CAppShareModule::WndProc;
-  wc.hInstance = g_instance;
+  wc.lpfnWndProc = &CAppShareModule::FrameProc;
+  wc.hInstance = instance;
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kClassName;
+  wc.lpszClassName = kFrameClassName;
   return RegisterClassExW(&wc) != 0;
 }
 
 } // namespace
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
-{
-  if (reason == DLL_PROCESS_ATTACH)
-    g_instance = instance;
-  return TRUE;
-}
-
 extern "C" {
 
 DESKCAST_API CAppShare* KIV_CreateAppSharer()
 {
-  if (!RegisterOnce())
+  if (!RegisterFrameClass())
     return nullptr;
-  std::unique_ptr<CAppShareModule> module(new (std::nothrow) CAppShareModule);
-  if (!module || !module->Create(g_instance))
-    return nullptr;
-  return module.release();
+  return standin::MakeModule<CAppShareModule>();
 }
 
 DESKCAST_API void KIV_DestoryAppSharer(CAppShare* module)

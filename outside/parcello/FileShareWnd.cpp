@@ -5,22 +5,12 @@
 #include <string>
 
 #include "FileShareCore.h"
+#include "StandInWindow.h"
 #include "FileShareWnd.h"
 
 namespace {
 
-const wchar_t kClassName[] = L"ParcelloFileShare";
-const UINT WM_PARCELLO_REFRESH = WM_APP + 1;
-
-std::wstring Wide(const std::string& ansi)
-{
-  if (ansi.empty())
-    return std::wstring();
-  const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &out[0], n);
-  return out;
-}
+using standin::Wide;
 
 // The part of an ANSI path after its last backslash, two-byte characters
 // kept whole.
@@ -38,24 +28,15 @@ std::string BareName(const std::string& path)
   return path.substr(start);
 }
 
-class CFileShareModule : public CFileShare
+class CFileShareModule : public CFileShare, private standin::CStandInWindow
 {
 public:
-  CFileShareModule() : m_hwnd(nullptr) {}
-  ~CFileShareModule() override
+  bool Create()
   {
-    if (m_hwnd != nullptr)
-      DestroyWindow(m_hwnd);
+    return CStandInWindow::Create(L"ParcelloFileShare", L"文件共享", 520, 360);
   }
 
-  bool Create(HINSTANCE instance)
-  {
-    m_hwnd = CreateWindowExW(0, kClassName, L"文件共享", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                             CW_USEDEFAULT, CW_USEDEFAULT, 520, 360, nullptr, nullptr, instance, this);
-    return m_hwnd != nullptr;
-  }
-
-  KIVWindowHandle GetWindowHandle() override { return m_hwnd; }
+  KIVWindowHandle GetWindowHandle() override { return Handle(); }
   void SetLocalId(int memberId) override { m_core.SetLocalId(memberId); Refresh(); }
   void AllowFileTransfer(int value) override { m_core.AllowFileTransfer(value); Refresh(); }
   void OnFileInformation(FileTransferInfo info, const char* senderName) override
@@ -83,76 +64,28 @@ public:
   void SetOperateRight(bool granted) override { m_core.SetOperateRight(granted); Refresh(); }
   void SetCallback(CFileShareCallback* callback) override { m_core.SetCallback(callback); Refresh(); }
 
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-  {
-    if (msg == WM_NCCREATE) {
-      auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<CFileShareModule*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self == nullptr)
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    switch (msg) {
-      case WM_CREATE:
-        self->m_hwnd = hwnd;
-        self->CreateControls();
-        return 0;
-      case WM_SIZE:
-        self->Layout(LOWORD(lParam), HIWORD(lParam));
-        return 0;
-      case WM_PARCELLO_REFRESH:
-        self->Fill();
-        return 0;
-      case WM_COMMAND:
-        if (LOWORD(wParam) == IDC_PARCELLO_OFFER && HIWORD(wParam) == BN_CLICKED)
-          self->Offer();
-        else if (LOWORD(wParam) == IDC_PARCELLO_ACCEPT && HIWORD(wParam) == BN_CLICKED)
-          self->AcceptSelected();
-        return 0;
-      case WM_NCDESTROY:
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->m_hwnd = nullptr;
-        break;
-      default:
-        break;
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-  }
-
 private:
-  // The engine's threads change the core; the window redraws on its own.
-  void Refresh()
+  void OnCreate() override
   {
-    if (m_hwnd != nullptr)
-      PostMessageW(m_hwnd, WM_PARCELLO_REFRESH, 0, 0);
-  }
-
-  HWND Item(int id) const { return GetDlgItem(m_hwnd, id); }
-
-  void CreateControls()
-  {
-    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(m_hwnd, GWLP_HINSTANCE));
-    HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    struct ControlDef { const wchar_t* cls; const wchar_t* text; DWORD style; int id; };
-    const ControlDef controls[] = {
+    const standin::ControlDef controls[] = {
       { L"LISTBOX", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, IDC_PARCELLO_FILES },
       { L"LISTBOX", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, IDC_PARCELLO_LOG },
       { L"EDIT", L"", WS_BORDER | ES_AUTOHSCROLL, IDC_PARCELLO_PATH },
       { L"BUTTON", L"共享给所有人", BS_PUSHBUTTON, IDC_PARCELLO_OFFER },
       { L"BUTTON", L"接收所选文件", BS_PUSHBUTTON, IDC_PARCELLO_ACCEPT },
     };
-    for (const ControlDef& s : controls) {
-      HWND child = CreateWindowExW(0, s.cls, s.text, WS_CHILD | WS_VISIBLE | s.style, 0, 0, 10, 10,
-                                   m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)),
-                                   instance, nullptr);
-      SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    }
-    RECT client;
-    GetClientRect(m_hwnd, &client);
-    Layout(client.right, client.bottom);
+    CreateControls(controls, sizeof(controls) / sizeof(controls[0]));
   }
 
-  void Layout(int width, int height)
+  void OnCommand(int id, int code) override
+  {
+    if (id == IDC_PARCELLO_OFFER && code == BN_CLICKED)
+      Offer();
+    else if (id == IDC_PARCELLO_ACCEPT && code == BN_CLICKED)
+      AcceptSelected();
+  }
+
+  void Layout(int width, int height) override
   {
     const int margin = 6, row = 24, button = 110;
     const int listHeight = (height - 3 * margin - row) / 2 - margin;
@@ -164,7 +97,7 @@ private:
     MoveWindow(Item(IDC_PARCELLO_ACCEPT), width - margin - button, y, button, row, TRUE);
   }
 
-  void Fill()
+  void Fill() override
   {
     HWND files = Item(IDC_PARCELLO_FILES);
     const LRESULT selected = SendMessageW(files, LB_GETCURSEL, 0, 0);
@@ -176,12 +109,7 @@ private:
     SendMessageW(files, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(files, nullptr, TRUE);
 
-    HWND log = Item(IDC_PARCELLO_LOG);
-    const std::vector<std::string> lines = m_core.GetLog();
-    const LRESULT shown = SendMessageW(log, LB_GETCOUNT, 0, 0);
-    for (size_t i = static_cast<size_t>(shown < 0 ? 0 : shown); i < lines.size(); ++i)
-      SendMessageW(log, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(lines[i]).c_str()));
-    SendMessageW(log, LB_SETTOPINDEX, lines.empty() ? 0 : lines.size() - 1, 0);
+    AppendLog(IDC_PARCELLO_LOG, m_core.GetLog());
   }
 
   void Offer()
@@ -204,45 +132,16 @@ private:
     Fill();
   }
 
-  HWND m_hwnd;
   CFileShareCore m_core;
 };
 
-HINSTANCE g_instance = nullptr;
-
-bool RegisterOnce()
-{
-  WNDCLASSEXW wc = {};
-  wc.cbSize = sizeof(wc);
-  if (GetClassInfoExW(g_instance, kClassName, &wc))
-    return true;
-  wc.lpfnWndProc = &CFileShareModule::WndProc;
-  wc.hInstance = g_instance;
-  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kClassName;
-  return RegisterClassExW(&wc) != 0;
-}
-
 } // namespace
-
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
-{
-  if (reason == DLL_PROCESS_ATTACH)
-    g_instance = instance;
-  return TRUE;
-}
 
 extern "C" {
 
 PARCELLO_API CFileShare* KIV_CreateFileShare()
 {
-  if (!RegisterOnce())
-    return nullptr;
-  std::unique_ptr<CFileShareModule> module(new (std::nothrow) CFileShareModule);
-  if (!module || !module->Create(g_instance))
-    return nullptr;
-  return module.release();
+  return standin::MakeModule<CFileShareModule>();
 }
 
 PARCELLO_API void KIV_DestoryFileShare(CFileShare* module)
