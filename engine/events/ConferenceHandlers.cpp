@@ -261,23 +261,29 @@ void CKIVProtocolImpl::HandleVoiceRequest(const CMsgBuf& msg)
   if (!ReadGroups(msg, 3, "HandleVoiceRequest(), -> invalid xml format!",
                   "HandleVoiceRequest(), -> invalid parameters!", groups))
     return;
-  if (!HoldsChair(*m_pConnectionMgr, m_chairmanId))
-    return;  // only the chairman grants the right
-  const int memberId = ItemNumber(groups[0][0]);
-  // A request is kept only for a member of the conference: the list must
-  // hold nobody the chairman could not grant the right to.
+  int memberId = 0;
   MemberRecord member;
-  if (!m_pMemberMgr->GetMember(memberId, &member))
+  if (!KeepRightRequest(groups, m_speakingRequests, memberId, member))
     return;
-  {
-    PWaitAndSignal lock(m_requestsMutex);
-    if (std::find(m_speakingRequests.begin(), m_speakingRequests.end(), memberId) !=
-        m_speakingRequests.end())
-      return;
-    m_speakingRequests.push_back(memberId);
-  }
   if (CMCUCallback* sink = m_pMCUCallback)
     sink->OnApplyForSpeaking(member.name, memberId);
+}
+
+bool CKIVProtocolImpl::KeepRightRequest(const ParamGroups& groups, std::list<int>& requests, int& memberId,
+                                        MemberRecord& member)
+{
+  if (!HoldsChair(*m_pConnectionMgr, m_chairmanId))
+    return false;  // only the chairman grants a right
+  memberId = ItemNumber(groups[0][0]);
+  // A request is kept only for a member of the conference: the list must
+  // hold nobody the chairman could not grant the right to.
+  if (!m_pMemberMgr->GetMember(memberId, &member))
+    return false;
+  PWaitAndSignal lock(m_requestsMutex);
+  if (std::find(requests.begin(), requests.end(), memberId) != requests.end())
+    return false;
+  requests.push_back(memberId);
+  return true;
 }
 
 // ---------------------------------------------------------------------------

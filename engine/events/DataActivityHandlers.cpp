@@ -170,20 +170,10 @@ void CKIVProtocolImpl::HandleApplyDataOperationRightMessage(const CMsgBuf& msg)
   if (!ReadGroups(msg, 1, "HandleApplyDataOperationRightMessage() -> invalid xml format",
                   "HandleApplyDataOperationRightMessage() -> invalid parameters!", groups))
     return;
-  if (!HoldsChair(*m_pConnectionMgr, m_chairmanId))
-    return;  // only the chairman grants the right
-  const int memberId = ItemNumber(groups[0][0]);
-  // A request is kept only for a member of the conference.
+  int memberId = 0;
   MemberRecord member;
-  if (!m_pMemberMgr->GetMember(memberId, &member))
+  if (!KeepRightRequest(groups, m_dataRightRequests, memberId, member))
     return;
-  {
-    PWaitAndSignal lock(m_requestsMutex);
-    if (std::find(m_dataRightRequests.begin(), m_dataRightRequests.end(), memberId) !=
-        m_dataRightRequests.end())
-      return;
-    m_dataRightRequests.push_back(memberId);
-  }
   if (CMCUCallback* sink = m_pMCUCallback)
     sink->OnApplyDataOperationRight(member.name, memberId);
 }

@@ -409,6 +409,10 @@ protected:
 
   // --- Conference event handlers (ConferenceHandlers) -------------------------
   void HandleVoiceRequest(const CMsgBuf& msg);
+  // A member's request for a right, seen by the chairman: kept in `requests`
+  // once, for a member of the conference only; true with the member's id and
+  // record when it is new and the chairman is to be told.
+  bool KeepRightRequest(const ParamGroups& groups, std::list<int>& requests, int& memberId, MemberRecord& member);
   void HandleApplyForChairmanResponseMessage(const CMsgBuf& msg);
   void HandleChairmanSyncActionMessage(const CMsgBuf& msg);
   void HandleUpdateMemberListMessage(const CMsgBuf& msg);
