@@ -1,37 +1,13 @@
 #include "FileReceiver.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "FileTransferWire.h"
 
-namespace {
-
-#ifdef _WIN32
-const char kSeparator = '\\';
-#else
-const char kSeparator = '/';
-#endif
-
-uint64_t SteadyMilliseconds()
-{
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
-}
-
-PString WithSeparator(const PString& folder)
-{
-  const char last = folder[folder.GetLength() - 1];
-  return last == '\\' || last == '/' ? folder : folder + kSeparator;
-}
-
-} // namespace
-
 CFileReceiver::CFileReceiver(CFileReceiverHost& host, Clock clock)
   : m_host(host),
-    m_clock(clock ? clock : Clock(&SteadyMilliseconds)),
+    m_clock(clock ? clock : Clock(&CFileTransferWire::SteadyMilliseconds)),
     m_active(false),
     m_received(0),
     m_progressClockStarted(false),
@@ -48,7 +24,7 @@ CFileReceiver::~CFileReceiver()
 
 std::string CFileReceiver::UniqueName(const PString& folder, const std::string& name)
 {
-  const PString base = WithSeparator(folder);
+  const PString base = CFileTransferWire::FolderPrefix(folder);
   if (!PFile::Exists(PFilePath(base + name.c_str())))
     return name;
   const size_t dot = name.rfind('.');
@@ -86,13 +62,13 @@ bool CFileReceiver::StartReceivedFile(const FileTransferInfo& info, uint32_t env
     if (folder.IsEmpty())
       refusal = "no folder is set for it";
     else if (info.kind == 0)
-      folder = WithSeparator(folder) + PString(static_cast<unsigned>(info.senderId & 0xFFFF));
+      folder = CFileTransferWire::FolderPrefix(folder) + PString(static_cast<unsigned>(info.senderId & 0xFFFF));
     if (refusal == nullptr && !PDirectory::Create(folder))
       refusal = "its folder cannot be created";
   }
 
   if (refusal == nullptr) {
-    m_folder = WithSeparator(folder);
+    m_folder = CFileTransferWire::FolderPrefix(folder);
     for (int n = 0; n < MaxUniqueNameTries && !m_file.IsOpen(); ++n) {
       m_tempPath = PFilePath(m_folder + psprintf("~kiv%08x_%08x_%d.part", info.transferId,
                                                  info.senderId, n));

@@ -1,7 +1,6 @@
 #include "FileSender.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -9,35 +8,10 @@
 #include "MessageCatalogue.h"
 #include "MsgWrapper.h"
 
-namespace {
-
-#ifdef _WIN32
-const char kSeparator = '\\';
-#else
-const char kSeparator = '/';
-#endif
-
-uint64_t SteadyMilliseconds()
-{
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
-}
-
-PString WithSeparator(const PString& folder)
-{
-  if (folder.IsEmpty())
-    return folder;
-  const char last = folder[folder.GetLength() - 1];
-  return last == '\\' || last == '/' ? folder : folder + kSeparator;
-}
-
-} // namespace
-
 CFileSender::CFileSender(CFileChannel& channel, CFileSenderHost& host, Clock clock)
   : m_channel(channel),
     m_host(host),
-    m_clock(clock ? clock : Clock(&SteadyMilliseconds)),
+    m_clock(clock ? clock : Clock(&CFileTransferWire::SteadyMilliseconds)),
     m_list(channel),
     m_woken(false)
 {
@@ -78,8 +52,9 @@ PString CFileSender::BareFileName(const char* path)
 PString CFileSender::PageImagePath(const PString& printFolder, uint32_t memberId,
                                    const char* name)
 {
-  return WithSeparator(printFolder) + PString(static_cast<unsigned>(memberId & 0xFFFF)) +
-         kSeparator + BareFileName(name);
+  const PString memberFolder =
+      CFileTransferWire::FolderPrefix(printFolder) + PString(static_cast<unsigned>(memberId & 0xFFFF));
+  return CFileTransferWire::FolderPrefix(memberFolder) + BareFileName(name);
 }
 
 void CFileSender::RunFileSender(const std::atomic<bool>& running)
@@ -214,10 +189,10 @@ void CFileSender::Wait(unsigned ms, const std::atomic<bool>& running)
 {
   // Slices short enough that a stopping thread ends promptly even though
   // its stop does not reach this wait.
-  const uint64_t until = SteadyMilliseconds() + ms;
+  const uint64_t until = CFileTransferWire::SteadyMilliseconds() + ms;
   std::unique_lock<std::mutex> lock(m_wakeMutex);
   while (!m_woken && running) {
-    const uint64_t now = SteadyMilliseconds();
+    const uint64_t now = CFileTransferWire::SteadyMilliseconds();
     if (now >= until)
       break;
     m_wakeSignal.wait_for(lock, std::chrono::milliseconds(std::min<uint64_t>(until - now, 50)));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 
 ParamGroups CFileTransferWire::BuildStartItems(const FileTransferInfo& info)
@@ -137,4 +138,24 @@ bool CFileTransferWire::ConfineReceivedName(const char* name, std::string& out,
     return false;
   out = bare;
   return true;
+}
+
+PString CFileTransferWire::FolderPrefix(const PString& folder)
+{
+#ifdef _WIN32
+  const char separator = '\\';
+#else
+  const char separator = '/';
+#endif
+  if (folder.IsEmpty())
+    return folder;
+  const char last = folder[folder.GetLength() - 1];
+  return last == '\\' || last == '/' ? folder : folder + separator;
+}
+
+uint64_t CFileTransferWire::SteadyMilliseconds()
+{
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
 }

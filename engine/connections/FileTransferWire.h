@@ -51,6 +51,14 @@ public:
   static bool ConfineReceivedName(const char* name, std::string& out,
                                   LeadByteTest isLeadByte = &IsCp936LeadByte);
 
+  // A folder as the start of the paths in it: with a separator at its end
+  // ('\\' or '/' as it has, else this system's own); empty stays empty.
+  static PString FolderPrefix(const PString& folder);
+
+  // The sender's and receiver's clock unless a test gives its own:
+  // milliseconds of the steady clock.
+  static uint64_t SteadyMilliseconds();
+
   // Writes the 8-byte packet header into out (at least 8 bytes).
   static void EncodePacketHeader(uint32_t transferId, uint32_t senderId, unsigned char* out);
   // Splits a packet body. False when it is shorter than the header; the

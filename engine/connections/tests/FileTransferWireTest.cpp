@@ -66,4 +66,24 @@ TEST(FileTransferWireTest, BareNamesKeepTwoByteCharactersWhole)
   EXPECT_EQ(CFileTransferWire::BareName("plain"), "plain");
 }
 
+TEST(FileTransferWireTest, FolderPrefixEndsInOneSeparatorAndLeavesNoFolderEmpty)
+{
+#ifdef _WIN32
+  const std::string own = "\\";
+#else
+  const std::string own = "/";
+#endif
+  const struct { const char* folder; std::string prefix; } cases[] = {
+    { "", "" },
+    { "C:\\Files", "C:\\Files" + own },
+    { "C:\\Files\\", "C:\\Files\\" },
+    { "share/in", "share/in" + own },
+    { "share/in/", "share/in/" },
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(c.prefix, std::string(CFileTransferWire::FolderPrefix(PString(c.folder)).GetPointer()));
+  }
+}
+
 } // namespace
