@@ -8,6 +8,7 @@
 #include "KivSimVideo.h"
 #include "PatternReader.h"
 #include "Screenshot.h"
+#include "WindowPixels.h"
 #include "VideoEngine.h"
 
 #include <windows.h>
@@ -47,30 +48,7 @@ struct VideoWindow
   // The client area as the screen shows it (rows of blue, green, red, unused).
   std::vector<uint8_t> Pixels(int* width, int* height) const
   {
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    *width = rc.right;
-    *height = rc.bottom;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = rc.right;
-    info.bmiHeader.biHeight = -rc.bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = GetDC(hwnd);
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, section);
-    BitBlt(memory, 0, 0, rc.right, rc.bottom, dc, 0, 0, SRCCOPY);
-    GdiFlush();
-    std::vector<uint8_t> out(static_cast<uint8_t*>(bits),
-                             static_cast<uint8_t*>(bits) + size_t(rc.right) * rc.bottom * 4);
-    SelectObject(memory, old);
-    DeleteObject(section);
-    DeleteDC(memory);
-    ReleaseDC(hwnd, dc);
-    return out;
+    return kivtest::ClientPixels(hwnd, width, height);
   }
 
   lumatrix::PatternCode Code() const

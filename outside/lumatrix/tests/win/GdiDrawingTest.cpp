@@ -6,6 +6,7 @@
 #include "PatternReader.h"
 #include "Platform.h"
 #include "TestPattern.h"
+#include "WindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -64,32 +65,7 @@ struct TestWindow
   ~TestWindow() { DestroyWindow(hwnd); }
 
   // The window's client area as the screen shows it.
-  Bytes Pixels(int* width, int* height)
-  {
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    *width = rc.right;
-    *height = rc.bottom;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = rc.right;
-    info.bmiHeader.biHeight = -rc.bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = GetDC(hwnd);
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, section);
-    BitBlt(memory, 0, 0, rc.right, rc.bottom, dc, 0, 0, SRCCOPY);
-    GdiFlush();
-    Bytes out(static_cast<uint8_t*>(bits), static_cast<uint8_t*>(bits) + rc.right * rc.bottom * 4);
-    SelectObject(memory, old);
-    DeleteObject(section);
-    DeleteDC(memory);
-    ReleaseDC(hwnd, dc);
-    return out;
-  }
+  Bytes Pixels(int* width, int* height) { return kivtest::ClientPixels(hwnd, width, height); }
 };
 
 // The window's thread (this one) pumps no message while another thread

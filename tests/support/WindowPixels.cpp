@@ -1,0 +1,37 @@
+#include "WindowPixels.h"
+
+namespace kivtest {
+
+std::vector<uint8_t> ClientPixels(HWND hwnd, int* width, int* height)
+{
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  *width = rc.right;
+  *height = rc.bottom;
+  std::vector<uint8_t> out;
+  if (rc.right <= 0 || rc.bottom <= 0)
+    return out;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = rc.right;
+  info.bmiHeader.biHeight = -rc.bottom;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = GetDC(hwnd);
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (section != nullptr && bits != nullptr) {
+    HGDIOBJ old = SelectObject(memory, section);
+    BitBlt(memory, 0, 0, rc.right, rc.bottom, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    out.assign(static_cast<uint8_t*>(bits), static_cast<uint8_t*>(bits) + size_t(rc.right) * rc.bottom * 4);
+    SelectObject(memory, old);
+    DeleteObject(section);
+  }
+  DeleteDC(memory);
+  ReleaseDC(hwnd, dc);
+  return out;
+}
+
+}  // namespace kivtest
