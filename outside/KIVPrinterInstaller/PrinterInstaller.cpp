@@ -1,15 +1,18 @@
-// The stand-in installs the queue on the PostScript driver that Wine ships,
-// which needs no files of ours; the driver folder must exist all the same,
-// as the real driver's files would come from it.
+// The stand-in installs the queue on the PostScript driver that Wine ships;
+// the driver folder holds the printer's description ("KIVVP.PPD"), which
+// goes to the spooler's driver directory.
 #include "KIVPrinterInstaller.h"
 
 #include <windows.h>
 #include <winspool.h>
 
+#include <string>
+
 namespace {
 
 const wchar_t kPrinter[] = L"Vezadar Ororevu4.0";
-const wchar_t kDriver[] = L"Wine PostScript Driver";
+const wchar_t kDriver[] = L"KIV Virtual Printer Driver";
+const wchar_t kDescription[] = L"KIVVP.PPD";
 
 bool DriverInstalled()
 {
@@ -35,8 +38,12 @@ int Install(const wchar_t* driverFolder)
 {
   if (!driverFolder)
     return 0;
-  const DWORD attributes = GetFileAttributesW(driverFolder);
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+  wchar_t target[MAX_PATH] = {};
+  DWORD needed = 0;
+  if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(target), sizeof(target), &needed))
+    return 0;
+  const std::wstring source = std::wstring(driverFolder) + L"\\" + kDescription;
+  if (!CopyFileW(source.c_str(), (std::wstring(target) + L"\\" + kDescription).c_str(), FALSE))
     return 0;
   if (!DriverInstalled())
   {
@@ -44,7 +51,7 @@ int Install(const wchar_t* driverFolder)
     driver.cVersion = 3;
     driver.pName = const_cast<wchar_t*>(kDriver);
     driver.pDriverPath = const_cast<wchar_t*>(L"wineps.drv");
-    driver.pDataFile = const_cast<wchar_t*>(L"generic.ppd");
+    driver.pDataFile = const_cast<wchar_t*>(kDescription);
     driver.pConfigFile = const_cast<wchar_t*>(L"wineps.drv");
     if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&driver)))
       return 0;

@@ -31,7 +31,7 @@ bool ReadClassValue(const std::wstring& key, std::wstring* value)
 {
   wchar_t buffer[1024] = {};
   DWORD size = sizeof(buffer);
-  if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr, buffer,
+  if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, buffer,
                    &size) != ERROR_SUCCESS)
     return false;
   if (value)
@@ -116,7 +116,7 @@ int CheckOpenCommand(const wchar_t* path)
     PyLog("PYLOG : Get file type fail!\n");
     return kNoProgram;
   }
-  if (!ReadClassValue(type + L"\\Shell\\Open\\Command\\", nullptr))
+  if (!ReadClassValue(type + L"\\Shell\\Open\\Command", nullptr))
   {
     PyLog("PYLOG : Get open command fail!\n");
     return kNoProgram;
@@ -126,7 +126,7 @@ int CheckOpenCommand(const wchar_t* path)
   const docname::Backend backend = docname::BackendFor(extension);
   const bool office = backend == docname::Backend::Workbook || backend == docname::Backend::Word ||
                       backend == docname::Backend::Presentation;
-  if (!office && !ReadClassValue(type + L"\\Shell\\Print\\Command\\", nullptr))
+  if (!office && !ReadClassValue(type + L"\\Shell\\Print\\Command", nullptr))
   {
     PyLog("PYLOG : Get print command fail!\n");
     return kNoProgram;

@@ -31,7 +31,8 @@ PRINTER_INFO_2W* Level2(std::vector<BYTE>& buffer)
 // keeps none (`ownMode` then holds it).
 DEVMODEW* DeviceMode(HANDLE printer, PRINTER_INFO_2W* info, std::vector<BYTE>* ownMode)
 {
-  if (info->pDevMode)
+  // A queue that was never set up may hand out a mode that names no field.
+  if (info->pDevMode && info->pDevMode->dmSize != 0 && info->pDevMode->dmFields != 0)
     return info->pDevMode;
   const LONG size = Spooler().DocumentProperties(nullptr, printer, info->pPrinterName, nullptr, nullptr, 0);
   if (size <= 0)
