@@ -145,7 +145,8 @@ public:
   {
     if (m_app)
     {
-      Automation(Call::Method, nullptr, m_app, L"Quit");
+      VARIANT save = Int(0);
+      Automation(Call::Method, nullptr, m_app, L"Quit", m_quitWithoutSaving ? 1 : 0, &save);
       m_app->Release();
     }
     if (m_com)
@@ -154,8 +155,11 @@ public:
   COfficeApp(const COfficeApp&) = delete;
   COfficeApp& operator=(const COfficeApp&) = delete;
   IDispatch* Get() const { return m_app; }
+  // Quit with SaveChanges 0 (the word processor asks otherwise).
+  void QuitWithoutSaving() { m_quitWithoutSaving = true; }
 
 private:
+  bool m_quitWithoutSaving = false;
   bool m_com = false;
   IDispatch* m_app = nullptr;
 };
@@ -248,10 +252,18 @@ PrintOutcome PrintWordDocument(const wchar_t* path, size_t freeRecords)
     PyLog("PYLOG : Get word fail!\n");
     return outcome;
   }
+  word.QuitWithoutSaving();
   Var version, documents, document;
-  if (FAILED(Get(word.Get(), L"Version", version)) || FAILED(Put(word.Get(), L"Visible", Bool(false))) ||
-      FAILED(Put(word.Get(), L"DisplayAlerts", Int(0))) || FAILED(Get(word.Get(), L"Documents", documents)) ||
-      FAILED(OpenReadOnly(documents.Object(), path, document)) || !document.Object())
+  if (FAILED(Get(word.Get(), L"Version", version)) || FAILED(Put(word.Get(), L"Visible", Bool(false))))
+  {
+    PyLog("PYLOG : Open word fail!\n");
+    return outcome;
+  }
+  // Hidden, a question would wait for an answer nobody can give.
+  if (FAILED(Put(word.Get(), L"DisplayAlerts", Int(0))))
+    PyLog("PYLOG : Set word alerts fail!\n");
+  if (FAILED(Get(word.Get(), L"Documents", documents)) || FAILED(OpenReadOnly(documents.Object(), path, document)) ||
+      !document.Object())
   {
     PyLog("PYLOG : Open word fail!\n");
     return outcome;
@@ -267,10 +279,8 @@ PrintOutcome PrintWordDocument(const wchar_t* path, size_t freeRecords)
     PyLogW(L"PYLOG: Get word name is %ls.\n", title.c_str());
     outcome = PrintOneJob(title, [&] { return Automation(Call::Method, nullptr, document.Object(), L"PrintOut"); });
     if (outcome.result == kFailed)
-      PyLog("PYLOG : Print word document fail!\n");
+      PyLog("PYLOG : Print doc fail!\n");
   }
-  VARIANT save = Bool(false);
-  Automation(Call::Method, nullptr, document.Object(), L"Close", 1, &save);
   PyLog("PYLOG : Print word end.\n");
   return outcome;
 }
@@ -283,7 +293,8 @@ PrintOutcome PrintPresentation(const wchar_t* path, size_t freeRecords)
     COfficeApp powerPoint(L"PowerPoint.Application");
     Var presentations, presentation, slides, count;
     // A hidden window: the presentation opens without one (WithWindow 0).
-    VARIANT args[4] = {Int(0), Missing(), Missing(), {}};
+    // Open(FileName, ReadOnly -1, Untitled 0, WithWindow 0), reversed.
+    VARIANT args[4] = {Int(0), Int(0), Int(-1), {}};
     args[3].vt = VT_BSTR;
     args[3].bstrVal = SysAllocString(path);
     const bool opened = powerPoint.Get() && SUCCEEDED(Get(powerPoint.Get(), L"Presentations", presentations)) &&
