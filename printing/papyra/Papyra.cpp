@@ -54,7 +54,9 @@ void ReclaimGoneRecords(CJobTable& table)
     if (!opened)
       return false;
     DWORD needed = 0;
-    Spooler().GetJob(printer.Get(), record.jobId, 1, nullptr, 0, &needed);
+    SetLastError(ERROR_SUCCESS);
+    if (Spooler().GetJob(printer.Get(), record.jobId, 1, nullptr, 0, &needed))
+      return false;
     return GetLastError() == ERROR_INVALID_PARAMETER;
   });
   if (freed)

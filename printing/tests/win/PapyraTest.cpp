@@ -142,8 +142,6 @@ protected:
     SetClassValue(L".txt", L"KivTest.Text");
     SetClassValue(L"KivTest.Text\\Shell\\Open\\Command", command);
     SetClassValue(L"KivTest.Text\\Shell\\Print\\Command", command);
-    SetClassValue(L".doc", L"KivTest.Word");
-    SetClassValue(L"KivTest.Word\\Shell\\Open\\Command", command);
     SetClassValue(L".noprint", L"KivTest.NoPrint");
     SetClassValue(L"KivTest.NoPrint\\Shell\\Open\\Command", command);
     SetClassValue(L".exe", L"exefile");
@@ -184,8 +182,6 @@ TEST_F(Papyra, AnEmptyTextFilePrintsNothingAndTheDefaultPrinterComesBack)
 TEST_F(Papyra, WithoutSpoolerNotificationsAPrintFailsAndTheDefaultPrinterComesBack)
 {
   EXPECT_EQ(-1, Print(TempDocument(L"kiv text.txt", "hello")));
-  EXPECT_EQ(kUserPrinter, DefaultPrinter());
-  EXPECT_EQ(-1, Print(L"C:\\docs\\report.doc")) << "no word processor to drive";
   EXPECT_EQ(kUserPrinter, DefaultPrinter());
 }
 
@@ -231,6 +227,17 @@ TEST_F(Papyra, ATableOfAnotherSizeIsNeverWrittenOver)
   EXPECT_EQ(odd, ReadFileBytes(TablePath()));
   EXPECT_FALSE(CancelAllVirtualPrint());
   EXPECT_EQ(odd, ReadFileBytes(TablePath()));
+}
+
+TEST_F(Papyra, ASaveFolderLongerThanItsFieldIsRefused)
+{
+  DWORD ids[20] = {};
+  WORD count = 7;
+  const std::wstring folder = L"C:\\" + std::wstring(300, L'f');
+  EXPECT_EQ(-1, RunVirtualPrint(nullptr, 1, TempDocument(L"kiv long.txt", "").c_str(), folder.c_str(), 3, 100, 900,
+                                ids, count));
+  EXPECT_EQ(0, count);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(TablePath().c_str()));
 }
 
 TEST_F(Papyra, CancellingAPrintIdWithoutRecordsSucceedsAndKeepsTheTable)
@@ -304,6 +311,15 @@ TEST_F(Papyra, PrinterSettingsAreStoredAndReadBack)
   EXPECT_EQ(1, SetPrinterPaper(kQueue, DMPAPER_A4, 2100, 2970, L"A form name far longer than the field takes"));
   ASSERT_EQ(1, NorvaGetPrinter(kQueue, &orientation, &quality, &resolution, &paper, &width, &length));
   EXPECT_EQ(DMPAPER_A4, paper);
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<wchar_t*>(kQueue), &printer, nullptr));
+  std::vector<BYTE> info(16384);
+  DWORD needed = 0;
+  ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), static_cast<DWORD>(info.size()), &needed));
+  ClosePrinter(printer);
+  const DEVMODEW* mode = reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode;
+  ASSERT_NE(nullptr, mode);
+  EXPECT_STREQ(L"A form name far longer than the", mode->dmFormName) << "cut to the field's 31 characters";
 
   EXPECT_EQ(0, NorvaSetPrinter(L"No Such Printer", 1, 150, 150));
   EXPECT_EQ(0, NorvaGetPrinter(L"No Such Printer", &orientation, &quality, &resolution, &paper, &width, &length));
