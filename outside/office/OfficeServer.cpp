@@ -1,0 +1,351 @@
+// KIVOfficeStandIn.exe: the word processor, the spreadsheet and the
+// presentation program as local automation servers ("Word", "Excel" or
+// "PowerPoint" on the command line, as their LocalServer32 entries give
+// it). Each answers exactly the members the print back-ends call. A
+// document is a text file describing what the program would find in it:
+//   presentation: "slides=N";
+//   workbook: one line per sheet, "sheet visible=-1 pages=0 firstrow=1
+//   rows=1 firstcol=1 cols=1 a1=text shapes=0";
+//   word document: "pages=N".
+// PrintOut prints one page per document page to the default printer.
+#include <windows.h>
+#include <objbase.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AutoObject.h"
+
+namespace {
+
+const CLSID kWordClass = {0x6a1c2e10, 0x4b7d, 0x4c3a, {0x9e, 0x51, 0x0d, 0x2b, 0x7f, 0x3a, 0x1c, 0x01}};
+const CLSID kExcelClass = {0x6a1c2e10, 0x4b7d, 0x4c3a, {0x9e, 0x51, 0x0d, 0x2b, 0x7f, 0x3a, 0x1c, 0x02}};
+const CLSID kPowerPointClass = {0x6a1c2e10, 0x4b7d, 0x4c3a, {0x9e, 0x51, 0x0d, 0x2b, 0x7f, 0x3a, 0x1c, 0x03}};
+
+using Fields = std::map<std::string, std::string>;
+
+// The document's lines, each as its "key=value" words.
+std::vector<Fields> ReadDocument(const std::wstring& path)
+{
+  std::vector<Fields> lines;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return lines;
+  std::string text(GetFileSize(file, nullptr), '\0');
+  DWORD got = 0;
+  if (!text.empty() && !ReadFile(file, &text[0], static_cast<DWORD>(text.size()), &got, nullptr))
+    got = 0;
+  text.resize(got);
+  CloseHandle(file);
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line))
+  {
+    Fields fields;
+    std::istringstream words(line);
+    std::string word;
+    while (words >> word)
+    {
+      const size_t equals = word.find('=');
+      if (equals == std::string::npos)
+        fields[word] = "";
+      else
+        fields[word.substr(0, equals)] = word.substr(equals + 1);
+    }
+    lines.push_back(fields);
+  }
+  return lines;
+}
+
+long Number(const Fields& fields, const char* key, long otherwise)
+{
+  auto it = fields.find(key);
+  return it == fields.end() ? otherwise : std::atol(it->second.c_str());
+}
+
+// One page per document page on the default printer, as a job named after
+// the document.
+HRESULT PrintPages(const std::wstring& title, long pages)
+{
+  wchar_t printer[256] = {};
+  DWORD size = 256;
+  if (!GetDefaultPrinterW(printer, &size))
+    return E_FAIL;
+  HDC dc = CreateDCW(L"WINSPOOL", printer, nullptr, nullptr);
+  if (!dc)
+    return E_FAIL;
+  wchar_t output[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, output);
+  const std::wstring file = std::wstring(output) + L"kiv office stand-in.ps";
+  DOCINFOW doc = {};
+  doc.cbSize = sizeof(doc);
+  doc.lpszDocName = title.c_str();
+  doc.lpszOutput = file.c_str();
+  bool ok = StartDocW(dc, &doc) > 0;
+  for (long page = 0; ok && page < pages; ++page)
+  {
+    ok = StartPage(dc) > 0;
+    const std::wstring text = title + L" " + std::to_wstring(page + 1);
+    TextOutW(dc, 100, 100, text.c_str(), static_cast<int>(text.size()));
+    ok = ok && EndPage(dc) > 0;
+  }
+  ok = ok && EndDoc(dc) > 0;
+  DeleteDC(dc);
+  return ok ? S_OK : E_FAIL;
+}
+
+std::wstring TitleOf(const std::wstring& path)
+{
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+HRESULT Ok(WORD, DISPPARAMS*, VARIANT*)
+{
+  return S_OK;
+}
+
+HRESULT Quit(WORD, DISPPARAMS*, VARIANT*)
+{
+  PostQuitMessage(0);
+  return S_OK;
+}
+
+CAutoObject* WordApplication()
+{
+  auto* documents = new CAutoObject(L"Documents");
+  documents->Add(L"Open", [](WORD, DISPPARAMS* params, VARIANT* result) {
+    const std::wstring path = ArgumentText(params, 0);
+    const std::vector<Fields> lines = ReadDocument(path);
+    const long pages = lines.empty() ? 1 : Number(lines[0], "pages", 1);
+    auto* document = new CAutoObject(L"Document");
+    document->Add(L"PrintOut", [path, pages](WORD, DISPPARAMS*, VARIANT*) { return PrintPages(TitleOf(path), pages); });
+    return ReturnObject(result, document);
+  });
+  auto* word = new CAutoObject(L"Word");
+  word->Add(L"Version", [](WORD, DISPPARAMS*, VARIANT* result) { return ReturnText(result, L"15.0"); })
+      ->Add(L"Visible", Ok)
+      ->Add(L"DisplayAlerts", Ok)
+      ->Add(L"Documents", [documents](WORD, DISPPARAMS*, VARIANT* result) {
+        documents->AddRef();
+        return ReturnObject(result, documents);
+      })
+      ->Add(L"Quit", Quit);
+  return word;
+}
+
+CAutoObject* PowerPointApplication()
+{
+  auto* presentations = new CAutoObject(L"Presentations");
+  presentations->Add(L"Open", [](WORD, DISPPARAMS* params, VARIANT* result) {
+    const std::wstring path = ArgumentText(params, 0);
+    const std::vector<Fields> lines = ReadDocument(path);
+    const long slides = lines.empty() ? 0 : Number(lines[0], "slides", 0);
+    auto* presentation = new CAutoObject(L"Presentation");
+    presentation
+        ->Add(L"Slides",
+              [slides](WORD, DISPPARAMS*, VARIANT* result) {
+                auto* list = new CAutoObject(L"Slides");
+                list->Add(L"Count", [slides](WORD, DISPPARAMS*, VARIANT* r) { return ReturnLong(r, slides); });
+                return ReturnObject(result, list);
+              })
+        ->Add(L"PrintOut", [path, slides](WORD, DISPPARAMS*, VARIANT*) { return PrintPages(TitleOf(path), slides); })
+        ->Add(L"Close", Ok);
+    return ReturnObject(result, presentation);
+  });
+  auto* powerPoint = new CAutoObject(L"PowerPoint");
+  powerPoint
+      ->Add(L"Presentations",
+            [presentations](WORD, DISPPARAMS*, VARIANT* result) {
+              presentations->AddRef();
+              return ReturnObject(result, presentations);
+            })
+      ->Add(L"Quit", Quit);
+  return powerPoint;
+}
+
+// The spreadsheet's state: the open workbook's sheets and the active one.
+struct Workbook
+{
+  std::wstring path;
+  std::vector<Fields> sheets;
+  long active = 1;
+};
+
+CAutoObject* Sheet(const std::shared_ptr<Workbook>& book, long index)
+{
+  const Fields sheet = book->sheets[static_cast<size_t>(index - 1)];
+  auto* object = new CAutoObject(L"Sheet" + std::to_wstring(index));
+  auto number = [sheet](const char* key, long otherwise) {
+    return [sheet, key, otherwise](WORD, DISPPARAMS*, VARIANT* r) { return ReturnLong(r, Number(sheet, key, otherwise)); };
+  };
+  object->Add(L"Activate", [book, index](WORD, DISPPARAMS*, VARIANT*) {
+    book->active = index;
+    return S_OK;
+  });
+  object->Add(L"Visible", number("visible", -1));
+  object->Add(L"UsedRange", [sheet, number](WORD, DISPPARAMS*, VARIANT* result) {
+    auto* rows = new CAutoObject(L"Rows");
+    rows->Add(L"Row", number("firstrow", 1))->Add(L"Count", number("rows", 1));
+    auto* columns = new CAutoObject(L"Columns");
+    columns->Add(L"Column", number("firstcol", 1))->Add(L"Count", number("cols", 1));
+    auto* range = new CAutoObject(L"UsedRange");
+    range->Add(L"Rows", [rows](WORD, DISPPARAMS*, VARIANT* r) {
+      rows->AddRef();
+      return ReturnObject(r, rows);
+    });
+    range->Add(L"Columns", [columns](WORD, DISPPARAMS*, VARIANT* r) {
+      columns->AddRef();
+      return ReturnObject(r, columns);
+    });
+    const auto a1 = sheet.find("a1");
+    const std::string value = a1 == sheet.end() ? std::string() : a1->second;
+    range->Add(L"Item", [value](WORD, DISPPARAMS* params, VARIANT* r) {
+      if (ArgumentLong(params, 0) != 1 || ArgumentLong(params, 1) != 1)
+        return E_INVALIDARG;
+      auto* cell = new CAutoObject(L"Cell");
+      cell->Add(L"Value", [value](WORD, DISPPARAMS*, VARIANT* v) {
+        return value.empty() ? S_OK : ReturnText(v, std::wstring(value.begin(), value.end()));
+      });
+      return ReturnObject(r, cell);
+    });
+    return ReturnObject(result, range);
+  });
+  object->Add(L"Shapes", [number](WORD, DISPPARAMS*, VARIANT* result) {
+    auto* shapes = new CAutoObject(L"Shapes");
+    shapes->Add(L"Count", number("shapes", 0));
+    return ReturnObject(result, shapes);
+  });
+  object->Add(L"PrintOut", [book, sheet](WORD, DISPPARAMS*, VARIANT*) {
+    return PrintPages(TitleOf(book->path), std::max(1L, Number(sheet, "pages", 1)));
+  });
+  return object;
+}
+
+CAutoObject* ExcelApplication()
+{
+  auto book = std::make_shared<Workbook>();
+  auto* workbooks = new CAutoObject(L"Workbooks");
+  workbooks->Add(L"Open", [book](WORD, DISPPARAMS* params, VARIANT* result) {
+    book->path = ArgumentText(params, 0);
+    book->sheets = ReadDocument(book->path);
+    auto* workbook = new CAutoObject(L"Workbook");
+    workbook->Add(L"ActiveSheet", [book](WORD, DISPPARAMS*, VARIANT* r) {
+      return book->sheets.empty() ? E_FAIL : ReturnObject(r, Sheet(book, book->active));
+    });
+    workbook->Add(L"Worksheets", [book](WORD, DISPPARAMS*, VARIANT* r) {
+      auto* worksheets = new CAutoObject(L"Worksheets");
+      worksheets->Add(L"Count", [book](WORD, DISPPARAMS*, VARIANT* v) {
+        return ReturnLong(v, static_cast<long>(book->sheets.size()));
+      });
+      worksheets->Add(L"Item", [book](WORD, DISPPARAMS* params, VARIANT* v) {
+        const long index = ArgumentLong(params, 0);
+        if (index < 1 || index > static_cast<long>(book->sheets.size()))
+          return DISP_E_BADINDEX;
+        return ReturnObject(v, Sheet(book, index));
+      });
+      return ReturnObject(r, worksheets);
+    });
+    workbook->Add(L"Close", Ok);
+    return ReturnObject(result, workbook);
+  });
+  workbooks->Add(L"Close", Ok);
+  auto* excel = new CAutoObject(L"Excel");
+  excel->Add(L"Visible", Ok)
+      ->Add(L"DisplayAlerts", Ok)
+      ->Add(L"Workbooks", [workbooks](WORD, DISPPARAMS*, VARIANT* result) {
+        workbooks->AddRef();
+        return ReturnObject(result, workbooks);
+      })
+      ->Add(L"ExecuteExcel4Macro", [book](WORD, DISPPARAMS* params, VARIANT* result) {
+        if (ArgumentText(params, 0) != L"Get.Document(50)" || book->sheets.empty())
+          return E_INVALIDARG;
+        result->vt = VT_R8;
+        result->dblVal = static_cast<double>(Number(book->sheets[static_cast<size_t>(book->active - 1)], "pages", 0));
+        return S_OK;
+      })
+      ->Add(L"Quit", Quit);
+  return excel;
+}
+
+class CFactory : public IClassFactory
+{
+public:
+  explicit CFactory(CAutoObject* (*make)()) : m_make(make) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+  {
+    if (iid == IID_IUnknown || iid == IID_IClassFactory)
+    {
+      *out = static_cast<IClassFactory*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override
+  {
+    if (outer)
+      return CLASS_E_NOAGGREGATION;
+    CAutoObject* object = m_make();
+    const HRESULT hr = object->QueryInterface(iid, out);
+    object->Release();
+    return hr;
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+private:
+  CAutoObject* (*m_make)();
+};
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int)
+{
+  const std::wstring line(commandLine);
+  const CLSID* clsid = nullptr;
+  CAutoObject* (*make)() = nullptr;
+  std::wstring name;
+  if (line.find(L"PowerPoint") != std::wstring::npos)
+  {
+    clsid = &kPowerPointClass, make = PowerPointApplication, name = L"PowerPoint";
+  }
+  else if (line.find(L"Excel") != std::wstring::npos)
+  {
+    clsid = &kExcelClass, make = ExcelApplication, name = L"Excel";
+  }
+  else if (line.find(L"Word") != std::wstring::npos)
+  {
+    clsid = &kWordClass, make = WordApplication, name = L"Word";
+  }
+  else
+    return 1;
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+    return 1;
+  LogCall(name + L" started");
+  CFactory factory(make);
+  DWORD cookie = 0;
+  if (FAILED(CoRegisterClassObject(*clsid, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie)))
+  {
+    CoUninitialize();
+    return 1;
+  }
+  // A client that never calls Quit does not leave the program running.
+  SetTimer(nullptr, 0, 120000, nullptr);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+  {
+    if (msg.message == WM_TIMER && msg.hwnd == nullptr)
+      break;
+    DispatchMessageW(&msg);
+  }
+  CoRevokeClassObject(cookie);
+  CoUninitialize();
+  LogCall(name + L" ended");
+  return 0;
+}

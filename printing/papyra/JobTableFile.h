@@ -1,0 +1,49 @@
+// The job table's file "\KIVShareFile.dat" in the user's local application
+// data and the named mutex that guards every read-modify-write of it, by
+// this library and by the printer's driver side.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "JobTable.h"
+
+namespace jobtablefile {
+
+// The record layout of the processor architecture Windows reports natively,
+// which every user of the file goes by, whatever its own pointer size.
+JobTableLayout NativeLayout();
+
+std::wstring Path();
+
+// A missing or empty file reads as a free table. False when the file
+// cannot be read or does not hold a whole table: such a table must not be
+// written back over what is there.
+bool Read(const std::wstring& path, JobTableLayout layout, CJobTable* table);
+bool Write(const std::wstring& path, JobTableLayout layout, const CJobTable& table);
+
+}  // namespace jobtablefile
+
+// "Global\Norva Virtual Printer UI Mutex", held for a scope. A wait is
+// bounded; a mutex left abandoned by a crashed holder counts as taken (the
+// table's records are checked for dead owners anyway).
+class CPrintLock
+{
+public:
+  // A print holds the lock for its whole run (up to a minute per job), so
+  // another print waits long; a cancel from a window thread does not.
+  static const DWORD kPrintWaitMs = 10 * 60 * 1000;
+  static const DWORD kCancelWaitMs = 15 * 1000;
+
+  explicit CPrintLock(DWORD timeoutMs);
+  ~CPrintLock();
+  CPrintLock(const CPrintLock&) = delete;
+  CPrintLock& operator=(const CPrintLock&) = delete;
+
+  bool Held() const { return m_held; }
+
+private:
+  HANDLE m_mutex = nullptr;
+  bool m_held = false;
+};

@@ -1,0 +1,335 @@
+// Papyra.dll against Wine's own spooler: the queue "Vezadar Ororevu4.0" on
+// Wine's PostScript driver, a second queue as the user's default printer,
+// document types registered in the test prefix only. Wine's spooler sends no
+// change notifications, so a print that reaches the spooler monitor ends
+// as a failure here; everything before and around it is real.
+#include <windows.h>
+#include <shlobj.h>
+#include <winspool.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KIVPrinterInstaller.h"
+#include "Papyra.h"
+#include "TestProcess.h"
+
+namespace {
+
+const wchar_t kQueue[] = L"Vezadar Ororevu4.0";
+const wchar_t kUserPrinter[] = L"KIV Test Paper";
+const size_t kRecord = 1072;   // Wine reports an AMD64 machine
+const size_t kTable = 20 * kRecord;
+
+std::wstring TablePath()
+{
+  wchar_t folder[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+  return std::wstring(folder) + L"\\KIVShareFile.dat";
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::wstring& path)
+{
+  std::vector<uint8_t> bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return bytes;
+  bytes.resize(GetFileSize(file, nullptr));
+  DWORD got = 0;
+  if (!bytes.empty() && !ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr))
+    got = 0;
+  bytes.resize(got);
+  CloseHandle(file);
+  return bytes;
+}
+
+void WriteFileBytes(const std::wstring& path, const std::string& bytes)
+{
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  DWORD written = 0;
+  if (!bytes.empty())
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  ASSERT_EQ(bytes.size(), written);
+}
+
+void WriteFileBytes(const std::wstring& path, const std::vector<uint8_t>& bytes)
+{
+  WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+}
+
+void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+  for (int i = 0; i < 4; ++i)
+    bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t GetU32(const std::vector<uint8_t>& bytes, size_t at)
+{
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+// A whole 64-bit table: record i owned by `owner`, print id 9, job i + 1.
+std::vector<uint8_t> TakenTable(uint32_t owner)
+{
+  std::vector<uint8_t> bytes(kTable, 0);
+  for (size_t i = 0; i < 20; ++i)
+  {
+    PutU32(bytes, i * kRecord + 8, 9);
+    PutU32(bytes, i * kRecord + 12, owner);
+    PutU32(bytes, i * kRecord + 16, static_cast<uint32_t>(i + 1));
+  }
+  return bytes;
+}
+
+std::wstring DefaultPrinter()
+{
+  wchar_t name[256] = {};
+  DWORD size = 256;
+  return GetDefaultPrinterW(name, &size) ? name : L"";
+}
+
+void SetClassValue(const std::wstring& key, const wchar_t* value)
+{
+  RegSetKeyValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, REG_SZ, value,
+                  static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
+}
+
+std::wstring TempDocument(const wchar_t* name, const char* content)
+{
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring path = std::wstring(folder) + name;
+  WriteFileBytes(path, std::string(content));
+  return path;
+}
+
+int Print(const std::wstring& document, WORD* count = nullptr)
+{
+  DWORD ids[20] = {};
+  WORD jobs = 99;
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const int result = RunVirtualPrint(reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1234)), 9, document.c_str(),
+                                     (std::wstring(folder) + L"kivprint pages").c_str(), 3, 100, 900, ids, jobs);
+  if (count)
+    *count = jobs;
+  return result;
+}
+
+class Papyra : public ::testing::Test
+{
+protected:
+  static void SetUpTestSuite()
+  {
+    ASSERT_NE(0, Install((printtest::ProgramFolder() + L"64bit").c_str()));
+    PRINTER_INFO_2W info = {};
+    info.pPrinterName = const_cast<wchar_t*>(kUserPrinter);
+    info.pPortName = const_cast<wchar_t*>(L"FILE:");
+    info.pDriverName = const_cast<wchar_t*>(L"Wine PostScript Driver");
+    info.pPrintProcessor = const_cast<wchar_t*>(L"WinPrint");
+    info.pDatatype = const_cast<wchar_t*>(L"RAW");
+    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+    if (printer)
+      ClosePrinter(printer);
+    // A print command that does nothing, for the types the shell prints.
+    const wchar_t* command = L"C:\\windows\\system32\\cmd.exe /c rem \"%1\"";
+    SetClassValue(L".txt", L"KivTest.Text");
+    SetClassValue(L"KivTest.Text\\Shell\\Open\\Command", command);
+    SetClassValue(L"KivTest.Text\\Shell\\Print\\Command", command);
+    SetClassValue(L".noprint", L"KivTest.NoPrint");
+    SetClassValue(L"KivTest.NoPrint\\Shell\\Open\\Command", command);
+    SetClassValue(L".exe", L"exefile");
+    SetClassValue(L"exefile\\Shell\\Open\\Command", L"\"%1\" %*");
+  }
+
+  void SetUp() override
+  {
+    ASSERT_TRUE(SetDefaultPrinterW(kUserPrinter));
+    DeleteFileW(TablePath().c_str());
+  }
+
+  void TearDown() override { DeleteFileW(TablePath().c_str()); }
+};
+
+TEST_F(Papyra, TypesWithoutAProgramToPrintThemGiveMinus5AndTouchNothing)
+{
+  for (const wchar_t* document : {L"C:\\docs\\a.unknowntype", L"C:\\docs\\setup.exe", L"C:\\docs\\a.noprint",
+                                  L"C:\\docs.d\\noextension"})
+  {
+    WORD count = 0;
+    EXPECT_EQ(-5, Print(document, &count)) << document;
+    EXPECT_EQ(0, count);
+  }
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(TablePath().c_str()));
+  EXPECT_EQ(kUserPrinter, DefaultPrinter());
+}
+
+TEST_F(Papyra, AnEmptyTextFilePrintsNothingAndTheDefaultPrinterComesBack)
+{
+  WORD count = 99;
+  EXPECT_EQ(2, Print(TempDocument(L"kiv empty.TXT", ""), &count));
+  EXPECT_EQ(0, count);
+  EXPECT_EQ(kUserPrinter, DefaultPrinter());
+  EXPECT_EQ(std::vector<uint8_t>(kTable, 0), ReadFileBytes(TablePath())) << "a missing table is written free";
+}
+
+TEST_F(Papyra, WithoutSpoolerNotificationsAPrintFailsAndTheDefaultPrinterComesBack)
+{
+  EXPECT_EQ(-1, Print(TempDocument(L"kiv text.txt", "hello")));
+  EXPECT_EQ(kUserPrinter, DefaultPrinter());
+}
+
+TEST_F(Papyra, AFullTableGivesMinus2AndStaysAsItWas)
+{
+  const std::vector<uint8_t> full = TakenTable(GetCurrentProcessId());
+  WriteFileBytes(TablePath(), full);
+  EXPECT_EQ(-2, Print(TempDocument(L"kiv full.txt", "")));
+  EXPECT_EQ(full, ReadFileBytes(TablePath()));
+  EXPECT_EQ(kUserPrinter, DefaultPrinter());
+}
+
+TEST_F(Papyra, RecordsOfAProcessThatEndedAreFreedForTheNextPrint)
+{
+  // The pid of a process that has ended (its handle kept open, so that the
+  // id is not given to another process meanwhile).
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  std::wstring line = L"1 2";
+  ASSERT_TRUE(CreateProcessW((printtest::ProgramFolder() + L"KIVPrinterAgent.exe").c_str(), &line[0], nullptr,
+                             nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process));
+  WaitForSingleObject(process.hProcess, 60000);
+  const DWORD dead = process.dwProcessId;
+  CloseHandle(process.hThread);
+
+  std::vector<uint8_t> table = TakenTable(GetCurrentProcessId());
+  PutU32(table, 5 * kRecord + 12, dead);
+  WriteFileBytes(TablePath(), table);
+  EXPECT_EQ(2, Print(TempDocument(L"kiv reclaim.txt", "")));
+  CloseHandle(process.hProcess);
+  const std::vector<uint8_t> after = ReadFileBytes(TablePath());
+  ASSERT_EQ(kTable, after.size());
+  EXPECT_EQ(0u, GetU32(after, 5 * kRecord + 12));
+  EXPECT_EQ(GetCurrentProcessId(), GetU32(after, 4 * kRecord + 12));
+}
+
+TEST_F(Papyra, ATableOfAnotherSizeIsNeverWrittenOver)
+{
+  const std::vector<uint8_t> odd(21360, 7);   // a 32-bit table on a 64-bit system
+  WriteFileBytes(TablePath(), odd);
+  EXPECT_EQ(-1, Print(TempDocument(L"kiv odd.txt", "")));
+  EXPECT_EQ(odd, ReadFileBytes(TablePath()));
+  EXPECT_FALSE(CancelAllVirtualPrint());
+  EXPECT_EQ(odd, ReadFileBytes(TablePath()));
+}
+
+TEST_F(Papyra, ASaveFolderLongerThanItsFieldIsRefused)
+{
+  DWORD ids[20] = {};
+  WORD count = 7;
+  const std::wstring folder = L"C:\\" + std::wstring(300, L'f');
+  EXPECT_EQ(-1, RunVirtualPrint(nullptr, 1, TempDocument(L"kiv long.txt", "").c_str(), folder.c_str(), 3, 100, 900,
+                                ids, count));
+  EXPECT_EQ(0, count);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(TablePath().c_str()));
+}
+
+TEST_F(Papyra, CancellingAPrintIdWithoutRecordsSucceedsAndKeepsTheTable)
+{
+  const std::vector<uint8_t> table = TakenTable(GetCurrentProcessId());
+  WriteFileBytes(TablePath(), table);
+  EXPECT_TRUE(CancelVirtualPrint(12345));
+  EXPECT_EQ(table, ReadFileBytes(TablePath()));
+}
+
+HANDLE PrintMutex()
+{
+  return CreateMutexW(nullptr, FALSE, L"Global\\Norva Virtual Printer UI Mutex");
+}
+
+TEST_F(Papyra, ACancelWaitsWhileThePrintLockIsHeld)
+{
+  HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread holder([&] {
+    HANDLE mutex = PrintMutex();
+    WaitForSingleObject(mutex, INFINITE);
+    SetEvent(taken);
+    WaitForSingleObject(release, INFINITE);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  });
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(taken, 30000));
+  bool cancelled = false;
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread canceller([&] {
+    cancelled = CancelVirtualPrint(12345);
+    SetEvent(done);
+  });
+  // The cancel cannot end before the lock is free, unless it gave up.
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(done, 0));
+  SetEvent(release);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done, 60000));
+  canceller.join();
+  holder.join();
+  EXPECT_TRUE(cancelled);
+  for (HANDLE h : {taken, release, done})
+    CloseHandle(h);
+}
+
+TEST_F(Papyra, ALockAbandonedByADeadHolderCountsAsTaken)
+{
+  std::thread holder([] {
+    HANDLE mutex = PrintMutex();
+    WaitForSingleObject(mutex, INFINITE);
+    // Ends without releasing it, as a crashed print would; the handle
+    // stays open so the mutex lives on.
+  });
+  holder.join();
+  EXPECT_TRUE(CancelAllVirtualPrint());
+}
+
+TEST_F(Papyra, PrinterSettingsAreStoredAndReadBack)
+{
+  short orientation = 0, quality = 0, resolution = 0, paper = 0, width = 0, length = 0;
+  ASSERT_EQ(1, NorvaSetPrinter(kQueue, DMORIENT_LANDSCAPE, 300, 300));
+  ASSERT_EQ(1, NorvaGetPrinter(kQueue, &orientation, &quality, &resolution, &paper, &width, &length));
+  EXPECT_EQ(DMORIENT_LANDSCAPE, orientation);
+  EXPECT_EQ(300, quality);
+  EXPECT_EQ(300, resolution);
+  ASSERT_EQ(1, NorvaSetPrinter(kQueue, DMORIENT_PORTRAIT, 150, 150));
+  ASSERT_EQ(1, NorvaGetPrinter(kQueue, &orientation, &quality, &resolution, &paper, &width, &length));
+  EXPECT_EQ(DMORIENT_PORTRAIT, orientation);
+  EXPECT_EQ(150, quality);
+
+  EXPECT_EQ(1, SetPrinterPaper(kQueue, DMPAPER_A4, 2100, 2970, L"A form name far longer than the field takes"));
+  ASSERT_EQ(1, NorvaGetPrinter(kQueue, &orientation, &quality, &resolution, &paper, &width, &length));
+  EXPECT_EQ(DMPAPER_A4, paper);
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<wchar_t*>(kQueue), &printer, nullptr));
+  std::vector<BYTE> info(16384);
+  DWORD needed = 0;
+  ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), static_cast<DWORD>(info.size()), &needed));
+  ClosePrinter(printer);
+  const DEVMODEW* mode = reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode;
+  ASSERT_NE(nullptr, mode);
+  EXPECT_STREQ(L"A form name far longer than the", mode->dmFormName) << "cut to the field's 31 characters";
+
+  EXPECT_EQ(0, NorvaSetPrinter(L"No Such Printer", 1, 150, 150));
+  EXPECT_EQ(0, NorvaGetPrinter(L"No Such Printer", &orientation, &quality, &resolution, &paper, &width, &length));
+  EXPECT_EQ(0, SetPrinterPaper(L"No Such Printer", DMPAPER_A4, 0, 0, L"A4"));
+}
+
+TEST(PapyraExports, TheTableSizeAndThePlaceholders)
+{
+  EXPECT_EQ(20u, GetMaxJobInfoSize());
+  EXPECT_EQ(42, fnPapyra());
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// Runs a program of the build folder as the printer's driver side or a
+// person would, and gives back its exit code and error stream.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace printtest {
+
+inline std::wstring ProgramFolder()
+{
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path);
+  return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+struct Run
+{
+  bool started = false;
+  DWORD exitCode = 0;
+  std::string errors;
+};
+
+// `commandLine` is passed as it stands (the agent takes no program name).
+inline Run RunProgram(const std::wstring& program, const std::wstring& commandLine)
+{
+  Run run;
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+    return run;
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = writeEnd;
+  PROCESS_INFORMATION process = {};
+  std::wstring line = commandLine;
+  const std::wstring path = ProgramFolder() + program;
+  run.started = CreateProcessW(path.c_str(), &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                               &startup, &process) != FALSE;
+  CloseHandle(writeEnd);
+  if (run.started)
+  {
+    char buffer[512];
+    DWORD got = 0;
+    while (ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got > 0)
+      run.errors.append(buffer, got);
+    WaitForSingleObject(process.hProcess, 120000);
+    GetExitCodeProcess(process.hProcess, &run.exitCode);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+  CloseHandle(readEnd);
+  return run;
+}
+
+}  // namespace printtest
