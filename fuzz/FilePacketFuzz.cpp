@@ -8,14 +8,27 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
+
+// The receiver's folders, in a folder of this run's own under the system's
+// temporary folder (never where the fuzzer was started).
+PString RunFolder(const char* name)
+{
+  static const std::string base =
+      (std::filesystem::temp_directory_path() / ("kiv_fuzz_file_packet_" + std::to_string(getpid()))).string();
+  return PString((base + "/" + name).c_str());
+}
 
 class SilentHost : public CFileReceiverHost
 {
 public:
-  PString GetPrintFolder() override { return "fuzz_file_packet_print"; }
-  PString GetDownloadFolder() override { return "fuzz_file_packet_down"; }
+  PString GetPrintFolder() override { return RunFolder("print"); }
+  PString GetDownloadFolder() override { return RunFolder("down"); }
   uint32_t GetMaxTransferFileSize() override { return 4096; }
   void OnReceiveProgress(uint32_t, uint32_t bytes) override
   {

@@ -18,6 +18,7 @@ build=${KIV_BUILD_DIR:-$top/build}/fuzz
 jobs=${KIV_JOBS:-$(nproc)}
 
 mkdir -p "$build"
+build=$(cd "$build" && pwd)
 if ! { cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_WERROR=OFF -DKIV_TESTS=OFF \
          -DKIV_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ &&
        cmake --build "$build" -j "$jobs"; } >"$build/build.log" 2>&1; then
@@ -40,8 +41,10 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 run_one() {  # TARGET -> 0 when it held
   local t=$1 seeds=() d
   for d in "$top/fuzz/regressions/$t" "$top/fuzz/corpus/$t"; do [ -d "$d" ] && seeds+=("$d"); done
-  mkdir -p "$scratch/$t"
-  "$build/bin/fuzz_$t" "$scratch/$t" "${seeds[@]}" -max_total_time="$seconds" -timeout=10 \
+  mkdir -p "$scratch/$t" "$scratch/$t.tmp"
+  # Whatever a target writes (files a receiver stores) stays in the scratch
+  # folder, never where the script was started.
+  cd "$scratch/$t.tmp" && TMPDIR="$scratch/$t.tmp" "$build/bin/fuzz_$t" "$scratch/$t" "${seeds[@]}" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -max_len=70000 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$t-" >"$scratch/$t.log" 2>&1
 }
