@@ -4,6 +4,7 @@
 // another model (two members joined without an engine).
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -158,6 +159,17 @@ inline std::vector<ObjectSummary> Summarize(const PageInfo* page)
       s.text = text->GetText();
     out.push_back(s);
   }
+  return out;
+}
+
+// The same, in object-id order: members drawing at once append each other's
+// objects in the order the records arrive, which may differ between them.
+inline std::vector<ObjectSummary> SummarizeById(const PageInfo* page)
+{
+  std::vector<ObjectSummary> out = Summarize(page);
+  std::sort(out.begin(), out.end(), [](const ObjectSummary& a, const ObjectSummary& b) {
+    return a.fields[kObjectId] < b.fields[kObjectId];
+  });
   return out;
 }
 

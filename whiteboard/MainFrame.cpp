@@ -1,0 +1,194 @@
+#include "MainFrame.h"
+
+#include "PlaxView.h"
+
+IMPLEMENT_DYNAMIC(CMainFrame, CFrameWndEx)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWndEx)
+  ON_WM_CREATE()
+  ON_WM_CLOSE()
+  ON_MESSAGE(WM_PLAX_ACTION, &CMainFrame::OnAction)
+  ON_MESSAGE(WM_PLAX_REFRESH, &CMainFrame::OnRefresh)
+  ON_MESSAGE(WM_PLAX_READY, &CMainFrame::OnReady)
+  ON_MESSAGE(WM_PLAX_SCROLL, &CMainFrame::OnScroll)
+  ON_MESSAGE(WM_PLAX_RIGHT, &CMainFrame::OnRight)
+  ON_MESSAGE(WM_PLAX_ANNOUNCE, &CMainFrame::OnAnnounce)
+END_MESSAGE_MAP()
+
+namespace {
+
+const wchar_t kDefaultBoardName[] = L"默认白板";
+
+} // namespace
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame() = default;
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+  if (CFrameWndEx::OnCreate(lpCreateStruct) == -1)
+    return -1;
+  m_view = new CPlaxView;
+  if (!m_view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, CRect(0, 0, 1, 1), this,
+                      AFX_IDW_PANE_FIRST)) {
+    m_view = nullptr;
+    return -1;
+  }
+  m_view->SetFrame(this);
+  SetActiveView(m_view, FALSE);
+  // Every member has the default board with one blank page.
+  m_view->AddBoard(0, kDefaultBoardName, 0, 1, false);
+  m_view->SwitchPage(0, 0, false);
+  RecalcLayout();
+  return 0;
+}
+
+void CMainFrame::OnClose()
+{
+  // The client owns the window's life: closing only hides it.
+  ShowWindow(SW_HIDE);
+}
+
+void CMainFrame::SetLocalId(uint32_t memberId)
+{
+  m_localId = memberId;
+  if (m_view)
+    m_view->SetLocalId(memberId);
+}
+
+void CMainFrame::SetPrintFolder(const char* folder)
+{
+  m_printFolder = folder ? folder : "";
+  if (m_view)
+    m_view->SetPrintFolder(folder);
+}
+
+void CMainFrame::SetMaxPrintPages(uint32_t pages)
+{
+  m_maxPrintPages = pages;
+  if (m_view)
+    m_view->SetMaxPrintPages(pages);
+}
+
+void CMainFrame::SetCallback(CPlaxCallback* callback)
+{
+  if (m_view)
+    m_view->SetCallback(callback);
+}
+
+bool CMainFrame::QueueAction(const void* record, uint32_t length)
+{
+  if (!record || length == 0)
+    return false;
+  uint64_t serial = 0;
+  try {
+    const uint8_t* p = static_cast<const uint8_t*>(record);
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    serial = m_nextSerial++;
+    m_queue.push_back({serial, std::vector<uint8_t>(p, p + length)});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (::PostMessageW(m_hWnd, WM_PLAX_ACTION, 0, 0))
+    return true;
+  // Not posted: the copy goes, unless an earlier wake-up already took it.
+  std::lock_guard<std::mutex> lock(m_queueLock);
+  for (auto it = m_queue.begin(); it != m_queue.end(); ++it)
+    if (it->serial == serial) {
+      m_queue.erase(it);
+      return false;
+    }
+  return true;
+}
+
+LRESULT CMainFrame::OnAction(WPARAM, LPARAM)
+{
+  // One wake-up may find several records (or none, when an earlier one
+  // took them): they are applied in the order they were received.
+  for (;;) {
+    std::vector<uint8_t> record;
+    {
+      std::lock_guard<std::mutex> lock(m_queueLock);
+      if (m_queue.empty())
+        break;
+      record.swap(m_queue.front().record);
+      m_queue.pop_front();
+    }
+    if (m_view)
+      m_view->ApplyAction(record.data(), record.size());
+  }
+  return 0;
+}
+
+LRESULT CMainFrame::OnRefresh(WPARAM, LPARAM)
+{
+  if (m_view)
+    m_view->Refresh();
+  return 0;
+}
+
+LRESULT CMainFrame::OnReady(WPARAM, LPARAM)
+{
+  if (m_view) {
+    m_view->SetTool(plax::kToolPen);
+    m_view->SetLineWidth(3);
+    m_view->SetColour(RGB(255, 0, 0));
+  }
+  return 0;
+}
+
+LRESULT CMainFrame::OnScroll(WPARAM wParam, LPARAM lParam)
+{
+  if (m_view)
+    m_view->SetScrollPercent(uint32_t(wParam), uint32_t(lParam));
+  return 0;
+}
+
+LRESULT CMainFrame::OnRight(WPARAM wParam, LPARAM)
+{
+  const bool granted = wParam != 0;
+  if (granted == m_operateRight)
+    return 0;
+  m_operateRight = granted;
+  // Without the right the view takes no mouse input; records, refreshes
+  // and scroll positions still arrive.
+  if (m_view) {
+    if (!granted)
+      m_view->ReleaseMouse();
+    m_view->EnableWindow(granted);
+  }
+  return 0;
+}
+
+LRESULT CMainFrame::OnAnnounce(WPARAM, LPARAM)
+{
+  if (m_view)
+    m_view->AnnounceCurrentPage();
+  return 0;
+}
+
+void CMainFrame::MarkTool(uint32_t command)
+{
+  m_markedTool = command;
+}
+
+void CMainFrame::PeerAddsBoard(uint32_t id, const std::u16string& name, uint32_t kind, uint32_t pages)
+{
+  if (m_view) {
+    const std::wstring wide(name.begin(), name.end());
+    m_view->AddBoard(id, wide.c_str(), kind, pages, false);
+  }
+}
+
+void CMainFrame::PeerSwitchesPage(uint32_t board, uint32_t page)
+{
+  if (m_view)
+    m_view->SwitchPage(board, page, false);
+}
+
+void CMainFrame::PeerDeletesBoard(uint32_t board)
+{
+  if (m_view)
+    m_view->DeleteBoard(board, false);
+}

@@ -1,0 +1,351 @@
+// The whiteboard's windows in process under Wine: the frame made through
+// the module interface, drawing with the mouse on the view (pixels of what
+// was drawn), received records through the frame's queue, and two
+// whiteboards joined through their callbacks showing the same objects.
+#include <afxwin.h>
+
+#include <gtest/gtest.h>
+
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "BoardTestSupport.h"
+#include "MainFrame.h"
+#include "PlaxView.h"
+#include "Screenshot.h"
+#include "WhiteBoardImpl.h"
+
+namespace {
+
+using namespace plaxtest;
+
+// Dispatches this thread's messages until pred() holds or the time is up.
+bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs = 20000)
+{
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    if (pred())
+      return true;
+    if (::GetTickCount() - start >= timeoutMs)
+      return false;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+}
+
+// Everything posted to this thread's windows so far has been handled once
+// a marker posted after it comes back (posted messages keep their order).
+bool PumpPosted(HWND = nullptr)
+{
+  static const UINT marker = ::RegisterWindowMessageW(L"plax test marker");
+  static WPARAM cookie = 0;
+  const WPARAM mine = ++cookie;
+  ::PostThreadMessageW(::GetCurrentThreadId(), marker, mine, 0);
+  bool seen = false;
+  const DWORD start = ::GetTickCount();
+  while (!seen && ::GetTickCount() - start < 20000) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.hwnd == nullptr && msg.message == marker) {
+        seen = seen || msg.wParam == mine;
+        continue;
+      }
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    if (!seen)
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+  return seen;
+}
+
+// The colour the view paints at client point (x, y), drawn into a bitmap
+// of its own, whatever covers the window on the screen.
+COLORREF PrintedPixel(HWND window, int x, int y)
+{
+  RECT client;
+  ::GetClientRect(window, &client);
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+  const COLORREF colour = ::GetPixel(memory, x, y);
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  return colour;
+}
+
+class GdiplusEnvironment : public ::testing::Environment
+{
+public:
+  void SetUp() override
+  {
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&m_token, &input, nullptr);
+  }
+
+private:
+  ULONG_PTR m_token = 0;
+};
+
+::testing::Environment* const gdiplus = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+
+// Hands every record to another whiteboard as the engine would: through
+// its ReceiveAction, from whatever thread.
+class RelayCallback : public CPlaxCallback
+{
+public:
+  CWhiteboard* peer = nullptr;
+  std::vector<std::vector<uint8_t>> sent;
+  std::atomic<int> scrolls{0};
+  bool chairman = true;
+
+  void SendFile(const char*, int) override {}
+  bool SendAction(const void* data, int length, int) override
+  {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    sent.emplace_back(p, p + length);
+    return peer ? peer->ReceiveAction(data, uint32_t(length)) : true;
+  }
+  int SendScrollPosition(int, int) override
+  {
+    ++scrolls;
+    return 0;
+  }
+  bool CancelFileSend(int) override { return true; }
+  bool CanBroadcast() override { return chairman; }
+};
+
+struct Board {
+  CWhiteBoardImpl whiteboard;
+  RelayCallback callback;
+
+  explicit Board(uint32_t memberId, int x)
+  {
+    whiteboard.SetLocalId(memberId);
+    whiteboard.SetPrintFolder("C:\\print");
+    whiteboard.SetMaxPrintPages(100);
+    whiteboard.SetCallback(&callback);
+    ::SetWindowPos(Frame(), HWND_TOP, x, 0, 760, 700, SWP_SHOWWINDOW);
+    PumpPosted(Frame());
+  }
+  ~Board()
+  {
+    ::DestroyWindow(Frame());
+  }
+  HWND Frame() { return static_cast<HWND>(whiteboard.GetWindowHandle()); }
+  CPlaxView* View() { return whiteboard.Frame()->GetView(); }
+  HWND ViewWindow() { return View()->GetSafeHwnd(); }
+  CPlaxModel& Model() { return View()->Model(); }
+
+  // Client point of a page point (document units).
+  POINT Client(int x, int y)
+  {
+    int32_t ox = 0, oy = 0;
+    Model().GetPageOrigin(ox, oy);
+    const float z = Model().GetZoom();
+    const CPoint scroll = View()->GetScrollPosition();
+    return {ToScreen(x, z, ox) - scroll.x, ToScreen(y, z, oy) - scroll.y};
+  }
+  void Drag(int x1, int y1, int x2, int y2)
+  {
+    const POINT a = Client(x1, y1), b = Client(x2, y2), m = Client((x1 + x2) / 2, (y1 + y2) / 2);
+    HWND v = ViewWindow();
+    ::SendMessageW(v, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(a.x, a.y));
+    ::SendMessageW(v, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(m.x, m.y));
+    ::SendMessageW(v, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x, b.y));
+    ::SendMessageW(v, WM_LBUTTONUP, 0, MAKELPARAM(b.x, b.y));
+  }
+  COLORREF PixelAt(int x, int y)
+  {
+    const POINT p = Client(x, y);
+    return PrintedPixel(ViewWindow(), p.x, p.y);
+  }
+};
+
+std::wstring BinFolder()
+{
+  wchar_t path[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path);
+  return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+} // namespace
+
+TEST(PlaxView, FrameStartsWithTheDefaultBoardAndThePen)
+{
+  Board b(0x00010005, 0);
+  ASSERT_TRUE(::IsWindow(b.Frame()));
+  wchar_t title[16] = {};
+  ::GetWindowTextW(b.Frame(), title, 16);
+  EXPECT_STREQ(title, L"Plax");
+  ASSERT_NE(b.Model().FindBoard(0), nullptr);
+  EXPECT_EQ(b.Model().GetCurrentBoardId(), 0u);
+  EXPECT_EQ(b.Model().GetToolCommand(), uint32_t(kToolPen));
+  EXPECT_EQ(b.whiteboard.Frame()->MarkedTool(), uint32_t(kToolPen));
+  // Ready: pen, width 3, red.
+  b.whiteboard.SetReady(0);
+  ASSERT_TRUE(PumpPosted(b.Frame()));
+  const Fields& f = b.Model().GetTool()->GetFields(0);
+  EXPECT_EQ(f[kPenWidthX], 3u);
+  EXPECT_EQ(f[kPenColour], 0x0000FFu);
+}
+
+TEST(PlaxView, ShapesDrawnWithTheMouseShowInTheirColours)
+{
+  Board b(0x00010005, 0);
+  CPlaxView* v = b.View();
+  v->SetTool(kToolFilledRect);
+  v->SetColour(RGB(255, 0, 0));
+  b.Drag(100, 100, 200, 160);
+  v->SetTool(kToolFilledEllipse);
+  v->SetColour(RGB(0, 0, 255));
+  b.Drag(300, 100, 400, 200);
+  v->SetTool(kToolLine);
+  v->SetColour(RGB(0, 160, 0));
+  v->SetLineWidth(5);
+  b.Drag(100, 300, 400, 300);
+  v->SetTool(kToolHollowRect);
+  v->SetColour(RGB(0, 0, 0));
+  v->SetLineWidth(3);
+  b.Drag(100, 400, 300, 500);
+
+  ASSERT_EQ(b.Model().GetCurrentPage()->objects.size(), 4u);
+  EXPECT_EQ(b.PixelAt(150, 130), RGB(255, 0, 0)) << "inside the filled rectangle";
+  EXPECT_EQ(b.PixelAt(350, 150), RGB(0, 0, 255)) << "centre of the filled ellipse";
+  EXPECT_EQ(b.PixelAt(305, 105), RGB(255, 255, 255)) << "box corner outside the ellipse";
+  EXPECT_EQ(b.PixelAt(250, 300), RGB(0, 160, 0)) << "on the line";
+  EXPECT_EQ(b.PixelAt(200, 400), RGB(0, 0, 0)) << "hollow rectangle's border";
+  EXPECT_EQ(b.PixelAt(200, 450), RGB(255, 255, 255)) << "inside the hollow rectangle";
+  // The margins are grey.
+  const POINT corner = b.Client(0, 0);
+  EXPECT_EQ(PrintedPixel(b.ViewWindow(), corner.x - 3, corner.y + 50), RGB(128, 128, 128));
+
+  ::RedrawWindow(b.Frame(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpPosted(b.Frame());
+  const std::wstring path = BinFolder() + L"plax_shapes.png";
+  EXPECT_TRUE(kivtest::SaveScreenshotPng(b.Frame(), path.c_str()));
+}
+
+TEST(PlaxView, ZoomKeepsThePageCentredAndScalesTheDrawing)
+{
+  Board b(0x00010005, 0);
+  b.View()->SetTool(kToolFilledRect);
+  b.View()->SetColour(RGB(255, 0, 0));
+  b.Drag(100, 100, 200, 160);
+  b.View()->SetZoomPercent(50);
+  EXPECT_FLOAT_EQ(b.Model().GetZoom(), 0.5f);
+  EXPECT_EQ(b.Model().PageWidth(), 450);
+  RECT client;
+  ::GetClientRect(b.ViewWindow(), &client);
+  int32_t ox = 0, oy = 0;
+  b.Model().GetPageOrigin(ox, oy);
+  EXPECT_EQ(ox, (client.right - 450) / 2);
+  EXPECT_EQ(b.PixelAt(190, 150), RGB(255, 0, 0));
+  EXPECT_EQ(b.PixelAt(210, 150), RGB(255, 255, 255));
+}
+
+TEST(PlaxView, ReceivedRecordsAreAppliedInOrderFromAnotherThread)
+{
+  Board b(0x00010005, 0);
+  EXPECT_FALSE(b.whiteboard.ReceiveAction(nullptr, 72));
+  const std::vector<uint8_t> empty(72, 0);
+  EXPECT_FALSE(b.whiteboard.ReceiveAction(empty.data(), 0));
+
+  // Add a rectangle, then recolour it: in the other order the change would
+  // find nothing to change.
+  Fields f{};
+  f[kMarker] = 2, f[kOperation] = 1, f[kObjectType] = kTypeRectangle, f[kObjectId] = 0x60000;
+  f[kLeft] = 100, f[kTop] = 100, f[kRight] = 200, f[kBottom] = 200;
+  f[kPenWidthX] = f[kPenWidthY] = 1, f[kPenColour] = f[kBrushColour] = RGB(255, 0, 0);
+  std::vector<uint8_t> add(72), change(72);
+  WriteHeader(add.data(), f);
+  f[kOperation] = 2, f[kPenColour] = f[kBrushColour] = RGB(0, 0, 255);
+  WriteHeader(change.data(), f);
+  std::thread engine([&] {
+    EXPECT_TRUE(b.whiteboard.ReceiveAction(add.data(), 72));
+    EXPECT_TRUE(b.whiteboard.ReceiveAction(change.data(), 72));
+  });
+  engine.join();
+  ASSERT_TRUE(PumpPosted(b.Frame()));
+  const PageInfo* page = b.Model().GetCurrentPage();
+  ASSERT_EQ(page->objects.size(), 1u);
+  EXPECT_EQ(page->objects[0]->GetFields(1)[kPenColour], uint32_t(RGB(0, 0, 255)));
+  EXPECT_EQ(b.PixelAt(150, 150), RGB(0, 0, 255));
+}
+
+TEST(PlaxView, WithoutTheRightTheViewTakesNoMouse)
+{
+  Board b(0x00010005, 0);
+  b.whiteboard.SetOperateRight(false);
+  b.whiteboard.SetOperateRight(false);
+  ASSERT_TRUE(PumpPosted(b.Frame()));
+  EXPECT_FALSE(::IsWindowEnabled(b.ViewWindow()));
+  b.whiteboard.SetOperateRight(true);
+  ASSERT_TRUE(PumpPosted(b.Frame()));
+  EXPECT_TRUE(::IsWindowEnabled(b.ViewWindow()));
+}
+
+TEST(PlaxView, TwoWhiteboardsShowTheSameObjects)
+{
+  Board alice(0x00010005, 0), bob(0x00010006, 780);
+  alice.callback.peer = &bob.whiteboard;
+  bob.callback.peer = &alice.whiteboard;
+  bob.View()->SetZoomPercent(80);
+
+  alice.View()->SetTool(kToolFilledRoundRect);
+  alice.View()->SetColour(RGB(255, 128, 0));
+  alice.Drag(50, 50, 250, 150);
+  bob.View()->SetTool(kToolPen);
+  bob.View()->SetColour(RGB(128, 0, 128));
+  bob.View()->SetLineWidth(4);
+  bob.Drag(100, 300, 500, 400);
+  alice.View()->SetTool(kToolHollowEllipse);
+  alice.View()->SetColour(RGB(0, 0, 255));
+  alice.Drag(400, 50, 600, 250);
+  ASSERT_TRUE(PumpPosted(alice.Frame()));
+  ASSERT_TRUE(PumpPosted(bob.Frame()));
+  EXPECT_EQ(SummarizeById(alice.Model().GetCurrentPage()).size(), 3u);
+  EXPECT_EQ(SummarizeById(alice.Model().GetCurrentPage()), SummarizeById(bob.Model().GetCurrentPage()));
+
+  // Bob erases the ellipse; Alice moves the rounded rectangle.
+  bob.View()->SetTool(kToolEraser);
+  bob.Drag(395, 145, 405, 155);
+  alice.View()->SetTool(kToolSelect);
+  alice.Drag(40, 40, 260, 160);
+  alice.Drag(150, 100, 170, 500);
+  ASSERT_TRUE(PumpPosted(alice.Frame()));
+  ASSERT_TRUE(PumpPosted(bob.Frame()));
+  ASSERT_EQ(alice.Model().GetCurrentPage()->objects.size(), 2u);
+  EXPECT_EQ(SummarizeById(alice.Model().GetCurrentPage()), SummarizeById(bob.Model().GetCurrentPage()));
+  EXPECT_EQ(bob.PixelAt(150, 500), RGB(255, 128, 0)) << "the moved shape where Alice put it";
+  EXPECT_EQ(bob.PixelAt(150, 100), RGB(255, 255, 255)) << "nothing left where it was";
+
+  // A new board with three pages, a switch to its last page and a stroke there.
+  ASSERT_TRUE(alice.View()->AddBoard(0x50001, L"新建白板", 0, 3, true));
+  ASSERT_TRUE(alice.View()->SwitchPage(0x50001, 2, true));
+  alice.View()->SetTool(kToolLine);
+  alice.Drag(10, 10, 300, 300);
+  ASSERT_TRUE(PumpPosted(bob.Frame()));
+  EXPECT_EQ(bob.Model().GetCurrentBoardId(), 0x50001u);
+  EXPECT_EQ(bob.Model().GetCurrentPageId(), 2u);
+  EXPECT_EQ(bob.Model().GetPageCount(0x50001), 3u);
+  EXPECT_EQ(SummarizeById(alice.Model().GetCurrentPage()), SummarizeById(bob.Model().GetCurrentPage()));
+  EXPECT_EQ(SummarizeById(alice.Model().FindPage(0, 0)), SummarizeById(bob.Model().FindPage(0, 0)));
+
+  // Scroll positions go out from the timer once they change.
+  ASSERT_TRUE(PumpUntil([&] { return alice.callback.scrolls > 0; }));
+}
