@@ -1,5 +1,6 @@
 #include "MainFrame.h"
 
+#include "MyTabView.h"
 #include "PlaxView.h"
 
 IMPLEMENT_DYNAMIC(CMainFrame, CFrameWndEx)
@@ -15,12 +16,6 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWndEx)
   ON_MESSAGE(WM_PLAX_ANNOUNCE, &CMainFrame::OnAnnounce)
 END_MESSAGE_MAP()
 
-namespace {
-
-const wchar_t kDefaultBoardName[] = L"默认白板";
-
-} // namespace
-
 CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame() = default;
@@ -29,19 +24,28 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
   if (CFrameWndEx::OnCreate(lpCreateStruct) == -1)
     return -1;
-  m_view = new CPlaxView;
-  if (!m_view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, CRect(0, 0, 1, 1), this,
-                      AFX_IDW_PANE_FIRST)) {
-    m_view = nullptr;
+  // The tab view makes the drawing view with the default board.
+  m_tabView = new CMyTabView;
+  if (!m_tabView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1, 1), this, AFX_IDW_PANE_FIRST)) {
+    delete m_tabView;
+    m_tabView = nullptr;
     return -1;
   }
-  m_view->SetFrame(this);
-  SetActiveView(m_view, FALSE);
-  // Every member has the default board with one blank page.
-  m_view->AddBoard(0, kDefaultBoardName, 0, 1, false);
-  m_view->SwitchPage(0, 0, false);
+  SetActiveView(m_tabView, FALSE);
   RecalcLayout();
   return 0;
+}
+
+CPlaxView* CMainFrame::GetView() const
+{
+  return m_tabView ? m_tabView->GetView() : nullptr;
+}
+
+void CMainFrame::PostNcDestroy()
+{
+  delete m_tabView;
+  m_tabView = nullptr;
+  CFrameWndEx::PostNcDestroy();
 }
 
 void CMainFrame::OnClose()
@@ -53,28 +57,28 @@ void CMainFrame::OnClose()
 void CMainFrame::SetLocalId(uint32_t memberId)
 {
   m_localId = memberId;
-  if (m_view)
-    m_view->SetLocalId(memberId);
+  if (m_tabView)
+    m_tabView->SetLocalId(memberId);
 }
 
 void CMainFrame::SetPrintFolder(const char* folder)
 {
   m_printFolder = folder ? folder : "";
-  if (m_view)
-    m_view->SetPrintFolder(folder);
+  if (CPlaxView* view = GetView())
+    view->SetPrintFolder(folder);
 }
 
 void CMainFrame::SetMaxPrintPages(uint32_t pages)
 {
   m_maxPrintPages = pages;
-  if (m_view)
-    m_view->SetMaxPrintPages(pages);
+  if (CPlaxView* view = GetView())
+    view->SetMaxPrintPages(pages);
 }
 
 void CMainFrame::SetCallback(CPlaxCallback* callback)
 {
-  if (m_view)
-    m_view->SetCallback(callback);
+  if (CPlaxView* view = GetView())
+    view->SetCallback(callback);
 }
 
 bool CMainFrame::QueueAction(const void* record, uint32_t length)
@@ -115,33 +119,35 @@ LRESULT CMainFrame::OnAction(WPARAM, LPARAM)
       record.swap(m_queue.front().record);
       m_queue.pop_front();
     }
-    if (m_view)
-      m_view->ApplyAction(record.data(), record.size());
+    if (CPlaxView* view = GetView())
+      view->ApplyAction(record.data(), record.size());
   }
   return 0;
 }
 
 LRESULT CMainFrame::OnRefresh(WPARAM, LPARAM)
 {
-  if (m_view)
-    m_view->Refresh();
+  if (CPlaxView* view = GetView())
+    view->Refresh();
   return 0;
 }
 
 LRESULT CMainFrame::OnReady(WPARAM, LPARAM)
 {
-  if (m_view) {
-    m_view->SetTool(plax::kToolPen);
-    m_view->SetLineWidth(3);
-    m_view->SetColour(RGB(255, 0, 0));
+  if (m_tabView)
+    m_tabView->SetReady();
+  if (CPlaxView* view = GetView()) {
+    view->SetTool(plax::kToolPen);
+    view->SetLineWidth(3);
+    view->SetColour(RGB(255, 0, 0));
   }
   return 0;
 }
 
 LRESULT CMainFrame::OnScroll(WPARAM wParam, LPARAM lParam)
 {
-  if (m_view)
-    m_view->SetScrollPercent(uint32_t(wParam), uint32_t(lParam));
+  if (CPlaxView* view = GetView())
+    view->SetScrollPercent(uint32_t(wParam), uint32_t(lParam));
   return 0;
 }
 
@@ -153,42 +159,22 @@ LRESULT CMainFrame::OnRight(WPARAM wParam, LPARAM)
   m_operateRight = granted;
   // Without the right the view takes no mouse input; records, refreshes
   // and scroll positions still arrive.
-  if (m_view) {
+  if (CPlaxView* view = GetView())
     if (!granted)
-      m_view->ReleaseMouse();
-    m_view->EnableWindow(granted);
-  }
+      view->ReleaseMouse();
+  if (m_tabView)
+    m_tabView->EnableWindow(granted);
   return 0;
 }
 
 LRESULT CMainFrame::OnAnnounce(WPARAM, LPARAM)
 {
-  if (m_view)
-    m_view->AnnounceCurrentPage();
+  if (CPlaxView* view = GetView())
+    view->AnnounceCurrentPage();
   return 0;
 }
 
 void CMainFrame::MarkTool(uint32_t command)
 {
   m_markedTool = command;
-}
-
-void CMainFrame::PeerAddsBoard(uint32_t id, const std::u16string& name, uint32_t kind, uint32_t pages)
-{
-  if (m_view) {
-    const std::wstring wide(name.begin(), name.end());
-    m_view->AddBoard(id, wide.c_str(), kind, pages, false);
-  }
-}
-
-void CMainFrame::PeerSwitchesPage(uint32_t board, uint32_t page)
-{
-  if (m_view)
-    m_view->SwitchPage(board, page, false);
-}
-
-void CMainFrame::PeerDeletesBoard(uint32_t board)
-{
-  if (m_view)
-    m_view->DeleteBoard(board, false);
 }

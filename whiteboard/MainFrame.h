@@ -16,6 +16,7 @@
 #include <vector>
 
 class CPlaxView;
+class CMyTabView;
 class CPlaxCallback;
 
 // The module interface's messages to the frame.
@@ -35,7 +36,8 @@ public:
   CMainFrame();
   ~CMainFrame() override;
 
-  CPlaxView* GetView() const { return m_view; }
+  CPlaxView* GetView() const;
+  CMyTabView* GetTabView() const { return m_tabView; }
   void SetLocalId(uint32_t memberId);
   void SetPrintFolder(const char* folder);
   void SetMaxPrintPages(uint32_t pages);
@@ -48,13 +50,10 @@ public:
   // The toolbar marks the chosen tool.
   void MarkTool(uint32_t command);
   uint32_t MarkedTool() const { return m_markedTool; }
-  // Board records of other members.
-  void PeerAddsBoard(uint32_t id, const std::u16string& name, uint32_t kind, uint32_t pages);
-  void PeerSwitchesPage(uint32_t board, uint32_t page);
-  void PeerDeletesBoard(uint32_t board);
   bool HasOperateRight() const { return m_operateRight; }
 
 protected:
+  void PostNcDestroy() override;
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnClose();
   afx_msg LRESULT OnAction(WPARAM, LPARAM);
@@ -71,7 +70,7 @@ private:
     std::vector<uint8_t> record;
   };
 
-  CPlaxView* m_view = nullptr;
+  CMyTabView* m_tabView = nullptr;
   uint32_t m_localId = 0;
   std::string m_printFolder;
   uint32_t m_maxPrintPages = 0xFFFFFFFF;

@@ -8,6 +8,7 @@
 #include "GdiCanvas.h"
 #include "PlaxCallback.h"
 #include "MainFrame.h"
+#include "MyTabView.h"
 #include "TextEditor.h"
 #include "resource.h"
 
@@ -467,22 +468,26 @@ void CPlaxView::MarkTool(uint32_t command)
     m_frame->MarkTool(command);
 }
 
+// Board records of other members go through the tab strip, which keeps one
+// tab per board.
 void CPlaxView::PeerAddsBoard(uint32_t id, const std::string& ansiName, uint32_t kind, uint32_t pages)
 {
-  if (m_frame)
-    m_frame->PeerAddsBoard(id, FromAnsi(ansiName), kind, pages);
+  if (!m_tabView)
+    return;
+  const std::u16string name = FromAnsi(ansiName);
+  m_tabView->AddBoardTab(id, std::wstring(name.begin(), name.end()).c_str(), kind, pages, false);
 }
 
 void CPlaxView::PeerSwitchesPage(uint32_t board, uint32_t page)
 {
-  if (m_frame)
-    m_frame->PeerSwitchesPage(board, page);
+  if (m_tabView)
+    m_tabView->SwitchTo(board, page, false);
 }
 
 void CPlaxView::PeerDeletesBoard(uint32_t board)
 {
-  if (m_frame)
-    m_frame->PeerDeletesBoard(board);
+  if (m_tabView)
+    m_tabView->DeleteBoardTab(board, false);
 }
 
 void CPlaxView::ReleaseMouse()

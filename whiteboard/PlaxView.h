@@ -13,6 +13,7 @@
 #include "PlaxModel.h"
 
 class CMainFrame;
+class CMyTabView;
 
 namespace Gdiplus {
 class Image;
@@ -33,6 +34,7 @@ public:
   void SetPrintFolder(const char* folder) { m_model.SetPrintFolder(folder ? folder : ""); }
   void SetMaxPrintPages(uint32_t pages) { m_model.SetMaxBoardPages(pages); }
   void SetFrame(CMainFrame* frame) { m_frame = frame; }
+  void SetTabView(CMyTabView* tabView) { m_tabView = tabView; }
   void SetTool(UINT command);
   void SetColour(COLORREF colour);
   void SetLineWidth(UINT width);
@@ -92,6 +94,7 @@ private:
 
   plax::CPlaxModel m_model{this};
   CMainFrame* m_frame = nullptr;
+  CMyTabView* m_tabView = nullptr;
   bool m_redraw = true;
   bool m_shadow = true;
   bool m_forceScrollSend = false;

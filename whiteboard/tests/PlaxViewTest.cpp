@@ -16,6 +16,7 @@
 
 #include "BoardTestSupport.h"
 #include "MainFrame.h"
+#include "MyTabView.h"
 #include "PlaxView.h"
 #include "Screenshot.h"
 #include "WhiteBoardImpl.h"
@@ -293,10 +294,11 @@ TEST(PlaxView, WithoutTheRightTheViewTakesNoMouse)
   b.whiteboard.SetOperateRight(false);
   b.whiteboard.SetOperateRight(false);
   ASSERT_TRUE(PumpPosted(b.Frame()));
-  EXPECT_FALSE(::IsWindowEnabled(b.ViewWindow()));
+  HWND tabView = b.whiteboard.Frame()->GetTabView()->GetSafeHwnd();
+  EXPECT_FALSE(::IsWindowEnabled(tabView));
   b.whiteboard.SetOperateRight(true);
   ASSERT_TRUE(PumpPosted(b.Frame()));
-  EXPECT_TRUE(::IsWindowEnabled(b.ViewWindow()));
+  EXPECT_TRUE(::IsWindowEnabled(tabView));
 }
 
 TEST(PlaxView, TwoWhiteboardsShowTheSameObjects)
@@ -348,4 +350,72 @@ TEST(PlaxView, TwoWhiteboardsShowTheSameObjects)
 
   // Scroll positions go out from the timer once they change.
   ASSERT_TRUE(PumpUntil([&] { return alice.callback.scrolls > 0; }));
+}
+
+TEST(PlaxView, TabsFollowTheBoards)
+{
+  std::vector<std::wstring> boxes;
+  int answer = IDNO;
+  AfxMessageBoxHook previous = AfxSetMessageBoxHook([&](HWND, const CString& text, const CString&, UINT) {
+    boxes.push_back(text.GetString());
+    return answer;
+  });
+  Board alice(0x00010005, 0), bob(0x00010006, 780);
+  alice.callback.peer = &bob.whiteboard;
+  bob.callback.peer = &alice.whiteboard;
+  CMyTabView* tabs = alice.whiteboard.Frame()->GetTabView();
+  TabCtrl& strip = tabs->Strip();
+  ASSERT_EQ(strip.GetCount(), 1);
+  EXPECT_EQ(std::wstring(strip.GetTabText(strip.GetTab(0)).GetString()), L"默认白板");
+
+  // Before the engine says ready, no new board.
+  tabs->OnButtonMenuClicked(&strip, CRect());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], L"系统还没有完成初始化工作,请稍后再试!");
+  EXPECT_EQ(strip.GetCount(), 1);
+
+  alice.whiteboard.SetReady(0);
+  bob.whiteboard.SetReady(0);
+  ASSERT_TRUE(PumpPosted());
+  tabs->OnButtonMenuClicked(&strip, CRect());
+  ASSERT_TRUE(PumpPosted());
+  ASSERT_EQ(strip.GetCount(), 2);
+  EXPECT_EQ(std::wstring(strip.GetTabText(strip.GetTab(1)).GetString()), L"新建白板");
+  EXPECT_EQ(strip.GetSel(), strip.GetTab(1));
+  EXPECT_EQ(alice.Model().GetCurrentBoardId(), 0x50001u);
+  // Bob got the board as a tab and followed the switch.
+  TabCtrl& bobStrip = bob.whiteboard.Frame()->GetTabView()->Strip();
+  ASSERT_EQ(bobStrip.GetCount(), 2);
+  EXPECT_EQ(std::wstring(bobStrip.GetTabText(bobStrip.GetTab(1)).GetString()), L"新建白板");
+  EXPECT_EQ(bob.Model().GetCurrentBoardId(), 0x50001u);
+
+  // Drawing there, then choosing the first tab again.
+  alice.View()->SetTool(kToolFilledRect);
+  alice.Drag(100, 100, 200, 200);
+  tabs->OnTabSelected(&strip, strip.GetTab(0));
+  ASSERT_TRUE(PumpPosted());
+  EXPECT_EQ(alice.Model().GetCurrentBoardId(), 0u);
+  EXPECT_EQ(::GetCapture(), nullptr) << "a tab switch leaves no mouse capture";
+  EXPECT_FALSE(alice.Model().IsButtonDown());
+  ::RedrawWindow(alice.Frame(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ASSERT_TRUE(PumpPosted());
+  const std::wstring path = BinFolder() + L"plax_tabs.png";
+  EXPECT_TRUE(kivtest::SaveScreenshotPng(alice.Frame(), path.c_str()));
+
+  // The default board is never deleted; another is, when the user says yes.
+  const CRect first = strip.GetTabRect(strip.GetTab(0));
+  tabs->OnLButtonClick(&strip, strip.GetTab(0), CPoint(first.right - 5, first.top + 5));
+  EXPECT_EQ(boxes.back(), L"无法删除系统默认的白板!");
+  const CRect second = strip.GetTabRect(strip.GetTab(1));
+  tabs->OnLButtonClick(&strip, strip.GetTab(1), CPoint(second.right - 5, second.top + 5));
+  EXPECT_EQ(boxes.back(), L"您确定要删除此白板或文档吗?");
+  EXPECT_EQ(strip.GetCount(), 2) << "answered no";
+  answer = IDYES;
+  tabs->OnLButtonClick(&strip, strip.GetTab(1), CPoint(second.right - 5, second.top + 5));
+  ASSERT_TRUE(PumpPosted());
+  EXPECT_EQ(strip.GetCount(), 1);
+  EXPECT_EQ(alice.Model().FindBoard(0x50001), nullptr);
+  EXPECT_EQ(bobStrip.GetCount(), 1);
+  EXPECT_EQ(bob.Model().FindBoard(0x50001), nullptr);
+  AfxSetMessageBoxHook(previous);
 }
