@@ -2,6 +2,7 @@
 
 #include "MyTabView.h"
 #include "PlaxView.h"
+#include "resource.h"
 
 IMPLEMENT_DYNAMIC(CMainFrame, CFrameWndEx)
 
@@ -31,6 +32,13 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_tabView = nullptr;
     return -1;
   }
+  // The navigation bar under the drawing area.
+  if (!m_rebar.Create(this, RBS_BANDBORDERS,
+                      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_ALIGN_BOTTOM) ||
+      !m_navigation.Create(IDD_NAVIGATION, &m_rebar) || !m_rebar.AddBar(&m_navigation, RBBS_NOGRIPPER))
+    return -1;
+  m_navigation.SetTabView(m_tabView);
+  m_tabView->SetNavigationBar(&m_navigation);
   SetActiveView(m_tabView, FALSE);
   RecalcLayout();
   return 0;
@@ -164,6 +172,8 @@ LRESULT CMainFrame::OnRight(WPARAM wParam, LPARAM)
       view->ReleaseMouse();
   if (m_tabView)
     m_tabView->EnableWindow(granted);
+  if (m_navigation.GetSafeHwnd())
+    m_navigation.EnableWindow(granted);
   return 0;
 }
 

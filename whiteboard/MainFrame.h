@@ -9,6 +9,8 @@
 
 #include <afxext.h>
 
+#include "NavigationDlg.h"
+
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -38,6 +40,7 @@ public:
 
   CPlaxView* GetView() const;
   CMyTabView* GetTabView() const { return m_tabView; }
+  CNavigationDlg& Navigation() { return m_navigation; }
   void SetLocalId(uint32_t memberId);
   void SetPrintFolder(const char* folder);
   void SetMaxPrintPages(uint32_t pages);
@@ -71,6 +74,8 @@ private:
   };
 
   CMyTabView* m_tabView = nullptr;
+  CMyReBar m_rebar;
+  CNavigationDlg m_navigation;
   uint32_t m_localId = 0;
   std::string m_printFolder;
   uint32_t m_maxPrintPages = 0xFFFFFFFF;

@@ -1,6 +1,7 @@
 #include "MyTabView.h"
 
 #include "MainFrame.h"
+#include "NavigationDlg.h"
 #include "PlaxView.h"
 
 IMPLEMENT_DYNAMIC(CMyTabView, CView)
@@ -124,6 +125,8 @@ bool CMyTabView::SwitchTo(uint32_t board, uint32_t page, bool announce)
     m_tabs.SetSel(tab);
     m_tabs.Update();
   }
+  if (m_navigation && m_navigation->GetSafeHwnd())
+    m_navigation->Update(board, page, m_view->Model().GetPageCount(board));
   return true;
 }
 

@@ -13,6 +13,7 @@
 
 class CPlaxView;
 class CMainFrame;
+class CNavigationDlg;
 
 class CMyTabView : public CView, public TabCtrlNotify
 {
@@ -26,6 +27,7 @@ public:
   TabCtrl& Strip() { return m_tabs; }
 
   void SetLocalId(uint32_t memberId);
+  void SetNavigationBar(CNavigationDlg* navigation) { m_navigation = navigation; }
   void SetReady() { m_ready = true; }
   // The view's next board number once ready; 0xFFFFFFFF before.
   uint32_t NextBoardNumber() const;
@@ -64,4 +66,5 @@ private:
   uint32_t m_localId = 0xFFFFFFFF;
   bool m_ready = false;
   HFONT m_font = nullptr;
+  CNavigationDlg* m_navigation = nullptr;
 };

@@ -17,6 +17,8 @@
 #include "BoardTestSupport.h"
 #include "MainFrame.h"
 #include "MyTabView.h"
+#include "NavigationDlg.h"
+#include "resource.h"
 #include "PlaxView.h"
 #include "Screenshot.h"
 #include "WhiteBoardImpl.h"
@@ -418,4 +420,54 @@ TEST(PlaxView, TabsFollowTheBoards)
   EXPECT_EQ(bobStrip.GetCount(), 1);
   EXPECT_EQ(bob.Model().FindBoard(0x50001), nullptr);
   AfxSetMessageBoxHook(previous);
+}
+
+TEST(PlaxView, NavigationBarTurnsThePagesOfTheBoard)
+{
+  Board b(0x00030005, 0);
+  CMyTabView* tabs = b.whiteboard.Frame()->GetTabView();
+  CNavigationDlg& nav = b.whiteboard.Frame()->Navigation();
+  HWND pages = ::GetDlgItem(nav.GetSafeHwnd(), IDC_NAV_PAGES);
+  EXPECT_EQ(::SendMessageW(pages, CB_GETCOUNT, 0, 0), 1);
+  ASSERT_TRUE(tabs->AddBoardTab(0x50001, L"plan", 0, 5, false));
+  ASSERT_TRUE(tabs->SwitchTo(0x50001, 0, false));
+  ASSERT_EQ(::SendMessageW(pages, CB_GETCOUNT, 0, 0), 5);
+  wchar_t text[64] = {};
+  ::SendMessageW(pages, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, L"   第 2 / 5 页");
+
+  auto press = [&](int id) { ::SendMessageW(nav.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+  press(IDC_NAV_PREVIOUS);
+  EXPECT_EQ(b.Model().GetCurrentPageId(), 0u) << "nothing before the first page";
+  press(IDC_NAV_LAST);
+  EXPECT_EQ(b.Model().GetCurrentPageId(), 4u);
+  EXPECT_EQ(::SendMessageW(pages, CB_GETCURSEL, 0, 0), 4);
+  press(IDC_NAV_NEXT);
+  EXPECT_EQ(b.Model().GetCurrentPageId(), 4u) << "nothing after the last page";
+  press(IDC_NAV_PREVIOUS);
+  EXPECT_EQ(b.Model().GetCurrentPageId(), 3u);
+  press(IDC_NAV_FIRST);
+  EXPECT_EQ(b.Model().GetCurrentPageId(), 0u);
+
+  // Choosing a zoom entry zooms the view.
+  HWND zoom = ::GetDlgItem(nav.GetSafeHwnd(), IDC_NAV_ZOOM);
+  EXPECT_EQ(::SendMessageW(zoom, CB_GETCURSEL, 0, 0), 5);
+  ::SendMessageW(zoom, CB_SETCURSEL, 2, 0);
+  ::SendMessageW(nav.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_NAV_ZOOM, CBN_SELCHANGE), LPARAM(zoom));
+  EXPECT_FLOAT_EQ(b.Model().GetZoom(), 0.7f);
+
+  ::RedrawWindow(b.Frame(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ASSERT_TRUE(PumpPosted());
+  const std::wstring path = BinFolder() + L"plax_navigation.png";
+  EXPECT_TRUE(kivtest::SaveScreenshotPng(b.Frame(), path.c_str()));
+
+  // Placement in a bar 600 pixels wide.
+  ::SetWindowPos(nav.GetSafeHwnd(), nullptr, 0, 0, 600, 26, SWP_NOZORDER | SWP_NOMOVE);
+  RECT r;
+  ::GetWindowRect(pages, &r);
+  ::MapWindowPoints(nullptr, nav.GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(r.left, 250);
+  ::GetWindowRect(zoom, &r);
+  ::MapWindowPoints(nullptr, nav.GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(r.left, 535);
 }
