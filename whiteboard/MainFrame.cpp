@@ -15,6 +15,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWndEx)
   ON_MESSAGE(WM_PLAX_SCROLL, &CMainFrame::OnScroll)
   ON_MESSAGE(WM_PLAX_RIGHT, &CMainFrame::OnRight)
   ON_MESSAGE(WM_PLAX_ANNOUNCE, &CMainFrame::OnAnnounce)
+  ON_COMMAND_RANGE(plax::kToolLine, plax::kToolEraser, &CMainFrame::OnTool)
+  ON_CBN_SELCHANGE(ID_PLAX_COLOUR, &CMainFrame::OnColourChosen)
+  ON_CBN_SELCHANGE(ID_PLAX_WIDTH, &CMainFrame::OnWidthChosen)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -24,6 +27,8 @@ CMainFrame::~CMainFrame() = default;
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
   if (CFrameWndEx::OnCreate(lpCreateStruct) == -1)
+    return -1;
+  if (!m_toolBar.CreateBar(this))
     return -1;
   // The tab view makes the drawing view with the default board.
   m_tabView = new CMyTabView;
@@ -149,6 +154,10 @@ LRESULT CMainFrame::OnReady(WPARAM, LPARAM)
     view->SetLineWidth(3);
     view->SetColour(RGB(255, 0, 0));
   }
+  if (m_toolBar.WidthPicker().GetSafeHwnd()) {
+    m_toolBar.WidthPicker().SetCurSel(2);
+    m_toolBar.ColourPicker().SetCurSel(5);
+  }
   return 0;
 }
 
@@ -187,4 +196,24 @@ LRESULT CMainFrame::OnAnnounce(WPARAM, LPARAM)
 void CMainFrame::MarkTool(uint32_t command)
 {
   m_markedTool = command;
+  if (m_toolBar.GetSafeHwnd())
+    m_toolBar.MarkTool(command);
+}
+
+void CMainFrame::OnTool(UINT id)
+{
+  if (CPlaxView* view = GetView())
+    view->SetTool(id);
+}
+
+void CMainFrame::OnColourChosen()
+{
+  if (CPlaxView* view = GetView())
+    view->SetColour(m_toolBar.ColourPicker().GetSelectedValue());
+}
+
+void CMainFrame::OnWidthChosen()
+{
+  if (CPlaxView* view = GetView())
+    view->SetLineWidth(m_toolBar.WidthPicker().GetSelectedValue());
 }

@@ -10,6 +10,7 @@
 #include <afxext.h>
 
 #include "NavigationDlg.h"
+#include "PlaxToolBar.h"
 
 #include <cstdint>
 #include <deque>
@@ -41,6 +42,7 @@ public:
   CPlaxView* GetView() const;
   CMyTabView* GetTabView() const { return m_tabView; }
   CNavigationDlg& Navigation() { return m_navigation; }
+  CPlaxToolBar& ToolBar() { return m_toolBar; }
   void SetLocalId(uint32_t memberId);
   void SetPrintFolder(const char* folder);
   void SetMaxPrintPages(uint32_t pages);
@@ -65,6 +67,9 @@ protected:
   afx_msg LRESULT OnScroll(WPARAM, LPARAM);
   afx_msg LRESULT OnRight(WPARAM, LPARAM);
   afx_msg LRESULT OnAnnounce(WPARAM, LPARAM);
+  afx_msg void OnTool(UINT id);
+  afx_msg void OnColourChosen();
+  afx_msg void OnWidthChosen();
   DECLARE_MESSAGE_MAP()
 
 private:
@@ -74,6 +79,7 @@ private:
   };
 
   CMyTabView* m_tabView = nullptr;
+  CPlaxToolBar m_toolBar;
   CMyReBar m_rebar;
   CNavigationDlg m_navigation;
   uint32_t m_localId = 0;

@@ -16,3 +16,10 @@
 #define IDC_NAV_LAST 4007
 #define IDC_NAV_ZOOM 4008
 #define IDC_NAV_ZOOM_ICON 4009
+
+// The toolbar (resource 4000) and its commands.
+#define IDR_PLAX_TOOLBAR 4000
+#define ID_PLAX_COLOUR 32782
+#define ID_PLAX_WIDTH 32787
+#define ID_PLAX_SHARE_PICTURE 32789
+#define ID_PLAX_SAVE_PICTURE 32790

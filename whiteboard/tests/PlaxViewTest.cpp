@@ -471,3 +471,40 @@ TEST(PlaxView, NavigationBarTurnsThePagesOfTheBoard)
   ::MapWindowPoints(nullptr, nav.GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
   EXPECT_EQ(r.left, 535);
 }
+
+TEST(PlaxView, ToolBarChoosesToolsColoursAndWidths)
+{
+  Board b(0x00010005, 0);
+  CPlaxToolBar& bar = b.whiteboard.Frame()->ToolBar();
+  ASSERT_TRUE(::IsWindow(bar.GetSafeHwnd()));
+  auto checked = [&](UINT id) { return ::SendMessageW(bar.GetSafeHwnd(), TB_ISBUTTONCHECKED, id, 0) != 0; };
+  EXPECT_TRUE(checked(kToolPen));
+
+  // A tool button's command reaches the view through the frame.
+  ::SendMessageW(bar.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kToolFilledEllipse, BN_CLICKED), 0);
+  EXPECT_EQ(b.Model().GetToolCommand(), uint32_t(kToolFilledEllipse));
+  EXPECT_TRUE(checked(kToolFilledEllipse));
+  EXPECT_FALSE(checked(kToolPen));
+
+  // The pickers: 9 widths, 28 colours; index 13 is pure blue.
+  CColourPickerCB& colours = bar.ColourPicker();
+  CColourPickerCB& widths = bar.WidthPicker();
+  ASSERT_EQ(colours.GetCount(), 28);
+  ASSERT_EQ(widths.GetCount(), 9);
+  EXPECT_EQ(colours.GetCurSel(), 5);
+  EXPECT_EQ(widths.GetCurSel(), 2);
+  colours.SetCurSel(13);
+  ::SendMessageW(bar.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(ID_PLAX_COLOUR, CBN_SELCHANGE), LPARAM(colours.GetSafeHwnd()));
+  EXPECT_EQ(b.Model().GetTool()->GetFields(0)[kBrushColour], 0xFF0000u);
+  widths.SetCurSel(6);
+  ::SendMessageW(bar.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(ID_PLAX_WIDTH, CBN_SELCHANGE), LPARAM(widths.GetSafeHwnd()));
+  EXPECT_EQ(b.Model().GetTool()->GetFields(0)[kPenWidthX], 7u);
+
+  b.Drag(100, 100, 300, 250);
+  EXPECT_EQ(b.PixelAt(200, 175), RGB(0, 0, 255));
+  ::SendMessageW(bar.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kToolText, BN_CLICKED), 0);
+  ::RedrawWindow(b.Frame(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ASSERT_TRUE(PumpPosted());
+  const std::wstring path = BinFolder() + L"plax_toolbar.png";
+  EXPECT_TRUE(kivtest::SaveScreenshotPng(b.Frame(), path.c_str()));
+}
