@@ -18,6 +18,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWndEx)
   ON_COMMAND_RANGE(plax::kToolLine, plax::kToolEraser, &CMainFrame::OnTool)
   ON_CBN_SELCHANGE(ID_PLAX_COLOUR, &CMainFrame::OnColourChosen)
   ON_CBN_SELCHANGE(ID_PLAX_WIDTH, &CMainFrame::OnWidthChosen)
+  ON_COMMAND(ID_PLAX_SAVE_PICTURE, &CMainFrame::OnSavePicture)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -216,4 +217,10 @@ void CMainFrame::OnWidthChosen()
 {
   if (CPlaxView* view = GetView())
     view->SetLineWidth(m_toolBar.WidthPicker().GetSelectedValue());
+}
+
+void CMainFrame::OnSavePicture()
+{
+  if (CPlaxView* view = GetView())
+    view->SavePicture();
 }

@@ -70,6 +70,7 @@ protected:
   afx_msg void OnTool(UINT id);
   afx_msg void OnColourChosen();
   afx_msg void OnWidthChosen();
+  afx_msg void OnSavePicture();
   DECLARE_MESSAGE_MAP()
 
 private:

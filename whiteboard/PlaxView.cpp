@@ -4,6 +4,8 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
 #include "GdiCanvas.h"
 #include "PlaxCallback.h"
@@ -84,7 +86,8 @@ void CPlaxView::OnSize(UINT nType, int cx, int cy)
 {
   CScrollView::OnSize(nType, cx, cy);
   // The page stays centred in the new client area.
-  SetZoom(m_model.GetZoom());
+  if (!m_savingPicture)
+    SetZoom(m_model.GetZoom());
 }
 
 void CPlaxView::SetZoom(float zoom)
@@ -164,6 +167,85 @@ void CPlaxView::Refresh()
 {
   m_redraw = true;
   Invalidate();
+}
+
+void CPlaxView::SavePicture()
+{
+  CFileDialog dialog(FALSE, L"bmp", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, L"位图文件(*.bmp) | *.bmp||", this);
+  if (dialog.DoModal() == IDOK)
+    SavePictureTo(dialog.GetPathName());
+}
+
+bool CPlaxView::SavePictureTo(const wchar_t* path)
+{
+  HANDLE file = ::CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    AfxShowMessageBox(m_hWnd, L"保存图片失败!", L"提示", MB_OK | MB_ICONINFORMATION);
+    return false;
+  }
+  // The page alone at zoom 1: no margins, no shadow, no scrolling.
+  const float zoom = m_model.GetZoom();
+  m_savingPicture = true;
+  m_shadow = false;
+  m_model.ResetForPicture();
+  SetScrollSizes(MM_TEXT, CSize(plax::kPageWidth, plax::kPageHeight));
+  ScrollToPosition(CPoint(0, 0));
+  m_redraw = true;
+
+  const int w = plax::kPageWidth, h = plax::kPageHeight;
+  HDC windowDc = ::GetDC(m_hWnd);
+  const int bits = ::GetDeviceCaps(windowDc, BITSPIXEL);
+  const int bytes = bits == 16 ? 2 : bits == 24 ? 3 : bits == 32 ? 4 : 1;
+  HDC mem = ::CreateCompatibleDC(windowDc);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(windowDc, w, h);
+  HGDIOBJ old = ::SelectObject(mem, bitmap);
+  ::PatBlt(mem, 0, 0, w, h, WHITENESS);
+  OnDraw(CDC::FromHandle(mem));
+  ::SelectObject(mem, old);
+
+  bool written = false;
+  const size_t pixelBytes = size_t(w) * size_t(h) * size_t(bytes);
+  std::vector<uint8_t> image;
+  try {
+    image.resize(54 + pixelBytes);
+  } catch (const std::bad_alloc&) {
+    image.clear();
+  }
+  if (image.empty()) {
+    AfxShowMessageBox(m_hWnd, L"内存申请失败，请稍后再试", L"提示", MB_OK | MB_ICONINFORMATION);
+  } else {
+    auto put16 = [&](size_t at, uint16_t v) { image[at] = uint8_t(v), image[at + 1] = uint8_t(v >> 8); };
+    auto put32 = [&](size_t at, uint32_t v) { put16(at, uint16_t(v)), put16(at + 2, uint16_t(v >> 16)); };
+    image[0] = 'B', image[1] = 'M';
+    put32(2, uint32_t(pixelBytes + 54));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(w));
+    put32(22, uint32_t(-h));
+    put16(26, 1);
+    put16(28, uint16_t(bits));
+    // The rows as the screen-format bitmap holds them, top row first.
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = WORD(bytes * 8);
+    info.bmiHeader.biCompression = BI_RGB;
+    if (::GetDIBits(windowDc, bitmap, 0, UINT(h), image.data() + 54, &info, DIB_RGB_COLORS) == h) {
+      DWORD done = 0;
+      written = ::WriteFile(file, image.data(), DWORD(image.size()), &done, nullptr) && done == image.size();
+    }
+  }
+  ::CloseHandle(file);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(mem);
+  ::ReleaseDC(m_hWnd, windowDc);
+
+  m_shadow = true;
+  m_savingPicture = false;
+  SetZoom(zoom);
+  return written;
 }
 
 void CPlaxView::OnTimer(UINT_PTR nIDEvent)

@@ -49,6 +49,11 @@ public:
   void AnnounceCurrentPage();
   void SetScrollPercent(uint32_t xPercent, uint32_t yPercent);
   void Refresh();
+  // Asks for a file and writes the current page to it as a bitmap.
+  void SavePicture();
+  // The current page at zoom 1.0, 900 x 1260, as a top-down bitmap file in
+  // the screen's colour depth; false (after telling the user) on failure.
+  bool SavePictureTo(const wchar_t* path);
 
   // plax::CBoardWindow
   void Invalidate() override;
@@ -97,6 +102,8 @@ private:
   CMyTabView* m_tabView = nullptr;
   bool m_redraw = true;
   bool m_shadow = true;
+  // While the page is written to a file its geometry is not the window's.
+  bool m_savingPicture = false;
   bool m_forceScrollSend = false;
   HBITMAP m_background = nullptr;
   int m_backgroundWidth = 0;

@@ -508,3 +508,61 @@ TEST(PlaxView, ToolBarChoosesToolsColoursAndWidths)
   const std::wstring path = BinFolder() + L"plax_toolbar.png";
   EXPECT_TRUE(kivtest::SaveScreenshotPng(b.Frame(), path.c_str()));
 }
+
+TEST(PlaxView, SavedPictureIsThePageAtFullSize)
+{
+  std::vector<std::wstring> boxes;
+  AfxMessageBoxHook previous = AfxSetMessageBoxHook([&](HWND, const CString& text, const CString&, UINT) {
+    boxes.push_back(text.GetString());
+    return IDOK;
+  });
+  Board b(0x00010005, 0);
+  b.View()->SetTool(kToolFilledRect);
+  b.View()->SetColour(RGB(255, 0, 0));
+  b.Drag(100, 100, 200, 160);
+  b.View()->SetZoomPercent(70);
+
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring path = std::wstring(temp) + L"plax_saved_" + std::to_wstring(::GetCurrentProcessId()) + L".bmp";
+  ASSERT_TRUE(b.View()->SavePictureTo(path.c_str()));
+  EXPECT_FLOAT_EQ(b.Model().GetZoom(), 0.7f) << "the zoom comes back";
+  EXPECT_TRUE(boxes.empty());
+
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  std::vector<uint8_t> bmp(::GetFileSize(file, nullptr));
+  DWORD got = 0;
+  ::ReadFile(file, bmp.data(), DWORD(bmp.size()), &got, nullptr);
+  ::CloseHandle(file);
+  ::DeleteFileW(path.c_str());
+  ASSERT_GE(bmp.size(), 54u);
+  auto u32 = [&](size_t at) { return uint32_t(bmp[at]) | uint32_t(bmp[at + 1]) << 8 | uint32_t(bmp[at + 2]) << 16 | uint32_t(bmp[at + 3]) << 24; };
+  auto u16 = [&](size_t at) { return uint32_t(bmp[at]) | uint32_t(bmp[at + 1]) << 8; };
+  EXPECT_EQ(bmp[0], 'B');
+  EXPECT_EQ(bmp[1], 'M');
+  const uint32_t bits = u16(28);
+  const uint32_t bytes = bits == 16 ? 2 : bits == 24 ? 3 : bits == 32 ? 4 : 1;
+  EXPECT_EQ(u32(2), 900u * 1260u * bytes + 54u);
+  EXPECT_EQ(u32(10), 54u);
+  EXPECT_EQ(u32(14), 40u);
+  EXPECT_EQ(int32_t(u32(18)), 900);
+  EXPECT_EQ(int32_t(u32(22)), -1260);
+  EXPECT_EQ(u16(26), 1u);
+  EXPECT_EQ(u32(30), 0u);
+  ASSERT_EQ(bmp.size(), 900u * 1260u * bytes + 54u);
+  ASSERT_EQ(bytes, 4u) << "the test reads 32-bit pixels (the display is 24-bit deep)";
+  auto pixel = [&](int x, int y) {
+    const uint8_t* p = bmp.data() + 54 + (size_t(y) * 900 + size_t(x)) * 4;
+    return RGB(p[2], p[1], p[0]);
+  };
+  EXPECT_EQ(pixel(150, 130), RGB(255, 0, 0)) << "the rectangle at its page position";
+  EXPECT_EQ(pixel(250, 130), RGB(255, 255, 255));
+  EXPECT_EQ(pixel(0, 0), RGB(255, 255, 255)) << "no margin";
+  EXPECT_EQ(pixel(899, 1259), RGB(255, 255, 255)) << "no shadow";
+
+  EXPECT_FALSE(b.View()->SavePictureTo(L"Z:\\no such folder\\x\\page.bmp"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], L"保存图片失败!");
+  AfxSetMessageBoxHook(previous);
+}
