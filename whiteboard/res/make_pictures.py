@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws plax.dll's pictures: the toolbar strip (16 x 15 per button, in the
-order of the toolbar resource). Usage: make_pictures.py OUTPUT_FOLDER"""
+order of the toolbar resource) and the pen's and eraser's cursors.
+Usage: make_pictures.py OUTPUT_FOLDER"""
 import os
 import struct
 import sys
@@ -96,6 +97,55 @@ def write_bmp(path, pixels):
         f.write(header + info + data)
 
 
+def write_cur(path, art, hotspot):
+    """A monochrome 32 x 32 cursor file from text art: '#' black, '.' white,
+    ' ' transparent (image rows bottom-up: the XOR mask, then the AND mask)."""
+    w = h = 32
+    info = struct.pack("<IiiHHIIiiII", 40, w, 2 * h, 1, 1, 0, 0, 0, 0, 2, 0)
+    palette = bytes((0, 0, 0, 0, 255, 255, 255, 0))
+    xor_rows, and_rows = [], []
+    for y in range(h - 1, -1, -1):
+        text = art[y] if y < len(art) else ""
+        xor_row, and_row = bytearray(4), bytearray(4)
+        for x in range(w):
+            ch = text[x] if x < len(text) else " "
+            if ch == " ":
+                and_row[x // 8] |= 0x80 >> (x % 8)
+            elif ch == ".":
+                xor_row[x // 8] |= 0x80 >> (x % 8)
+        xor_rows.append(bytes(xor_row))
+        and_rows.append(bytes(and_row))
+    blob = info + palette + b"".join(xor_rows) + b"".join(and_rows)
+    header = struct.pack("<HHH", 0, 2, 1)
+    entry = struct.pack("<BBBBHHII", w, h, 2, 0, hotspot[0], hotspot[1], len(blob), 6 + 16)
+    with open(path, "wb") as f:
+        f.write(header + entry + blob)
+
+
+PEN = ["            ##",
+       "           #..#",
+       "          #...#",
+       "         #...#",
+       "        #...#",
+       "       #...#",
+       "      #...#",
+       "     #...#",
+       "    #...#",
+       "   #...#",
+       "  ##..#",
+       "  #.##",
+       " ###",
+       " #"]
+ERASER = ["     ##########",
+          "    #........##",
+          "   #........#.#",
+          "  #........#..#",
+          " #........#..#",
+          "##########..#",
+          "#........#.#",
+          "#........##",
+          "##########"]
+
 KINDS = ["line", "pen", "rect", "filled rect", "round", "filled round", "ellipse", "filled ellipse",
          "text", "select", "eraser", "colour", "width", "picture", "save"]
 
@@ -104,3 +154,5 @@ os.makedirs(out, exist_ok=True)
 buttons = [button(k) for k in KINDS]
 strip = [sum((b[y] for b in buttons), []) for y in range(H)]
 write_bmp(os.path.join(out, "toolbar.bmp"), strip)
+write_cur(os.path.join(out, "pen.cur"), PEN, (1, 13))
+write_cur(os.path.join(out, "eraser.cur"), ERASER, (1, 7))

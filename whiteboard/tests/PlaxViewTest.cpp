@@ -566,3 +566,25 @@ TEST(PlaxView, SavedPictureIsThePageAtFullSize)
   EXPECT_EQ(boxes[0], L"保存图片失败!");
   AfxSetMessageBoxHook(previous);
 }
+
+TEST(PlaxView, PenAndEraserShowTheirOwnCursorsOverThePage)
+{
+  Board b(0x00010005, 0);
+  HCURSOR pen = ::LoadCursorW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kPenCursorId));
+  HCURSOR eraser = ::LoadCursorW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kEraserCursorId));
+  ASSERT_NE(pen, nullptr);
+  ASSERT_NE(eraser, nullptr);
+  POINT p = b.Client(200, 200);
+  ::ClientToScreen(b.ViewWindow(), &p);
+  ::SetCursorPos(p.x, p.y);
+  auto shown = [&] {
+    ::SendMessageW(b.ViewWindow(), WM_SETCURSOR, WPARAM(b.ViewWindow()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return ::GetCursor();
+  };
+  b.View()->SetTool(kToolPen);
+  EXPECT_EQ(shown(), pen);
+  b.View()->SetTool(kToolEraser);
+  EXPECT_EQ(shown(), eraser);
+  b.View()->SetTool(kToolLine);
+  EXPECT_EQ(shown(), ::LoadCursorW(nullptr, IDC_CROSS));
+}
