@@ -588,3 +588,32 @@ TEST(PlaxView, PenAndEraserShowTheirOwnCursorsOverThePage)
   b.View()->SetTool(kToolLine);
   EXPECT_EQ(shown(), ::LoadCursorW(nullptr, IDC_CROSS));
 }
+
+TEST(PlaxView, ScrollPositionsGoOutOnceAndComeInClamped)
+{
+  Board b(0x00010005, 0);
+  ASSERT_TRUE(PumpUntil([&] { return b.callback.scrolls >= 1; }));
+  // Announcing sends the page at once and the position again at the next tick.
+  b.callback.sent.clear();
+  const int before = b.callback.scrolls;
+  b.whiteboard.AnnounceCurrentPage();
+  ASSERT_TRUE(PumpPosted());
+  ASSERT_EQ(b.callback.sent.size(), 1u);
+  EXPECT_EQ(b.callback.sent[0], BuildBoardRecord(kOpChange, 0, 0));
+  ASSERT_TRUE(PumpUntil([&] { return b.callback.scrolls > before; }));
+
+  // A received position beyond 100 % is the end of the page, not past it.
+  RECT client;
+  ::GetClientRect(b.ViewWindow(), &client);
+  ASSERT_LT(client.bottom, b.Model().TotalHeight());
+  b.whiteboard.SetScrollPosition(0, 5000);
+  ASSERT_TRUE(PumpPosted());
+  SCROLLINFO info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_ALL;
+  ::GetScrollInfo(b.ViewWindow(), SB_VERT, &info);
+  EXPECT_EQ(info.nPos, info.nMax - int(info.nPage) + 1) << "at the end";
+  b.whiteboard.SetScrollPosition(0, 50);
+  ASSERT_TRUE(PumpPosted());
+  EXPECT_EQ(b.View()->GetScrollPosition().y, int(b.Model().TotalHeight() / 2));
+}
