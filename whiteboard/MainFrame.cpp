@@ -1,7 +1,11 @@
 #include "MainFrame.h"
 
+#include <algorithm>
+#include <string>
+
 #include "MyTabView.h"
 #include "PlaxView.h"
+#include "ScreenCapture.h"
 #include "resource.h"
 
 IMPLEMENT_DYNAMIC(CMainFrame, CFrameWndEx)
@@ -15,6 +19,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWndEx)
   ON_MESSAGE(WM_PLAX_SCROLL, &CMainFrame::OnScroll)
   ON_MESSAGE(WM_PLAX_RIGHT, &CMainFrame::OnRight)
   ON_MESSAGE(WM_PLAX_ANNOUNCE, &CMainFrame::OnAnnounce)
+  ON_MESSAGE(WM_PLAX_SHARE_SCREEN, &CMainFrame::OnShareScreen)
   ON_COMMAND_RANGE(plax::kToolLine, plax::kToolEraser, &CMainFrame::OnTool)
   ON_CBN_SELCHANGE(ID_PLAX_COLOUR, &CMainFrame::OnColourChosen)
   ON_CBN_SELCHANGE(ID_PLAX_WIDTH, &CMainFrame::OnWidthChosen)
@@ -223,4 +228,29 @@ void CMainFrame::OnSavePicture()
 {
   if (CPlaxView* view = GetView())
     view->SavePicture();
+}
+
+LRESULT CMainFrame::OnShareScreen(WPARAM, LPARAM)
+{
+  if (!m_operateRight || !m_tabView || m_printFolder.empty())
+    return 0;
+  const uint32_t n = m_tabView->NextBoardNumber();
+  if (n == 0xFFFFFFFF) {
+    AfxShowMessageBox(m_hWnd, L"系统还没有完成初始化工作,请稍后再试!", L"提示", MB_OK);
+    return 0;
+  }
+  // The page image goes where every member finds it: the print folder's
+  // sub-folder of the creator's user id, named after its file id.
+  const uint32_t userId = m_localId & 0xFFFF;
+  std::wstring folder(m_printFolder.size(), L'\0');
+  folder.resize(size_t(std::max(0, ::MultiByteToWideChar(CP_ACP, 0, m_printFolder.data(), int(m_printFolder.size()),
+                                                          &folder[0], int(folder.size())))));
+  folder += L"\\" + std::to_wstring(userId);
+  const std::wstring path = folder + L"\\" + std::to_wstring(n << 16) + L".jpg";
+  if (!CreateDirectories(folder) || !SaveScreenAsJpeg(path))
+    return 0;
+  const uint32_t id = userId << 16 | n;
+  if (m_tabView->AddBoardTab(id, L"屏幕截图", 1, 1, true))
+    m_tabView->SwitchTo(id, 0, true);
+  return 0;
 }

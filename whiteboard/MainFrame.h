@@ -71,6 +71,7 @@ protected:
   afx_msg void OnColourChosen();
   afx_msg void OnWidthChosen();
   afx_msg void OnSavePicture();
+  afx_msg LRESULT OnShareScreen(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
 private:

@@ -617,3 +617,58 @@ TEST(PlaxView, ScrollPositionsGoOutOnceAndComeInClamped)
   ASSERT_TRUE(PumpPosted());
   EXPECT_EQ(b.View()->GetScrollPosition().y, int(b.Model().TotalHeight() / 2));
 }
+
+TEST(PlaxView, ScreenCaptureBecomesAPageImageBoard)
+{
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"plax_capture_" + std::to_wstring(::GetCurrentProcessId());
+  char ansiFolder[MAX_PATH];
+  ::WideCharToMultiByte(CP_ACP, 0, folder.c_str(), -1, ansiFolder, MAX_PATH, nullptr, nullptr);
+  Board b(0x00010005, 0);
+  b.whiteboard.SetPrintFolder(ansiFolder);
+  ::SetWindowPos(b.Frame(), HWND_TOPMOST, 0, 0, 760, 700, SWP_SHOWWINDOW);
+  b.View()->SetTool(kToolFilledRect);
+  b.View()->SetColour(RGB(255, 0, 0));
+  b.Drag(100, 100, 300, 260);
+  ::RedrawWindow(b.Frame(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ASSERT_TRUE(PumpPosted());
+  POINT red = b.Client(200, 180);
+  ::ClientToScreen(b.ViewWindow(), &red);
+
+  // Not before the whiteboard is ready, and never without the right.
+  b.whiteboard.SetOperateRight(false);
+  b.whiteboard.ShareScreen();
+  ASSERT_TRUE(PumpPosted());
+  EXPECT_EQ(b.Model().Boards().size(), 1u);
+  b.whiteboard.SetOperateRight(true);
+  b.whiteboard.SetReady(0);
+  b.callback.sent.clear();
+  b.whiteboard.ShareScreen();
+  ASSERT_TRUE(PumpPosted());
+
+  const std::wstring image = folder + L"\\5\\65536.jpg";
+  EXPECT_NE(::GetFileAttributesW(image.c_str()), INVALID_FILE_ATTRIBUTES);
+  ASSERT_NE(b.Model().FindBoard(0x50001), nullptr);
+  EXPECT_EQ(b.Model().FindBoard(0x50001)->kind, 1u);
+  EXPECT_EQ(b.Model().GetCurrentBoardId(), 0x50001u);
+  ASSERT_FALSE(b.callback.sent.empty());
+  EXPECT_EQ(b.callback.sent[0].size(), 336u) << "the board is announced";
+  const BoardCreation created = ReadCreateBoard(b.callback.sent[0].data());
+  EXPECT_EQ(created.kind, 1u);
+  EXPECT_EQ(created.pageCount, 1u);
+
+  // The page shows the screen, scaled to the page's width: the red shape is there.
+  const double scale = std::min(900.0, double(::GetSystemMetrics(SM_CXSCREEN))) / ::GetSystemMetrics(SM_CXSCREEN);
+  const COLORREF seen = b.PixelAt(int(red.x * scale), int(red.y * scale));
+  EXPECT_GT(GetRValue(seen), 200);
+  EXPECT_LT(GetGValue(seen), 60);
+  EXPECT_LT(GetBValue(seen), 60);
+  ::RedrawWindow(b.Frame(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ASSERT_TRUE(PumpPosted());
+  const std::wstring shot = BinFolder() + L"plax_capture.png";
+  EXPECT_TRUE(kivtest::SaveScreenshotPng(b.Frame(), shot.c_str()));
+  ::DeleteFileW(image.c_str());
+  ::RemoveDirectoryW((folder + L"\\5").c_str());
+  ::RemoveDirectoryW(folder.c_str());
+}
