@@ -1,0 +1,256 @@
+#include "MainFrame.h"
+
+#include <algorithm>
+#include <string>
+
+#include "MyTabView.h"
+#include "PlaxView.h"
+#include "ScreenCapture.h"
+#include "resource.h"
+
+IMPLEMENT_DYNAMIC(CMainFrame, CFrameWndEx)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWndEx)
+  ON_WM_CREATE()
+  ON_WM_CLOSE()
+  ON_MESSAGE(WM_PLAX_ACTION, &CMainFrame::OnAction)
+  ON_MESSAGE(WM_PLAX_REFRESH, &CMainFrame::OnRefresh)
+  ON_MESSAGE(WM_PLAX_READY, &CMainFrame::OnReady)
+  ON_MESSAGE(WM_PLAX_SCROLL, &CMainFrame::OnScroll)
+  ON_MESSAGE(WM_PLAX_RIGHT, &CMainFrame::OnRight)
+  ON_MESSAGE(WM_PLAX_ANNOUNCE, &CMainFrame::OnAnnounce)
+  ON_MESSAGE(WM_PLAX_SHARE_SCREEN, &CMainFrame::OnShareScreen)
+  ON_COMMAND_RANGE(plax::kToolLine, plax::kToolEraser, &CMainFrame::OnTool)
+  ON_CBN_SELCHANGE(ID_PLAX_COLOUR, &CMainFrame::OnColourChosen)
+  ON_CBN_SELCHANGE(ID_PLAX_WIDTH, &CMainFrame::OnWidthChosen)
+  ON_COMMAND(ID_PLAX_SAVE_PICTURE, &CMainFrame::OnSavePicture)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame() = default;
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+  if (CFrameWndEx::OnCreate(lpCreateStruct) == -1)
+    return -1;
+  if (!m_toolBar.CreateBar(this))
+    return -1;
+  // The tab view makes the drawing view with the default board.
+  m_tabView = new CMyTabView;
+  if (!m_tabView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1, 1), this, AFX_IDW_PANE_FIRST)) {
+    delete m_tabView;
+    m_tabView = nullptr;
+    return -1;
+  }
+  // The navigation bar under the drawing area.
+  if (!m_rebar.Create(this, RBS_BANDBORDERS,
+                      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_ALIGN_BOTTOM) ||
+      !m_navigation.Create(IDD_NAVIGATION, &m_rebar) || !m_rebar.AddBar(&m_navigation, RBBS_NOGRIPPER))
+    return -1;
+  m_navigation.SetTabView(m_tabView);
+  m_tabView->SetNavigationBar(&m_navigation);
+  SetActiveView(m_tabView, FALSE);
+  RecalcLayout();
+  return 0;
+}
+
+CPlaxView* CMainFrame::GetView() const
+{
+  return m_tabView ? m_tabView->GetView() : nullptr;
+}
+
+void CMainFrame::PostNcDestroy()
+{
+  delete m_tabView;
+  m_tabView = nullptr;
+  CFrameWndEx::PostNcDestroy();
+}
+
+void CMainFrame::OnClose()
+{
+  // The client owns the window's life: closing only hides it.
+  ShowWindow(SW_HIDE);
+}
+
+void CMainFrame::SetLocalId(uint32_t memberId)
+{
+  m_localId = memberId;
+  if (m_tabView)
+    m_tabView->SetLocalId(memberId);
+}
+
+void CMainFrame::SetPrintFolder(const char* folder)
+{
+  m_printFolder = folder ? folder : "";
+  if (CPlaxView* view = GetView())
+    view->SetPrintFolder(folder);
+}
+
+void CMainFrame::SetMaxPrintPages(uint32_t pages)
+{
+  m_maxPrintPages = pages;
+  if (CPlaxView* view = GetView())
+    view->SetMaxPrintPages(pages);
+}
+
+void CMainFrame::SetCallback(CPlaxCallback* callback)
+{
+  if (CPlaxView* view = GetView())
+    view->SetCallback(callback);
+}
+
+bool CMainFrame::QueueAction(const void* record, uint32_t length)
+{
+  if (!record || length == 0)
+    return false;
+  uint64_t serial = 0;
+  try {
+    const uint8_t* p = static_cast<const uint8_t*>(record);
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    serial = m_nextSerial++;
+    m_queue.push_back({serial, std::vector<uint8_t>(p, p + length)});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (::PostMessageW(m_hWnd, WM_PLAX_ACTION, 0, 0))
+    return true;
+  // Not posted: the copy goes, unless an earlier wake-up already took it.
+  std::lock_guard<std::mutex> lock(m_queueLock);
+  for (auto it = m_queue.begin(); it != m_queue.end(); ++it)
+    if (it->serial == serial) {
+      m_queue.erase(it);
+      return false;
+    }
+  return true;
+}
+
+LRESULT CMainFrame::OnAction(WPARAM, LPARAM)
+{
+  // One wake-up may find several records (or none, when an earlier one
+  // took them): they are applied in the order they were received.
+  for (;;) {
+    std::vector<uint8_t> record;
+    {
+      std::lock_guard<std::mutex> lock(m_queueLock);
+      if (m_queue.empty())
+        break;
+      record.swap(m_queue.front().record);
+      m_queue.pop_front();
+    }
+    if (CPlaxView* view = GetView())
+      view->ApplyAction(record.data(), record.size());
+  }
+  return 0;
+}
+
+LRESULT CMainFrame::OnRefresh(WPARAM, LPARAM)
+{
+  if (CPlaxView* view = GetView())
+    view->Refresh();
+  return 0;
+}
+
+LRESULT CMainFrame::OnReady(WPARAM, LPARAM)
+{
+  if (m_tabView)
+    m_tabView->SetReady();
+  if (CPlaxView* view = GetView()) {
+    view->SetTool(plax::kToolPen);
+    view->SetLineWidth(3);
+    view->SetColour(RGB(255, 0, 0));
+  }
+  if (m_toolBar.WidthPicker().GetSafeHwnd()) {
+    m_toolBar.WidthPicker().SetCurSel(2);
+    m_toolBar.ColourPicker().SetCurSel(5);
+  }
+  return 0;
+}
+
+LRESULT CMainFrame::OnScroll(WPARAM wParam, LPARAM lParam)
+{
+  if (CPlaxView* view = GetView())
+    view->SetScrollPercent(uint32_t(wParam), uint32_t(lParam));
+  return 0;
+}
+
+LRESULT CMainFrame::OnRight(WPARAM wParam, LPARAM)
+{
+  const bool granted = wParam != 0;
+  if (granted == m_operateRight)
+    return 0;
+  m_operateRight = granted;
+  // Without the right the view takes no mouse input; records, refreshes
+  // and scroll positions still arrive.
+  if (CPlaxView* view = GetView())
+    if (!granted)
+      view->ReleaseMouse();
+  if (m_tabView)
+    m_tabView->EnableWindow(granted);
+  if (m_navigation.GetSafeHwnd())
+    m_navigation.EnableWindow(granted);
+  return 0;
+}
+
+LRESULT CMainFrame::OnAnnounce(WPARAM, LPARAM)
+{
+  if (CPlaxView* view = GetView())
+    view->AnnounceCurrentPage();
+  return 0;
+}
+
+void CMainFrame::MarkTool(uint32_t command)
+{
+  m_markedTool = command;
+  if (m_toolBar.GetSafeHwnd())
+    m_toolBar.MarkTool(command);
+}
+
+void CMainFrame::OnTool(UINT id)
+{
+  if (CPlaxView* view = GetView())
+    view->SetTool(id);
+}
+
+void CMainFrame::OnColourChosen()
+{
+  if (CPlaxView* view = GetView())
+    view->SetColour(m_toolBar.ColourPicker().GetSelectedValue());
+}
+
+void CMainFrame::OnWidthChosen()
+{
+  if (CPlaxView* view = GetView())
+    view->SetLineWidth(m_toolBar.WidthPicker().GetSelectedValue());
+}
+
+void CMainFrame::OnSavePicture()
+{
+  if (CPlaxView* view = GetView())
+    view->SavePicture();
+}
+
+LRESULT CMainFrame::OnShareScreen(WPARAM, LPARAM)
+{
+  if (!m_operateRight || !m_tabView || m_printFolder.empty())
+    return 0;
+  const uint32_t n = m_tabView->NextBoardNumber();
+  if (n == 0xFFFFFFFF) {
+    AfxShowMessageBox(m_hWnd, L"系统还没有完成初始化工作,请稍后再试!", L"提示", MB_OK);
+    return 0;
+  }
+  // The page image goes where every member finds it: the print folder's
+  // sub-folder of the creator's user id, named after its file id.
+  const uint32_t userId = m_localId & 0xFFFF;
+  std::wstring folder(m_printFolder.size(), L'\0');
+  folder.resize(size_t(std::max(0, ::MultiByteToWideChar(CP_ACP, 0, m_printFolder.data(), int(m_printFolder.size()),
+                                                          &folder[0], int(folder.size())))));
+  folder += L"\\" + std::to_wstring(userId);
+  const std::wstring path = folder + L"\\" + std::to_wstring(n << 16) + L".jpg";
+  if (!CreateDirectories(folder) || !SaveScreenAsJpeg(path))
+    return 0;
+  const uint32_t id = userId << 16 | n;
+  if (m_tabView->AddBoardTab(id, L"屏幕截图", 1, 1, true))
+    m_tabView->SwitchTo(id, 0, true);
+  return 0;
+}

@@ -1,0 +1,89 @@
+#include "ScreenCapture.h"
+
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+bool DirectoryExists(const std::wstring& path)
+{
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool JpegEncoder(CLSID* clsid)
+{
+  UINT count = 0, size = 0;
+  if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0)
+    return false;
+  std::vector<uint8_t> buffer(size);
+  auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+  if (Gdiplus::GetImageEncoders(count, size, encoders) != Gdiplus::Ok)
+    return false;
+  for (UINT i = 0; i < count; ++i)
+    if (wcscmp(encoders[i].MimeType, L"image/jpeg") == 0) {
+      *clsid = encoders[i].Clsid;
+      return true;
+    }
+  return false;
+}
+
+} // namespace
+
+bool CreateDirectories(const std::wstring& given)
+{
+  std::wstring path = given;
+  while (!path.empty() && (path.back() == L'\\' || path.back() == L'/'))
+    path.pop_back();
+  for (size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1)) {
+    const std::wstring prefix = path.substr(0, at);
+    if (!DirectoryExists(prefix) && ::CreateDirectoryW(prefix.c_str(), nullptr))
+      ::SetFileAttributesW(prefix.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  if (!DirectoryExists(path) && ::CreateDirectoryW(path.c_str(), nullptr))
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return DirectoryExists(path);
+}
+
+bool SaveScreenAsJpeg(const std::wstring& path)
+{
+  const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, cx, cy);
+  HGDIOBJ old = ::SelectObject(mem, bitmap);
+  ::BitBlt(mem, 0, 0, cx, cy, screen, 0, 0, SRCCOPY);
+  ::SelectObject(mem, old);
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+
+  bool saved = false;
+  CLSID jpeg;
+  if (JpegEncoder(&jpeg)) {
+    Gdiplus::Bitmap captured(bitmap, nullptr);
+    Gdiplus::Bitmap argb(cx, cy, PixelFormat32bppARGB);
+    {
+      Gdiplus::Graphics g(&argb);
+      g.DrawImage(&captured, 0, 0, cx, cy);
+    }
+    ULONG quality = 100;
+    Gdiplus::EncoderParameters parameters;
+    parameters.Count = 1;
+    parameters.Parameter[0].Guid = Gdiplus::EncoderQuality;
+    parameters.Parameter[0].Type = Gdiplus::EncoderParameterValueTypeLong;
+    parameters.Parameter[0].NumberOfValues = 1;
+    parameters.Parameter[0].Value = &quality;
+    const Gdiplus::Status status = argb.Save(path.c_str(), &jpeg, &parameters);
+    saved = status == Gdiplus::Ok;
+    if (!saved) {
+      char line[600];
+      std::snprintf(line, sizeof line, "%d  Attempt to save %ls failed.\n", int(status), path.c_str());
+      ::OutputDebugStringA(line);
+    }
+  }
+  ::DeleteObject(bitmap);
+  return saved;
+}

@@ -1,0 +1,12 @@
+// Pictures of the whiteboard's pages: the screen captured into a JPEG page
+// image, and the folders those images live in.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Creates the folder and every missing folder above it; true when it exists after.
+bool CreateDirectories(const std::wstring& path);
+// The whole screen as a JPEG file of quality 100; false when nothing was written.
+bool SaveScreenAsJpeg(const std::wstring& path);

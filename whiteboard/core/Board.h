@@ -1,0 +1,34 @@
+// A whiteboard's boards and pages. A page owns its objects in drawing order
+// (later ones on top); a board owns its pages.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DrawBase.h"
+
+namespace plax {
+
+struct PageInfo {
+  uint32_t id = 0;
+  std::string imagePath; // ANSI; empty for a blank page
+  std::vector<std::unique_ptr<CDrawBase>> objects;
+
+  CDrawBase* Find(uint32_t objectId) const;
+  // Destroys the object; false when it is not on the page.
+  bool Remove(uint32_t objectId);
+};
+
+struct BoardInfo {
+  uint32_t id = 0;
+  std::string name; // ANSI, at most 255 bytes
+  uint32_t kind = 0; // 1: the pages show page images
+  std::map<uint32_t, std::unique_ptr<PageInfo>> pages;
+};
+
+constexpr uint32_t kNoId = 0xFFFFFFFF;
+
+} // namespace plax

@@ -1,0 +1,139 @@
+// BoardAction: the record every member of a conference exchanges to keep the
+// whiteboards equal. The engine relays it unchanged, so everything in it was
+// chosen by another member: CheckBoardAction decides whether a received
+// record may be applied before anything reads past its header.
+//
+// Layout: a 72-byte header of eighteen little-endian 32-bit fields (the same
+// eighteen values are a drawing object's field array), then a payload for
+// pen strokes (points), texts (ANSI text with its NUL) and board creation.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plax {
+
+// Indexes into a field array, in header order.
+enum Field : int {
+  kMarker = 0,
+  kOperation,
+  kObjectType,
+  kBoardId,
+  kPageId,
+  kObjectId,
+  kLeft,
+  kTop,
+  kRight,
+  kBottom,
+  kPenStyle,
+  kPenWidthX,
+  kPenWidthY,
+  kPenColour,
+  kBrushStyle,
+  kBrushColour,
+  kBrushHatch,
+  kReserved,
+  kFieldCount
+};
+
+using Fields = std::array<uint32_t, kFieldCount>;
+
+constexpr uint32_t kHeaderSize = 72;
+constexpr uint32_t kCreateBoardSize = 336;
+constexpr uint32_t kBoardNameOffset = 72;
+constexpr uint32_t kBoardNameSize = 256;
+constexpr uint32_t kBoardPagesOffset = 328;
+constexpr uint32_t kBoardKindOffset = 332;
+constexpr uint32_t kObjectMarker = 2;
+
+enum Operation : uint32_t { kOpAdd = 1, kOpChange = 2, kOpRemove = 3 };
+
+enum ObjectType : uint32_t {
+  kTypeLine = 1,
+  kTypePen = 2,
+  kTypeRectangle = 3,
+  kTypeRoundRect = 4,
+  kTypeEllipse = 5,
+  kTypeText = 6,
+  kTypeSelect = 7,
+  kTypeBoard = 8
+};
+
+// What the system itself writes, and so all a receiver accepts.
+constexpr uint32_t kBrushSolid = 0;
+constexpr uint32_t kBrushHollow = 1;
+constexpr int32_t kMaxPenWidth = 64;
+// Document coordinates stay far inside the page's neighbourhood, so that
+// zooming and offsetting can never overflow 32 bits.
+constexpr int32_t kMaxCoordinate = 100000;
+// The in-place edit window takes at most this many characters.
+constexpr uint32_t kMaxTextChars = 250;
+// Page ids fill the low 16 bits of a page image's file id.
+constexpr uint32_t kMaxBoardPages = 0xFFFF;
+// Points a single stroke may carry (a stroke is drawn under the mouse, a few
+// thousand points at most).
+constexpr uint32_t kMaxStrokePoints = 65536;
+
+struct Point {
+  int32_t x = 0;
+  int32_t y = 0;
+  bool operator==(const Point& o) const { return x == o.x && y == o.y; }
+};
+
+uint32_t ReadU32(const uint8_t* p);
+void WriteU32(uint8_t* p, uint32_t v);
+
+// Reads the header of a record of at least kHeaderSize bytes.
+Fields ReadHeader(const uint8_t* record);
+void WriteHeader(uint8_t* record, const Fields& fields);
+
+// What a receiver needs to know beyond the record itself.
+struct ActionLimits {
+  // The configured maximum of pages per board (the print page limit);
+  // bounded again by kMaxBoardPages.
+  uint32_t maxBoardPages = kMaxBoardPages;
+};
+
+enum class ActionVerdict {
+  kApply,         // well formed: apply it
+  kIgnore,        // well formed but nothing for a receiver (selection records, unknown kinds)
+  kShort,         // shorter than its header
+  kBadLength,     // the length does not match its kind
+  kBadStyle,      // pen or brush style, or hatch, the system never sends
+  kBadWidth,      // pen width out of range
+  kBadCoordinate, // rectangle or point out of range
+  kEmptyStroke,   // a stroke without points
+  kBadText,       // no terminating NUL, or longer than the edit window allows
+  kBadBoard,      // page count or kind out of range
+  kBoardZero      // a delete of the default board
+};
+
+const char* VerdictName(ActionVerdict verdict);
+
+// Checks a received record. Only kApply records may reach a page.
+ActionVerdict CheckBoardAction(const void* record, size_t length, const ActionLimits& limits);
+
+// The create-board record.
+struct BoardCreation {
+  uint32_t boardId = 0;
+  std::string name; // ANSI, at most 255 bytes
+  uint32_t pageCount = 0;
+  uint32_t kind = 0;
+};
+std::vector<uint8_t> BuildCreateBoard(const BoardCreation& board);
+// Reads a record that CheckBoardAction accepted as a board creation.
+BoardCreation ReadCreateBoard(const uint8_t* record);
+
+// A 72-byte board or page record (switch, delete): every unused field 0.
+std::vector<uint8_t> BuildBoardRecord(uint32_t operation, uint32_t boardId, uint32_t pageId);
+
+// Points of a pen-stroke record, whole pairs only.
+std::vector<Point> ReadStrokePoints(const uint8_t* record, size_t length);
+
+// The text of a text record: the ANSI bytes up to the first NUL.
+std::string ReadRecordText(const uint8_t* record, size_t length);
+
+} // namespace plax

@@ -1,0 +1,458 @@
+#include "PlaxModel.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "DrawShapes.h"
+#include "PlaxCallback.h"
+#include "PlaxPen.h"
+#include "Select.h"
+#include "Text.h"
+
+namespace plax {
+
+CPlaxModel::CPlaxModel(CBoardWindow* window) : m_window(window) {}
+
+CPlaxModel::~CPlaxModel()
+{
+  // The tool may hold a drag image of objects on a page: it goes first.
+  m_tool.reset();
+  m_boards.clear();
+}
+
+void CPlaxModel::GetPageOrigin(int32_t& x, int32_t& y) const
+{
+  x = m_originX;
+  y = m_originY;
+}
+
+uint32_t CPlaxModel::GetCurrentBoardId() const
+{
+  return m_board ? m_board->id : kNoId;
+}
+
+uint32_t CPlaxModel::GetCurrentPageId() const
+{
+  return m_page ? m_page->id : kNoId;
+}
+
+BoardInfo* CPlaxModel::FindBoard(uint32_t id) const
+{
+  auto it = m_boards.find(id);
+  return it == m_boards.end() ? nullptr : it->second.get();
+}
+
+PageInfo* CPlaxModel::FindPage(uint32_t board, uint32_t page)
+{
+  BoardInfo* b = FindBoard(board);
+  if (!b)
+    return nullptr;
+  auto it = b->pages.find(page);
+  return it == b->pages.end() ? nullptr : it->second.get();
+}
+
+uint32_t CPlaxModel::GetPageCount(uint32_t board) const
+{
+  BoardInfo* b = FindBoard(board);
+  return b ? uint32_t(b->pages.size()) : 0;
+}
+
+uint32_t CPlaxModel::NewObjectId()
+{
+  if (!m_board || !m_page)
+    return kNoId;
+  const uint32_t own = m_localId & 0xFFFF;
+  std::set<uint32_t> used;
+  for (const auto& object : m_page->objects) {
+    const uint32_t id = object->GetFields(1)[kObjectId];
+    if ((id >> 16) == own)
+      used.insert(id & 0xFFFF);
+  }
+  uint32_t n = 0;
+  while (used.count(n))
+    ++n;
+  return own << 16 | n;
+}
+
+uint32_t CPlaxModel::NextBoardNumber() const
+{
+  const uint32_t own = m_localId & 0xFFFF;
+  uint32_t n = 1;
+  for (uint32_t id : m_boardNumbersUsed) {
+    if ((id >> 16) != own)
+      continue;
+    if ((id & 0xFFFF) != n)
+      break;
+    ++n;
+  }
+  return n % 40000;
+}
+
+std::string CPlaxModel::PageImagePath(uint32_t board, uint32_t page) const
+{
+  char path[512];
+  std::snprintf(path, sizeof path, "%s\\%u\\%u.jpg", m_printFolder.c_str(), board >> 16,
+                (board & 0xFFFF) << 16 | page);
+  return std::string(path).substr(0, 255);
+}
+
+void CPlaxModel::Invalidate() { m_window->Invalidate(); }
+std::u16string CPlaxModel::EditorText() { return m_window->EditorText(); }
+void CPlaxModel::ShowEditor(int32_t x, int32_t y) { m_window->ShowEditor(x, y); }
+Rect CPlaxModel::FinishEditor() { return m_window->FinishEditor(); }
+void CPlaxModel::HideEditor() { m_window->HideEditor(); }
+std::string CPlaxModel::ToAnsi(const std::u16string& text) { return m_window->ToAnsi(text); }
+std::u16string CPlaxModel::FromAnsi(const std::string& text) { return m_window->FromAnsi(text); }
+void* CPlaxModel::MakeDragImage(const Rect& box, const std::vector<CDrawBase*>& selected)
+{
+  return m_window->MakeDragImage(box, selected);
+}
+void CPlaxModel::FreeDragImage(void* image) { m_window->FreeDragImage(image); }
+void CPlaxModel::SetClassCursor(CursorKind cursor) { m_window->SetClassCursor(cursor); }
+
+void CPlaxModel::Send(const ActionBuffer& record)
+{
+  if (m_callback && !record.empty())
+    m_callback->SendAction(record.data(), int(record.size()), 0);
+}
+
+bool CPlaxModel::AddBoard(uint32_t id, const std::string& ansiName, uint32_t kind,
+                          uint32_t pages, bool announce)
+{
+  if (FindBoard(id))
+    return false;
+  auto board = std::make_unique<BoardInfo>();
+  board->id = id;
+  board->kind = kind;
+  board->name = ansiName.substr(0, kBoardNameSize - 1);
+  for (uint32_t p = 0; p < pages; ++p) {
+    auto page = std::make_unique<PageInfo>();
+    page->id = p;
+    if (kind == 1)
+      page->imagePath = PageImagePath(id, p);
+    board->pages.emplace(p, std::move(page));
+  }
+  const std::string name = board->name;
+  m_boards.emplace(id, std::move(board));
+  m_boardNumbersUsed.insert(id);
+  if (announce) {
+    Send(BuildCreateBoard({id, name, pages, kind}));
+    if (kind == 1 && m_callback)
+      for (uint32_t p = 0; p < pages; ++p) {
+        const uint32_t fileId = (id & 0xFFFF) << 16 | p;
+        char file[32];
+        std::snprintf(file, sizeof file, "%u.jpg", fileId);
+        m_callback->SendFile(file, int(fileId));
+      }
+  }
+  return true;
+}
+
+bool CPlaxModel::DeleteBoard(uint32_t id, bool announce)
+{
+  auto it = m_boards.find(id);
+  if (it == m_boards.end())
+    return false;
+  const uint32_t kind = it->second->kind;
+  const uint32_t pages = uint32_t(it->second->pages.size());
+  if (m_board == it->second.get()) {
+    // The tool's selection and drag image belong to the page that goes.
+    if (auto* select = dynamic_cast<CSelect*>(m_tool.get()))
+      select->DropSelection();
+    m_board = nullptr;
+    m_page = nullptr;
+  }
+  m_boards.erase(it);
+  if (announce) {
+    Send(BuildBoardRecord(kOpRemove, id, 0));
+    if ((id >> 16) == (m_localId & 0xFFFF) && kind == 1 && m_callback)
+      for (uint32_t p = 0; p < pages; ++p)
+        m_callback->CancelFileSend(int(id << 16 | p));
+  }
+  m_window->Invalidate();
+  return true;
+}
+
+bool CPlaxModel::SwitchPage(uint32_t board, uint32_t page, bool announce)
+{
+  if (auto* select = dynamic_cast<CSelect*>(m_tool.get()))
+    select->DropSelection();
+  BoardInfo* b = FindBoard(board);
+  PageInfo* p = FindPage(board, page);
+  if (!b || !p)
+    return false;
+  // Whatever was being drawn on the old page ends here.
+  if (m_buttonDown) {
+    m_buttonDown = false;
+    m_window->ReleaseMouse();
+  }
+  m_board = b;
+  m_page = p;
+  if (announce && m_callback && m_callback->CanBroadcast())
+    Send(BuildBoardRecord(kOpChange, board, page));
+  SetTool(m_toolCommand == kNoId ? uint32_t(kToolPen) : m_toolCommand);
+  // The tool made on another page keeps no id of that page: its next
+  // object must not collide with the ids already on this one.
+  if (m_tool && !dynamic_cast<CSelect*>(m_tool.get()))
+    m_tool->SetObjectId(NewObjectId());
+  m_window->Invalidate();
+  return true;
+}
+
+void CPlaxModel::AnnounceCurrentPage()
+{
+  if (m_board && m_page)
+    Send(BuildBoardRecord(kOpChange, m_board->id, m_page->id));
+}
+
+std::unique_ptr<CDrawBase> CPlaxModel::MakeObject(uint32_t type, uint32_t objectId)
+{
+  switch (type) {
+  case kTypeLine: return std::make_unique<CLine>(this, objectId);
+  case kTypePen: return std::make_unique<CPlaxPen>(this, objectId);
+  case kTypeRectangle: return std::make_unique<CRectangle>(this, objectId);
+  case kTypeRoundRect: return std::make_unique<CRoundRect>(this, objectId);
+  case kTypeEllipse: return std::make_unique<CCircle>(this, objectId);
+  case kTypeText: return std::make_unique<CText>(this, objectId);
+  default: return nullptr;
+  }
+}
+
+void CPlaxModel::SetTool(uint32_t command)
+{
+  if (command == m_toolCommand)
+    return;
+  m_toolCommand = command;
+  m_window->MarkTool(command);
+  if (command < kToolLine || command > kToolEraser)
+    return;
+  Fields fields{};
+  fields[kPenWidthX] = fields[kPenWidthY] = 1;
+  if (m_tool) {
+    fields = m_tool->GetFields(0);
+    m_tool.reset();
+  }
+  if (!m_board || !m_page)
+    return;
+  const uint32_t id = NewObjectId();
+  static const struct {
+    uint32_t type, brush;
+  } kTools[] = {{kTypeLine, 0},      {kTypePen, 0},       {kTypeRectangle, 1}, {kTypeRectangle, 0},
+                {kTypeRoundRect, 1}, {kTypeRoundRect, 0}, {kTypeEllipse, 1},   {kTypeEllipse, 0},
+                {kTypeText, 0},      {kTypeSelect, 0},    {kTypeSelect, 1}};
+  const auto& t = kTools[command - kToolLine];
+  m_tool = t.type == kTypeSelect ? std::make_unique<CSelect>(this, id) : MakeObject(t.type, id);
+  fields[kMarker] = kObjectMarker;
+  fields[kObjectType] = t.type;
+  fields[kObjectId] = id;
+  fields[kBrushStyle] = t.brush;
+  m_tool->SetFields(fields, 0);
+  m_tool->SetFields(fields, 1);
+  m_window->Invalidate();
+}
+
+void CPlaxModel::SetColour(uint32_t colour)
+{
+  if (!m_tool)
+    return;
+  auto paint = [&](CDrawBase* object) {
+    for (int which : {0, 1}) {
+      Fields f = object->GetFields(which);
+      f[kPenColour] = f[kBrushColour] = colour;
+      object->SetFields(f, which);
+    }
+  };
+  paint(m_tool.get());
+  if (m_page)
+    for (auto& object : m_page->objects)
+      if (object->IsSelected())
+        paint(object.get());
+  if (dynamic_cast<CSelect*>(m_tool.get()))
+    SendToolActions();
+  m_window->Invalidate();
+}
+
+void CPlaxModel::SetLineWidth(uint32_t width)
+{
+  if (!m_tool)
+    return;
+  auto widen = [&](CDrawBase* object) {
+    for (int which : {0, 1}) {
+      Fields f = object->GetFields(which);
+      f[kPenWidthX] = f[kPenWidthY] = width;
+      object->SetFields(f, which);
+    }
+  };
+  widen(m_tool.get());
+  if (m_page)
+    for (auto& object : m_page->objects)
+      if (object->IsSelected())
+        widen(object.get());
+  if (dynamic_cast<CSelect*>(m_tool.get()))
+    SendToolActions();
+  m_window->Invalidate();
+}
+
+bool CPlaxModel::SetZoom(float zoom, int32_t clientWidth, int32_t clientHeight)
+{
+  if (!(zoom > 0.0f))
+    return false;
+  const int32_t w = int32_t(900.0 * double(zoom)), h = int32_t(1260.0 * double(zoom));
+  m_pageWidth = w;
+  m_pageHeight = h;
+  if (w + 20 <= clientWidth) {
+    m_originX = (clientWidth - w) / 2;
+    m_totalWidth = clientWidth;
+  } else {
+    m_originX = 10;
+    m_totalWidth = w + 20;
+  }
+  if (h + 20 > clientHeight) {
+    m_originY = 10;
+    m_totalHeight = h + 20;
+  } else {
+    m_originY = (clientHeight - h) / 2;
+    m_totalHeight = clientHeight;
+  }
+  m_zoom = zoom;
+  ZoomAll();
+  return true;
+}
+
+void CPlaxModel::ResetForPicture()
+{
+  m_zoom = 1.0f;
+  m_originX = m_originY = 0;
+  m_pageWidth = m_totalWidth = kPageWidth;
+  m_pageHeight = m_totalHeight = kPageHeight;
+  ZoomAll();
+}
+
+void CPlaxModel::ZoomAll()
+{
+  for (auto& board : m_boards)
+    for (auto& page : board.second->pages)
+      for (auto& object : page.second->objects)
+        object->Zoom(m_zoom);
+}
+
+bool CPlaxModel::InPage(int32_t x, int32_t y) const
+{
+  return x >= m_originX && x <= m_originX + m_pageWidth && y >= m_originY &&
+         y <= m_originY + m_pageHeight;
+}
+
+bool CPlaxModel::MouseDown(uint32_t flags, int32_t x, int32_t y)
+{
+  if (!InPage(x, y) || !m_tool)
+    return false;
+  m_tool->OnMouseDown(flags, x, y);
+  m_buttonDown = true;
+  // The text tool leaves the clicks to its edit window.
+  return !dynamic_cast<CText*>(m_tool.get());
+}
+
+void CPlaxModel::MouseMove(uint32_t flags, int32_t x, int32_t y)
+{
+  if (m_buttonDown && m_tool && InPage(x, y))
+    m_tool->OnMouseMove(flags, x, y);
+}
+
+void CPlaxModel::MouseUp(uint32_t flags, int32_t x, int32_t y)
+{
+  if (!m_buttonDown)
+    return;
+  m_buttonDown = false;
+  if (!m_tool)
+    return;
+  x = std::clamp(x, m_originX, m_originX + m_pageWidth);
+  y = std::clamp(y, m_originY, m_originY + m_pageHeight);
+  m_tool->OnMouseUp(flags, x, y);
+  if (SendToolActions() && m_page) {
+    // The object joins its page first, so that the clone's new id is one
+    // the page does not use yet.
+    CDrawBase* drawn = m_tool.get();
+    if (drawn->GetFields(1)[kPageId] == m_page->id)
+      m_page->objects.push_back(std::move(m_tool));
+    std::unique_ptr<CDrawBase> next = drawn->Clone();
+    if (m_tool)
+      m_tool.reset();
+    m_tool = std::move(next);
+  }
+  m_window->Invalidate();
+}
+
+bool CPlaxModel::SendToolActions()
+{
+  if (!m_tool)
+    return false;
+  if (auto* select = dynamic_cast<CSelect*>(m_tool.get())) {
+    for (const ActionBuffer& record : select->CollectActions(select->IsEraser() ? kOpRemove : kOpChange))
+      Send(record);
+    return false;
+  }
+  if (auto* text = dynamic_cast<CText*>(m_tool.get()))
+    if (text->GetText().empty())
+      return false;
+  const ActionBuffer record = m_tool->Serialize(kOpAdd);
+  if (record.empty())
+    return false;
+  Send(record);
+  return true;
+}
+
+ActionVerdict CPlaxModel::ApplyAction(const uint8_t* record, size_t length)
+{
+  const ActionVerdict verdict = CheckBoardAction(record, length, m_limits);
+  if (verdict != ActionVerdict::kApply)
+    return verdict;
+  const Fields f = ReadHeader(record);
+  const uint32_t type = f[kObjectType];
+  if (type == kTypeBoard) {
+    if (f[kOperation] == kOpAdd) {
+      const BoardCreation b = ReadCreateBoard(record);
+      m_window->PeerAddsBoard(b.boardId, b.name, b.kind, b.pageCount);
+    } else if (f[kOperation] == kOpChange) {
+      m_window->PeerSwitchesPage(f[kBoardId], f[kPageId]);
+    } else {
+      m_window->PeerDeletesBoard(f[kBoardId]);
+    }
+  } else if (f[kOperation] == kOpAdd) {
+    PageInfo* page = FindPage(f[kBoardId], f[kPageId]);
+    if (page && !page->Find(f[kObjectId])) {
+      std::unique_ptr<CDrawBase> object = MakeObject(type, f[kObjectId]);
+      CDrawBase* added = object.get();
+      page->objects.push_back(std::move(object));
+      added->Deserialize(record, length);
+    }
+  } else {
+    CSelect applier(this, 0);
+    applier.Deserialize(record, length);
+  }
+  m_window->Invalidate();
+  return verdict;
+}
+
+void CPlaxModel::ScrollPercent(int32_t posX, int32_t posY, uint32_t& xPercent,
+                               uint32_t& yPercent) const
+{
+  xPercent = uint32_t(double(uint32_t(posX)) / double(std::max(m_totalWidth, 1)) * 100.0);
+  yPercent = uint32_t(double(uint32_t(posY)) / double(std::max(m_totalHeight, 1)) * 100.0);
+}
+
+int64_t CPlaxModel::ScrollFromPercent(uint32_t percent, bool horizontal) const
+{
+  const double p = std::min<uint32_t>(percent, 100);
+  return int64_t(p / 100.0 * (horizontal ? m_totalWidth : m_totalHeight));
+}
+
+void CPlaxModel::DrawObjects(CDrawCanvas& canvas)
+{
+  if (m_page)
+    for (auto& object : m_page->objects)
+      object->Draw(canvas);
+  if (m_tool)
+    m_tool->Draw(canvas);
+}
+
+} // namespace plax

@@ -1,0 +1,25 @@
+// Resource ids of plax.dll.
+#pragma once
+
+#define kPenCursorId 148
+#define kEraserCursorId 152
+
+// The navigation bar (dialog 4006) and its controls.
+#define IDD_NAVIGATION 4006
+#define IDC_NAV_HIDDEN1 4000
+#define IDC_NAV_HIDDEN2 4001
+#define IDC_NAV_HIDDEN3 4002
+#define IDC_NAV_PREVIOUS 4003
+#define IDC_NAV_NEXT 4004
+#define IDC_NAV_PAGES 4005
+#define IDC_NAV_FIRST 4006
+#define IDC_NAV_LAST 4007
+#define IDC_NAV_ZOOM 4008
+#define IDC_NAV_ZOOM_ICON 4009
+
+// The toolbar (resource 4000) and its commands.
+#define IDR_PLAX_TOOLBAR 4000
+#define ID_PLAX_COLOUR 32782
+#define ID_PLAX_WIDTH 32787
+#define ID_PLAX_SHARE_PICTURE 32789
+#define ID_PLAX_SAVE_PICTURE 32790

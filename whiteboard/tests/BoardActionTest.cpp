@@ -1,0 +1,200 @@
+// The record format as members exchange it, and the refusal of records that
+// no member of this system writes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "BoardAction.h"
+
+using namespace plax;
+
+namespace {
+
+// Little-endian words written out by hand from the documented layout.
+std::vector<uint8_t> Words(std::initializer_list<uint32_t> words)
+{
+  std::vector<uint8_t> out;
+  for (uint32_t w : words)
+    for (int i = 0; i < 4; ++i)
+      out.push_back(uint8_t(w >> (8 * i)));
+  return out;
+}
+
+// A well-formed add of a filled red rectangle (10,20)-(110,80), pen width 3.
+std::vector<uint8_t> Rectangle()
+{
+  return Words({2, 1, 3, 0x50001, 0, 0x50000, 10, 20, 110, 80, 0, 3, 3, 0xFF, 0, 0xFF, 0, 0});
+}
+
+std::vector<uint8_t> Stroke(std::initializer_list<uint32_t> xy)
+{
+  std::vector<uint8_t> r = Words({2, 1, 2, 0, 0, 0x50000, 10, 10, 40, 30, 0, 1, 1, 0, 0, 0, 0, 0});
+  std::vector<uint8_t> points = Words(xy);
+  r.insert(r.end(), points.begin(), points.end());
+  return r;
+}
+
+std::vector<uint8_t> Text(const std::string& text, size_t units)
+{
+  std::vector<uint8_t> r = Words({2, 1, 6, 0, 0, 0x50000, 10, 10, 160, 30, 0, 1, 1, 0, 0, 0, 0, 0});
+  r.resize(72 + 2 * units + 1, 0);
+  std::memcpy(r.data() + 72, text.data(), std::min(text.size(), 2 * units));
+  return r;
+}
+
+std::vector<uint8_t> CreateBoard(uint32_t pages, uint32_t kind, size_t length = 336)
+{
+  std::vector<uint8_t> r = Words({0, 1, 8, 0x50001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  r.resize(length, 0);
+  std::memcpy(r.data() + 72, "board", 5);
+  if (length >= 336) {
+    std::vector<uint8_t> tail = Words({pages, kind});
+    std::memcpy(r.data() + 328, tail.data(), 8);
+  }
+  return r;
+}
+
+std::vector<uint8_t> With(std::vector<uint8_t> r, int field, uint32_t value)
+{
+  for (int i = 0; i < 4; ++i)
+    r[4 * field + i] = uint8_t(value >> (8 * i));
+  return r;
+}
+
+} // namespace
+
+TEST(BoardAction, HeaderReadsAndWritesTheDocumentedLayout)
+{
+  const std::vector<uint8_t> golden = Rectangle();
+  const Fields f = ReadHeader(golden.data());
+  EXPECT_EQ(f[kMarker], 2u);
+  EXPECT_EQ(f[kObjectType], 3u);
+  EXPECT_EQ(f[kBoardId], 0x50001u);
+  EXPECT_EQ(int32_t(f[kRight]), 110);
+  EXPECT_EQ(f[kPenColour], 0xFFu);
+  std::vector<uint8_t> written(72);
+  WriteHeader(written.data(), f);
+  EXPECT_EQ(written, golden);
+}
+
+TEST(BoardAction, CreateBoardRecordIs336BytesWithNameCountAndKind)
+{
+  std::vector<uint8_t> expected = Words({0, 1, 8, 0x70003, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  expected.resize(336, 0);
+  std::memcpy(expected.data() + 72, "report.doc", 10);
+  const std::vector<uint8_t> tail = Words({2, 1});
+  std::memcpy(expected.data() + 328, tail.data(), 8);
+  EXPECT_EQ(BuildCreateBoard({0x70003, "report.doc", 2, 1}), expected);
+
+  const BoardCreation read = ReadCreateBoard(expected.data());
+  EXPECT_EQ(read.boardId, 0x70003u);
+  EXPECT_EQ(read.name, "report.doc");
+  EXPECT_EQ(read.pageCount, 2u);
+  EXPECT_EQ(read.kind, 1u);
+}
+
+TEST(BoardAction, LongBoardNameIsCutTo255BytesAndTerminated)
+{
+  const std::vector<uint8_t> r = BuildCreateBoard({1, std::string(400, 'x'), 1, 0});
+  EXPECT_EQ(r[72 + 254], 'x');
+  EXPECT_EQ(r[72 + 255], 0);
+  EXPECT_EQ(ReadCreateBoard(r.data()).name.size(), 255u);
+}
+
+TEST(BoardAction, SwitchAndDeleteRecordsCarryOnlyTheirIds)
+{
+  const std::vector<uint8_t> expected = Words({0, 2, 8, 0x50001, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(BuildBoardRecord(kOpChange, 0x50001, 4), expected);
+}
+
+TEST(BoardAction, WellFormedRecordsAreApplied)
+{
+  const ActionLimits limits;
+  const std::vector<std::vector<uint8_t>> good = {
+    Rectangle(),
+    Stroke({10, 10, 40, 30}),
+    Text("hi", 2),
+    Text("", 0),
+    CreateBoard(3, 1),
+    Words({0, 2, 8, 0x50001, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+    Words({0, 3, 8, 0x50001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+    With(Rectangle(), kOperation, 2),
+    With(Rectangle(), kOperation, 3),
+  };
+  for (size_t i = 0; i < good.size(); ++i)
+    EXPECT_EQ(CheckBoardAction(good[i].data(), good[i].size(), limits), ActionVerdict::kApply)
+      << "case " << i;
+}
+
+TEST(BoardAction, HostileRecordsAreRefusedBeforeAnythingIsRead)
+{
+  ActionLimits limits;
+  limits.maxBoardPages = 100;
+  std::vector<uint8_t> shortText = Text("abc", 3);
+  shortText.pop_back(); // even length: not 2 x L + 73
+  std::vector<uint8_t> unterminated = Text("abcdef", 3);
+  std::memset(unterminated.data() + 72, 'a', unterminated.size() - 72);
+  std::vector<uint8_t> longRect = Rectangle();
+  longRect.push_back(0);
+
+  const struct {
+    const char* what;
+    std::vector<uint8_t> record;
+    ActionVerdict verdict;
+  } cases[] = {
+    {"empty", {}, ActionVerdict::kShort},
+    {"71 bytes", Words({2, 1, 3, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0}), ActionVerdict::kShort},
+    {"rectangle with a payload", longRect, ActionVerdict::kBadLength},
+    {"dashed pen", With(Rectangle(), kPenStyle, 1), ActionVerdict::kBadStyle},
+    {"pattern brush (a handle in the hatch)", With(Rectangle(), kBrushStyle, 3), ActionVerdict::kBadStyle},
+    {"DIB pattern brush", With(Rectangle(), kBrushStyle, 5), ActionVerdict::kBadStyle},
+    {"hatch value", With(Rectangle(), kBrushHatch, 0x12345678), ActionVerdict::kBadStyle},
+    {"palette colour", With(Rectangle(), kPenColour, 0x01000005), ActionVerdict::kBadStyle},
+    {"zero width", With(Rectangle(), kPenWidthX, 0), ActionVerdict::kBadWidth},
+    {"negative width", With(Rectangle(), kPenWidthY, 0xFFFFFFFF), ActionVerdict::kBadWidth},
+    {"huge width", With(Rectangle(), kPenWidthX, 100000), ActionVerdict::kBadWidth},
+    {"far coordinate", With(Rectangle(), kRight, 0x7FFFFFFF), ActionVerdict::kBadCoordinate},
+    {"far negative coordinate", With(Rectangle(), kTop, 0x80000000), ActionVerdict::kBadCoordinate},
+    {"change with a bad width", With(With(Rectangle(), kOperation, 2), kPenWidthX, 0), ActionVerdict::kBadWidth},
+    {"change with a payload", With(longRect, kOperation, 2), ActionVerdict::kBadLength},
+    {"stroke without points", Stroke({}), ActionVerdict::kEmptyStroke},
+    {"stroke with half a point", Stroke({1, 2, 3}), ActionVerdict::kBadLength},
+    {"stroke point far away", Stroke({1, 2, 3, 0x7FFFFFF0}), ActionVerdict::kBadCoordinate},
+    {"text of even length", shortText, ActionVerdict::kBadLength},
+    {"text without its NUL", unterminated, ActionVerdict::kBadText},
+    {"text past the edit limit", Text("a", 251), ActionVerdict::kBadText},
+    {"header-only text", With(Words({2, 1, 6, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0}), kOperation, 1), ActionVerdict::kBadLength},
+    {"board of 0 pages", CreateBoard(0, 0), ActionVerdict::kBadBoard},
+    {"board past the page limit", CreateBoard(101, 1), ActionVerdict::kBadBoard},
+    {"board of a third kind", CreateBoard(1, 2), ActionVerdict::kBadBoard},
+    {"board record of 335 bytes", CreateBoard(1, 0, 335), ActionVerdict::kBadLength},
+    {"board record of 337 bytes", CreateBoard(1, 0, 337), ActionVerdict::kBadLength},
+    {"delete of the default board", Words({0, 3, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), ActionVerdict::kBoardZero},
+    {"switch with a payload", CreateBoard(1, 0, 80), ActionVerdict::kBadLength},
+    {"selection record", With(Rectangle(), kObjectType, 7), ActionVerdict::kIgnore},
+    {"unknown kind", With(Rectangle(), kObjectType, 9), ActionVerdict::kIgnore},
+    {"unknown operation", With(Rectangle(), kOperation, 4), ActionVerdict::kIgnore},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CheckBoardAction(c.record.data(), c.record.size(), limits), c.verdict)
+      << c.what << ": " << VerdictName(CheckBoardAction(c.record.data(), c.record.size(), limits));
+}
+
+TEST(BoardAction, PageLimitIsBoundedByTheFileIdEvenWithoutAConfiguredMaximum)
+{
+  const ActionLimits unlimited; // as before the engine sets a maximum
+  const std::vector<uint8_t> most = CreateBoard(0xFFFF, 1);
+  const std::vector<uint8_t> beyond = CreateBoard(0x10000, 1);
+  EXPECT_EQ(CheckBoardAction(most.data(), most.size(), unlimited), ActionVerdict::kApply);
+  EXPECT_EQ(CheckBoardAction(beyond.data(), beyond.size(), unlimited), ActionVerdict::kBadBoard);
+}
+
+TEST(BoardAction, StrokePointsAndTextAreReadFromThePayload)
+{
+  const std::vector<uint8_t> stroke = Stroke({1, 2, 0xFFFFFFFD, 4});
+  const std::vector<Point> points = ReadStrokePoints(stroke.data(), stroke.size());
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[1], (Point{-3, 4}));
+  const std::vector<uint8_t> text = Text("hello", 5);
+  EXPECT_EQ(ReadRecordText(text.data(), text.size()), "hello");
+}

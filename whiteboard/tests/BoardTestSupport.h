@@ -1,0 +1,176 @@
+// Stand-ins for what the whiteboard's core asks of its window and of the
+// engine: a window that keeps the edit text and the calls made, a canvas
+// that records what is drawn, and a callback that hands every record to
+// another model (two members joined without an engine).
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "PlaxCallback.h"
+#include "PlaxModel.h"
+#include "PlaxPen.h"
+#include "Text.h"
+
+namespace plaxtest {
+
+using namespace plax;
+
+class FakeWindow : public CBoardWindow
+{
+public:
+  CPlaxModel* model = nullptr;
+  std::u16string editorText;
+  bool editorShown = false;
+  Rect editorRect{0, 0, 150, 20};
+  int invalidations = 0;
+  int releases = 0;
+  std::vector<uint32_t> marked;
+  int images = 0;
+
+  void Invalidate() override { ++invalidations; }
+  std::u16string EditorText() override { return editorText; }
+  void ShowEditor(int32_t x, int32_t y) override
+  {
+    editorShown = true;
+    editorRect = {x - 2, y, x - 2 + 150, y + 20};
+  }
+  Rect FinishEditor() override
+  {
+    editorText.clear();
+    editorShown = false;
+    return editorRect;
+  }
+  void HideEditor() override { editorShown = false; }
+  // Plain ASCII stands in for the ANSI code page.
+  std::string ToAnsi(const std::u16string& text) override { return std::string(text.begin(), text.end()); }
+  std::u16string FromAnsi(const std::string& text) override
+  {
+    return std::u16string(text.begin(), text.end());
+  }
+  void* MakeDragImage(const Rect&, const std::vector<CDrawBase*>&) override
+  {
+    ++images;
+    return new int(images);
+  }
+  void FreeDragImage(void* image) override { delete static_cast<int*>(image); }
+  void SetClassCursor(CursorKind) override {}
+  void MarkTool(uint32_t command) override { marked.push_back(command); }
+  void PeerAddsBoard(uint32_t id, const std::string& name, uint32_t kind, uint32_t pages) override
+  {
+    model->AddBoard(id, name, kind, pages, false);
+  }
+  void PeerSwitchesPage(uint32_t board, uint32_t page) override { model->SwitchPage(board, page, false); }
+  void PeerDeletesBoard(uint32_t board) override { model->DeleteBoard(board, false); }
+  void ReleaseMouse() override { ++releases; }
+};
+
+// Keeps what is sent and, when joined, applies it to the peer at once.
+class LoopbackCallback : public CPlaxCallback
+{
+public:
+  CPlaxModel* peer = nullptr;
+  bool chairman = true;
+  std::vector<std::vector<uint8_t>> sent;
+  std::vector<std::pair<std::string, int>> files;
+  std::vector<int> cancelled;
+
+  void SendFile(const char* path, int fileId) override { files.emplace_back(path, fileId); }
+  bool SendAction(const void* data, int length, int) override
+  {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    sent.emplace_back(p, p + length);
+    if (peer)
+      peer->ApplyAction(p, size_t(length));
+    return true;
+  }
+  int SendScrollPosition(int, int) override { return 0; }
+  bool CancelFileSend(int fileId) override
+  {
+    cancelled.push_back(fileId);
+    return true;
+  }
+  bool CanBroadcast() override { return chairman; }
+};
+
+// A member's whiteboard: window, model and callback, with the default board.
+struct Member {
+  FakeWindow window;
+  CPlaxModel model{&window};
+  LoopbackCallback callback;
+
+  explicit Member(uint32_t memberId)
+  {
+    window.model = &model;
+    model.SetLocalId(memberId);
+    model.SetCallback(&callback);
+    model.SetZoom(1.0f, 1000, 1400);
+    model.AddBoard(0, "default", 0, 1, false);
+    model.SwitchPage(0, 0, false);
+  }
+
+  // A left-button drag between two points of the page (document units).
+  void Drag(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t extra = 0)
+  {
+    int32_t ox = 0, oy = 0;
+    model.GetPageOrigin(ox, oy);
+    const float z = model.GetZoom();
+    auto sx = [&](int32_t x) { return ToScreen(x, z, ox); };
+    auto sy = [&](int32_t y) { return ToScreen(y, z, oy); };
+    model.MouseDown(kMouseLeft | extra, sx(x1), sy(y1));
+    model.MouseMove(kMouseLeft | extra, sx((x1 + x2) / 2), sy((y1 + y2) / 2));
+    model.MouseMove(kMouseLeft | extra, sx(x2), sy(y2));
+    model.MouseUp(extra, sx(x2), sy(y2));
+  }
+};
+
+inline void Join(Member& a, Member& b)
+{
+  a.callback.peer = &b.model;
+  b.callback.peer = &a.model;
+}
+
+// What another member must see of an object: its saved fields (the
+// operation of the record that brought it aside), its points or its text.
+struct ObjectSummary {
+  Fields fields{};
+  std::vector<Point> points;
+  std::u16string text;
+  bool operator==(const ObjectSummary& o) const
+  {
+    return fields == o.fields && points == o.points && text == o.text;
+  }
+};
+
+inline std::vector<ObjectSummary> Summarize(const PageInfo* page)
+{
+  std::vector<ObjectSummary> out;
+  if (!page)
+    return out;
+  for (const auto& object : page->objects) {
+    ObjectSummary s;
+    s.fields = object->GetFields(1);
+    s.fields[kOperation] = 0;
+    if (auto* pen = dynamic_cast<const CPlaxPen*>(object.get()))
+      s.points = pen->DocumentPoints();
+    if (auto* text = dynamic_cast<const CText*>(object.get()))
+      s.text = text->GetText();
+    out.push_back(s);
+  }
+  return out;
+}
+
+// The same, in object-id order: members drawing at once append each other's
+// objects in the order the records arrive, which may differ between them.
+inline std::vector<ObjectSummary> SummarizeById(const PageInfo* page)
+{
+  std::vector<ObjectSummary> out = Summarize(page);
+  std::sort(out.begin(), out.end(), [](const ObjectSummary& a, const ObjectSummary& b) {
+    return a.fields[kObjectId] < b.fields[kObjectId];
+  });
+  return out;
+}
+
+} // namespace plaxtest

@@ -1,0 +1,277 @@
+// Boards, pages, tools and ids of one member's whiteboard, and two members
+// whose records keep their boards equal.
+#include <gtest/gtest.h>
+
+#include "BoardTestSupport.h"
+#include "Select.h"
+
+using namespace plaxtest;
+
+TEST(PlaxModel, PageIsCentredWhenTheClientIsWideEnough)
+{
+  const struct {
+    int32_t client;
+    int32_t originX;
+    int32_t totalWidth;
+  } cases[] = {{1000, 50, 1000}, {980, 40, 980}, {910, 10, 920}};
+  for (const auto& c : cases) {
+    FakeWindow w;
+    CPlaxModel model(&w);
+    model.SetZoom(1.0f, c.client, 600);
+    int32_t x = 0, y = 0;
+    model.GetPageOrigin(x, y);
+    EXPECT_EQ(x, c.originX) << c.client;
+    EXPECT_EQ(y, 10);
+    EXPECT_EQ(model.TotalWidth(), c.totalWidth);
+    EXPECT_EQ(model.TotalHeight(), 1280);
+  }
+}
+
+TEST(PlaxModel, NewObjectIdTakesTheSmallestFreeNumberOfTheMember)
+{
+  Member m(0x00010005);
+  EXPECT_EQ(m.model.NewObjectId(), 0x50000u);
+  m.model.SetTool(kToolLine);
+  // The tool was made with id 0; drawing three lines uses 0, 1, 2.
+  for (int i = 0; i < 4; ++i)
+    m.Drag(10 + 10 * i, 10, 50 + 10 * i, 50);
+  PageInfo* page = m.model.GetCurrentPage();
+  ASSERT_EQ(page->objects.size(), 4u);
+  ASSERT_TRUE(page->Remove(0x50002));
+  EXPECT_EQ(m.model.NewObjectId(), 0x50002u);
+  // Another member's objects do not take this member's numbers.
+  std::vector<uint8_t> other = BuildBoardRecord(kOpAdd, 0, 0);
+  Fields f = ReadHeader(m.callback.sent.back().data());
+  f[kObjectId] = 0x60002;
+  other.assign(72, 0);
+  WriteHeader(other.data(), f);
+  std::vector<uint8_t> line(m.callback.sent.back());
+  std::copy(other.begin(), other.end(), line.begin());
+  ASSERT_EQ(m.model.ApplyAction(line.data(), line.size()), ActionVerdict::kApply);
+  ASSERT_NE(page->Find(0x60002), nullptr);
+  EXPECT_EQ(m.model.NewObjectId(), 0x50002u);
+}
+
+TEST(PlaxModel, BoardNumbersAreNotUsedAgain)
+{
+  Member m(0x00010005);
+  EXPECT_EQ(m.model.NextBoardNumber(), 1u);
+  ASSERT_TRUE(m.model.AddBoard(0x50001, "one", 0, 1, true));
+  ASSERT_TRUE(m.model.AddBoard(0x50002, "two", 0, 1, true));
+  EXPECT_EQ(m.model.NextBoardNumber(), 3u);
+  ASSERT_TRUE(m.model.DeleteBoard(0x50002, true));
+  EXPECT_EQ(m.model.NextBoardNumber(), 3u);
+  EXPECT_FALSE(m.model.AddBoard(0x50001, "again", 0, 1, false));
+}
+
+TEST(PlaxModel, PageImageBoardsNameTheirFilesAndAnnounceThem)
+{
+  Member m(0x00020007);
+  m.model.SetPrintFolder("C:\\print");
+  ASSERT_TRUE(m.model.AddBoard(0x70003, "doc", 1, 2, true));
+  EXPECT_EQ(m.model.FindPage(0x70003, 1)->imagePath, "C:\\print\\7\\196609.jpg");
+  ASSERT_EQ(m.callback.files.size(), 2u);
+  EXPECT_EQ(m.callback.files[0], (std::pair<std::string, int>("196608.jpg", 196608)));
+  EXPECT_EQ(m.callback.files[1], (std::pair<std::string, int>("196609.jpg", 196609)));
+  ASSERT_EQ(m.callback.sent.size(), 1u);
+  EXPECT_EQ(m.callback.sent[0].size(), 336u);
+  ASSERT_TRUE(m.model.DeleteBoard(0x70003, true));
+  // The pages' file ids: board number << 16 | page.
+  EXPECT_EQ(m.callback.cancelled, (std::vector<int>{0x30000, 0x30001}));
+}
+
+TEST(PlaxModel, SwitchToAMissingPageChangesNothing)
+{
+  Member m(0x00010005);
+  EXPECT_FALSE(m.model.SwitchPage(0, 1, true));
+  EXPECT_FALSE(m.model.SwitchPage(9, 0, true));
+  EXPECT_EQ(m.model.GetCurrentBoardId(), 0u);
+  EXPECT_EQ(m.model.GetCurrentPageId(), 0u);
+  EXPECT_TRUE(m.callback.sent.empty());
+}
+
+TEST(PlaxModel, SwitchIsAnnouncedOnlyWhenTheCallbackMayBroadcast)
+{
+  Member m(0x00010005);
+  m.model.AddBoard(0x50001, "b", 0, 2, false);
+  m.callback.chairman = false;
+  ASSERT_TRUE(m.model.SwitchPage(0x50001, 1, true));
+  EXPECT_TRUE(m.callback.sent.empty());
+  m.callback.chairman = true;
+  ASSERT_TRUE(m.model.SwitchPage(0x50001, 0, true));
+  ASSERT_EQ(m.callback.sent.size(), 1u);
+  EXPECT_EQ(m.callback.sent[0], BuildBoardRecord(kOpChange, 0x50001, 0));
+  // Announcing does not ask.
+  m.callback.chairman = false;
+  m.model.AnnounceCurrentPage();
+  EXPECT_EQ(m.callback.sent.size(), 2u);
+}
+
+TEST(PlaxModel, FirstObjectAfterAPageSwitchTakesAFreeIdOfTheNewPage)
+{
+  Member a(0x00010005), b(0x00010006);
+  Join(a, b);
+  a.model.AddBoard(0x50001, "b", 0, 2, true);
+  a.model.SwitchPage(0x50001, 0, true);
+  a.Drag(10, 10, 100, 100); // id 0x50000 on page 0
+  a.Drag(20, 20, 100, 100); // id 0x50001 on page 0
+  a.model.SwitchPage(0x50001, 1, true);
+  a.Drag(30, 30, 100, 100);
+  const PageInfo* page1 = a.model.FindPage(0x50001, 1);
+  ASSERT_EQ(page1->objects.size(), 1u);
+  EXPECT_EQ(page1->objects[0]->ObjectId(), 0x50000u);
+  // The receiver took it: its board is equal.
+  EXPECT_EQ(Summarize(b.model.FindPage(0x50001, 1)), Summarize(page1));
+  EXPECT_EQ(Summarize(b.model.FindPage(0x50001, 0)), Summarize(a.model.FindPage(0x50001, 0)));
+}
+
+TEST(PlaxModel, PageSwitchEndsADrawingInProgress)
+{
+  Member m(0x00010005);
+  m.model.AddBoard(0x50001, "b", 0, 1, false);
+  int32_t ox = 0, oy = 0;
+  m.model.GetPageOrigin(ox, oy);
+  ASSERT_TRUE(m.model.MouseDown(kMouseLeft, ox + 5, oy + 5));
+  ASSERT_TRUE(m.model.IsButtonDown());
+  m.model.SwitchPage(0x50001, 0, false);
+  EXPECT_FALSE(m.model.IsButtonDown());
+  EXPECT_EQ(m.window.releases, 1);
+  m.model.MouseUp(0, ox + 50, oy + 50);
+  EXPECT_TRUE(m.callback.sent.empty());
+}
+
+TEST(PlaxModel, TwoMembersKeepEqualBoards)
+{
+  Member a(0x00010005), b(0x00010006);
+  Join(a, b);
+  b.model.SetZoom(1.3f, 700, 500);
+
+  // Shapes and strokes of both members.
+  a.model.SetColour(0x0000FF);
+  a.model.SetLineWidth(3);
+  a.Drag(10, 10, 200, 100);
+  a.model.SetTool(kToolFilledEllipse);
+  a.Drag(300, 300, 400, 350);
+  b.model.SetTool(kToolHollowRect);
+  b.Drag(50, 400, 250, 500);
+  // A text.
+  a.model.SetTool(kToolText);
+  int32_t ox = 0, oy = 0;
+  a.model.GetPageOrigin(ox, oy);
+  a.model.MouseDown(kMouseLeft, ox + 500, oy + 600);
+  a.window.editorText = u"minutes";
+  a.window.editorRect = {ox + 498, oy + 600, ox + 650, oy + 620};
+  a.model.MouseUp(0, ox + 500, oy + 600);
+  EXPECT_EQ(Summarize(a.model.GetCurrentPage()).size(), 4u);
+  EXPECT_EQ(Summarize(a.model.GetCurrentPage()), Summarize(b.model.GetCurrentPage()));
+
+  // A move: select the ellipse and drag it by (40, 30).
+  a.model.SetTool(kToolSelect);
+  a.Drag(290, 290, 410, 360);
+  a.callback.sent.clear();
+  auto* select = dynamic_cast<CSelect*>(a.model.GetTool());
+  ASSERT_NE(select, nullptr);
+  ASSERT_TRUE(select->HasDragImage());
+  a.Drag(350, 320, 390, 350);
+  ASSERT_EQ(a.callback.sent.size(), 1u);
+  EXPECT_EQ(ReadHeader(a.callback.sent[0].data())[kOperation], 2u);
+  EXPECT_EQ(Summarize(a.model.GetCurrentPage()), Summarize(b.model.GetCurrentPage()));
+  // A recolour of the selection reaches the other member too.
+  a.model.SetColour(0x00FF00);
+  EXPECT_EQ(Summarize(a.model.GetCurrentPage()), Summarize(b.model.GetCurrentPage()));
+
+  // Erasing b's rectangle from a's side.
+  a.model.SetTool(kToolEraser);
+  a.Drag(40, 390, 60, 410);
+  EXPECT_EQ(a.model.GetCurrentPage()->objects.size(), 3u);
+  EXPECT_EQ(Summarize(a.model.GetCurrentPage()), Summarize(b.model.GetCurrentPage()));
+
+  // A new board and a page switch follow on the other side.
+  ASSERT_TRUE(a.model.AddBoard(0x50001, "plan", 0, 3, true));
+  ASSERT_TRUE(a.model.SwitchPage(0x50001, 2, true));
+  EXPECT_EQ(b.model.GetCurrentBoardId(), 0x50001u);
+  EXPECT_EQ(b.model.GetCurrentPageId(), 2u);
+  EXPECT_EQ(b.model.FindBoard(0x50001)->name, "plan");
+  a.model.SetTool(kToolPen);
+  a.Drag(100, 100, 300, 200);
+  EXPECT_EQ(Summarize(a.model.GetCurrentPage()), Summarize(b.model.GetCurrentPage()));
+  EXPECT_EQ(b.model.GetCurrentPage()->objects.size(), 1u);
+}
+
+TEST(PlaxModel, HostileRecordsLeaveThePageUnchanged)
+{
+  Member a(0x00010005), b(0x00010006);
+  Join(a, b);
+  a.Drag(10, 10, 200, 100);
+  const auto before = Summarize(b.model.GetCurrentPage());
+  ASSERT_EQ(before.size(), 1u);
+
+  std::vector<uint8_t> stroke = a.callback.sent.back();
+  std::vector<uint8_t> emptyStroke(stroke.begin(), stroke.begin() + 72);
+  std::vector<uint8_t> wide = stroke;
+  WriteU32(wide.data() + 4 * kPenWidthX, 5000);
+  WriteU32(wide.data() + 4 * kObjectId, 0x60009);
+  std::vector<uint8_t> duplicate = stroke; // same object id again
+  std::vector<uint8_t> recolour(stroke.begin(), stroke.begin() + 72);
+  WriteU32(recolour.data() + 4 * kOperation, kOpChange);
+  WriteU32(recolour.data() + 4 * kBrushStyle, 3);
+  std::vector<uint8_t> retype(stroke.begin(), stroke.begin() + 72);
+  WriteU32(retype.data() + 4 * kOperation, kOpChange);
+  WriteU32(retype.data() + 4 * kObjectType, kTypeRectangle);
+  const std::vector<uint8_t> deleteDefault = BuildBoardRecord(kOpRemove, 0, 0);
+  const std::vector<uint8_t> zeroPages = BuildCreateBoard({0x60001, "x", 0, 0});
+  const std::vector<uint8_t> elsewhere = [&] {
+    std::vector<uint8_t> r = stroke;
+    WriteU32(r.data() + 4 * kBoardId, 0x123);
+    WriteU32(r.data() + 4 * kObjectId, 0x60001);
+    return r;
+  }();
+
+  for (const std::vector<uint8_t>* r : std::vector<const std::vector<uint8_t>*>{&emptyStroke, &wide, &duplicate, &recolour, &retype, &deleteDefault,
+                        &zeroPages, &elsewhere}) {
+    b.model.ApplyAction(r->data(), r->size());
+    EXPECT_EQ(Summarize(b.model.GetCurrentPage()), before);
+  }
+  EXPECT_NE(b.model.FindBoard(0), nullptr);
+  EXPECT_EQ(b.model.FindBoard(0x60001), nullptr);
+}
+
+TEST(PlaxModel, ReceivedScrollPercentagesAreClamped)
+{
+  Member m(0x00010005);
+  m.model.SetZoom(1.0f, 500, 500); // total 920 x 1280
+  EXPECT_EQ(m.model.ScrollFromPercent(50, true), 460);
+  EXPECT_EQ(m.model.ScrollFromPercent(100, false), 1280);
+  EXPECT_EQ(m.model.ScrollFromPercent(0xFFFFFFFF, true), 920);
+  uint32_t x = 0, y = 0;
+  m.model.ScrollPercent(460, 640, x, y);
+  EXPECT_EQ(x, 50u);
+  EXPECT_EQ(y, 50u);
+}
+
+TEST(PlaxModel, EraserClickWithoutMovementErasesWhatItTouches)
+{
+  Member m(0x00010005);
+  m.model.SetTool(kToolFilledRect);
+  m.Drag(100, 100, 200, 200);
+  m.model.SetTool(kToolEraser);
+  m.callback.sent.clear();
+  int32_t ox = 0, oy = 0;
+  m.model.GetPageOrigin(ox, oy);
+  m.model.MouseDown(kMouseLeft, ox + 150, oy + 150);
+  m.model.MouseUp(0, ox + 150, oy + 150);
+  EXPECT_TRUE(m.model.GetCurrentPage()->objects.empty());
+  ASSERT_EQ(m.callback.sent.size(), 1u);
+  EXPECT_EQ(ReadHeader(m.callback.sent[0].data())[kOperation], 3u);
+  // A colour change with the eraser erases nothing more.
+  m.model.SetColour(0xFF);
+  EXPECT_EQ(m.callback.sent.size(), 1u);
+}
+
+TEST(PlaxModel, SelectReleaseOverEmptySpaceSendsNothing)
+{
+  Member m(0x00010005);
+  m.model.SetTool(kToolSelect);
+  m.Drag(500, 500, 600, 600);
+  EXPECT_TRUE(m.callback.sent.empty());
+}
