@@ -17,16 +17,15 @@ int CKIVProtocolImpl::GetMicVolume(int* volume)
 {
   if (!m_pConnectionMgr->IsConferenceConnected())
     return e_kiv_not_in_conference;
-  m_pAudioMgr->GetMicVolume(volume);
-  return e_kiv_ok;
+  // Without audio nothing was read: a failure, never a volume of 0.
+  return Result(m_pAudioMgr->GetMicVolume(volume));
 }
 
 int CKIVProtocolImpl::GetSpeakerVolume(int* volume)
 {
   if (!m_pConnectionMgr->IsConferenceConnected())
     return e_kiv_not_in_conference;
-  m_pAudioMgr->GetSpeakerVolume(volume);
-  return e_kiv_ok;
+  return Result(m_pAudioMgr->GetSpeakerVolume(volume));
 }
 
 int CKIVProtocolImpl::SetMicVolume(int volume)
@@ -56,7 +55,8 @@ int CKIVProtocolImpl::GetVoiceProcessing(bool* echoCancellation, bool* noiseSupp
     *gainControl = m_pAudioMgr->IsGainControlOn();
   if (voiceDetection != nullptr)
     *voiceDetection = m_pAudioMgr->IsVoiceDetectionOn();
-  return e_kiv_ok;
+  // The flags read false without audio; that they were not read is said.
+  return Result(m_pAudioMgr->GetVoiceEngine() != nullptr);
 }
 
 int CKIVProtocolImpl::SetVoiceProcessing(bool echoCancellation, bool noiseSuppression,
@@ -64,16 +64,19 @@ int CKIVProtocolImpl::SetVoiceProcessing(bool echoCancellation, bool noiseSuppre
 {
   if (!m_pConnectionMgr->IsConferenceConnected())
     return e_kiv_not_in_conference;
+  // Switches already as asked need nothing; one that had to change and
+  // did not (audio not running, the voice engine refused) is a failure.
   CAudioMgr& audio = *m_pAudioMgr;
+  bool applied = true;
   if (audio.IsEchoCancellationOn() != echoCancellation)
-    audio.SetEchoCancellation(echoCancellation);
+    applied = audio.SetEchoCancellation(echoCancellation) && applied;
   if (audio.IsNoiseSuppressionOn() != noiseSuppression)
-    audio.SetNoiseSuppression(noiseSuppression);
+    applied = audio.SetNoiseSuppression(noiseSuppression) && applied;
   if (audio.IsGainControlOn() != gainControl)
-    audio.SetGainControl(gainControl);
+    applied = audio.SetGainControl(gainControl) && applied;
   if (audio.IsVoiceDetectionOn() != voiceDetection)
-    audio.SetVoiceDetection(voiceDetection);
-  return e_kiv_ok;
+    applied = audio.SetVoiceDetection(voiceDetection) && applied;
+  return Result(applied);
 }
 
 bool CKIVProtocolImpl::IsPlayoutTest()
@@ -96,6 +99,8 @@ int CKIVProtocolImpl::StartAudio(int recordingDevice, int playoutDevice, int cod
 
 int CKIVProtocolImpl::StopAudio()
 {
+  // The recorder must not hold the voice engine that stopping destroys.
+  ReleaseRecorderVoiceEngine();
   return m_pAudioMgr->StopAudio() ? 1 : 0;
 }
 
