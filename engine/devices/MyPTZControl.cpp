@@ -138,16 +138,23 @@ void CMyPTZControl::QueueCommand(int command, bool fromRemote)
   m_wake.Signal();
 }
 
+size_t CMyPTZControl::GetQueuedCount()
+{
+  PWaitAndSignal lock(m_queueMutex);
+  return m_commands.size();
+}
+
 bool CMyPTZControl::Hold(int milliseconds)
 {
   // Slices, so that a leave does not wait for a whole movement.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (IsRunning()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
                           until - std::chrono::steady_clock::now()).count();
     if (left <= 0)
       return true;
-    PThread::Sleep(PTimeInterval(left < 50 ? left : 50));
+    const long long ms = (left + 999) / 1000;  // never shorter than asked
+    PThread::Sleep(PTimeInterval(ms < 50 ? ms : 50));
   }
   return false;
 }

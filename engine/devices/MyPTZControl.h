@@ -60,6 +60,8 @@ public:
   // Drops a remote command while remote control is off, an unknown command
   // and a command beyond the queue's bound.
   void QueueCommand(int command, bool fromRemote);
+  // Commands waiting (diagnostics).
+  size_t GetQueuedCount();
 
   // The module's code of a command (0-10), -1 for the stop command and any
   // other number; the stop code after a last command, -1 when none belongs.
