@@ -5,7 +5,9 @@ writes on that port is logged, one line per read, to a file:
 
     <milliseconds since the start> <bytes in hex> <baud> <data bits> <parity> <stop bits>
 
-the last four being the line's settings at that moment (parity n, o or e).
+the last four being the line's settings at that moment (parity n, o or e;
+the kernel keeps a pseudo-terminal at eight data bits and no parity, so
+only the speed and the stop bits tell what the program asked for).
 The command gets KIV_TEST_COM (the port number) and KIV_TEST_SERIAL_LOG (the
 log's path) in its environment; the link and the log go when it ends.
 
