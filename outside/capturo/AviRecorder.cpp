@@ -240,8 +240,9 @@ bool CAviRecorder::WriteAudio(int64_t count)
                               static_cast<int>(count));
   }
   // What the voice engine did not have yet stays silence: the audio keeps
-  // time with the pictures.
-  if (::AVIStreamWrite(m_audio, static_cast<LONG>(m_samplesWritten), static_cast<LONG>(count),
+  // time with the pictures. Sound is only ever appended (-1): avifil32
+  // counts an audio stream's length in its own units.
+  if (::AVIStreamWrite(m_audio, -1, static_cast<LONG>(count),
                        m_samples.data(), static_cast<LONG>(count * 2), 0, nullptr,
                        nullptr) != AVIERR_OK)
     return false;
