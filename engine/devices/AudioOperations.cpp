@@ -1,6 +1,8 @@
 // The engine's audio operations: each forwards to one operation of the audio
 // manager, which takes its lock and answers failure without calling the
 // voice engine while audio is not running. Run on the caller's thread.
+#include <cstring>
+
 #include "AudioMgr.h"
 #include "KIVProtocolImpl.h"
 
@@ -10,6 +12,24 @@ int Result(bool succeeded)
 {
   return succeeded ? e_kiv_ok : e_kiv_refused;
 }
+
+struct DeviceText
+{
+  static constexpr size_t kSize = 128;
+  char name[kSize] = {};
+  char guid[kSize] = {};
+
+  bool CopyTo(char* nameOut, char* guidOut)
+  {
+    name[kSize - 1] = '\0';
+    guid[kSize - 1] = '\0';
+    if (nameOut != nullptr)
+      std::memcpy(nameOut, name, std::strlen(name) + 1);
+    if (guidOut != nullptr)
+      std::memcpy(guidOut, guid, std::strlen(guid) + 1);
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -114,14 +134,20 @@ int CKIVProtocolImpl::GetNumOfPlayoutDevices(int* count)
   return Result(m_pAudioMgr->GetNumOfPlayoutDevices(count));
 }
 
+// The voice engine fills at most 128 bytes of each; they are read into
+// buffers of our own, so that what reaches the caller is always terminated.
 int CKIVProtocolImpl::GetRecordingDeviceName(int index, char* name, char* guid)
 {
-  return Result(m_pAudioMgr->GetRecordingDeviceName(index, name, guid));
+  DeviceText text;
+  return Result(m_pAudioMgr->GetRecordingDeviceName(index, text.name, text.guid) &&
+                text.CopyTo(name, guid));
 }
 
 int CKIVProtocolImpl::GetPlayoutDeviceName(int index, char* name, char* guid)
 {
-  return Result(m_pAudioMgr->GetPlayoutDeviceName(index, name, guid));
+  DeviceText text;
+  return Result(m_pAudioMgr->GetPlayoutDeviceName(index, text.name, text.guid) &&
+                text.CopyTo(name, guid));
 }
 
 int CKIVProtocolImpl::QueryRecordingDeviceStatus(bool* available)
