@@ -6,6 +6,7 @@
 #include "EngineTestSupport.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -55,7 +56,7 @@ public:
   StatusLine Last()
   {
     std::lock_guard<std::mutex> lock(mutex);
-    return lines.back();
+    return lines.empty() ? StatusLine() : lines.back();
   }
   // The up and down figures of a rate text "<label>S" + kDown + "Rkbps".
   static bool Rates(const std::string& text, const std::string& label, long* up, long* down)
@@ -210,6 +211,37 @@ TEST_F(DeviceOperationsTest, TheStatusLineIdleAndWithVoiceFlowing)
   ASSERT_TRUE(WaitUntil([&] { return aliceSink.Count() >= before + 1; }, kWait));
   ASSERT_TRUE(StatusSink::Rates(aliceSink.Last().audio, kAudioUp, &up, &down));
   EXPECT_GE(up, 100);
+}
+
+TEST_F(DeviceOperationsTest, TheStatusLineWithVideoFlowing)
+{
+  ASSERT_EQ(0, JoinSim(alice, sim, kAlice, "Alice"));
+  ASSERT_EQ(0, JoinSim(bob, sim, kBob, "Bob"));
+  alice.SetMCUCallback(&aliceSink);
+  bob.SetMCUCallback(&bobSink);
+  ASSERT_TRUE(WaitUntil([&] { return bob.GetMemberCount() == 2; }, kWait));
+  VideoEngineConfig config;
+  std::memset(&config, 0, sizeof config);
+  config.streams[0] = VideoStreamConfig{352, 288, 15, 1024, 15, 1, 1, 0, 1};
+  config.streams[1] = VideoStreamConfig{800, 600, 5, 1024, 15, 1, 1, 0, 1};
+  ASSERT_EQ(0, alice.StartVideoEngine(config));
+  ASSERT_EQ(0, bob.StartVideoEngine(config));
+  int window = 0;
+  ASSERT_EQ(0, bob.OpenMemberVideo(static_cast<int>(kAlice), 0, &window, false));
+
+  // Alice's camera goes up, Bob receives it: both see it in their video text.
+  long up = 0, down = 0;
+  EXPECT_TRUE(WaitUntil(
+      [&] { return StatusSink::Rates(aliceSink.Last().video, kVideoUp, &up, &down) && up > 0; },
+      kWait))
+      << aliceSink.Last().video;
+  EXPECT_TRUE(WaitUntil(
+      [&] { return StatusSink::Rates(bobSink.Last().video, kVideoUp, &up, &down) && down > 0; },
+      kWait))
+      << bobSink.Last().video;
+  EXPECT_EQ(0, up) << "Bob sends no video";
+  alice.StopVideoEngine();
+  bob.StopVideoEngine();
 }
 
 TEST_F(DeviceOperationsTest, WatchedVideosAreAskedForAgainAfterTheSignalChannelWasReopened)
