@@ -113,3 +113,12 @@ public:
 protected:
   ~IConferenceVoiceEngine() {}
 };
+
+// The voice engine's recording tap (what this terminal hears and says,
+// 16 kHz mono 16-bit), for the recorder: turned on, samples are kept (at
+// most 5 s) until taken; the number taken is returned.
+extern "C" {
+SONAREL_API void SonarelSetRecordingTap(IConferenceVoiceEngine* engine, bool on);
+SONAREL_API int SonarelTakeRecordingMix(IConferenceVoiceEngine* engine, short* samples,
+                                        int capacity);
+}

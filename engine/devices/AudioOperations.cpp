@@ -1,6 +1,8 @@
 // The engine's audio operations: each forwards to one operation of the audio
 // manager, which takes its lock and answers failure without calling the
 // voice engine while audio is not running. Run on the caller's thread.
+#include <cstring>
+
 #include "AudioMgr.h"
 #include "KIVProtocolImpl.h"
 
@@ -11,22 +13,39 @@ int Result(bool succeeded)
   return succeeded ? e_kiv_ok : e_kiv_refused;
 }
 
+struct DeviceText
+{
+  static constexpr size_t kSize = 128;
+  char name[kSize] = {};
+  char guid[kSize] = {};
+
+  bool CopyTo(char* nameOut, char* guidOut)
+  {
+    name[kSize - 1] = '\0';
+    guid[kSize - 1] = '\0';
+    if (nameOut != nullptr)
+      std::memcpy(nameOut, name, std::strlen(name) + 1);
+    if (guidOut != nullptr)
+      std::memcpy(guidOut, guid, std::strlen(guid) + 1);
+    return true;
+  }
+};
+
 }  // namespace
 
 int CKIVProtocolImpl::GetMicVolume(int* volume)
 {
   if (!m_pConnectionMgr->IsConferenceConnected())
     return e_kiv_not_in_conference;
-  m_pAudioMgr->GetMicVolume(volume);
-  return e_kiv_ok;
+  // Without audio nothing was read: a failure, never a volume of 0.
+  return Result(m_pAudioMgr->GetMicVolume(volume));
 }
 
 int CKIVProtocolImpl::GetSpeakerVolume(int* volume)
 {
   if (!m_pConnectionMgr->IsConferenceConnected())
     return e_kiv_not_in_conference;
-  m_pAudioMgr->GetSpeakerVolume(volume);
-  return e_kiv_ok;
+  return Result(m_pAudioMgr->GetSpeakerVolume(volume));
 }
 
 int CKIVProtocolImpl::SetMicVolume(int volume)
@@ -56,7 +75,8 @@ int CKIVProtocolImpl::GetVoiceProcessing(bool* echoCancellation, bool* noiseSupp
     *gainControl = m_pAudioMgr->IsGainControlOn();
   if (voiceDetection != nullptr)
     *voiceDetection = m_pAudioMgr->IsVoiceDetectionOn();
-  return e_kiv_ok;
+  // The flags read false without audio; that they were not read is said.
+  return Result(m_pAudioMgr->GetVoiceEngine() != nullptr);
 }
 
 int CKIVProtocolImpl::SetVoiceProcessing(bool echoCancellation, bool noiseSuppression,
@@ -64,16 +84,19 @@ int CKIVProtocolImpl::SetVoiceProcessing(bool echoCancellation, bool noiseSuppre
 {
   if (!m_pConnectionMgr->IsConferenceConnected())
     return e_kiv_not_in_conference;
+  // Switches already as asked need nothing; one that had to change and
+  // did not (audio not running, the voice engine refused) is a failure.
   CAudioMgr& audio = *m_pAudioMgr;
+  bool applied = true;
   if (audio.IsEchoCancellationOn() != echoCancellation)
-    audio.SetEchoCancellation(echoCancellation);
+    applied = audio.SetEchoCancellation(echoCancellation) && applied;
   if (audio.IsNoiseSuppressionOn() != noiseSuppression)
-    audio.SetNoiseSuppression(noiseSuppression);
+    applied = audio.SetNoiseSuppression(noiseSuppression) && applied;
   if (audio.IsGainControlOn() != gainControl)
-    audio.SetGainControl(gainControl);
+    applied = audio.SetGainControl(gainControl) && applied;
   if (audio.IsVoiceDetectionOn() != voiceDetection)
-    audio.SetVoiceDetection(voiceDetection);
-  return e_kiv_ok;
+    applied = audio.SetVoiceDetection(voiceDetection) && applied;
+  return Result(applied);
 }
 
 bool CKIVProtocolImpl::IsPlayoutTest()
@@ -96,6 +119,8 @@ int CKIVProtocolImpl::StartAudio(int recordingDevice, int playoutDevice, int cod
 
 int CKIVProtocolImpl::StopAudio()
 {
+  // The recorder must not hold the voice engine that stopping destroys.
+  ReleaseRecorderVoiceEngine();
   return m_pAudioMgr->StopAudio() ? 1 : 0;
 }
 
@@ -109,14 +134,20 @@ int CKIVProtocolImpl::GetNumOfPlayoutDevices(int* count)
   return Result(m_pAudioMgr->GetNumOfPlayoutDevices(count));
 }
 
+// The voice engine fills at most 128 bytes of each; they are read into
+// buffers of our own, so that what reaches the caller is always terminated.
 int CKIVProtocolImpl::GetRecordingDeviceName(int index, char* name, char* guid)
 {
-  return Result(m_pAudioMgr->GetRecordingDeviceName(index, name, guid));
+  DeviceText text;
+  return Result(m_pAudioMgr->GetRecordingDeviceName(index, text.name, text.guid) &&
+                text.CopyTo(name, guid));
 }
 
 int CKIVProtocolImpl::GetPlayoutDeviceName(int index, char* name, char* guid)
 {
-  return Result(m_pAudioMgr->GetPlayoutDeviceName(index, name, guid));
+  DeviceText text;
+  return Result(m_pAudioMgr->GetPlayoutDeviceName(index, text.name, text.guid) &&
+                text.CopyTo(name, guid));
 }
 
 int CKIVProtocolImpl::QueryRecordingDeviceStatus(bool* available)

@@ -94,10 +94,12 @@ CKIVProtocolImpl::CKIVProtocolImpl(PConfig* config)
     m_pMGRCallback(nullptr),
     m_pMCUCallback(nullptr),
     m_pRecorder(nullptr),
+    m_pDeviceState(nullptr),
     m_pFileTransfer(nullptr)
 {
   m_pConnectionMgr->SetMessageSink(this);
   m_pConnectionMgr->SetDirectory(this);
+  CreateDeviceState();
   CreateFileTransfer();
   CreateVideoManager();
   CreateAudioManager();
@@ -119,8 +121,10 @@ CKIVProtocolImpl::~CKIVProtocolImpl()
     ReapRetiredThreads(true);
   }
 
-  // Audio goes before the connection manager: the voice engine's thread
-  // sends through it until audio stops.
+  // The recorder lets go of the voice engine before audio goes, and audio
+  // before the connection manager: the voice engine's thread sends through
+  // it until audio stops.
+  DestroyDeviceState();
   DestroyAudioManager();
 
   // The connection manager waits for its own threads, which may still be

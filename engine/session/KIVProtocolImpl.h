@@ -61,6 +61,7 @@ class CAudioMgr;
 class CVideoMgr;
 class CMyPTZControl;
 class CRecorder;
+class CDeviceState;
 
 // A thread the engine object owns: a PTLib thread with a 4 MiB stack, not
 // deleted automatically, created suspended, that runs while its running
@@ -477,6 +478,13 @@ protected:
   // (0 camera, 1 second stream); nothing happens without a video manager.
   // Virtual so that the engine's tests can watch what would reach it.
   virtual void EnableStreamUpload(int stream, bool enable);
+  // What the device, recording and monitor units keep (DeviceOperations):
+  // made in the constructor; freed before the audio manager, once the
+  // recorder has completed its file and let go of the voice engine.
+  void CreateDeviceState();
+  void DestroyDeviceState();
+  // The recorder lets go of the voice engine (before audio stops).
+  void ReleaseRecorderVoiceEngine();
   // Camera-control thread (CameraHost): made on joining, stopped on leaving.
   void CreateCameraControl();
   void DestroyCameraControl();
@@ -573,6 +581,7 @@ protected:
   std::atomic<CMCUCallback*> m_pMCUCallback;  // not owned
 
   CRecorder* m_pRecorder;
+  CDeviceState* m_pDeviceState;
   PMutex m_layoutMutex;  // guards m_keptLayout (caller's thread, processor)
   VideoLayoutRecord m_keptLayout;
 

@@ -1,5 +1,6 @@
 #include "VoiceEngine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -110,6 +111,8 @@ void CVoiceEngine::Tick()
     if (m_sending) {
       Frame frame;
       Capture(frame);
+      if (m_tapOn)
+        m_lastCapture = frame;
       SendFrame(frame, out);
       if (m_rtcp && ++m_ticksSinceRtcp >= kRtcpIntervalTicks) {
         m_ticksSinceRtcp = 0;
@@ -224,6 +227,36 @@ void CVoiceEngine::Playout()
     }
   }
   m_wav.Write(mixed);
+
+  if (m_tapOn) {
+    constexpr std::size_t kTapLimit = 5 * kInternalRate;
+    for (std::size_t i = 0; i < kFrameSamples; ++i) {
+      long value = mixed[i];
+      if (i < m_lastCapture.size())
+        value += m_lastCapture[i];
+      m_tap.push_back(static_cast<int16_t>(value > 32767 ? 32767 : value < -32768 ? -32768 : value));
+    }
+    m_lastCapture.clear();
+    if (m_tap.size() > kTapLimit)
+      m_tap.erase(m_tap.begin(), m_tap.begin() + static_cast<std::ptrdiff_t>(m_tap.size() - kTapLimit));
+  }
+}
+
+void CVoiceEngine::SetRecordingTap(bool on)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_tapOn = on;
+  m_tap.clear();
+  m_lastCapture.clear();
+}
+
+std::size_t CVoiceEngine::TakeRecordingMix(int16_t* samples, std::size_t capacity)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  const std::size_t count = capacity < m_tap.size() ? capacity : m_tap.size();
+  std::copy(m_tap.begin(), m_tap.begin() + static_cast<std::ptrdiff_t>(count), samples);
+  m_tap.erase(m_tap.begin(), m_tap.begin() + static_cast<std::ptrdiff_t>(count));
+  return count;
 }
 
 // --- Voice processing ------------------------------------------------------

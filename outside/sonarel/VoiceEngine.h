@@ -100,6 +100,14 @@ public:
   // driven without the thread.
   void Tick();
 
+  // The recording tap: while it is on, every tick keeps what this terminal
+  // hears and says (the speaker's mix plus the own microphone's frame), at
+  // most 5 s of it, for a recorder to take. Turning it off drops the rest.
+  void SetRecordingTap(bool on);
+  // Moves up to `capacity` of the kept samples (16 kHz mono) to `samples`;
+  // the number moved.
+  std::size_t TakeRecordingMix(int16_t* samples, std::size_t capacity);
+
 private:
   struct Datagram
   {
@@ -148,6 +156,10 @@ private:
   CAudioMixer m_mixer;
   CWavWriter m_wav;
   bool m_wavTried = false;
+
+  bool m_tapOn = false;
+  std::vector<int16_t> m_tap;  // oldest first
+  Frame m_lastCapture;         // this tick's microphone frame, when sending
 
   std::vector<int16_t> m_fileSamples;
   std::size_t m_filePosition = 0;

@@ -194,10 +194,10 @@ TEST_F(AudioConferenceTest, AudioOperationsOutsideAConferenceAndBeforeTheStart)
   EXPECT_EQ(18, alone.GetVoiceProcessing(&flag, &flag, &flag, &flag));
   EXPECT_EQ(18, alone.SetVoiceProcessing(true, true, true, true));
 
-  // Joined, audio not started: refused (the getters of the volumes answer 0
-  // and leave the value), nothing running.
+  // Joined, audio not started: refused (the getters too: they read
+  // nothing and leave the value), nothing running.
   EXPECT_EQ(1, alice.SetMicVolume(100));
-  EXPECT_EQ(0, alice.GetMicVolume(&volume));
+  EXPECT_EQ(1, alice.GetMicVolume(&volume));
   EXPECT_EQ(-1, volume);
   EXPECT_EQ(1, alice.SetInputMute(true));
   unsigned level = 42;
@@ -206,8 +206,10 @@ TEST_F(AudioConferenceTest, AudioOperationsOutsideAConferenceAndBeforeTheStart)
   int count = 0;
   EXPECT_EQ(1, alice.GetNumOfRecordingDevices(&count));
   EXPECT_FALSE(alice.GetRecordingDeviceStatus());
-  EXPECT_EQ(0, alice.GetVoiceProcessing(&flag, &flag, &flag, &flag));
+  EXPECT_EQ(1, alice.GetVoiceProcessing(&flag, &flag, &flag, &flag));
   EXPECT_FALSE(flag);
+  EXPECT_EQ(1, alice.SetVoiceProcessing(true, false, false, false));  // nothing could change
+  EXPECT_EQ(0, alice.SetVoiceProcessing(false, false, false, false));  // nothing had to
   EXPECT_EQ(0, alice.StopAudio());
 
   // Started: the voice engine answers.

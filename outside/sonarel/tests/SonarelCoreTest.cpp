@@ -462,3 +462,32 @@ TEST(SonarelEngine, RefusesWhatItCannotDo)
   EXPECT_EQ(-1, engine.ReceivedRTPPacket(0, shortPacket, 2));
   EXPECT_EQ(-1, engine.ReceivedRTCPPacket(0, shortPacket, 2));
 }
+
+TEST(SonarelEngine, TheRecordingTapKeepsWhatTheTerminalSaysWhileItIsOn)
+{
+  CVoiceEngine engine(false);
+  CapturingTransport transport;
+  StartChannel(engine, transport, 0, 0x00050003, 103);  // the 440 Hz microphone
+  std::vector<int16_t> samples(kInternalRate * 6);
+  engine.Tick();
+  EXPECT_EQ(0u, engine.TakeRecordingMix(samples.data(), samples.size())) << "the tap is off";
+
+  engine.SetRecordingTap(true);
+  for (int t = 0; t < 50; ++t)  // one second
+    engine.Tick();
+  ASSERT_EQ(static_cast<std::size_t>(kInternalRate), engine.TakeRecordingMix(samples.data(), samples.size()));
+  samples.resize(kInternalRate);
+  const double tone = tonetest::GoertzelPower(samples, 0, samples.size(), 440, kInternalRate);
+  const double other = tonetest::GoertzelPower(samples, 0, samples.size(), 1000, kInternalRate);
+  EXPECT_GT(tone, 100 * (other + 1));
+  EXPECT_EQ(0u, engine.TakeRecordingMix(samples.data(), samples.size())) << "taken once";
+
+  // At most five seconds wait for a recorder; turning the tap off drops them.
+  samples.resize(kInternalRate * 6);
+  for (int t = 0; t < 300; ++t)
+    engine.Tick();
+  EXPECT_EQ(static_cast<std::size_t>(5 * kInternalRate), engine.TakeRecordingMix(samples.data(), samples.size()));
+  engine.Tick();
+  engine.SetRecordingTap(false);
+  EXPECT_EQ(0u, engine.TakeRecordingMix(samples.data(), samples.size()));
+}

@@ -1,0 +1,280 @@
+// The device operations of an engine in and out of a conference on the
+// simulator, the status line it reports about once a second (idle, and
+// with Alice's voice flowing), and the videos asked for again after the
+// signal channel was reopened.
+#include "DeviceTestSupport.h"
+#include "EngineTestSupport.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace enginetest;
+using devicetest::TempConfig;
+using ::testing::_;
+
+const uint32_t kAlice = SimSetup::kAliceMember;
+const uint32_t kBob = SimSetup::kBobMember;
+const int kL16 = 103;  // 16-bit PCM at 16 kHz: 256 kbit/s of samples
+const milliseconds kWait(20000);
+
+// 会议模式: 自由模式, and the labels of the rate texts (code page 936).
+const std::string kFreeMode =
+    "\xbb\xe1\xd2\xe9\xc4\xa3\xca\xbd: \xd7\xd4\xd3\xc9\xc4\xa3\xca\xbd";
+const std::string kVideoUp = "\xca\xd3\xc6\xb5:\xa1\xfc";  // 视频:↑
+const std::string kAudioUp = "\xd2\xf4\xc6\xb5:\xa1\xfc";  // 音频:↑
+const std::string kDown = "kbps  \xa1\xfd";                // kbps  ↓
+
+struct StatusLine
+{
+  std::string mode, codec, video, audio, data;
+};
+
+// Notes every status line the engine reports.
+class StatusSink : public testing::NiceMock<MockMCUCallback>
+{
+public:
+  StatusSink()
+  {
+    ON_CALL(*this, OnConferenceStatus(_, _, _, _, _))
+        .WillByDefault([this](const PString& mode, const PString& codec, const PString& video,
+                              const PString& audio, const PString& data) {
+          std::lock_guard<std::mutex> lock(mutex);
+          lines.push_back({mode.AsStdString(), codec.AsStdString(), video.AsStdString(),
+                           audio.AsStdString(), data.AsStdString()});
+        });
+  }
+  size_t Count()
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    return lines.size();
+  }
+  StatusLine Last()
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    return lines.empty() ? StatusLine() : lines.back();
+  }
+  // The up and down figures of a rate text "<label>S" + kDown + "Rkbps".
+  static bool Rates(const std::string& text, const std::string& label, long* up, long* down)
+  {
+    if (text.compare(0, label.size(), label) != 0)
+      return false;
+    const size_t at = text.find(kDown, label.size());
+    if (at == std::string::npos || text.size() < at + kDown.size() + 4)
+      return false;
+    *up = std::strtol(text.substr(label.size(), at - label.size()).c_str(), nullptr, 10);
+    *down = std::strtol(text.substr(at + kDown.size()).c_str(), nullptr, 10);
+    return text.compare(text.size() - 4, 4, "kbps") == 0;
+  }
+
+  std::mutex mutex;
+  std::vector<StatusLine> lines;
+};
+
+class DeviceOperationsTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    std::string error;
+    ASSERT_TRUE(sim.Start(SimSetup::Config(), &error)) << error;
+  }
+  void TearDown() override
+  {
+    alice.StopAudio();
+    bob.StopAudio();
+  }
+
+  // Declared before the engines, so that they outlive their callers.
+  StatusSink aliceSink, bobSink;
+  kivsim::Simulator sim;
+  CKIVProtocolImpl alice{nullptr};
+  CKIVProtocolImpl bob{nullptr};
+};
+
+TEST_F(DeviceOperationsTest, ResultsOutsideAConferenceWithoutAudioAndWithIt)
+{
+  TempConfig config("devices");
+  CKIVProtocolImpl engine{config.Get()};
+  int volume = -1;
+  bool flag = false;
+  unsigned level = 0;
+  MediaStatistics statistics;
+  std::list<PString> names;
+  int index = 0;
+  struct Operation
+  {
+    const char* name;
+    std::function<int()> call;
+    int outside, joined, withAudio;
+  } operations[] = {
+      {"SetMicVolume", [&] { return engine.SetMicVolume(100); }, 18, 1, 0},
+      {"GetMicVolume", [&] { return engine.GetMicVolume(&volume); }, 18, 1, 0},
+      {"SetSpeakerVolume", [&] { return engine.SetSpeakerVolume(90); }, 18, 1, 0},
+      {"GetSpeakerVolume", [&] { return engine.GetSpeakerVolume(&volume); }, 18, 1, 0},
+      {"GetVoiceProcessing", [&] { return engine.GetVoiceProcessing(&flag, &flag, &flag, &flag); }, 18, 1, 0},
+      {"GetSpeechInputLevel", [&] { return engine.GetSpeechInputLevel(&level); }, 1, 1, 0},
+      {"SetInputMute", [&] { return engine.SetInputMute(false); }, 1, 1, 0},
+      {"GetMediaStatistics video", [&] { return engine.GetMediaStatistics(&statistics, 0); }, 18, 0, 0},
+      {"GetMediaStatistics second video", [&] { return engine.GetMediaStatistics(&statistics, 2); }, 18, 0, 0},
+      {"GetMediaStatistics audio", [&] { return engine.GetMediaStatistics(&statistics, 1); }, 18, 1, 0},
+      {"GetMediaStatistics other", [&] { return engine.GetMediaStatistics(&statistics, 3); }, 18, 1, 1},
+      {"SetNetworkAdaptive", [&] { return engine.SetNetworkAdaptive(true); }, 0, 0, 0},
+      {"SetRecordingFolder", [&] { return engine.SetRecordingFolder("D:\\rec"); }, 0, 0, 0},
+      {"StopRecording", [&] { return engine.StopRecording(); }, 1, 1, 1},
+      {"CheckRecorder", [&] { return engine.CheckRecorder(); }, 1, 1, 1},
+      {"SetPTZSettings", [&] { return engine.SetPTZSettings(0, -1, 6, 3, 0, 0, true); }, 1, 1, 1},
+      {"GetPTZSettings outside", [&] { return engine.GetPTZSettings(names, &index, &index, &index, &index, &index, &index, &flag); }, 1, -1, -1},
+  };
+  for (const Operation& op : operations)
+    EXPECT_EQ(op.outside, op.call()) << op.name << " outside a conference";
+  ASSERT_EQ(0, JoinSim(engine, sim, kAlice, "Alice"));
+  for (const Operation& op : operations) {
+    if (op.joined >= 0) {
+      EXPECT_EQ(op.joined, op.call()) << op.name << " joined, no audio";
+    }
+  }
+  ASSERT_EQ(0, engine.StartAudio(0, -2, kL16, false, false, false, false, 0));
+  for (const Operation& op : operations) {
+    if (op.withAudio >= 0) {
+      EXPECT_EQ(op.withAudio, op.call()) << op.name << " with audio";
+    }
+  }
+  EXPECT_EQ(90, volume);
+  EXPECT_EQ(PString("L16"), statistics.sending.name) << "the audio reading names the send codec";
+  EXPECT_TRUE(engine.GetNetworkAdaptive());
+  EXPECT_EQ(1, config.Get()->GetInteger("enable_network_adaptive", 0));
+  EXPECT_EQ(PString("D:\\rec"), engine.GetRecordingFolder());
+  EXPECT_NE(0, engine.StopAudio());
+  engine.LeaveConference();
+}
+
+TEST_F(DeviceOperationsTest, FoldersAndThePromptSoundAreKeptInTheConfiguration)
+{
+  TempConfig config("devices");
+  CKIVProtocolImpl engine{config.Get()};
+  EXPECT_EQ(PString(), engine.GetDownloadFolder());
+  EXPECT_EQ(0, engine.SetDownloadFolder("E:\\down"));
+  EXPECT_EQ(0, engine.SetSystemPromptSound("sound\\msg.wav"));
+  EXPECT_EQ(0, engine.SetRecordingFolder("F:\\rec"));
+  EXPECT_EQ(PString("E:\\down"), config.Get()->GetString("download_folder"));
+  EXPECT_EQ(PString("sound\\msg.wav"), engine.GetSystemPromptSound());
+  EXPECT_EQ(PString("F:\\rec"), engine.GetRecordingFolder());
+  // Without a configuration nothing can be kept.
+  CKIVProtocolImpl bare{nullptr};
+  EXPECT_EQ(1, bare.SetRecordingFolder("F:\\rec"));
+  EXPECT_EQ(PString(), bare.GetRecordingFolder());
+}
+
+TEST_F(DeviceOperationsTest, TheStatusLineIdleAndWithVoiceFlowing)
+{
+  ASSERT_EQ(0, JoinSim(alice, sim, kAlice, "Alice"));
+  ASSERT_EQ(0, JoinSim(bob, sim, kBob, "Bob"));
+  alice.SetMCUCallback(&aliceSink);
+  bob.SetMCUCallback(&bobSink);
+
+  // Idle: no chairman, nothing sent but signalling.
+  ASSERT_TRUE(WaitUntil([&] { return aliceSink.Count() >= 2; }, kWait));
+  StatusLine idle = aliceSink.Last();
+  EXPECT_EQ(kFreeMode, idle.mode);
+  EXPECT_EQ(kVideoUp + "0" + kDown + "0kbps", idle.video);
+  EXPECT_EQ(kAudioUp + "0" + kDown + "0kbps", idle.audio);
+
+  // Alice talks to Bob: 16-bit samples at 16 kHz are 256 kbit/s before
+  // their headers.
+  ASSERT_EQ(0, alice.StartAudio(0, -2, kL16, false, false, false, false, 0));
+  ASSERT_EQ(0, bob.StartAudio(1, -2, kL16, false, false, false, false, 0));
+  ASSERT_TRUE(sim.WaitForAudioTraffic(
+      kAlice, [](const kivsim::AudioTraffic& t) { return t.forwarded >= 100; }, kWait));
+  long up = 0, down = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return StatusSink::Rates(aliceSink.Last().audio, kAudioUp, &up, &down) && up >= 200 &&
+               down >= 200;
+      },
+      kWait))
+      << aliceSink.Last().audio;
+  EXPECT_LE(up, 400) << "kbit/s over one second, not bytes";
+  const std::string codec = aliceSink.Last().codec;
+  EXPECT_EQ(" + L16", codec.substr(codec.size() - 6));
+
+  // Reading the statistics through the interface leaves the status line
+  // its own share: the next status line still shows the voice.
+  MediaStatistics statistics;
+  const size_t before = aliceSink.Count();
+  EXPECT_EQ(0, alice.GetMediaStatistics(&statistics, 1));
+  EXPECT_GT(statistics.sending.bytesSinceLastReading, 0);
+  ASSERT_TRUE(WaitUntil([&] { return aliceSink.Count() >= before + 1; }, kWait));
+  ASSERT_TRUE(StatusSink::Rates(aliceSink.Last().audio, kAudioUp, &up, &down));
+  EXPECT_GE(up, 100);
+}
+
+TEST_F(DeviceOperationsTest, TheStatusLineWithVideoFlowing)
+{
+  ASSERT_EQ(0, JoinSim(alice, sim, kAlice, "Alice"));
+  ASSERT_EQ(0, JoinSim(bob, sim, kBob, "Bob"));
+  alice.SetMCUCallback(&aliceSink);
+  bob.SetMCUCallback(&bobSink);
+  ASSERT_TRUE(WaitUntil([&] { return bob.GetMemberCount() == 2; }, kWait));
+  VideoEngineConfig config;
+  std::memset(&config, 0, sizeof config);
+  config.streams[0] = VideoStreamConfig{352, 288, 15, 1024, 15, 1, 1, 0, 1};
+  config.streams[1] = VideoStreamConfig{800, 600, 5, 1024, 15, 1, 1, 0, 1};
+  ASSERT_EQ(0, alice.StartVideoEngine(config));
+  ASSERT_EQ(0, bob.StartVideoEngine(config));
+  int window = 0;
+  ASSERT_EQ(0, bob.OpenMemberVideo(static_cast<int>(kAlice), 0, &window, false));
+
+  // Alice's camera goes up, Bob receives it: both see it in their video text.
+  long up = 0, down = 0;
+  EXPECT_TRUE(WaitUntil(
+      [&] { return StatusSink::Rates(aliceSink.Last().video, kVideoUp, &up, &down) && up > 0; },
+      kWait))
+      << aliceSink.Last().video;
+  EXPECT_TRUE(WaitUntil(
+      [&] { return StatusSink::Rates(bobSink.Last().video, kVideoUp, &up, &down) && down > 0; },
+      kWait))
+      << bobSink.Last().video;
+  EXPECT_EQ(0, up) << "Bob sends no video";
+  alice.StopVideoEngine();
+  bob.StopVideoEngine();
+}
+
+TEST_F(DeviceOperationsTest, WatchedVideosAreAskedForAgainAfterTheSignalChannelWasReopened)
+{
+  ASSERT_EQ(0, JoinSim(alice, sim, kAlice, "Alice"));
+  ASSERT_EQ(0, JoinSim(bob, sim, kBob, "Bob"));
+  alice.SetMCUCallback(&aliceSink);
+  bob.SetMCUCallback(&bobSink);
+  ASSERT_TRUE(WaitUntil([&] { return bob.GetMemberCount() == 2; }, kWait));
+  int window = 0;
+  ASSERT_EQ(0, bob.OpenMemberVideo(static_cast<int>(kAlice), 0, &window, false));
+  ASSERT_EQ(0, bob.OpenMemberVideo(static_cast<int>(kAlice), 1, &window, false));
+  ASSERT_TRUE(sim.WaitForCount(2000002, 2, kWait));
+
+  const uint64_t mark = sim.LastSeq();
+  ASSERT_EQ(1, sim.CloseChannel(kBob, kivsim::kSignalChannel));
+  ASSERT_TRUE(sim.WaitForCount(2000002, 2, kWait, mark));
+  std::vector<std::string> asked;
+  uint64_t after = mark;
+  for (int i = 0; i < 2; ++i) {
+    auto request = sim.WaitForMessage(2000002, kWait, after);
+    ASSERT_TRUE(request);
+    after = request->seq;
+    asked.push_back(request->Item(0, 0) + "," + request->Item(0, 1) + "," + request->Item(0, 2));
+  }
+  const std::string bobText = std::to_string(kBob);
+  const std::string aliceText = std::to_string(kAlice);
+  EXPECT_EQ(std::vector<std::string>({bobText + "," + aliceText + ",0",
+                                      bobText + "," + aliceText + ",1"}),
+            asked);
+  // The marks stay: Bob still watches both.
+  EXPECT_TRUE(bob.IsMemberVideoOpened(static_cast<int>(kAlice), 0));
+  EXPECT_TRUE(bob.IsMemberVideoOpened(static_cast<int>(kAlice), 1));
+}
+
+}  // namespace
