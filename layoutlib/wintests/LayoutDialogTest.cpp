@@ -63,3 +63,31 @@ TEST(LayoutDialog, TakesItsSmallestSizeAndGrowsTheGreedyControl)
     EXPECT_EQ(cancel2.Width(), button);
     dialog.DestroyWindow();
 }
+
+// A dialog with a placement section comes back where it was closed; a
+// dialog closed while minimised comes back normal.
+TEST(LayoutDialog, ComesBackWhereItWasClosed)
+{
+    wchar_t section[64];
+    swprintf(section, 64, L"FormPlacement%lu", ::GetCurrentProcessId());  // one per test process
+    {
+        CFormDialog dialog(section);
+        ASSERT_TRUE(dialog.Create(IDD_FORM));
+        dialog.ShowWindow(SW_SHOW);
+        dialog.SetWindowPos(nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        dialog.ShowWindow(SW_MINIMIZE);
+        dialog.DestroyWindow();
+    }
+    CFormDialog again(section);
+    ASSERT_TRUE(again.Create(IDD_FORM));
+    WINDOWPLACEMENT wp = {};
+    wp.length = sizeof(wp);
+    ASSERT_TRUE(::GetWindowPlacement(again.m_hWnd, &wp));
+    EXPECT_EQ(wp.rcNormalPosition.left, 123);
+    EXPECT_EQ(wp.rcNormalPosition.top, 77);
+    EXPECT_NE(wp.showCmd, static_cast<UINT>(SW_SHOWMINIMIZED));
+    EXPECT_FALSE(again.IsIconic());
+    again.DestroyWindow();
+    std::wstring key = L"Software\\flexora_win_test\\";
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, (key + section).c_str());
+}
