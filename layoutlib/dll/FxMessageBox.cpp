@@ -44,46 +44,6 @@ void Draw(CDC* dc, CDC& memory, CBitmap& bitmap, int x, int y)
 
 }  // namespace
 
-int FxLineFeeds(const CString& text)
-{
-    const wchar_t* s = text.GetString();
-    return static_cast<int>(std::count(s, s + text.GetLength(), L'\n'));
-}
-
-// ---- measuring ---------------------------------------------------------------------------------
-
-CFxBoxMeasure::CFxBoxMeasure(CWnd* box) : m_box(box->m_hWnd), m_dc(::GetWindowDC(box->m_hWnd))
-{
-    LOGFONTW font = {};
-    if (CLanguage::GetLanguageLogFont(font)) {
-        m_language = ::CreateFontIndirectW(&font);
-        m_former = ::SelectObject(m_dc, m_language);
-    } else {
-        HFONT own = reinterpret_cast<HFONT>(::SendMessageW(m_box, WM_GETFONT, 0, 0));
-        if (own)
-            ::GetObjectW(own, sizeof(font), &font);
-        if (own)
-            m_former = ::SelectObject(m_dc, own);
-    }
-    m_pointSize = FxPointSizeOfFont(font.lfHeight, ::GetDeviceCaps(m_dc, LOGPIXELSY));
-}
-
-CFxBoxMeasure::~CFxBoxMeasure()
-{
-    if (m_former)
-        ::SelectObject(m_dc, m_former);
-    if (m_language)
-        ::DeleteObject(m_language);
-    ::ReleaseDC(m_box, m_dc);
-}
-
-SIZE CFxBoxMeasure::Extent(const CString& text) const
-{
-    SIZE size = {0, 0};
-    ::GetTextExtentPoint32W(m_dc, text.GetString(), text.GetLength(), &size);
-    return size;
-}
-
 // ---- FxMessageBox ------------------------------------------------------------------------------
 
 namespace {
@@ -137,9 +97,9 @@ int FxMessageBox(CString text, CString title, MessageBoxType type, MessageBoxSty
 
 // ---- CFxMessageBox -----------------------------------------------------------------------------
 
-IMPLEMENT_DYNAMIC(CFxMessageBox, CFxLayoutDialog)
+IMPLEMENT_DYNAMIC(CFxMessageBox, CFxMessageBoxBase)
 
-BEGIN_MESSAGE_MAP(CFxMessageBox, CFxLayoutDialog)
+BEGIN_MESSAGE_MAP(CFxMessageBox, CFxMessageBoxBase)
     ON_COMMAND(IDOK, &CFxMessageBox::OnFxMessageBoxOk)
     ON_COMMAND(IDCANCEL, &CFxMessageBox::OnFxMessageBoxCancel)
     ON_COMMAND(IDC_FX_NO, &CFxMessageBox::OnFxMessageBoxNo)
@@ -147,23 +107,16 @@ BEGIN_MESSAGE_MAP(CFxMessageBox, CFxLayoutDialog)
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
     ON_WM_ERASEBKGND()
-    ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
-CFxMessageBox::CFxMessageBox(CWnd* pParent) : CFxLayoutDialog(IDD_FX_MESSAGEBOX, pParent)
+CFxMessageBox::CFxMessageBox(CWnd* pParent) : CFxMessageBoxBase(IDD_FX_MESSAGEBOX, pParent)
 {
     CLanguage::Initialize(L"Flexora", 0, LibraryModule());
 }
 
-CFxMessageBox::~CFxMessageBox()
-{
-    if (m_icon)
-        ::DeleteObject(m_icon);
-}
-
 void CFxMessageBox::DoDataExchange(CDataExchange* pDX)
 {
-    CFxLayoutDialog::DoDataExchange(pDX);
+    CFxMessageBoxBase::DoDataExchange(pDX);
     DDX_Control(pDX, IDOK, m_ok);
     DDX_Control(pDX, IDC_FX_NO, m_no);
     DDX_Control(pDX, IDCANCEL, m_cancel);
@@ -173,7 +126,7 @@ INT_PTR CFxMessageBox::DoModal()
 {
     // The dialog's own modal loop; the box puts itself above other
     // windows when it starts (OnInitDialog).
-    return CFxLayoutDialog::DoModal();
+    return CFxMessageBoxBase::DoModal();
 }
 
 void CFxMessageBox::SetMessageBoxTransparnece()
@@ -196,7 +149,7 @@ void CFxMessageBox::SetMessageBoxTransparnece()
 
 BOOL CFxMessageBox::OnInitDialog()
 {
-    CFxLayoutDialog::OnInitDialog();
+    CFxMessageBoxBase::OnInitDialog();
     m_bkBrush.CreateSolidBrush(m_bkColor);
     SetMessageBoxTransparnece();
     CLanguage::TranslateDialog(m_hWnd, MAKEINTRESOURCEW(IDD_FX_MESSAGEBOX));
@@ -252,13 +205,7 @@ void CFxMessageBox::SelfhoodLayout()
     const int widest = std::max({measure.Extent(first).cx, measure.Extent(cancel).cx, measure.Extent(no).cx});
 
     CWnd* icon = GetDlgItem(IDC_FX_ICON);
-    icon->ModifyStyle(SS_TYPEMASK, SS_BITMAP);
-    if (m_icon)
-        ::DeleteObject(m_icon);
-    m_icon = static_cast<HBITMAP>(::LoadImageW(LibraryModule(),
-                                               MAKEINTRESOURCEW(m_style == 0 ? IDB_FX_ICON_INFO : IDB_FX_ICON_WARNING),
-                                               IMAGE_BITMAP, 0, 0, 0));
-    icon->SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_icon));
+    ShowIcon(icon);
     icon->SetWindowPos(nullptr, 0, 0, 40, 40, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     FxBoxLayoutInput in;
@@ -282,13 +229,6 @@ void CFxMessageBox::SelfhoodLayout()
     message->SetWindowText(m_text);
 }
 
-void CFxMessageBox::Finish(int result)
-{
-    if (m_pResult)
-        *m_pResult = result;
-    EndDialog(IDOK);
-}
-
 void CFxMessageBox::OnFxMessageBoxOk() { Finish(kFxResultOk); }
 void CFxMessageBox::OnFxMessageBoxCancel() { Finish(kFxResultCancel); }
 void CFxMessageBox::OnFxMessageBoxNo() { Finish(kFxResultNo); }
@@ -302,13 +242,13 @@ void CFxMessageBox::OnLButtonDown(UINT nFlags, CPoint point)
 {
     if (point.y >= 0 && point.y < m_titleSize.cy)
         SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
-    CFxLayoutDialog::OnLButtonDown(nFlags, point);
+    CFxMessageBoxBase::OnLButtonDown(nFlags, point);
 }
 
 void CFxMessageBox::OnLButtonUp(UINT nFlags, CPoint point)
 {
     SendMessage(WM_NCLBUTTONUP, HTCAPTION, MAKELPARAM(point.x, point.y));
-    CFxLayoutDialog::OnLButtonUp(nFlags, point);
+    CFxMessageBoxBase::OnLButtonUp(nFlags, point);
 }
 
 BOOL CFxMessageBox::OnEraseBkgnd(CDC* pDC)
@@ -373,36 +313,4 @@ BOOL CFxMessageBox::OnEraseBkgnd(CDC* pDC)
     for (int x : FxTilePositions(bl.cx, cw - br.cx, bm.cx, false))
         Draw(pDC, memory, m_images[kBottomMid], x, ch - bm.cy);
     return TRUE;
-}
-
-HBRUSH CFxMessageBox::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
-{
-    HBRUSH brush = CFxLayoutDialog::OnCtlColor(pDC, pWnd, nCtlColor);
-    if (nCtlColor != CTLCOLOR_STATIC)
-        return brush;
-    pDC->SetTextColor(RGB(0, 0, 0));
-    pDC->SetBkColor(m_bkColor);
-    pDC->SetBkMode(TRANSPARENT);
-    return static_cast<HBRUSH>(m_bkBrush.m_hObject);
-}
-
-SIZE CFxMessageBox::GetMessageBoxTextPixels(CString text)
-{
-    SIZE size = {0, 0};
-    HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
-    if (!font || !m_hWnd)
-        return size;
-    CClientDC dc(this);
-    HGDIOBJ former = ::SelectObject(dc.m_hDC, font);
-    ::GetTextExtentPoint32W(dc.m_hDC, text.GetString(), text.GetLength(), &size);
-    ::SelectObject(dc.m_hDC, former);
-    return size;
-}
-
-void CFxMessageBox::TextManager()
-{
-    std::wstring broken = FxBreakMessage(m_text.GetString(), [this](const std::wstring& piece) {
-        return static_cast<int>(GetMessageBoxTextPixels(CString(piece.c_str())).cx);
-    });
-    m_text = broken.c_str();
 }

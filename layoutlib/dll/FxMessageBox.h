@@ -26,13 +26,14 @@ enum MessageBoxStyle : int { FX_MB_INFO = 0, FX_MB_WARNING = 1 };
 int FxMessageBox(CString text, CString title, MessageBoxType type, MessageBoxStyle style, int useSystem,
                  unsigned long bkColor, int alpha);
 
-class CFxMessageBox : public CFxLayoutDialog
+// What both boxes share: their settings, the result they write, their
+// background, the icon picture and the measuring of the message.
+class CFxMessageBoxBase : public CFxLayoutDialog
 {
-    DECLARE_DYNAMIC(CFxMessageBox)
+    DECLARE_DYNAMIC(CFxMessageBoxBase)
 
 public:
-    explicit CFxMessageBox(CWnd* pParent = nullptr);
-    ~CFxMessageBox() override;
+    ~CFxMessageBoxBase() override;
 
     void SetMessageBoxText(CString text) { m_text = text; }
     void SetMessageBoxTitle(CString title) { m_title = title; }
@@ -40,12 +41,45 @@ public:
     void SetMessageStyle(MessageBoxStyle style) { m_style = style; }
     void SetDialogBkColor(unsigned long colour) { m_bkColor = colour; }
     void SetValuePt(int* result) { m_pResult = result; }
+    const CString& GetMessageBoxText() const { return m_text; }
+
+    // The text's extent in the dialog's font; (0, 0) without a font.
+    SIZE GetMessageBoxTextPixels(CString text);
+    // Breaks a long message with spaces so that word breaking can wrap it.
+    void TextManager();
+
+protected:
+    CFxMessageBoxBase(UINT nIDTemplate, CWnd* pParent);
+    // Writes the result through the caller's pointer and ends the box.
+    void Finish(int result);
+    // Gives the icon control the picture of the box's style.
+    void ShowIcon(CWnd* control);
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    DECLARE_MESSAGE_MAP()
+
+    MessageBoxType m_type = FX_MB_OK;
+    MessageBoxStyle m_style = FX_MB_INFO;
+    CString m_text;
+    CString m_title;
+    int* m_pResult = nullptr;
+    COLORREF m_bkColor = 0xE7E7E7;
+    CBrush m_bkBrush;
+    CSize m_messageArea;
+
+private:
+    HBITMAP m_icon = nullptr;
+};
+
+class CFxMessageBox : public CFxMessageBoxBase
+{
+    DECLARE_DYNAMIC(CFxMessageBox)
+
+public:
+    explicit CFxMessageBox(CWnd* pParent = nullptr);
+
     void SetTransparence(int alpha) { m_alpha = alpha; }
 
     INT_PTR DoModal() override;
-    SIZE GetMessageBoxTextPixels(CString text);
-    void TextManager();
-    const CString& GetMessageBoxText() const { return m_text; }
     int GetTitleHeight() const { return m_titleSize.cy; }
 
 protected:
@@ -59,18 +93,11 @@ protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     DECLARE_MESSAGE_MAP()
 
 private:
     void SetMessageBoxTransparnece();
-    void Finish(int result);
 
-    MessageBoxType m_type = FX_MB_OK;
-    MessageBoxStyle m_style = FX_MB_INFO;
-    CString m_text;
-    CString m_title;
-    int* m_pResult = nullptr;
     int m_alpha = 255;
     CxSkinButton m_close;
     CxSkinButton m_ok, m_no, m_cancel;
@@ -78,29 +105,16 @@ private:
     // right, bottom left, bottom middle, bottom right
     CBitmap m_images[9];
     CSize m_titleSize;
-    CBrush m_bkBrush;
-    COLORREF m_bkColor = 0xE7E7E7;
-    CSize m_messageArea;
-    HBITMAP m_icon = nullptr;
 };
 
-class CSystemMessageBox : public CFxLayoutDialog
+class CSystemMessageBox : public CFxMessageBoxBase
 {
     DECLARE_DYNAMIC(CSystemMessageBox)
 
 public:
     explicit CSystemMessageBox(CWnd* pParent = nullptr);
-    ~CSystemMessageBox() override;
 
-    void SetMessageBoxText(CString text) { m_text = text; }
-    void SetMessageBoxTitle(CString title) { m_title = title; }
-    void SetMessageBoxType(MessageBoxType type) { m_type = type; }
-    void SetMessageStyle(MessageBoxStyle style) { m_style = style; }
-    void SetDialogBkColor(unsigned long colour) { m_bkColor = colour; }
-    void SetValuePt(int* result) { m_pResult = result; }
 
-    SIZE GetMessageBoxTextPixels(CString text);
-    void TextManager();
     // Where the message is drawn: (60, 47) to the box's BW, BH.
     CRect GetMessageRect() const;
 
@@ -112,22 +126,10 @@ protected:
     afx_msg void OnSystemMessageBoxNo();
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     DECLARE_MESSAGE_MAP()
 
 private:
-    void Finish(int result);
-
-    MessageBoxType m_type = FX_MB_OK;
-    MessageBoxStyle m_style = FX_MB_INFO;
-    CString m_text;
-    CString m_title;  // kept, not shown: the box shows its template caption
-    int* m_pResult = nullptr;
-    COLORREF m_bkColor = 0xE7E7E7;
-    CBrush m_bkBrush;
-    CSize m_messageArea;
-    FxBoxSize m_boxSize;
-    HBITMAP m_icon = nullptr;
+    FxBoxSize m_boxSize;  // the title is kept, not shown: the box shows its template caption
 };
 
 // What both boxes measure on their window: the point size of the font

@@ -8,15 +8,14 @@
 #include <algorithm>
 #include <string>
 
-IMPLEMENT_DYNAMIC(CSystemMessageBox, CFxLayoutDialog)
+IMPLEMENT_DYNAMIC(CSystemMessageBox, CFxMessageBoxBase)
 
-BEGIN_MESSAGE_MAP(CSystemMessageBox, CFxLayoutDialog)
+BEGIN_MESSAGE_MAP(CSystemMessageBox, CFxMessageBoxBase)
     ON_COMMAND(IDOK, &CSystemMessageBox::OnSystemMessageBoxOk)
     ON_COMMAND(IDCANCEL, &CSystemMessageBox::OnSystemMessageBoxCancel)
     ON_COMMAND(IDC_FX_NO, &CSystemMessageBox::OnSystemMessageBoxNo)
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
-    ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 namespace {
@@ -35,17 +34,11 @@ CString LibraryString(UINT id)
 
 }  // namespace
 
-CSystemMessageBox::CSystemMessageBox(CWnd* pParent) : CFxLayoutDialog(IDD_FX_SYSTEMBOX, pParent) {}
-
-CSystemMessageBox::~CSystemMessageBox()
-{
-    if (m_icon)
-        ::DeleteObject(m_icon);
-}
+CSystemMessageBox::CSystemMessageBox(CWnd* pParent) : CFxMessageBoxBase(IDD_FX_SYSTEMBOX, pParent) {}
 
 BOOL CSystemMessageBox::OnInitDialog()
 {
-    CFxLayoutDialog::OnInitDialog();
+    CFxMessageBoxBase::OnInitDialog();
     CLanguage::TranslateDialog(m_hWnd, MAKEINTRESOURCEW(IDD_FX_SYSTEMBOX));
     CreateLayout();
     m_bkBrush.CreateSolidBrush(m_bkColor);
@@ -68,13 +61,7 @@ void CSystemMessageBox::SelfhoodLayout()
     const int widest = std::max({measure.Extent(ok).cx, measure.Extent(cancel).cx, measure.Extent(no).cx});
 
     CWnd* icon = GetDlgItem(IDC_FX_SYSTEM_ICON);
-    icon->ModifyStyle(SS_TYPEMASK, SS_BITMAP);
-    if (m_icon)
-        ::DeleteObject(m_icon);
-    m_icon = static_cast<HBITMAP>(::LoadImageW(LibraryModule(),
-                                               MAKEINTRESOURCEW(m_style == 0 ? IDB_FX_ICON_INFO : IDB_FX_ICON_WARNING),
-                                               IMAGE_BITMAP, 0, 0, 0));
-    icon->SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_icon));
+    ShowIcon(icon);
 
     FxBoxLayoutInput in;
     in.skinned = false;
@@ -123,45 +110,6 @@ BOOL CSystemMessageBox::OnEraseBkgnd(CDC* pDC)
     return TRUE;
 }
 
-HBRUSH CSystemMessageBox::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
-{
-    HBRUSH brush = CFxLayoutDialog::OnCtlColor(pDC, pWnd, nCtlColor);
-    if (nCtlColor != CTLCOLOR_STATIC)
-        return brush;
-    pDC->SetTextColor(RGB(0, 0, 0));
-    pDC->SetBkColor(m_bkColor);
-    pDC->SetBkMode(TRANSPARENT);
-    return static_cast<HBRUSH>(m_bkBrush.m_hObject);
-}
-
-void CSystemMessageBox::Finish(int result)
-{
-    if (m_pResult)
-        *m_pResult = result;
-    EndDialog(IDOK);
-}
-
 void CSystemMessageBox::OnSystemMessageBoxOk() { Finish(kFxResultOk); }
 void CSystemMessageBox::OnSystemMessageBoxCancel() { Finish(kFxResultCancel); }
 void CSystemMessageBox::OnSystemMessageBoxNo() { Finish(kFxResultNo); }
-
-SIZE CSystemMessageBox::GetMessageBoxTextPixels(CString text)
-{
-    SIZE size = {0, 0};
-    HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
-    if (!font || !m_hWnd)
-        return size;
-    CClientDC dc(this);
-    HGDIOBJ former = ::SelectObject(dc.m_hDC, font);
-    ::GetTextExtentPoint32W(dc.m_hDC, text.GetString(), text.GetLength(), &size);
-    ::SelectObject(dc.m_hDC, former);
-    return size;
-}
-
-void CSystemMessageBox::TextManager()
-{
-    std::wstring broken = FxBreakMessage(m_text.GetString(), [this](const std::wstring& piece) {
-        return static_cast<int>(GetMessageBoxTextPixels(CString(piece.c_str())).cx);
-    });
-    m_text = broken.c_str();
-}

@@ -76,47 +76,30 @@ struct Inspection {
     }
 };
 
-class CInspectedFx : public CFxMessageBox, public Inspection
-{
-protected:
-    BOOL OnInitDialog() override
-    {
-        CFxMessageBox::OnInitDialog();
-        PostMessage(kInspect);
-        return TRUE;
-    }
-    afx_msg LRESULT OnInspect(WPARAM, LPARAM)
-    {
-        Run(this);
-        return 0;
-    }
-    DECLARE_MESSAGE_MAP()
-};
+// A box of class base that runs its inspection once it is up.
+#define FX_INSPECTED_BOX(name, base)                              \
+    class name : public base, public Inspection                   \
+    {                                                             \
+    protected:                                                    \
+        BOOL OnInitDialog() override                              \
+        {                                                         \
+            base::OnInitDialog();                                 \
+            PostMessage(kInspect);                                \
+            return TRUE;                                          \
+        }                                                         \
+        afx_msg LRESULT OnInspect(WPARAM, LPARAM)                 \
+        {                                                         \
+            Run(this);                                            \
+            return 0;                                             \
+        }                                                         \
+        DECLARE_MESSAGE_MAP()                                     \
+    };                                                            \
+    BEGIN_MESSAGE_MAP(name, base)                                 \
+        ON_MESSAGE(kInspect, &name::OnInspect)                    \
+    END_MESSAGE_MAP()
 
-BEGIN_MESSAGE_MAP(CInspectedFx, CFxMessageBox)
-    ON_MESSAGE(kInspect, &CInspectedFx::OnInspect)
-END_MESSAGE_MAP()
-
-class CInspectedPlain : public CSystemMessageBox, public Inspection
-{
-protected:
-    BOOL OnInitDialog() override
-    {
-        CSystemMessageBox::OnInitDialog();
-        PostMessage(kInspect);
-        return TRUE;
-    }
-    afx_msg LRESULT OnInspect(WPARAM, LPARAM)
-    {
-        Run(this);
-        return 0;
-    }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CInspectedPlain, CSystemMessageBox)
-    ON_MESSAGE(kInspect, &CInspectedPlain::OnInspect)
-END_MESSAGE_MAP()
+FX_INSPECTED_BOX(CInspectedFx, CFxMessageBox)
+FX_INSPECTED_BOX(CInspectedPlain, CSystemMessageBox)
 
 }  // namespace
 
