@@ -54,6 +54,17 @@ bool OwnWindow(HWND window)
     return window && ::GetWindowThreadProcessId(window, &process) && process == ::GetCurrentProcessId();
 }
 
+void Fill(CFxMessageBoxBase& box, int* result, const CString& text, const CString& title, MessageBoxType type,
+          MessageBoxStyle style, unsigned long bkColor)
+{
+    box.SetValuePt(result);
+    box.SetMessageBoxTitle(title);
+    box.SetMessageBoxText(text);
+    box.SetMessageBoxType(type);
+    box.SetMessageStyle(style);
+    box.SetDialogBkColor(bkColor);
+}
+
 }  // namespace
 
 int FxMessageBox(CString text, CString title, MessageBoxType type, MessageBoxStyle style, int useSystem,
@@ -67,21 +78,11 @@ int FxMessageBox(CString text, CString title, MessageBoxType type, MessageBoxSty
                                                       ::FindWindowW(nullptr, L"Norva - Quillmark")));
     if (useSystem == 1) {
         CSystemMessageBox box(nullptr);
-        box.SetValuePt(&result);
-        box.SetMessageBoxTitle(title);
-        box.SetMessageBoxText(text);
-        box.SetMessageBoxType(type);
-        box.SetMessageStyle(style);
-        box.SetDialogBkColor(bkColor);
+        Fill(box, &result, text, title, type, style, bkColor);
         box.DoModal();
     } else {
         CFxMessageBox box(parent ? CWnd::FromHandle(parent) : nullptr);
-        box.SetValuePt(&result);
-        box.SetMessageBoxTitle(title);
-        box.SetMessageBoxText(text);
-        box.SetMessageBoxType(type);
-        box.SetMessageStyle(style);
-        box.SetDialogBkColor(bkColor);
+        Fill(box, &result, text, title, type, style, bkColor);
         box.SetTransparence(alpha);
         // The Alt key pressed and let go lets the box take the foreground;
         // only this process's windows are given the fake keys.

@@ -228,3 +228,47 @@ TEST(FlexoraBox, ARightToLeftLanguageMirrorsTheSkinnedBox)
     EXPECT_TRUE(inspected);
     EXPECT_EQ(result, 1);
 }
+
+namespace {
+
+int g_press = IDOK;
+HWND g_shown = nullptr;
+
+// Presses a button of each box as soon as it has initialised itself.
+LRESULT CALLBACK PressOnInit(int code, WPARAM wParam, LPARAM lParam)
+{
+    auto* call = reinterpret_cast<CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == WM_INITDIALOG) {
+        g_shown = call->hwnd;
+        ::PostMessageW(call->hwnd, WM_COMMAND, MAKEWPARAM(g_press, BN_CLICKED), 0);
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+TEST(FlexoraBox, FxMessageBoxReturnsTheButtonThatEndedEitherBox)
+{
+    HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROCRET, PressOnInit, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    struct Case {
+        int useSystem;
+        MessageBoxType type;
+        int press;
+        int expected;
+    } cases[] = {
+        {0, FX_MB_OKNOCANCEL, 7, 7},
+        {0, FX_MB_OKCANCEL, IDCANCEL, 2},
+        {1, FX_MB_OKCANCEL, IDOK, 1},
+        {1, FX_MB_OKNOCANCEL, 7, 7},
+    };
+    for (const Case& c : cases) {
+        g_press = c.press;
+        g_shown = nullptr;
+        EXPECT_EQ(FxMessageBox(L"确认删除文件?", L"删除", c.type, FX_MB_WARNING, c.useSystem, 0xE7E7E7, 200), c.expected)
+            << "useSystem " << c.useSystem << " press " << c.press;
+        EXPECT_NE(g_shown, nullptr);
+        EXPECT_FALSE(::IsWindow(g_shown));  // the box is gone when the call returns
+    }
+    ::UnhookWindowsHookEx(hook);
+}
