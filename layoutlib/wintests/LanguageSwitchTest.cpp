@@ -7,6 +7,7 @@
 // This is the one case that writes the "Languages" folder beside the test
 // program: CLanguage finds its files there, and no other case touches it.
 #include "FormDialog.h"
+#include "FxLayoutSheet.h"
 
 #include "Screenshot.h"
 #include "TestSupport.h"
@@ -60,7 +61,7 @@ void MakeLanguages(const std::wstring& root)
     WriteUnicode(root + L"zh\\zh.ini", L"[Main]\r\nLanguage=2052\r\nDisplay=中文\r\n");
     WriteUnicode(root + L"zh\\zh.lng",
                  L"[Language]\r\nDisplay=中文\r\nLanguage=2052\r\nLayoutLToR=Y\r\n"
-                 L"[2000]\r\n0=表单\r\n");
+                 L"[2000]\r\n0=表单\r\n[2100]\r\n0=常规\r\n");
     WriteUnicode(root + L"en\\en.ini", L"[Main]\r\nLanguage=1033\r\nDisplay=English\r\n");
     WriteUnicode(root + L"en\\en.lng",
                  L"[Language]\r\nDisplay=English\r\nLanguage=1033\r\n"
@@ -68,7 +69,8 @@ void MakeLanguages(const std::wstring& root)
                  L"2004=Please fill in every field\r\n1=Accept\r\n2=Cancel the form\r\n"
                  L"[Text]\r\nwelcome=Welcome~to the meeting`not shown\r\n"
                  L"[String]\r\n3001=Hello\r\n"
-                 L"[3000]\r\n|0=File\r\n4001=Open the file\r\n4002=Close\r\n|1=View\r\n");
+                 L"[3000]\r\n|0=File\r\n4001=Open the file\r\n4002=Close\r\n|1=View\r\n"
+                 L"[2100]\r\n0=General\r\n[System]\r\n2=Close it\r\n");
     WriteUnicode(root + L"ar\\ar.ini", L"[Main]\r\nLanguage=1025\r\nDisplay=Arabic\r\n");
     WriteUnicode(root + L"ar\\ar.lng",
                  L"[Language]\r\nDisplay=Arabic\r\nLanguage=1025\r\nLayoutLToR=n\r\n[2000]\r\n0=Form\r\n");
@@ -140,6 +142,26 @@ TEST(LanguageSwitch, ADialogFollowsTheLanguageTextsStringsAndMenus)
     EXPECT_EQ(ChildRect(&dialog, IDCANCEL).right, after.right - 7);
     EXPECT_EQ(ChildRect(&dialog, IDOK).Width(), ChildRect(&dialog, IDCANCEL).Width());
     EXPECT_TRUE(kivtest::SaveScreenshotPng(dialog.m_hWnd, L"screenshots\\flexora_form_english.png"));
+
+    // A property sheet opened now shows its tab and its standard buttons
+    // in the language: the tab's caption under the former file leads to
+    // the one under this file.
+    {
+        CFxLayoutPropertyPage page(IDD_PAGE_ONE);
+        CFxLayoutPropertySheet sheet(L"设置");
+        sheet.AddPage(&page);
+        sheet.ModelessWithButtons();
+        ASSERT_TRUE(sheet.Create());
+        wchar_t tabText[64] = {};
+        TCITEMW tabItem = {};
+        tabItem.mask = TCIF_TEXT;
+        tabItem.pszText = tabText;
+        tabItem.cchTextMax = 64;
+        ASSERT_TRUE(sheet.GetTabControl()->GetItem(0, &tabItem));
+        EXPECT_STREQ(tabText, L"General");
+        EXPECT_EQ(Text(::GetDlgItem(sheet.m_hWnd, IDCANCEL)), L"Close it");
+        sheet.DestroyWindow();
+    }
 
     // The selection was written back into the (formerly read-only) file.
     EXPECT_STREQ(CLanguage::GetLanguageInIniFile(), L"English");
