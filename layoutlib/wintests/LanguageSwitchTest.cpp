@@ -163,6 +163,13 @@ TEST(LanguageSwitch, ADialogFollowsTheLanguageTextsStringsAndMenus)
         sheet.DestroyWindow();
     }
 
+    // The store answers in the layer's strings too.
+    CString display;
+    EXPECT_EQ(CLanguage::m_lngData.GetStrData(L"Language", L"Display", display), 1);
+    EXPECT_STREQ(display.GetString(), L"English");
+    EXPECT_EQ(CLanguage::m_lngData.GetStrData(L"Language", L"Missing", display), 0);
+    EXPECT_STREQ(display.GetString(), L"English");  // untouched
+
     // The selection was written back into the (formerly read-only) file.
     EXPECT_STREQ(CLanguage::GetLanguageInIniFile(), L"English");
 
