@@ -7,6 +7,7 @@
 #include "FlexoraTestResource.h"
 #include "FxLayoutDialog.h"
 #include "Language.h"
+#include "Screenshot.h"
 
 #include <string>
 
@@ -88,6 +89,13 @@ inline int TextWidth(CWnd* dialog, int id)
     ::SelectObject(dc, former);
     ::ReleaseDC(control, dc);
     return size.cx;
+}
+
+// Saves a screenshot of window under screenshots\ beside the program.
+inline bool SaveShot(HWND window, const wchar_t* path)
+{
+    ::CreateDirectoryW(L"screenshots", nullptr);
+    return kivtest::SaveScreenshotPng(window, path);
 }
 
 // The width a layout gives a control sized by its text.

@@ -141,7 +141,7 @@ TEST(LanguageSwitch, ADialogFollowsTheLanguageTextsStringsAndMenus)
     EXPECT_GT(after.Width(), before.Width());
     EXPECT_EQ(ChildRect(&dialog, IDCANCEL).right, after.right - 7);
     EXPECT_EQ(ChildRect(&dialog, IDOK).Width(), ChildRect(&dialog, IDCANCEL).Width());
-    EXPECT_TRUE(kivtest::SaveScreenshotPng(dialog.m_hWnd, L"screenshots\\flexora_form_english.png"));
+    EXPECT_TRUE(fxtest::SaveShot(dialog.m_hWnd, L"screenshots\\flexora_form_english.png"));
 
     // A property sheet opened now shows its tab and its standard buttons
     // in the language: the tab's caption under the former file leads to
@@ -226,7 +226,7 @@ TEST(LanguageSwitch, ADialogFollowsTheLanguageTextsStringsAndMenus)
     EXPECT_EQ(Text(::GetDlgItem(dialog.m_hWnd, IDOK)), L"Accept");
     ::InvalidateRect(dialog.m_hWnd, nullptr, TRUE);
     ::UpdateWindow(dialog.m_hWnd);
-    EXPECT_TRUE(kivtest::SaveScreenshotPng(dialog.m_hWnd, L"screenshots\\flexora_form_rtl.png"));
+    EXPECT_TRUE(fxtest::SaveShot(dialog.m_hWnd, L"screenshots\\flexora_form_rtl.png"));
 
     // Back to Chinese: the menu gets its translation file's texts, and a
     // file without a menu section leaves the English ones.

@@ -47,7 +47,7 @@ TEST(LayoutDialog, TakesItsSmallestSizeAndGrowsTheGreedyControl)
     EXPECT_EQ(cancel.right, client.right - 7);
     EXPECT_EQ(cancel.left, ok.right + 10);
     EXPECT_EQ(cancel.bottom, client.bottom - 7);
-    EXPECT_TRUE(kivtest::SaveScreenshotPng(dialog.m_hWnd, L"screenshots\\flexora_form_smallest.png"));
+    EXPECT_TRUE(fxtest::SaveShot(dialog.m_hWnd, L"screenshots\\flexora_form_smallest.png"));
 
     // A larger area: the edit box takes the extra width, the buttons stay
     // at the right edge, the label where it was.

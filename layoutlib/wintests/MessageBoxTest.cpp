@@ -5,6 +5,7 @@
 // right-to-left language mirrors the skinned box. Each box inspects itself
 // once it is on screen (a message it posts to itself) and then ends
 // through one of its buttons.
+#include "FormDialog.h"
 #include "FxMessageBox.h"
 #include "Language.h"
 
@@ -152,7 +153,7 @@ TEST(FlexoraBox, TheSkinnedBoxLaysOutItsButtonsAndFrame)
         // does not answer pixels)
         EXPECT_EQ(ScreenPixel(window, client.Width() / 2, 0), RGB(66, 120, 200));  // the band's top row
         EXPECT_EQ(ScreenPixel(window, client.Width() / 2, kTitleHeight + 2), RGB(231, 231, 231));
-        EXPECT_TRUE(kivtest::SaveScreenshotPng(window, L"screenshots\\flexora_skinned_box.png"));
+        EXPECT_TRUE(fxtest::SaveShot(window, L"screenshots\\flexora_skinned_box.png"));
     };
     box.DoModal();
     EXPECT_TRUE(inspected);
@@ -196,7 +197,7 @@ TEST(FlexoraBox, ThePlainBoxShowsItsCaptionAndEndsWithCancel)
         EXPECT_EQ(ok.right + 10, cancel.left);
         // Below the line of the message the box paints from (60, 47).
         EXPECT_GE(ok.top, 47 + Extent(window, L"网络连接已断开").cy);
-        EXPECT_TRUE(kivtest::SaveScreenshotPng(window, L"screenshots\\flexora_plain_box.png"));
+        EXPECT_TRUE(fxtest::SaveShot(window, L"screenshots\\flexora_plain_box.png"));
     };
     box.DoModal();
     EXPECT_TRUE(inspected);
@@ -221,7 +222,7 @@ TEST(FlexoraBox, ARightToLeftLanguageMirrorsTheSkinnedBox)
         ::GetWindowRect(::GetDlgItem(window, IDOK), &ok);
         ::GetWindowRect(::GetDlgItem(window, IDCANCEL), &cancel);
         EXPECT_GT(ok.left, cancel.left);
-        EXPECT_TRUE(kivtest::SaveScreenshotPng(window, L"screenshots\\flexora_skinned_box_rtl.png"));
+        EXPECT_TRUE(fxtest::SaveShot(window, L"screenshots\\flexora_skinned_box_rtl.png"));
     };
     box.DoModal();
     CLanguage::m_bLayoutLToR = 1;

@@ -79,7 +79,7 @@ TEST(LayoutSheet, TheButtonsTakeOneWidthAtTheRightUnderTheTabs)
     EXPECT_EQ(page.TopLeft(), display.TopLeft());
     EXPECT_EQ(ChildRect(&one, IDC_PAGE_LABEL).left, 7);
     EXPECT_EQ(ChildRect(&one, IDC_PAGE_EDIT).left, ChildRect(&one, IDC_PAGE_LABEL).right + 10);
-    EXPECT_TRUE(kivtest::SaveScreenshotPng(sheet.m_hWnd, L"screenshots\\flexora_sheet.png"));
+    EXPECT_TRUE(fxtest::SaveShot(sheet.m_hWnd, L"screenshots\\flexora_sheet.png"));
 
     // The second page, once active, is placed the same way.
     sheet.SetActivePage(1);
@@ -123,6 +123,6 @@ TEST(LayoutSheet, AWizardKeepsBackAndNextTogetherAndFinishOverNext)
     EXPECT_GT(page.Width(), ChildRect(&one, IDC_PAGE_EDIT).right);
     EXPECT_LE(page.bottom, back.top);
     EXPECT_EQ(ChildRect(&one, IDC_PAGE_LABEL).left, 7);
-    EXPECT_TRUE(kivtest::SaveScreenshotPng(sheet.m_hWnd, L"screenshots\\flexora_wizard.png"));
+    EXPECT_TRUE(fxtest::SaveShot(sheet.m_hWnd, L"screenshots\\flexora_wizard.png"));
     sheet.DestroyWindow();
 }
