@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& name : names)
         files.CheckedFolderValue(name.c_str());
     for (int width : {800, 1024, 1280, 1920, 2560}) {
-        files.ChooseFont(width);
+        files.ChooseTranslationFont(width);
         files.GetLogFontSize(width);
     }
     files.ImagesDirPath();

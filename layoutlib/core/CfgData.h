@@ -39,6 +39,11 @@
 using FxString = std::wstring;
 using FxStringList = std::vector<std::wstring>;
 
+#ifdef FLEXORA_WITH_AFX
+template <typename Ch>
+class CStringT;
+#endif
+
 class CCfgData
 {
 public:
@@ -64,6 +69,13 @@ public:
     virtual int GetLongData(const wchar_t* key, long& value);
     virtual int GetNewCaption(FxString caption, FxString& newCaption);
     virtual int GetKeys(const wchar_t* section, FxStringList& keys);
+
+#ifdef FLEXORA_WITH_AFX
+    // The same getters with the MFC-shaped layer's strings (Flexora.dll).
+    int GetStrData(const wchar_t* section, const wchar_t* key, CStringT<wchar_t>& value);
+    int GetStrData(const wchar_t* key, CStringT<wchar_t>& value);
+    int GetNewCaption(const CStringT<wchar_t>& caption, CStringT<wchar_t>& newCaption);
+#endif
 
     // 0 when the file cannot be opened or is larger than kFxMaxFileBytes
     // (the store is then empty), else 1.

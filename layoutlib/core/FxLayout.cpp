@@ -212,6 +212,13 @@ void CFxLayout::setupSizeMinMax()
     setSizeMinY(m_reqMinY);
     setSizeMaxX(m_reqMaxX);
     setSizeMaxY(m_reqMaxY);
+    // An absolute pane made without a size is as large as its content (or
+    // its group): taken afresh each time, so that it follows contents that
+    // grew or shrank since the former layout.
+    if (IsAbsoluteHorz() && m_reqSizeX == 0)
+        m_sizeX = std::max(0, m_groupMinX);
+    if (IsAbsoluteVert() && m_reqSizeY == 0)
+        m_sizeY = std::max(0, m_groupMinY);
     setSizeX(m_reqSizeX);
     setSizeY(m_reqSizeY);
 }

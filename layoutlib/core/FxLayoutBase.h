@@ -68,6 +68,22 @@ inline int LayMulDiv(long long a, long long b, long long c)
 
 class CFxLayoutManager;
 
+// The overrides every kind of node declares: its constraint queries and
+// its placement into a cell; panes also override the limit setters.
+#define FX_LAYOUT_NODE_QUERIES                              \
+    int getConstrainHorz(int parentLength) override;        \
+    int getConstrainVert(int parentLength) override;        \
+    int getMinConstrainHorz() override;                     \
+    int getMaxConstrainHorz() override;                     \
+    int getMinConstrainVert() override;                     \
+    int getMaxConstrainVert() override;                     \
+    bool resizeTo(LayRect& rect, void* deferHandle) override;
+#define FX_LAYOUT_NODE_LIMITS           \
+    void setSizeMinX(int m) override;   \
+    void setSizeMinY(int m) override;   \
+    void setSizeMaxX(int m) override;   \
+    void setSizeMaxY(int m) override;
+
 class CFxLayoutBase
 {
 public:

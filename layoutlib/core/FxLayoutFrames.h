@@ -25,19 +25,10 @@ public:
     static void MeasureCaption(LaySize text, bool byIdentifier, bool captionEmpty, int& titleBorder,
                                int& captionWidth);
 
-    int getConstrainHorz(int parentLength) override;
-    int getConstrainVert(int parentLength) override;
-    int getMinConstrainHorz() override;
-    int getMaxConstrainHorz() override;
-    int getMinConstrainVert() override;
-    int getMaxConstrainVert() override;
-    bool resizeTo(LayRect& rect, void* deferHandle) override;
+    FX_LAYOUT_NODE_QUERIES
     void setSizeX(int x) override;
     void setSizeY(int y) override;
-    void setSizeMinX(int m) override;
-    void setSizeMinY(int m) override;
-    void setSizeMaxX(int m) override;
-    void setSizeMaxY(int m) override;
+    FX_LAYOUT_NODE_LIMITS
 
     int GetFrameTitleBorder() const { return m_frameTitle; }
     int GetCaptionWidth() const { return m_captionWidth; }
@@ -57,13 +48,7 @@ public:
                  LAYRESIZEMODE mode, int group, int equality, int spacing, int extraBorder, int sizeX = 0,
                  int sizeY = 0, int minX = -1, int minY = -1, int maxX = -1, int maxY = -1);
 
-    int getConstrainHorz(int parentLength) override;
-    int getConstrainVert(int parentLength) override;
-    int getMinConstrainHorz() override;
-    int getMaxConstrainHorz() override;
-    int getMinConstrainVert() override;
-    int getMaxConstrainVert() override;
-    bool resizeTo(LayRect& rect, void* deferHandle) override;
+    FX_LAYOUT_NODE_QUERIES
 
 private:
     void* m_tab;

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+namespace {
+constexpr int kLeastGreedy = 5; // the fewest pixels a greedy item takes
+}
+
 int CFxLayoutItem::LinesFor(int textWidth, int width)
 {
     if (width <= 0)
@@ -89,7 +93,7 @@ int CFxLayoutItem::getMinConstrainHorz()
 {
     if (KeepsSize())
         return CurrentSize().cx;
-    return IsAbsoluteHorz() ? m_sizeX : std::max(m_minX, 5);
+    return IsAbsoluteHorz() ? m_sizeX : std::max(m_minX, kLeastGreedy);
 }
 
 int CFxLayoutItem::getMaxConstrainHorz()
@@ -103,7 +107,7 @@ int CFxLayoutItem::getMinConstrainVert()
 {
     if (KeepsSize())
         return CurrentSize().cy;
-    return IsAbsoluteVert() ? m_sizeY : std::max(m_minY, 5);
+    return IsAbsoluteVert() ? m_sizeY : std::max(m_minY, kLeastGreedy);
 }
 
 int CFxLayoutItem::getMaxConstrainVert()
@@ -120,7 +124,9 @@ void CFxLayoutItem::setSizeX(int x)
     } else if (IsRelativeHorz()) {
         if (x >= 1 && x <= 99)
             m_sizeX = x;
-    } else if (x > m_minX && (m_maxX == -1 || x < m_maxX)) {
+    } else if (x > std::max(m_minX, kLeastGreedy) && (m_maxX == -1 || x < m_maxX)) {
+        // Measured against the least a greedy item takes: a spacer made
+        // with size 0 stays greedy instead of freezing at no width.
         m_sizeX = x;
         m_modeResize |= ABSOLUTE_HORZ;
     }
@@ -134,7 +140,7 @@ void CFxLayoutItem::setSizeY(int y)
     } else if (IsRelativeVert()) {
         if (y >= 1 && y <= 99)
             m_sizeY = y;
-    } else if (y > m_minY && (m_maxY == -1 || y < m_maxY)) {
+    } else if (y > std::max(m_minY, kLeastGreedy) && (m_maxY == -1 || y < m_maxY)) {
         m_sizeY = y;
         m_modeResize |= ABSOLUTE_VERT;
     }

@@ -29,13 +29,7 @@ public:
     CFxLayoutItem(CFxLayoutManager* manager, const LayControlFacts& control, LAYRESIZEMODE mode, int group,
                   int equality, int sizeX, int sizeY, int minX, int minY);
 
-    int getConstrainHorz(int parentLength) override;
-    int getConstrainVert(int parentLength) override;
-    int getMinConstrainHorz() override;
-    int getMaxConstrainHorz() override;
-    int getMinConstrainVert() override;
-    int getMaxConstrainVert() override;
-    bool resizeTo(LayRect& rect, void* deferHandle) override;
+    FX_LAYOUT_NODE_QUERIES
     void setSizeX(int x) override;
     void setSizeY(int y) override;
     void setupSizeMinMax() override;

@@ -343,9 +343,8 @@ void CFxLayoutManager::SetTheSameSize()
             CFxLayoutBase* m = member.GetPaneBase();
             const int equality = m->GetEqualityMode();
             if (m->IsPane()) {
-                static_cast<CFxLayout*>(m)->SetGroupMinimum(
-                    (equality & EQUAL_HORZ) && !m->IsAbsoluteHorz() ? widest : -1,
-                    (equality & EQUAL_VERT) && !m->IsAbsoluteVert() ? highest : -1);
+                static_cast<CFxLayout*>(m)->SetGroupMinimum((equality & EQUAL_HORZ) ? widest : -1,
+                                                            (equality & EQUAL_VERT) ? highest : -1);
             }
             if (equality & EQUAL_HORZ) {
                 if (m->IsAbsoluteHorz())

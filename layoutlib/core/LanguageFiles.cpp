@@ -202,7 +202,7 @@ unsigned CLanguageFiles::GetLogFontSize(int screenWidth)
     return PointSizeOf(m_lngData, key, size, true) ? static_cast<unsigned>(size) : 0u;
 }
 
-FxFontChoice CLanguageFiles::ChooseFont(int screenWidth)
+FxFontChoice CLanguageFiles::ChooseTranslationFont(int screenWidth)
 {
     struct Found {
         CCfgData* file = nullptr;

@@ -84,7 +84,7 @@ public:
     // [Font] of the translation file under "1024", "1280" or "1920" by the
     // screen width; 0 when missing or not a point size.
     unsigned GetLogFontSize(int screenWidth);
-    FxFontChoice ChooseFont(int screenWidth);
+    FxFontChoice ChooseTranslationFont(int screenWidth);
     // LANGID of [Language] Language of the named language's translation
     // file, 0 when the language, the file or the identifier is missing.
     unsigned long LanguageIdOf(const wchar_t* name);

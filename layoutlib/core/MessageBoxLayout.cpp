@@ -36,7 +36,9 @@ FxBoxLayout FxBuildBoxLayout(CFxLayoutManager& m, const FxBoxLayoutInput& in)
         row->addItem(Control(in.messageControl), KEEP_SIZE, -1, EQUAL_HORZ, out.messageControl.cx,
                      out.messageControl.cy);
     } else {
-        main = m.pane(HORIZONTAL, 0, -1, EQUAL_HORZ, 10, 0);
+        // The buttons go below the icon and the message: side by side they
+        // would stand over the message the box paints at its fixed place.
+        main = m.pane(VERTICAL, 0, -1, EQUAL_HORZ, 10, 0);
         row = m.pane(HORIZONTAL, 0, -1, EQUAL_BOTH, 10, 0);
         row->addItem(Control(in.iconControl), fixed, -1, EQUAL_BOTH, in.icon.cx, in.icon.cy);
         row->addItem(Control(in.messageControl), ALIGN_HCENTER | ALIGN_VCENTER, -1, EQUAL_HORZ,

@@ -184,3 +184,20 @@ TEST(FlexoraLayoutModel, HandlesDeleteTheNodeOnce)
 }
 
 } // namespace
+
+// A growing spacer before two buttons pushes them to the right edge: it
+// stays greedy through setupSizeMinMax, and the gaps keep their spacing.
+TEST(FlexoraGrowingSpacer, PushesTheFollowingControlsToTheFarEdge)
+{
+    FxTestManager m;
+    CFxLayoutWrapper row = m.pane(HORIZONTAL, 0, -1, EQUAL_NONE, 10, 0);
+    row << m.itemGrowing(HORIZONTAL);
+    row->addItem(m.Fixed(1, 60, 20), ABSOLUTE_HORZ | ABSOLUTE_VERT, -1, EQUAL_NONE, 60, 20);
+    row->addItem(m.Fixed(2, 60, 20), ABSOLUTE_HORZ | ABSOLUTE_VERT, -1, EQUAL_NONE, 60, 20);
+    row->setupSizeMinMax();
+    EXPECT_EQ(5 + 10 + 60 + 10 + 60, row->getMinConstrainHorz());
+    LayRect area{0, 0, 300, 20};
+    EXPECT_TRUE(row->resizeTo(area, nullptr));
+    EXPECT_EQ((LayRect{170, 0, 230, 20}), m.placed[C(1)]);
+    EXPECT_EQ((LayRect{240, 0, 300, 20}), m.placed[C(2)]);
+}

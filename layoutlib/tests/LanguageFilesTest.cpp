@@ -101,7 +101,7 @@ TEST_F(FlexoraLanguages, FontEntriesByScreenWidthAndPointSizeLimits)
         {800, true, 10, 9},
     };
     for (const auto& c : cases) {
-        FxFontChoice f = files.ChooseFont(c.screen);
+        FxFontChoice f = files.ChooseTranslationFont(c.screen);
         EXPECT_EQ(c.usable, f.usable) << c.screen;
         EXPECT_EQ(c.points, f.pointSize) << c.screen;
         EXPECT_EQ(c.listTree, f.listTreePointSize) << c.screen;
@@ -144,7 +144,7 @@ TEST(FlexoraLanguageFonts, PreferenceAndRefusals)
         files.m_iniData.LoadCfgBytes(reinterpret_cast<const uint8_t*>(c.ini.data()), c.ini.size(), L"Language.ini");
         files.m_lngData.LoadCfgBytes(reinterpret_cast<const uint8_t*>(c.lng.data()), c.lng.size(), L"x.lng");
         FxDebugCapture capture;
-        FxFontChoice f = files.ChooseFont(c.screen);
+        FxFontChoice f = files.ChooseTranslationFont(c.screen);
         EXPECT_EQ(c.usable, f.usable) << c.name;
         EXPECT_EQ(c.points, f.pointSize) << c.name;
         EXPECT_EQ(c.listTree, f.listTreePointSize) << c.name;

@@ -87,7 +87,8 @@ TEST(FlexoraMessageBoxLayout, PlainBoxHangsItsPanesOnTheOuterRoot)
     ASSERT_EQ(3u, m.GetRoot()->GetChildren().size()); // title band, empty inner pane, the box's panes
     m.CreateLayout();
     EXPECT_EQ(40, m.placed[C(13018)].Width());
-    EXPECT_EQ(1u, m.placed.count(C(1)));
+    ASSERT_EQ(1u, m.placed.count(C(1)));
+    EXPECT_GE(m.placed[C(1)].top, m.placed[C(13018)].bottom); // the buttons below the message row
 }
 
 TEST(FlexoraMessageBoxLayout, ParentOnlyWhenInFront)

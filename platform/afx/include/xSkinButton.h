@@ -12,6 +12,10 @@ public:
 
     // Bitmap resource ids of the five states; 0 draws that state with the normal skin.
     void SetSkin(UINT normal, UINT down, UINT over = 0, UINT disabled = 0, UINT focus = 0);
+    // Gives the button the size of its normal skin and the shape of that
+    // skin's pixels that differ from the transparent colour (a window
+    // region), as image buttons of irregular outline want.
+    void SetSkinShape(COLORREF transparent);
     void SetTextColor(COLORREF color);
     COLORREF GetTextColor() const { return m_textColor; }
     // The check state of a skinned button is its own: a checked button shows
@@ -33,10 +37,13 @@ protected:
 
 private:
     CBitmap* SkinFor(UINT nState);
+    void ApplySkinShape();
 
     CBitmap m_bmNormal, m_bmDown, m_bmOver, m_bmDisabled, m_bmFocus;
     COLORREF m_textColor = ::GetSysColor(COLOR_BTNTEXT);
     UINT m_nOriginalType = BS_PUSHBUTTON;  // the button type before it became owner-drawn
     int m_nCheck = BST_UNCHECKED;
     bool m_bHover = false;
+    bool m_bShaped = false;
+    COLORREF m_transparent = RGB(255, 0, 255);
 };

@@ -1,5 +1,7 @@
 #include <xSkinButton.h>
 
+#include <vector>
+
 namespace {
 
 void LoadSkin(CBitmap& bitmap, UINT nID)
@@ -20,6 +22,58 @@ void CxSkinButton::SetSkin(UINT normal, UINT down, UINT over, UINT disabled, UIN
     LoadSkin(m_bmFocus, focus);
     if (m_hWnd)
         Invalidate();
+}
+
+void CxSkinButton::SetSkinShape(COLORREF transparent)
+{
+    m_transparent = transparent;
+    m_bShaped = true;
+    ApplySkinShape();
+}
+
+void CxSkinButton::ApplySkinShape()
+{
+    if (!m_bShaped || !m_hWnd || !m_bmNormal.m_hObject)
+        return;
+    BITMAP bm = {};
+    m_bmNormal.GetBitmap(&bm);
+    if (bm.bmWidth <= 0 || bm.bmHeight <= 0)
+        return;
+    SetWindowPos(nullptr, 0, 0, bm.bmWidth, bm.bmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The pixels, top row first, as 32-bit BGRX.
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = bm.bmWidth;
+    info.bmiHeader.biHeight = -bm.bmHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<DWORD> pixels(static_cast<size_t>(bm.bmWidth) * static_cast<size_t>(bm.bmHeight));
+    HDC screen = ::GetDC(nullptr);
+    int rows = ::GetDIBits(screen, static_cast<HBITMAP>(m_bmNormal.m_hObject), 0, static_cast<UINT>(bm.bmHeight),
+                           pixels.data(), &info, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, screen);
+    if (rows != bm.bmHeight)
+        return;
+    const DWORD key = (GetRValue(m_transparent) << 16) | (GetGValue(m_transparent) << 8) | GetBValue(m_transparent);
+    HRGN shape = ::CreateRectRgn(0, 0, 0, 0);
+    for (int y = 0; y < bm.bmHeight; ++y) {
+        const DWORD* row = &pixels[static_cast<size_t>(y) * static_cast<size_t>(bm.bmWidth)];
+        for (int x = 0; x < bm.bmWidth;) {
+            while (x < bm.bmWidth && (row[x] & 0xFFFFFF) == key)
+                ++x;
+            const int start = x;
+            while (x < bm.bmWidth && (row[x] & 0xFFFFFF) != key)
+                ++x;
+            if (x > start) {
+                HRGN run = ::CreateRectRgn(start, y, x, y + 1);
+                ::CombineRgn(shape, shape, run, RGN_OR);
+                ::DeleteObject(run);
+            }
+        }
+    }
+    if (!::SetWindowRgn(m_hWnd, shape, TRUE))  // the window owns the region from here
+        ::DeleteObject(shape);
 }
 
 void CxSkinButton::SetTextColor(COLORREF color)

@@ -1,0 +1,107 @@
+// The dialog the window tests lay out: a label and an edit box in a row, a
+// group box with a note, and OK and Cancel of one width at the right. It
+// translates itself and lays itself out again when the language changes,
+// as a program's dialogs do.
+#pragma once
+
+#include "FlexoraTestResource.h"
+#include "FxLayoutDialog.h"
+#include "Language.h"
+#include "Screenshot.h"
+
+#include <string>
+
+class CFormDialog : public CFxLayoutDialog
+{
+public:
+    explicit CFormDialog(const wchar_t* placementSection = nullptr)
+        : CFxLayoutDialog(IDD_FORM, nullptr, placementSection) {}
+
+    int languageChanges = 0;
+
+    BOOL OnInitDialog() override
+    {
+        CFxLayoutDialog::OnInitDialog();
+        CLanguage::TranslateDialog(m_hWnd, MAKEINTRESOURCEW(IDD_FORM));
+        CreateLayout();
+        return TRUE;
+    }
+
+    void SelfhoodLayout() override
+    {
+        CFxLayoutWrapper root = CreateRoot(VERTICAL, 0, 10, 0, LaySize{7, 7});
+        CFxLayoutWrapper row = pane(HORIZONTAL, ABSOLUTE_VERT, -1, EQUAL_BOTH, 10, 0);
+        row << item(IDC_LABEL, ABSOLUTE_HORZ | ABSOLUTE_VERT) << item(IDC_NAME, ABSOLUTE_VERT, -1, EQUAL_BOTH, 100, 0, 100);
+        CFxLayoutWrapper frame = paneCtrl(IDC_FRAME, VERTICAL, ABSOLUTE_VERT, -1, EQUAL_BOTH, 10, 0);
+        frame << item(IDC_NOTE, ABSOLUTE_HORZ | ABSOLUTE_VERT);
+        CFxLayoutWrapper buttons = pane(HORIZONTAL, ABSOLUTE_VERT, -1, EQUAL_BOTH, 10, 0);
+        buttons << itemGrowing(HORIZONTAL) << item(IDOK, ABSOLUTE_HORZ | ABSOLUTE_VERT, 1, EQUAL_HORZ)
+                << item(IDCANCEL, ABSOLUTE_HORZ | ABSOLUTE_VERT, 1, EQUAL_HORZ);
+        root << row << frame << buttons;
+    }
+
+    // Lays the controls out in a client area of the given size, as a
+    // resizable window's size handler does.
+    void LayoutAt(int width, int height)
+    {
+        BeginPlacement(CountHostChildren());
+        LayRect r{7, 7, width - 7, height - 7};
+        Layout(r);
+        EndPlacement(nullptr);
+    }
+
+protected:
+    LRESULT OnLanguageChanged(WPARAM wParam, LPARAM lParam) override
+    {
+        ++languageChanges;
+        CLanguage::TranslateDialog(m_hWnd, MAKEINTRESOURCEW(IDD_FORM));
+        CreateLayout();
+        return CFxLayoutDialog::OnLanguageChanged(wParam, lParam);
+    }
+};
+
+namespace fxtest {
+
+inline CRect ChildRect(CWnd* dialog, int id)
+{
+    CRect r;
+    ::GetWindowRect(::GetDlgItem(dialog->m_hWnd, id), &r);
+    ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+inline std::wstring Text(HWND window)
+{
+    wchar_t text[512] = {};
+    ::GetWindowTextW(window, text, 512);
+    return text;
+}
+
+// A control's text width in its own font, measured here with GDI.
+inline int TextWidth(CWnd* dialog, int id)
+{
+    HWND control = ::GetDlgItem(dialog->m_hWnd, id);
+    std::wstring text = Text(control);
+    HDC dc = ::GetDC(control);
+    HGDIOBJ former = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE size = {0, 0};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    ::SelectObject(dc, former);
+    ::ReleaseDC(control, dc);
+    return size.cx;
+}
+
+// Saves a screenshot of window under screenshots\ beside the program.
+inline bool SaveShot(HWND window, const wchar_t* path)
+{
+    ::CreateDirectoryW(L"screenshots", nullptr);
+    return kivtest::SaveScreenshotPng(window, path);
+}
+
+// The width a layout gives a control sized by its text.
+inline int TextSizedWidth(int textWidth)
+{
+    return textWidth + textWidth / 10 + 20;
+}
+
+}  // namespace fxtest

@@ -1,0 +1,93 @@
+// A dialog laid out by Flexora's layout manager over real windows: it takes
+// the smallest size that shows its controls, same-size group members share
+// the widest one's width, and laid out in a larger area the greedy control
+// takes the room while the others keep their places at the edges.
+#include "FormDialog.h"
+
+#include "Screenshot.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using fxtest::ChildRect;
+using fxtest::TextSizedWidth;
+using fxtest::TextWidth;
+
+TEST(LayoutDialog, TakesItsSmallestSizeAndGrowsTheGreedyControl)
+{
+    CFormDialog dialog;
+    ASSERT_TRUE(dialog.Create(IDD_FORM));
+    dialog.ShowWindow(SW_SHOW);
+
+    const int label = TextSizedWidth(TextWidth(&dialog, IDC_LABEL));
+    const int note = TextSizedWidth(TextWidth(&dialog, IDC_NOTE));
+    const int button = std::max(TextSizedWidth(TextWidth(&dialog, IDOK)), TextSizedWidth(TextWidth(&dialog, IDCANCEL)));
+
+    CRect client;
+    dialog.GetClientRect(&client);
+    // Widest line: the label, a gap of 10 and the edit box's minimum of 100;
+    // the buttons' row needs 5 + 10 + button + 10 + button.
+    const int rowMin = label + 10 + 100;
+    const int buttonsMin = 5 + 10 + button + 10 + button;
+    EXPECT_EQ(client.Width(), std::max({rowMin, buttonsMin, note + 10}) + 14);
+
+    CRect labelRect = ChildRect(&dialog, IDC_LABEL);
+    CRect edit = ChildRect(&dialog, IDC_NAME);
+    CRect ok = ChildRect(&dialog, IDOK);
+    CRect cancel = ChildRect(&dialog, IDCANCEL);
+    EXPECT_EQ(labelRect.left, 7);
+    EXPECT_EQ(labelRect.top, 7);
+    EXPECT_EQ(labelRect.Width(), label);
+    EXPECT_EQ(edit.left, labelRect.right + 10);
+    EXPECT_EQ(edit.right, client.right - 7);
+    EXPECT_EQ(ok.Width(), button);
+    EXPECT_EQ(cancel.Width(), button);
+    EXPECT_EQ(cancel.right, client.right - 7);
+    EXPECT_EQ(cancel.left, ok.right + 10);
+    EXPECT_EQ(cancel.bottom, client.bottom - 7);
+    EXPECT_TRUE(fxtest::SaveShot(dialog.m_hWnd, L"screenshots\\flexora_form_smallest.png"));
+
+    // A larger area: the edit box takes the extra width, the buttons stay
+    // at the right edge, the label where it was.
+    const int wider = client.Width() + 120;
+    dialog.SetWindowPos(nullptr, 0, 0, wider + 40, client.Height() + 200, SWP_NOMOVE | SWP_NOZORDER);
+    dialog.LayoutAt(wider, client.Height());
+    CRect edit2 = ChildRect(&dialog, IDC_NAME);
+    CRect cancel2 = ChildRect(&dialog, IDCANCEL);
+    EXPECT_EQ(ChildRect(&dialog, IDC_LABEL), labelRect);
+    EXPECT_EQ(edit2.left, edit.left);
+    EXPECT_EQ(edit2.right, wider - 7);
+    EXPECT_EQ(cancel2.right, wider - 7);
+    EXPECT_EQ(cancel2.Width(), button);
+    dialog.DestroyWindow();
+}
+
+// A dialog with a placement section comes back where it was closed; a
+// dialog closed while minimised comes back normal.
+TEST(LayoutDialog, ComesBackWhereItWasClosed)
+{
+    wchar_t section[64];
+    swprintf(section, 64, L"FormPlacement%lu", ::GetCurrentProcessId());  // one per test process
+    {
+        CFormDialog dialog(section);
+        ASSERT_TRUE(dialog.Create(IDD_FORM));
+        dialog.ShowWindow(SW_SHOW);
+        dialog.SetWindowPos(nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        dialog.ShowWindow(SW_MINIMIZE);
+        dialog.DestroyWindow();
+    }
+    CFormDialog again(section);
+    ASSERT_TRUE(again.Create(IDD_FORM));
+    WINDOWPLACEMENT wp = {};
+    wp.length = sizeof(wp);
+    ASSERT_TRUE(::GetWindowPlacement(again.m_hWnd, &wp));
+    EXPECT_EQ(wp.rcNormalPosition.left, 123);
+    EXPECT_EQ(wp.rcNormalPosition.top, 77);
+    EXPECT_NE(wp.showCmd, static_cast<UINT>(SW_SHOWMINIMIZED));
+    EXPECT_FALSE(again.IsIconic());
+    again.DestroyWindow();
+    std::wstring key = L"Software\\flexora_win_test\\";
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, (key + section).c_str());
+}

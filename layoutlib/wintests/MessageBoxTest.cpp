@@ -1,0 +1,275 @@
+// Flexora's message boxes shown for real: the skinned box lays out its
+// icon, message and the buttons its type names, paints its title band and
+// frame, puts its close button in the band's right corner and reports the
+// button that ended it; the plain box shows its own caption; a
+// right-to-left language mirrors the skinned box. Each box inspects itself
+// once it is on screen (a message it posts to itself) and then ends
+// through one of its buttons.
+#include "FormDialog.h"
+#include "FxMessageBox.h"
+#include "Language.h"
+
+#include "Screenshot.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+namespace {
+
+const UINT kInspect = WM_APP + 21;
+const int kTitleHeight = 27;  // the title band of screens under 1920 pixels
+
+CRect ChildRect(HWND box, int id)
+{
+    CRect r;
+    ::GetWindowRect(::GetDlgItem(box, id), &r);
+    ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+std::wstring Text(HWND window)
+{
+    wchar_t text[256] = {};
+    ::GetWindowTextW(window, text, 256);
+    return text;
+}
+
+SIZE Extent(HWND box, const std::wstring& text)
+{
+    HDC dc = ::GetWindowDC(box);
+    HGDIOBJ former = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(box, WM_GETFONT, 0, 0)));
+    SIZE size = {0, 0};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    ::SelectObject(dc, former);
+    ::ReleaseDC(box, dc);
+    return size;
+}
+
+COLORREF ScreenPixel(HWND window, int x, int y)
+{
+    POINT p = {x, y};
+    ::ClientToScreen(window, &p);
+    HDC screen = ::GetDC(nullptr);
+    COLORREF colour = ::GetPixel(screen, p.x, p.y);
+    ::ReleaseDC(nullptr, screen);
+    return colour;
+}
+
+// What a box does once it is shown and painted: inspect, then press.
+struct Inspection {
+    std::function<void(HWND)> inspect;
+    int press = IDOK;
+
+    void Run(CWnd* box)
+    {
+        // The modal loop shows the box when it is idle; this message came
+        // first, so the box is shown here, as that loop would.
+        box->ShowWindow(SW_SHOWNORMAL);
+        ::UpdateWindow(box->m_hWnd);
+        afxtest::PumpPending();
+        if (inspect)
+            inspect(box->m_hWnd);
+        box->PostMessage(WM_COMMAND, MAKEWPARAM(press, BN_CLICKED), 0);
+    }
+};
+
+// A box of class base that runs its inspection once it is up.
+#define FX_INSPECTED_BOX(name, base)                              \
+    class name : public base, public Inspection                   \
+    {                                                             \
+    protected:                                                    \
+        BOOL OnInitDialog() override                              \
+        {                                                         \
+            base::OnInitDialog();                                 \
+            PostMessage(kInspect);                                \
+            return TRUE;                                          \
+        }                                                         \
+        afx_msg LRESULT OnInspect(WPARAM, LPARAM)                 \
+        {                                                         \
+            Run(this);                                            \
+            return 0;                                             \
+        }                                                         \
+        DECLARE_MESSAGE_MAP()                                     \
+    };                                                            \
+    BEGIN_MESSAGE_MAP(name, base)                                 \
+        ON_MESSAGE(kInspect, &name::OnInspect)                    \
+    END_MESSAGE_MAP()
+
+FX_INSPECTED_BOX(CInspectedFx, CFxMessageBox)
+FX_INSPECTED_BOX(CInspectedPlain, CSystemMessageBox)
+
+}  // namespace
+
+TEST(FlexoraBox, AnEmptyTextShowsNothing)
+{
+    EXPECT_EQ(FxMessageBox(L"", L"标题", FX_MB_OK, FX_MB_INFO, 0, 0xE7E7E7, 255), -1);
+    EXPECT_EQ(FxMessageBox(L"", L"标题", FX_MB_OK, FX_MB_INFO, 1, 0xE7E7E7, 255), -1);
+}
+
+TEST(FlexoraBox, TheSkinnedBoxLaysOutItsButtonsAndFrame)
+{
+    const std::wstring message = L"文件已保存";
+    int result = 0;
+    bool inspected = false;
+    CInspectedFx box;
+    box.SetValuePt(&result);
+    box.SetMessageBoxText(message.c_str());
+    box.SetMessageBoxTitle(L"提示");
+    box.SetMessageBoxType(FX_MB_OKNOCANCEL);
+    box.press = 7;
+    box.inspect = [&](HWND window) {
+        inspected = true;
+        EXPECT_TRUE(::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+        EXPECT_TRUE(::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED);
+        CRect client;
+        ::GetClientRect(window, &client);
+        // OK, No and Cancel from left to right, one width: the widest text + 20.
+        CRect ok = ChildRect(window, IDOK), no = ChildRect(window, 7), cancel = ChildRect(window, IDCANCEL);
+        EXPECT_EQ(Text(::GetDlgItem(window, IDOK)), L"确定");
+        EXPECT_EQ(Text(::GetDlgItem(window, 7)), L"否");
+        EXPECT_EQ(Text(::GetDlgItem(window, IDCANCEL)), L"取消");
+        EXPECT_LT(ok.right, no.left);
+        EXPECT_LT(no.right, cancel.left);
+        const int widest = std::max({Extent(window, L"确定").cx, Extent(window, L"否").cx, Extent(window, L"取消").cx});
+        EXPECT_EQ(ok.Width(), widest + 20);
+        EXPECT_EQ(cancel.Width(), widest + 20);
+        // A message narrower than the width limit is one line: the message
+        // control is its width + 20 and two lines + 5 high.
+        SIZE text = Extent(window, message);
+        CRect shown = ChildRect(window, 13014);
+        EXPECT_EQ(Text(::GetDlgItem(window, 13014)), message);
+        EXPECT_EQ(shown.Width(), text.cx + 20);
+        EXPECT_EQ(shown.Height(), 2 * text.cy + 5);
+        EXPECT_GE(shown.top, kTitleHeight);
+        // The close button in the band's right corner.
+        CRect close = ChildRect(window, 13002);
+        EXPECT_EQ(close, CRect(client.right - 23 - 10, 0, client.right - 10, 27));
+        // The band is drawn from its pictures, the face below it.
+        // (read from the screen: a layered window's own device context
+        // does not answer pixels)
+        EXPECT_EQ(ScreenPixel(window, client.Width() / 2, 0), RGB(66, 120, 200));  // the band's top row
+        EXPECT_EQ(ScreenPixel(window, client.Width() / 2, kTitleHeight + 2), RGB(231, 231, 231));
+        EXPECT_TRUE(fxtest::SaveShot(window, L"screenshots\\flexora_skinned_box.png"));
+    };
+    box.DoModal();
+    EXPECT_TRUE(inspected);
+    EXPECT_EQ(result, 7);
+}
+
+TEST(FlexoraBox, TypeFourShowsOnlyYesInItsLayout)
+{
+    int result = 0;
+    CInspectedFx box;
+    box.SetValuePt(&result);
+    box.SetMessageBoxText(L"继续吗?");
+    box.SetMessageBoxType(FX_MB_YES);
+    box.SetTransparence(256);  // out of range: an ordinary opaque window
+    box.inspect = [&](HWND window) {
+        EXPECT_EQ(Text(::GetDlgItem(window, IDOK)), L"是");
+        EXPECT_FALSE(::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED);
+    };
+    box.DoModal();
+    EXPECT_EQ(result, 1);
+}
+
+TEST(FlexoraBox, ThePlainBoxShowsItsCaptionAndEndsWithCancel)
+{
+    int result = 0;
+    bool inspected = false;
+    CInspectedPlain box;
+    box.SetValuePt(&result);
+    box.SetMessageBoxText(L"网络连接已断开");
+    box.SetMessageBoxTitle(L"不显示的标题");
+    box.SetMessageBoxType(FX_MB_OKCANCEL);
+    box.press = IDCANCEL;
+    box.inspect = [&](HWND window) {
+        inspected = true;
+        EXPECT_EQ(Text(window), L"对话框");
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(window, IDOK)));
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(window, IDCANCEL)));
+        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(window, 7)));
+        CRect ok = ChildRect(window, IDOK), cancel = ChildRect(window, IDCANCEL);
+        EXPECT_EQ(ok.Width(), cancel.Width());
+        EXPECT_EQ(ok.right + 10, cancel.left);
+        // Below the line of the message the box paints from (60, 47).
+        EXPECT_GE(ok.top, 47 + Extent(window, L"网络连接已断开").cy);
+        EXPECT_TRUE(fxtest::SaveShot(window, L"screenshots\\flexora_plain_box.png"));
+    };
+    box.DoModal();
+    EXPECT_TRUE(inspected);
+    EXPECT_EQ(result, 2);
+}
+
+TEST(FlexoraBox, ARightToLeftLanguageMirrorsTheSkinnedBox)
+{
+    CLanguage::m_bLayoutLToR = 0;
+    int result = 0;
+    bool inspected = false;
+    CInspectedFx box;
+    box.SetValuePt(&result);
+    box.SetMessageBoxText(L"مرحبا بكم");
+    box.SetMessageBoxTitle(L"رسالة");
+    box.SetMessageBoxType(FX_MB_OKCANCEL);
+    box.inspect = [&](HWND window) {
+        inspected = true;
+        EXPECT_TRUE(::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+        // Mirrored: OK now stands right of Cancel on the screen.
+        CRect ok, cancel;
+        ::GetWindowRect(::GetDlgItem(window, IDOK), &ok);
+        ::GetWindowRect(::GetDlgItem(window, IDCANCEL), &cancel);
+        EXPECT_GT(ok.left, cancel.left);
+        EXPECT_TRUE(fxtest::SaveShot(window, L"screenshots\\flexora_skinned_box_rtl.png"));
+    };
+    box.DoModal();
+    CLanguage::m_bLayoutLToR = 1;
+    EXPECT_TRUE(inspected);
+    EXPECT_EQ(result, 1);
+}
+
+namespace {
+
+int g_press = IDOK;
+HWND g_shown = nullptr;
+
+// Presses a button of each box as soon as it has initialised itself.
+LRESULT CALLBACK PressOnInit(int code, WPARAM wParam, LPARAM lParam)
+{
+    auto* call = reinterpret_cast<CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == WM_INITDIALOG) {
+        g_shown = call->hwnd;
+        ::PostMessageW(call->hwnd, WM_COMMAND, MAKEWPARAM(g_press, BN_CLICKED), 0);
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+TEST(FlexoraBox, FxMessageBoxReturnsTheButtonThatEndedEitherBox)
+{
+    HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROCRET, PressOnInit, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    struct Case {
+        int useSystem;
+        MessageBoxType type;
+        int press;
+        int expected;
+    } cases[] = {
+        {0, FX_MB_OKNOCANCEL, 7, 7},
+        {0, FX_MB_OKCANCEL, IDCANCEL, 2},
+        {1, FX_MB_OKCANCEL, IDOK, 1},
+        {1, FX_MB_OKNOCANCEL, 7, 7},
+    };
+    for (const Case& c : cases) {
+        g_press = c.press;
+        g_shown = nullptr;
+        EXPECT_EQ(FxMessageBox(L"确认删除文件?", L"删除", c.type, FX_MB_WARNING, c.useSystem, 0xE7E7E7, 200), c.expected)
+            << "useSystem " << c.useSystem << " press " << c.press;
+        EXPECT_NE(g_shown, nullptr);
+        EXPECT_FALSE(::IsWindow(g_shown));  // the box is gone when the call returns
+    }
+    ::UnhookWindowsHookEx(hook);
+}

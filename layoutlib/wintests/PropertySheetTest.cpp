@@ -1,0 +1,128 @@
+// Property sheets and wizards laid out by Flexora: the tab control keeps
+// its size at the top left, the standard buttons take one width in a row
+// at the right, the active page sits in the tab's display area; a wizard
+// keeps back and next together and its finish button over next.
+#include "FormDialog.h"
+#include "FxLayoutSheet.h"
+
+#include "Screenshot.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using fxtest::ChildRect;
+using fxtest::TextSizedWidth;
+using fxtest::TextWidth;
+
+namespace {
+
+class CLayoutPage : public CFxLayoutPropertyPage
+{
+public:
+    explicit CLayoutPage(UINT id) : CFxLayoutPropertyPage(id) {}
+    void SelfhoodLayout() override
+    {
+        CFxLayoutWrapper root = CreateRoot(HORIZONTAL, 0, 10, 0, LaySize{7, 7});
+        root << item(IDC_PAGE_LABEL, ABSOLUTE_HORZ | ABSOLUTE_VERT)
+             << item(IDC_PAGE_EDIT, ABSOLUTE_VERT, -1, EQUAL_BOTH, 120, 0, 120);
+    }
+};
+
+bool Visible(CWnd* sheet, int id)
+{
+    HWND button = ::GetDlgItem(sheet->m_hWnd, id);
+    return button && ::IsWindowVisible(button);
+}
+
+}  // namespace
+
+TEST(LayoutSheet, TheButtonsTakeOneWidthAtTheRightUnderTheTabs)
+{
+    CLayoutPage one(IDD_PAGE_ONE), two(IDD_PAGE_TWO);
+    CFxLayoutPropertySheet sheet(L"设置");
+    sheet.AddPage(&one);
+    sheet.AddPage(&two);
+    sheet.ModelessWithButtons();
+    ASSERT_TRUE(sheet.Create());
+    sheet.ShowWindow(SW_SHOW);
+    afxtest::PumpPending();
+
+    CRect client;
+    sheet.GetClientRect(&client);
+    CRect tab = ChildRect(&sheet, sheet.GetTabControl()->GetDlgCtrlID());
+    EXPECT_EQ(tab.left, 5);
+    EXPECT_EQ(tab.top, 2);
+
+    const int width = std::max({TextSizedWidth(TextWidth(&sheet, IDOK)), TextSizedWidth(TextWidth(&sheet, IDCANCEL)),
+                                TextSizedWidth(TextWidth(&sheet, 12321))});
+    CRect ok = ChildRect(&sheet, IDOK), cancel = ChildRect(&sheet, IDCANCEL), apply = ChildRect(&sheet, 12321);
+    EXPECT_EQ(ok.Width(), width);
+    EXPECT_EQ(cancel.Width(), width);
+    EXPECT_EQ(apply.Width(), width);
+    EXPECT_EQ(apply.right, client.right - 5);
+    EXPECT_EQ(cancel.right + 5, apply.left);
+    EXPECT_EQ(ok.right + 5, cancel.left);
+    EXPECT_GT(ok.top, tab.bottom);
+    EXPECT_FALSE(Visible(&sheet, 9));  // no help without the has-help style
+    // The sheet is as wide as its widest row and the borders.
+    // (the greedy spacer takes 5 pixels; four children leave three gaps of 5)
+    EXPECT_EQ(client.Width(), std::max(tab.Width(), 5 + 3 * width + 3 * 5) + 10);
+
+    // The active page lies in the tab's display area, laid out by its tree.
+    CRect display = tab;
+    sheet.GetTabControl()->AdjustRect(FALSE, &display);
+    CRect page;
+    one.GetWindowRect(&page);
+    ::MapWindowPoints(nullptr, sheet.m_hWnd, reinterpret_cast<POINT*>(&page), 2);
+    EXPECT_EQ(page.TopLeft(), display.TopLeft());
+    EXPECT_EQ(ChildRect(&one, IDC_PAGE_LABEL).left, 7);
+    EXPECT_EQ(ChildRect(&one, IDC_PAGE_EDIT).left, ChildRect(&one, IDC_PAGE_LABEL).right + 10);
+    EXPECT_TRUE(fxtest::SaveShot(sheet.m_hWnd, L"screenshots\\flexora_sheet.png"));
+
+    // The second page, once active, is placed the same way.
+    sheet.SetActivePage(1);
+    afxtest::PumpPending();
+    two.GetWindowRect(&page);
+    ::MapWindowPoints(nullptr, sheet.m_hWnd, reinterpret_cast<POINT*>(&page), 2);
+    tab = ChildRect(&sheet, sheet.GetTabControl()->GetDlgCtrlID());
+    display = tab;
+    sheet.GetTabControl()->AdjustRect(FALSE, &display);
+    EXPECT_EQ(page.TopLeft(), display.TopLeft());
+    sheet.DestroyWindow();
+}
+
+TEST(LayoutSheet, AWizardKeepsBackAndNextTogetherAndFinishOverNext)
+{
+    CLayoutPage one(IDD_PAGE_ONE), two(IDD_PAGE_TWO);
+    CFxLayoutPropertySheet sheet(L"向导");
+    sheet.AddPage(&one);
+    sheet.AddPage(&two);
+    sheet.m_psh.dwFlags |= PSH_WIZARD;
+    ASSERT_TRUE(sheet.Create());
+    sheet.ShowWindow(SW_SHOW);
+    afxtest::PumpPending();
+
+    CRect client;
+    sheet.GetClientRect(&client);
+    CRect back = ChildRect(&sheet, 12323), next = ChildRect(&sheet, 12324), finish = ChildRect(&sheet, 12325);
+    CRect cancel = ChildRect(&sheet, IDCANCEL);
+    EXPECT_EQ(back.right, next.left);        // no gap between back and next
+    EXPECT_EQ(next.right + 12, cancel.left);  // a 12-pixel spacer before cancel
+    EXPECT_EQ(finish, next);                  // finish waits over next
+    EXPECT_EQ(back.Width(), cancel.Width());
+    EXPECT_EQ(cancel.right, client.right - 5);
+    EXPECT_FALSE(::IsWindowVisible(sheet.GetTabControl()->m_hWnd));
+    // The first page shows above the buttons, laid out by its tree.
+    CRect page;
+    one.GetWindowRect(&page);
+    ::MapWindowPoints(nullptr, sheet.m_hWnd, reinterpret_cast<POINT*>(&page), 2);
+    EXPECT_TRUE(one.IsWindowVisible());
+    EXPECT_GT(page.Height(), ChildRect(&one, IDC_PAGE_EDIT).bottom);
+    EXPECT_GT(page.Width(), ChildRect(&one, IDC_PAGE_EDIT).right);
+    EXPECT_LE(page.bottom, back.top);
+    EXPECT_EQ(ChildRect(&one, IDC_PAGE_LABEL).left, 7);
+    EXPECT_TRUE(fxtest::SaveShot(sheet.m_hWnd, L"screenshots\\flexora_wizard.png"));
+    sheet.DestroyWindow();
+}
