@@ -1,0 +1,75 @@
+// A video window (dialog 158): the engine draws a member's picture into its
+// picture control; the window draws the caption strip and stands in with
+// placeholders while no picture flows. Remote windows belong to the video
+// panel, which decides which member's stream each shows; the local window
+// sits at the bottom of the control panel.
+#pragma once
+
+#include <afxwin.h>
+
+#include <memory>
+#include <string>
+
+#include "resource.h"
+
+class CKIVProtocol;
+class CFullScreenDialog;
+namespace Gdiplus { class Image; }
+
+class CVideoRenderDlg : public CDialog
+{
+public:
+  enum { IDD = IDD_VIDEO_RENDER };
+  static constexpr int kStripHeight = 24;
+
+  CVideoRenderDlg(CKIVProtocol* engine, CWnd* pParent);
+  ~CVideoRenderDlg() override;
+
+  // Who gets the close requests of the strip button (the control panel).
+  void SetControlPanel(HWND panel) { m_controlPanel = panel; }
+
+  void SetMember(int memberId);
+  int MemberId() const { return m_memberId; }
+  void SetStream(int stream) { m_stream = stream; }
+  int Stream() const { return m_stream; }
+  void SetCaption(const CString& caption);
+  const CString& Caption() const { return m_caption; }
+  void SetOccupied(bool occupied) { m_occupied = occupied; }
+  bool Occupied() const { return m_occupied; }
+  // Shows or hides the 24-pixel caption strip; the picture starts below it.
+  void ShowCaptionStrip(bool show);
+  bool CaptionStrip() const { return m_captionStrip; }
+  bool NameOverlay() const { return m_nameOverlay; }
+  void SetCaptionColour(COLORREF colour) { m_captionColour = colour; }
+  CFullScreenDialog* FullScreen() const { return m_fullScreen; }
+  void CloseFullScreen();
+  HWND Picture() const { return ::GetDlgItem(m_hWnd, IDC_VIDEO_PICTURE); }
+
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+protected:
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnStripButton();
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  DECLARE_MESSAGE_MAP()
+
+  void LayoutChildren();
+  void DrawStrip(CDC* pDC);
+
+  CKIVProtocol* m_engine;
+  HWND m_controlPanel = nullptr;
+  std::unique_ptr<Gdiplus::Image> m_title, m_blank, m_loading;
+  bool m_initialised = false;
+  bool m_captionStrip = false;
+  CFullScreenDialog* m_fullScreen = nullptr;
+  CString m_caption;
+  int m_memberId = -1;
+  int m_stream = -1;
+  bool m_nameOverlay = false;
+  bool m_occupied = false;
+  COLORREF m_captionColour;
+  CBrush m_background;
+};

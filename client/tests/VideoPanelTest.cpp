@@ -1,0 +1,320 @@
+// The video panel's windows over the fake engine: where the windows go in
+// each layout (both screen classes), assigning and releasing, compaction
+// closing what no longer fits, a layout change refused and allowed, the
+// chairman's layout swapping windows rather than reopening, swapping by
+// screen points, and what the panel looks like.
+#include <afxwin.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ClientColours.h"
+#include "ClientMessages.h"
+#include "ClientTestSupport.h"
+#include "FakeKIVProtocol.h"
+#include "Screenshot.h"
+#include "TelescopicBar.h"
+#include "VideoPanelDlg.h"
+#include "VideoRenderDlg.h"
+
+namespace {
+
+using namespace clienttest;
+
+class LayoutEngine : public FakeKIVProtocol
+{
+public:
+  bool allowLayout = true;
+  std::vector<VideoLayoutRecord> layouts;
+  bool IsLayoutChangeAllowed() override { return allowLayout; }
+  void SetVideoLayout(VideoLayoutRecord layout) override { layouts.push_back(layout); }
+  int CheckRemoteVideo(int, int) override { return 1; }  // no picture yet
+};
+
+// Stands in for the control panel: keeps the open, close and stop-polling
+// messages it gets, decoded.
+class PanelRecorder : public CWnd
+{
+public:
+  struct Message { UINT id; std::vector<std::string> items; };
+  std::vector<Message> messages;
+
+  PanelRecorder()
+  {
+    CreateEx(0, AfxRegisterWndClass(0), L"panel", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0);
+  }
+  ~PanelRecorder() override { DestroyWindow(); }
+
+protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+  {
+    if (message == WM_CLOSE_MEMBER_VIDEO || message == WM_OPEN_MEMBER_VIDEO || message == WM_STOP_VIDEO_POLLING) {
+      Message m{message, {}};
+      if (auto* items = reinterpret_cast<PStringArray*>(wParam)) {
+        for (PINDEX i = 0; i < items->GetSize(); ++i)
+          m.items.push_back(std::string((*items)[i]));
+        delete items;
+      }
+      messages.push_back(m);
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+int g_screenWidth = 1600;
+int TestScreenWidth() { return g_screenWidth; }
+
+class Host : public CWnd
+{
+public:
+  explicit Host(const CRect& rect)
+  {
+    CreateEx(0, AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW), nullptr, nullptr), L"host",
+             WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, rect, nullptr, 0);
+  }
+  ~Host() override { DestroyWindow(); }
+};
+
+class VideoPanel : public ::testing::Test
+{
+protected:
+  void Open(int width, int height, int screenWidth = 1600)
+  {
+    g_screenWidth = screenWidth;
+    CVideoPanelDlg::ScreenWidth = TestScreenWidth;
+    m_host = std::make_unique<Host>(CRect(10, 10, 10 + width, 10 + height));
+    m_panel = std::make_unique<CVideoPanelDlg>(&m_engine, m_host.get());
+    ASSERT_TRUE(m_panel->Create(CVideoPanelDlg::IDD, m_host.get()));
+    m_panel->SetControlPanel(m_recorder.m_hWnd);
+    m_panel->MoveWindow(0, 0, width, height);
+    m_panel->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(m_panel->ArrangeVideoWindows(8, false, false));
+  }
+
+  void TearDown() override
+  {
+    m_panel.reset();
+    m_host.reset();
+    CVideoPanelDlg::ScreenWidth = nullptr;
+    PumpUntil(nullptr, 20);
+  }
+
+  CRect RectOf(int index)
+  {
+    CRect r;
+    m_panel->WindowAt(index)->GetWindowRect(&r);
+    m_panel->ScreenToClient(&r);
+    return r;
+  }
+
+  // Handles what was posted until a marker comes back.
+  void Settle()
+  {
+    const UINT marker = WM_APP + 91;
+    bool seen = false;
+    ::PostMessageW(m_recorder.m_hWnd, marker, 0, 0);
+    PumpUntil([&] {
+      MSG msg;
+      seen = ::PeekMessageW(&msg, m_recorder.m_hWnd, marker, marker, PM_NOREMOVE) == FALSE;
+      return seen;
+    });
+  }
+
+  LayoutEngine m_engine;
+  PanelRecorder m_recorder;
+  std::unique_ptr<Host> m_host;
+  std::unique_ptr<CVideoPanelDlg> m_panel;
+};
+
+TEST_F(VideoPanel, ColumnOnBothScreenClasses)
+{
+  struct Case { int screen, height, count, width, cell; };
+  const Case cases[] = {{1600, 1080, 6, 206, 178}, {1920, 1080, 5, 251, 214}};
+  for (const Case& c : cases) {
+    Open(260, c.height, c.screen);
+    EXPECT_EQ(m_panel->LayoutMode(), 8);
+    ASSERT_EQ(m_panel->WindowCount(), c.count) << c.screen;
+    for (int i = 0; i < c.count; ++i) {
+      const CRect r = RectOf(i);
+      EXPECT_EQ(r.left, 7);
+      EXPECT_EQ(r.top, i * c.cell);
+      EXPECT_EQ(r.Width(), c.width);
+      EXPECT_TRUE(m_panel->WindowAt(i)->IsWindowVisible());
+      EXPECT_TRUE(m_panel->WindowAt(i)->CaptionStrip());
+      EXPECT_EQ(m_panel->WindowAt(i)->Caption(), CString(L"远程视频"));
+    }
+    EXPECT_FALSE(m_panel->WindowAt(c.count)->IsWindowVisible());
+    ASSERT_NE(m_panel->Bar(), nullptr);
+    EXPECT_TRUE(m_panel->Bar()->IsWindowVisible());
+    TearDown();
+  }
+}
+
+TEST_F(VideoPanel, GridLayoutsPlaceTheirWindows)
+{
+  Open(800, 600);
+  m_engine.allowLayout = true;
+  struct Case { int mode, count; CRect first, last; };
+  const Case cases[] = {
+    {0, 1, CRect(1, 1, 799, 599), CRect(1, 1, 799, 599)},
+    {2, 4, CRect(1, 1, 399, 299), CRect(401, 301, 799, 599)},
+    {4, 16, CRect(1, 1, 199, 149), CRect(601, 451, 799, 599)},
+    {7, 8, CRect(1, 1, 599, 449), CRect(601, 451, 799, 599)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(m_panel->ChangeLayout(c.mode));
+    ASSERT_EQ(m_panel->WindowCount(), c.count);
+    EXPECT_EQ(RectOf(0), c.first) << c.mode;
+    EXPECT_EQ(RectOf(c.count - 1), c.last) << c.mode;
+    EXPECT_FALSE(m_panel->WindowAt(0)->CaptionStrip());
+    EXPECT_FALSE(m_panel->Bar()->IsWindowVisible());
+    ASSERT_FALSE(m_engine.layouts.empty());
+    EXPECT_EQ(m_engine.layouts.back().layoutMode, c.mode);
+  }
+  EXPECT_FALSE(m_panel->ChangeLayout(9));
+}
+
+TEST_F(VideoPanel, LayoutChangeRefusedWhileTheChairmanSteers)
+{
+  Open(800, 600);
+  MessageBoxRecorder boxes;
+  m_engine.allowLayout = false;
+  EXPECT_FALSE(m_panel->ChangeLayout(2));
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], L"主席同步或主讲模式下不允许修改布局!");
+  EXPECT_EQ(boxes.captions[0], L"提示");
+  EXPECT_EQ(m_panel->LayoutMode(), 8);
+  EXPECT_TRUE(m_engine.layouts.empty());
+
+  m_engine.allowLayout = true;
+  std::vector<framegeometry::SideBars> bars;
+  m_panel->onSideBars = [&](const framegeometry::SideBars& b) { bars.push_back(b); };
+  ASSERT_TRUE(m_panel->ChangeLayout(2));
+  Settle();
+  ASSERT_EQ(m_recorder.messages.size(), 1u);
+  EXPECT_EQ(m_recorder.messages[0].id, static_cast<UINT>(WM_STOP_VIDEO_POLLING));
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_EQ(bars[0].rightWidth, 1600 - 212);
+  EXPECT_TRUE(bars[0].showLeft);
+  // The same mode again sends the layout but does not stop polling again.
+  ASSERT_TRUE(m_panel->ChangeLayout(2));
+  Settle();
+  EXPECT_EQ(m_recorder.messages.size(), 1u);
+  EXPECT_EQ(m_engine.layouts.size(), 2u);
+}
+
+TEST_F(VideoPanel, AssignReleaseAndCompaction)
+{
+  Open(800, 600);
+  ASSERT_TRUE(m_panel->ChangeLayout(4));
+  ASSERT_TRUE(m_panel->AssignWindow(9, 100, 0, L"Alice"));
+  ASSERT_TRUE(m_panel->AssignWindow(-1, 200, 0, L"Bob"));
+  EXPECT_FALSE(m_panel->AssignWindow(-1, 200, 0, L"Bob"));
+  EXPECT_EQ(m_panel->WindowAt(0)->MemberId(), 200);
+  EXPECT_EQ(m_panel->WindowAt(9)->Caption(), CString(L"Alice"));
+  EXPECT_EQ(m_panel->FindPicture(100, 0), m_panel->WindowAt(9)->Picture());
+  EXPECT_EQ(m_panel->FindPicture(300, 0), nullptr);
+
+  // Down to one window: Bob keeps the first place, Alice no longer fits and
+  // the control panel is asked (at once) to close her video.
+  m_recorder.messages.clear();
+  ASSERT_TRUE(m_panel->ChangeLayout(0));
+  EXPECT_EQ(m_panel->WindowAt(0)->MemberId(), 200);
+  ASSERT_GE(m_recorder.messages.size(), 1u);
+  EXPECT_EQ(m_recorder.messages[0].id, static_cast<UINT>(WM_CLOSE_MEMBER_VIDEO));
+  EXPECT_EQ(m_recorder.messages[0].items, (std::vector<std::string>{"100", "0", "0"}));
+
+  ASSERT_TRUE(m_panel->ReleaseWindow(200, 0));
+  EXPECT_EQ(m_panel->WindowAt(0)->MemberId(), -1);
+  EXPECT_EQ(m_panel->WindowAt(0)->Caption(), CString(L"远程视频"));
+  EXPECT_FALSE(m_panel->ReleaseWindow(200, 0));
+}
+
+TEST_F(VideoPanel, ChairmansLayoutSwapsRatherThanReopens)
+{
+  Open(800, 600);
+  ASSERT_TRUE(m_panel->ChangeLayout(2));
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  ASSERT_TRUE(m_panel->AssignWindow(1, 200, 0, L"Bob"));
+  CVideoRenderDlg* alice = m_panel->WindowAt(0);
+  Settle();
+  m_recorder.messages.clear();
+
+  VideoLayoutRecord record;
+  record.layoutMode = 2;
+  for (int i = 0; i < 16; ++i) {
+    record.memberIds[i] = -1;
+    record.streams[i] = -1;
+  }
+  record.memberIds[0] = 200; record.streams[0] = 0;
+  record.memberIds[1] = 100; record.streams[1] = 0;
+  record.memberIds[2] = 300; record.streams[2] = 1;
+  m_engine.allowLayout = false;  // the chairman's layout needs no permission
+  ASSERT_TRUE(m_panel->SynchroniseLayout(record));
+  Settle();
+  // Alice's window object moved to place 1, with its rectangle.
+  EXPECT_EQ(m_panel->WindowAt(1), alice);
+  EXPECT_EQ(RectOf(1), CRect(401, 1, 799, 299));
+  ASSERT_EQ(m_recorder.messages.size(), 1u);
+  EXPECT_EQ(m_recorder.messages[0].id, static_cast<UINT>(WM_OPEN_MEMBER_VIDEO));
+  EXPECT_EQ(m_recorder.messages[0].items, (std::vector<std::string>{"300", "1", "2", "1"}));
+  EXPECT_TRUE(m_engine.layouts.size() == 1u);  // only the ChangeLayout's
+
+  record.layoutMode = 12;
+  EXPECT_FALSE(m_panel->SynchroniseLayout(record));
+  EXPECT_EQ(m_panel->LayoutMode(), 2);
+}
+
+TEST_F(VideoPanel, SwapByScreenPointsReportsTheLayout)
+{
+  Open(800, 600);
+  ASSERT_TRUE(m_panel->ChangeLayout(2));
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  const size_t sent = m_engine.layouts.size();
+  CPoint from = RectOf(0).CenterPoint();
+  CPoint to = RectOf(3).CenterPoint();
+  m_panel->ClientToScreen(&from);
+  m_panel->ClientToScreen(&to);
+  ASSERT_TRUE(m_panel->SwapWindowsAt(from, to));
+  EXPECT_EQ(m_panel->WindowAt(3)->MemberId(), 100);
+  ASSERT_EQ(m_engine.layouts.size(), sent + 1);
+  EXPECT_EQ(m_engine.layouts.back().memberIds[3], 100);
+  EXPECT_EQ(m_engine.layouts.back().memberIds[0], -1);
+  // Between two free windows nothing happens.
+  CPoint a = RectOf(1).CenterPoint(), b = RectOf(2).CenterPoint();
+  m_panel->ClientToScreen(&a);
+  m_panel->ClientToScreen(&b);
+  EXPECT_FALSE(m_panel->SwapWindowsAt(a, b));
+  EXPECT_EQ(m_engine.layouts.size(), sent + 1);
+}
+
+TEST_F(VideoPanel, LooksRight)
+{
+  Open(800, 600);
+  ASSERT_TRUE(m_panel->ChangeLayout(6));
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  ASSERT_TRUE(m_panel->ArrangeVideoWindows(8, false, false));
+  m_panel->MoveWindow(0, 0, 260, 600);
+  PumpUntil(nullptr, 100);
+  m_host->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  const Pixels p = Capture(m_panel->m_hWnd);
+  // The caption strip of the first window, and the picture area below it.
+  const CRect first = RectOf(0);
+  EXPECT_EQ(p.At(first.left + 100, first.top + 2), 0x6C88D3u);
+  EXPECT_EQ(p.At(first.left + 100, first.top + 60), 0x000000u);
+  // The free second window shows the panel colour as its stand-in picture.
+  const CRect second = RectOf(1);
+  EXPECT_EQ(p.At(second.left + 100, second.top + 60), 0xBAD3FCu);
+  kivtest::SaveScreenshotPng(m_panel->m_hWnd, L"video_panel_column.png");
+  ASSERT_TRUE(m_panel->ChangeLayout(2));
+  m_panel->MoveWindow(0, 0, 800, 600);
+  PumpUntil(nullptr, 100);
+  m_host->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  kivtest::SaveScreenshotPng(m_panel->m_hWnd, L"video_panel_four.png");
+}
+
+}  // namespace
