@@ -137,6 +137,26 @@ COLORREF CSortListCtrl::CellBackground(int row, int column) const
            ? (*record)[static_cast<size_t>(column)].background : CLR_NONE;
 }
 
+void CSortListCtrl::SetRowData(int row, int data)
+{
+  if (Row* record = RowAt(row))
+    record->data = data;
+}
+
+int CSortListCtrl::RowData(int row) const
+{
+  Row* record = RowAt(row);
+  return record != nullptr ? record->data : -1;
+}
+
+int CSortListCtrl::FindRow(int data) const
+{
+  for (int row = 0; row < GetItemCount(); ++row)
+    if (RowData(row) == data)
+      return row;
+  return -1;
+}
+
 BOOL CSortListCtrl::DeleteRow(int row)
 {
   Row* record = RowAt(row);

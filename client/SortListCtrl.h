@@ -23,6 +23,11 @@ public:
   void SetCellImage(int image, int row, int column);
   int CellImage(int row, int column) const;
   COLORREF CellBackground(int row, int column) const;
+  // A number kept with the row (the member id of the member list).
+  void SetRowData(int row, int data);
+  int RowData(int row) const;
+  // The row whose number is data, or -1.
+  int FindRow(int data) const;
   BOOL DeleteAllRows();
   BOOL DeleteRow(int row);
   void ApplyPanelColours();
@@ -51,7 +56,11 @@ private:
     COLORREF background;
     int image = -1;
   };
-  using Row = std::vector<Cell>;
+  struct Row : std::vector<Cell>
+  {
+    using std::vector<Cell>::vector;
+    int data = -1;
+  };
 
   void TakeHeader();
   Row* RowAt(int row) const;

@@ -49,6 +49,8 @@ public:
   bool SwapWindows(int i, int j);
   void BuildLayoutRecord(VideoLayoutRecord& record) const;
   void SetCaptionColour(COLORREF colour);
+  // Tells the engine the arrangement (after an assignment, release or swap).
+  void ReportLayout();
 
   // The menu's and the layout picker's layout change: refused with a notice
   // while the chairman steers the layout; otherwise arranges, stops polling
@@ -77,7 +79,6 @@ protected:
 private:
   void Place();
   void Send(const std::vector<videolayout::Request>& requests, bool post);
-  void ReportLayout();
 
   CKIVProtocol* m_engine;
   HWND m_controlPanel = nullptr;

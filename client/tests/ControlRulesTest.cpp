@@ -8,6 +8,7 @@
 
 #include "ControlRules.h"
 #include "FrameGeometry.h"
+#include "PanelRules.h"
 
 using namespace controlrules;
 
@@ -190,4 +191,31 @@ TEST(FrameGeometry, SplitAndPanel)
   EXPECT_EQ(t.tabs[0], (Rect{0, 470, 90, 30}));
   EXPECT_EQ(t.tabs[5], (Rect{450, 470, 90, 30}));
   EXPECT_EQ(t.fullScreen, (Rect{768, 473, 28, 26}));
+}
+
+TEST(PanelMeters, PicturesByLevel)
+{
+  using panelrules::MeterPicture;
+  struct Case { unsigned level; int mic, speaker; };
+  const Case cases[] = {{0, 205, 203}, {1, 206, 204}, {3, 206, 204}, {4, 220, 222},
+                        {7, 220, 222}, {8, 221, 223}, {9, 221, 223}, {200, 221, 223}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(MeterPicture(true, false, c.level), c.mic) << c.level;
+    EXPECT_EQ(MeterPicture(false, false, c.level), c.speaker) << c.level;
+  }
+  EXPECT_EQ(MeterPicture(true, true, 5), 224);
+  EXPECT_EQ(MeterPicture(false, true, 5), 225);
+}
+
+TEST(StatusBand, ProcessorUseIn64Bits)
+{
+  using panelrules::ProcessorUse;
+  EXPECT_EQ(ProcessorUse(0, 0, 0), -1);
+  EXPECT_EQ(ProcessorUse(50, 100, 0), 50);
+  EXPECT_EQ(ProcessorUse(100, 100, 0), 0);
+  // Eight cores busy for a second: 8 x 10^7 units of 100 ns each in kernel
+  // and user time; 32 bits would overflow multiplying by 100.
+  EXPECT_EQ(ProcessorUse(0, 40000000ull, 40000000ull), 100);
+  EXPECT_EQ(ProcessorUse(20000000ull, 40000000ull, 40000000ull), 75);
+  EXPECT_EQ(ProcessorUse(90, 50, 0), 0);  // idle above the total is clamped
 }
