@@ -27,11 +27,13 @@ BOOL CFullScreenDialog::OnInitDialog()
   HWND area = ::GetDlgItem(m_hWnd, IDC_FULL_SCREEN_AREA);
   ::MoveWindow(area, 0, 0, client.Width(), client.Height(), FALSE);
   ::GetWindowRect(m_content, &m_oldRect);
+  // Read before the move: inside this dialog, not shown yet, it would
+  // always count as hidden.
+  m_wasVisible = ::IsWindowVisible(m_content) != FALSE;
   m_oldParent = ::GetParent(m_content);
   ::SetParent(m_content, area);
   if (m_oldParent != nullptr)
     ::MapWindowPoints(nullptr, m_oldParent, reinterpret_cast<POINT*>(&m_oldRect), 2);
-  m_wasVisible = ::IsWindowVisible(m_content) != FALSE;
   ::MoveWindow(m_content, 0, 0, client.Width(), client.Height(), TRUE);
   ::ShowWindow(m_content, SW_SHOW);
   return TRUE;

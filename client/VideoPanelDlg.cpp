@@ -63,6 +63,7 @@ BOOL CVideoPanelDlg::OnInitDialog()
     if (!window->Create(CVideoRenderDlg::IDD, this))
       return FALSE;
     window->SetControlPanel(m_controlPanel);
+    window->onSwap = [this](POINT from, POINT to) { return SwapWindowsAt(from, to); };
     window->ShowCaptionStrip(true);
     window->SetMember(-1);
     window->SetCaption(videolayout::kFreeCaption);

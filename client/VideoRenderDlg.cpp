@@ -18,6 +18,13 @@ BEGIN_MESSAGE_MAP(CVideoRenderDlg, CDialog)
   ON_WM_SIZE()
   ON_WM_CTLCOLOR()
   ON_BN_CLICKED(IDC_VIDEO_STRIP_BUTTON, &CVideoRenderDlg::OnStripButton)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONUP()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_RBUTTONUP()
+  ON_WM_CAPTURECHANGED()
+  ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 namespace {
@@ -61,8 +68,12 @@ CVideoRenderDlg::~CVideoRenderDlg()
 BOOL CVideoRenderDlg::OnInitDialog()
 {
   CDialog::OnInitDialog();
+  m_dragCursor = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(180));
+  if (m_dragCursor == nullptr)
+    m_dragCursor = ::LoadCursorW(nullptr, IDC_SIZEALL);
   m_initialised = true;
   ::ShowWindow(Picture(), SW_HIDE);
+  SetTimer(0, 1000, nullptr);
   LayoutChildren();
   return TRUE;
 }
@@ -81,11 +92,14 @@ void CVideoRenderDlg::SetMember(int memberId)
   if (memberId != -1) {
     ::ShowWindow(Picture(), SW_SHOW);
     m_nameOverlay = true;
+    m_videoInformation = false;
     if (m_engine != nullptr)
       m_engine->RefreshVideoInfo(memberId, m_stream, false);
   } else {
     ::ShowWindow(Picture(), SW_HIDE);
   }
+  m_dragArmed = false;
+  m_dragging = false;
   Invalidate();
 }
 
@@ -204,4 +218,168 @@ void CVideoRenderDlg::OnStripButton()
   items->AppendString("0");
   if (!::PostMessageW(m_controlPanel, WM_CLOSE_MEMBER_VIDEO, reinterpret_cast<WPARAM>(items), 0))
     delete items;
+}
+
+void CVideoRenderDlg::OnTimer(UINT_PTR nIDEvent)
+{
+  if (nIDEvent == 0 && m_videoInformation && m_engine != nullptr && m_memberId != -1)
+    m_engine->RefreshVideoInfo(m_memberId, m_stream, true);
+  CDialog::OnTimer(nIDEvent);
+}
+
+void CVideoRenderDlg::OnLButtonDown(UINT, CPoint point)
+{
+  if (m_engine == nullptr || !m_engine->IsLayoutChangeAllowed())
+    return;
+  if (m_occupied && m_memberId != -1 && m_fullScreen == nullptr && BelowStrip(point))
+    m_dragArmed = true;
+}
+
+void CVideoRenderDlg::OnMouseMove(UINT, CPoint point)
+{
+  if (!m_dragArmed || m_dragging)
+    return;
+  m_dragging = true;
+  m_dragStart = point;
+  SetCapture();
+  ::SetCursor(m_dragCursor);
+}
+
+void CVideoRenderDlg::OnLButtonUp(UINT, CPoint point)
+{
+  const bool dragging = m_dragging;
+  m_dragArmed = false;
+  m_dragging = false;
+  if (!dragging)
+    return;
+  if (::GetCapture() == m_hWnd)
+    ::ReleaseCapture();
+  CPoint from = m_dragStart;
+  CPoint to = point;
+  ClientToScreen(&from);
+  ClientToScreen(&to);
+  if (m_engine != nullptr && m_engine->IsLayoutChangeAllowed()) {
+    if (onSwap)
+      onSwap(from, to);
+  } else {
+    MessageBox(L"主席同步或主讲模式下不允许拖放操作!", L"提示", MB_OK | MB_ICONINFORMATION);
+  }
+}
+
+void CVideoRenderDlg::OnCaptureChanged(CWnd* pWnd)
+{
+  // Whoever took the mouse away ended the drag.
+  if (pWnd == nullptr || pWnd->m_hWnd != m_hWnd) {
+    m_dragArmed = false;
+    m_dragging = false;
+  }
+}
+
+void CVideoRenderDlg::ToggleFullScreen()
+{
+  if (m_fullScreen != nullptr) {
+    CloseFullScreen();
+    return;
+  }
+  const bool strip = m_captionStrip;
+  ShowCaptionStrip(false);
+  CFullScreenDialog dialog(this);
+  m_fullScreen = &dialog;
+  dialog.DoModal();
+  m_fullScreen = nullptr;
+  ShowCaptionStrip(strip);
+}
+
+void CVideoRenderDlg::OnLButtonDblClk(UINT, CPoint point)
+{
+  if (m_engine == nullptr || !m_engine->IsLayoutChangeAllowed())
+    return;
+  if (m_fullScreen != nullptr) {
+    CloseFullScreen();
+    return;
+  }
+  if (m_memberId != -1 && BelowStrip(point))
+    ToggleFullScreen();
+}
+
+bool CVideoRenderDlg::BuildVideoMenu(CMenu& menu)
+{
+  if (m_memberId == -1 || m_engine == nullptr || !menu.CreatePopupMenu())
+    return false;
+  const bool flowing = m_engine->CheckRemoteVideo(m_memberId, m_stream) == 0;
+  const bool layoutAllowed = m_engine->IsLayoutChangeAllowed();
+  const UINT off = MF_GRAYED;
+  auto add = [&](UINT id, const wchar_t* text, bool enabled, bool checked) {
+    menu.AppendMenu(MF_STRING | (enabled ? 0u : off) | (checked ? MF_CHECKED : 0u), id, text);
+  };
+  add(32898, L"关闭视频", layoutAllowed, false);
+  add(32904, L"显示用户名", !m_captionStrip && flowing, !m_captionStrip && m_nameOverlay);
+  add(32899, L"显示视频信息", flowing, m_videoInformation);
+  add(32900, L"原始比例", flowing, m_originalRatio);
+  add(32901, L"铺满窗口", flowing, !m_originalRatio);
+  add(32921, L"图像降噪", flowing, m_engine->GetVideoDenoise(m_memberId, m_stream));
+  add(32924, L"颜色增强", flowing, m_engine->GetVideoColorEnhancement(m_memberId, m_stream));
+  add(32926, L"亮度 +", flowing, false);
+  add(32928, L"亮度 --", flowing, false);
+  add(32902, L"远程视频设置", m_engine->IsChairman() || m_memberId == m_engine->GetLocalMemberId(), false);
+  add(32909, L"窗口全屏", layoutAllowed, m_fullScreen != nullptr);
+  return true;
+}
+
+void CVideoRenderDlg::OnVideoCommand(UINT id)
+{
+  if (m_memberId == -1 || m_engine == nullptr)
+    return;
+  switch (id) {
+  case 32898:
+    OnStripButton();
+    break;
+  case 32904:
+    if (!m_captionStrip) {
+      m_nameOverlay = !m_nameOverlay;
+      m_engine->SetRemoteVideoCaption(m_memberId, m_stream, PString(m_nameOverlay ? Ansi(m_caption).c_str() : ""), 0);
+      m_engine->CheckRemoteVideo(m_memberId, m_stream);
+    }
+    break;
+  case 32899:
+    m_videoInformation = !m_videoInformation;
+    m_engine->RefreshVideoInfo(m_memberId, m_stream, m_videoInformation);
+    break;
+  case 32900:
+  case 32901:
+    m_originalRatio = id == 32900;
+    m_engine->SetVideoOriginalRatio(m_memberId, m_stream, m_originalRatio);
+    break;
+  case 32921:
+    m_engine->SetVideoDenoise(m_memberId, m_stream, !m_engine->GetVideoDenoise(m_memberId, m_stream));
+    break;
+  case 32924:
+    m_engine->SetVideoColorEnhancement(m_memberId, m_stream,
+                                       !m_engine->GetVideoColorEnhancement(m_memberId, m_stream));
+    break;
+  case 32926:
+  case 32928:
+    m_engine->AdjustVideoBrightness(m_memberId, m_stream, id == 32926);
+    break;
+  case 32909:
+    ToggleFullScreen();
+    break;
+  default:
+    break;
+  }
+}
+
+void CVideoRenderDlg::OnRButtonUp(UINT, CPoint point)
+{
+  if (!BelowStrip(point))
+    return;
+  CMenu menu;
+  if (!BuildVideoMenu(menu))
+    return;
+  CPoint screen = point;
+  ClientToScreen(&screen);
+  const UINT id = static_cast<UINT>(::TrackPopupMenu(menu.m_hMenu, TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x,
+                                                     screen.y, 0, m_hWnd, nullptr));
+  if (id != 0)
+    OnVideoCommand(id);
 }

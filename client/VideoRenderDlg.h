@@ -7,6 +7,7 @@
 
 #include <afxwin.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,10 +46,27 @@ public:
   void CloseFullScreen();
   HWND Picture() const { return ::GetDlgItem(m_hWnd, IDC_VIDEO_PICTURE); }
 
+  // Who swaps the windows under two screen points (the video panel).
+  std::function<bool(POINT, POINT)> onSwap;
+  bool DragArmed() const { return m_dragArmed; }
+  bool Dragging() const { return m_dragging; }
+
+  // The video menu of this window with its items enabled and checked as
+  // they are now (empty for a window without a member).
+  bool BuildVideoMenu(CMenu& menu);
+  void OnVideoCommand(UINT id);
+
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnCaptureChanged(CWnd* pWnd);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnSize(UINT nType, int cx, int cy);
@@ -57,6 +75,8 @@ protected:
   DECLARE_MESSAGE_MAP()
 
   void LayoutChildren();
+  bool BelowStrip(CPoint point) const { return !m_captionStrip || point.y >= kStripHeight; }
+  void ToggleFullScreen();
   void DrawStrip(CDC* pDC);
 
   CKIVProtocol* m_engine;
@@ -70,6 +90,12 @@ protected:
   int m_stream = -1;
   bool m_nameOverlay = false;
   bool m_occupied = false;
+  bool m_dragArmed = false;
+  bool m_dragging = false;
+  CPoint m_dragStart;
+  HCURSOR m_dragCursor = nullptr;
+  bool m_videoInformation = false;
+  bool m_originalRatio = false;
   COLORREF m_captionColour;
   CBrush m_background;
 };

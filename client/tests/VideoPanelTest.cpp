@@ -15,6 +15,7 @@
 #include "ClientMessages.h"
 #include "ClientTestSupport.h"
 #include "FakeKIVProtocol.h"
+#include "FullScreenDialog.h"
 #include "Screenshot.h"
 #include "TelescopicBar.h"
 #include "VideoPanelDlg.h"
@@ -31,7 +32,11 @@ public:
   std::vector<VideoLayoutRecord> layouts;
   bool IsLayoutChangeAllowed() override { return allowLayout; }
   void SetVideoLayout(VideoLayoutRecord layout) override { layouts.push_back(layout); }
-  int CheckRemoteVideo(int, int) override { return 1; }  // no picture yet
+  int flowing = 1;  // CheckRemoteVideo: 0 while a picture flows
+  int CheckRemoteVideo(int, int) override { return flowing; }
+  bool denoise = false;
+  bool GetVideoDenoise(int, int) override { return denoise; }
+  void SetVideoDenoise(int, int, bool on) override { denoise = on; }
 };
 
 // Stands in for the control panel: keeps the open, close and stop-polling
@@ -315,6 +320,138 @@ TEST_F(VideoPanel, LooksRight)
   PumpUntil(nullptr, 100);
   m_host->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   kivtest::SaveScreenshotPng(m_panel->m_hWnd, L"video_panel_four.png");
+}
+
+
+TEST_F(VideoPanel, DragSwapsAndIsRefusedWhileTheChairmanSteers)
+{
+  Open(800, 600);
+  ASSERT_TRUE(m_panel->ChangeLayout(2));
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  CVideoRenderDlg* alice = m_panel->WindowAt(0);
+  // From the middle of window 0 to the middle of window 3, in window 0's coordinates.
+  CPoint to = RectOf(3).CenterPoint();
+  m_panel->ClientToScreen(&to);
+  alice->ScreenToClient(&to);
+  auto drag = [&](bool allowAtRelease) {
+    alice->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+    alice->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(120, 110));
+    EXPECT_TRUE(alice->Dragging());
+    m_engine.allowLayout = allowAtRelease;
+    alice->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    EXPECT_FALSE(alice->Dragging());
+    EXPECT_FALSE(alice->DragArmed());
+  };
+  MessageBoxRecorder boxes;
+  drag(false);
+  EXPECT_EQ(m_panel->WindowAt(0), alice);
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], L"主席同步或主讲模式下不允许拖放操作!");
+
+  m_engine.allowLayout = true;
+  const size_t sent = m_engine.layouts.size();
+  drag(true);
+  EXPECT_EQ(m_panel->WindowAt(3), alice);
+  EXPECT_EQ(m_engine.layouts.size(), sent + 1);
+
+  // A free window does not start a drag; losing the capture ends one.
+  CVideoRenderDlg* free = m_panel->WindowAt(1);
+  free->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
+  EXPECT_FALSE(free->DragArmed());
+  alice->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+  alice->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(120, 110));
+  ASSERT_TRUE(alice->Dragging());
+  ::ReleaseCapture();
+  alice->SendMessage(WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(m_host->m_hWnd));
+  EXPECT_FALSE(alice->Dragging());
+}
+
+TEST_F(VideoPanel, VideoMenuStates)
+{
+  Open(260, 1080);
+  CVideoRenderDlg* window = m_panel->WindowAt(0);
+  CMenu none;
+  EXPECT_FALSE(window->BuildVideoMenu(none));  // a free window has no menu
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  auto state = [](CMenu& menu, UINT id) { return menu.GetMenuState(id, MF_BYCOMMAND); };
+  struct Case { bool allowed; int flowing; UINT id; bool enabled; };
+  const Case cases[] = {
+    {true, 1, 32898, true}, {false, 1, 32898, false},
+    {true, 1, 32899, false}, {true, 0, 32899, true},
+    {true, 0, 32904, false},  // the strip is shown: the name is in the strip
+    {true, 0, 32926, true}, {true, 1, 32928, false},
+    {true, 0, 32902, false},  // neither chairman nor the own window
+    {false, 0, 32909, false}, {true, 0, 32909, true},
+  };
+  for (const Case& c : cases) {
+    m_engine.allowLayout = c.allowed;
+    m_engine.flowing = c.flowing;
+    CMenu menu;
+    ASSERT_TRUE(window->BuildVideoMenu(menu));
+    EXPECT_EQ(menu.GetMenuItemCount(), 11);
+    EXPECT_EQ((state(menu, c.id) & MF_GRAYED) == 0, c.enabled) << c.id << " allowed " << c.allowed;
+  }
+  m_engine.flowing = 0;
+  window->OnVideoCommand(32921);
+  EXPECT_TRUE(m_engine.denoise);
+  CMenu menu;
+  ASSERT_TRUE(window->BuildVideoMenu(menu));
+  EXPECT_NE(state(menu, 32921) & MF_CHECKED, 0u);
+  EXPECT_NE(state(menu, 32901) & MF_CHECKED, 0u);
+  window->OnVideoCommand(32900);
+  CMenu after;
+  ASSERT_TRUE(window->BuildVideoMenu(after));
+  EXPECT_NE(state(after, 32900) & MF_CHECKED, 0u);
+  EXPECT_EQ(state(after, 32901) & MF_CHECKED, 0u);
+}
+
+struct FullScreenProbe
+{
+  CVideoRenderDlg* window = nullptr;
+  CRect dialogRect;
+  bool contentInside = false;
+  bool stripHidden = false;
+  bool escaped = false;
+};
+FullScreenProbe g_probe;
+
+void CALLBACK ProbeFullScreen(HWND, UINT, UINT_PTR id, DWORD)
+{
+  CFullScreenDialog* dialog = g_probe.window->FullScreen();
+  if (dialog == nullptr || !::IsWindowVisible(dialog->m_hWnd))
+    return;
+  ::KillTimer(nullptr, id);
+  dialog->GetWindowRect(&g_probe.dialogRect);
+  g_probe.contentInside = ::GetParent(g_probe.window->m_hWnd) == ::GetDlgItem(dialog->m_hWnd, IDC_FULL_SCREEN_AREA);
+  g_probe.stripHidden = !g_probe.window->CaptionStrip();
+  kivtest::SaveScreenshotPng(nullptr, L"video_full_screen.png");
+  g_probe.escaped = true;
+  ::PostMessageW(dialog->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+TEST_F(VideoPanel, DoubleClickShowsTheVideoFullScreenAndEscapeRestores)
+{
+  Open(260, 700);
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  CVideoRenderDlg* window = m_panel->WindowAt(0);
+  const CRect before = RectOf(0);
+  g_probe = FullScreenProbe();
+  g_probe.window = window;
+  ::SetTimer(nullptr, 0, 50, ProbeFullScreen);
+  window->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(50, 100));  // returns when it closed
+  ASSERT_TRUE(g_probe.escaped);
+  EXPECT_EQ(g_probe.dialogRect, CRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)));
+  EXPECT_TRUE(g_probe.contentInside);
+  EXPECT_TRUE(g_probe.stripHidden);
+  // Back in its place, with its strip.
+  EXPECT_EQ(window->FullScreen(), nullptr);
+  EXPECT_EQ(::GetParent(window->m_hWnd), m_panel->m_hWnd);
+  EXPECT_EQ(RectOf(0), before);
+  EXPECT_TRUE(window->CaptionStrip());
+  EXPECT_TRUE(window->IsWindowVisible());
+  // A click on the strip does not go full screen.
+  EXPECT_TRUE(CFullScreenDialog::ClosesFullScreen(VK_F2) && CFullScreenDialog::ClosesFullScreen(VK_F4));
+  EXPECT_FALSE(CFullScreenDialog::ClosesFullScreen(VK_F5));
 }
 
 }  // namespace
