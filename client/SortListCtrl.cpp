@@ -213,7 +213,7 @@ int CALLBACK CSortListCtrl::CompareRows(LPARAM a, LPARAM b, LPARAM self)
     return 0;
   const int r = controlrules::CompareCells(static_cast<controlrules::SortOrder>(list->m_sortOrder),
                                            (*ra)[column].text.GetString(), (*rb)[column].text.GetString(),
-                                           ::lstrcmpW);
+                                           [](const wchar_t* x, const wchar_t* y) { return ::lstrcmpW(x, y); });
   return list->m_ascending ? r : -r;
 }
 

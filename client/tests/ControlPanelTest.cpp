@@ -152,7 +152,7 @@ protected:
   {
     m_video.reset();
     m_panel.reset();
-    CVideoPanelDlg::ScreenWidth = nullptr;
+    CVideoPanelDlg::ScreenWidth = m_savedScreenWidth;
     PumpUntil(nullptr, 20);
   }
 
@@ -178,6 +178,7 @@ protected:
   Host m_host;
   std::unique_ptr<CControlPanelDlg> m_panel;
   std::unique_ptr<CVideoPanelDlg> m_video;
+  int (*m_savedScreenWidth)() = CVideoPanelDlg::ScreenWidth;
 };
 
 TEST_F(ControlPanel, MembersJoinOnceAndTheCounterFollows)

@@ -104,7 +104,7 @@ protected:
   {
     m_panel.reset();
     m_host.reset();
-    CVideoPanelDlg::ScreenWidth = nullptr;
+    CVideoPanelDlg::ScreenWidth = m_savedScreenWidth;
     PumpUntil(nullptr, 20);
   }
 
@@ -133,6 +133,7 @@ protected:
   PanelRecorder m_recorder;
   std::unique_ptr<Host> m_host;
   std::unique_ptr<CVideoPanelDlg> m_panel;
+  int (*m_savedScreenWidth)() = CVideoPanelDlg::ScreenWidth;
 };
 
 TEST_F(VideoPanel, ColumnOnBothScreenClasses)
