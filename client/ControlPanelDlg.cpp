@@ -14,6 +14,7 @@
 #include "PanelRules.h"
 #include "TelescopicBar.h"
 #include "VideoPanelDlg.h"
+#include "VideoRenderDlg.h"
 
 using namespace panelrules;
 
@@ -78,6 +79,7 @@ CControlPanelDlg::CControlPanelDlg(CKIVProtocol* engine, CWnd* pParent) : CDialo
 
 CControlPanelDlg::~CControlPanelDlg()
 {
+  m_local.reset();
   if (m_hWnd != nullptr && ::IsWindow(m_hWnd))
     DestroyWindow();
 }
@@ -116,8 +118,6 @@ BOOL CControlPanelDlg::OnInitDialog()
   SetTimer(kMeterTimer, 100, nullptr);
   SetTimer(kWatchTimer, 2000, nullptr);
   SetTimer(kRightsTimer, 5000, nullptr);
-  const framegeometry::ControlPanelLayout unused = framegeometry::LayoutControlPanel(client.Width(), client.Height());
-  (void)unused;
   OnSize(SIZE_RESTORED, client.Width(), client.Height());
   return TRUE;
 }
@@ -157,6 +157,24 @@ void CControlPanelDlg::OnSize(UINT nType, int cx, int cy)
     m_bar->MoveWindow(l.bar.x, l.bar.y, l.bar.width, l.bar.height, TRUE);
   const bool scrollBar = (m_list.GetStyle() & WS_VSCROLL) != 0;
   m_list.SetColumnWidth(0, cx - (scrollBar ? 103 : 83));
+  PlaceLocalVideo();
+}
+
+void CControlPanelDlg::PlaceLocalVideo()
+{
+  if (!m_local) {
+    m_local = std::make_unique<CLocalVideoRenderDlg>(m_engine, this);
+    if (!m_local->Create(CVideoRenderDlg::IDD, this)) {
+      m_local.reset();
+      return;
+    }
+  }
+  CRect client;
+  GetClientRect(&client);
+  const framegeometry::Rect r = framegeometry::LayoutControlPanel(client.Width(), client.Height()).localVideo;
+  m_local->MoveWindow(r.x, r.y, r.width, r.height);
+  m_local->ShowCaptionStrip(true);
+  m_local->ShowWindow(SW_SHOW);
 }
 
 BOOL CControlPanelDlg::OnEraseBkgnd(CDC* pDC)

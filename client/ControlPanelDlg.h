@@ -16,6 +16,7 @@
 class CKIVProtocol;
 class CTelescopicBar;
 class CVideoPanelDlg;
+class CLocalVideoRenderDlg;
 
 class CControlPanelDlg : public CDialog
 {
@@ -35,6 +36,9 @@ public:
   void SetWelcome(bool on) { m_welcome = on; }
 
   CSortListCtrl& Members() { return m_list; }
+  CLocalVideoRenderDlg* LocalVideo() const { return m_local.get(); }
+  // The own video in the square below the controls (created the first time).
+  void PlaceLocalVideo();
   int RowOf(int memberId) const;
   int MicMeterPicture() const { return m_micPicture; }
   int SpeakerMeterPicture() const { return m_speakerPicture; }
@@ -100,6 +104,7 @@ private:
   CSliderCtrl m_micSlider;
   CSliderCtrl m_speakerSlider;
   std::unique_ptr<CTelescopicBar> m_bar;
+  std::unique_ptr<CLocalVideoRenderDlg> m_local;
   CBrush m_background;
   bool m_layoutDone = false;
   bool m_micMuted = false;

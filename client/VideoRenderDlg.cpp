@@ -40,7 +40,9 @@ std::unique_ptr<Gdiplus::Image> LoadSkin(const wchar_t* name)
   return image;
 }
 
-std::string Ansi(const CString& text)
+}  // namespace
+
+std::string CVideoRenderDlg::Ansi(const CString& text)
 {
   const int n = ::WideCharToMultiByte(CP_ACP, 0, text.GetString(), -1, nullptr, 0, nullptr, nullptr);
   std::string out(n > 0 ? static_cast<size_t>(n) : 1u, '\0');
@@ -49,8 +51,6 @@ std::string Ansi(const CString& text)
   out.resize(out.size() - 1);
   return out;
 }
-
-}  // namespace
 
 CVideoRenderDlg::CVideoRenderDlg(CKIVProtocol* engine, CWnd* pParent)
   : CDialog(IDD, pParent), m_engine(engine), m_title(LoadSkin(L"title.bmp")), m_blank(LoadSkin(L"blank2.bmp")),
@@ -160,8 +160,10 @@ HBRUSH CVideoRenderDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
   return static_cast<HBRUSH>(m_background.m_hObject);
 }
 
-void CVideoRenderDlg::DrawStrip(CDC* pDC)
+void CVideoRenderDlg::DrawStrip(CDC* pDC, bool always)
 {
+  if (!always && !m_captionStrip)
+    return;
   CRect client;
   GetClientRect(&client);
   CRect strip(0, 0, client.Width(), kStripHeight);
@@ -186,10 +188,14 @@ void CVideoRenderDlg::OnPaint()
   CRect client;
   GetClientRect(&client);
   CRect picture = client;
-  if (m_captionStrip) {
-    DrawStrip(&dc);
+  if (m_captionStrip)
     picture.top = kStripHeight;
-  }
+  PaintVideo(dc, picture);
+}
+
+void CVideoRenderDlg::PaintVideo(CDC& dc, const CRect& picture)
+{
+  DrawStrip(&dc, false);
   if (m_memberId != -1) {
     if (m_engine != nullptr) {
       const std::string text = m_captionStrip || !m_nameOverlay ? std::string() : Ansi(m_caption);
@@ -298,7 +304,7 @@ void CVideoRenderDlg::OnLButtonDblClk(UINT, CPoint point)
     CloseFullScreen();
     return;
   }
-  if (m_memberId != -1 && BelowStrip(point))
+  if (MayGoFullScreen() && BelowStrip(point))
     ToggleFullScreen();
 }
 
@@ -382,4 +388,36 @@ void CVideoRenderDlg::OnRButtonUp(UINT, CPoint point)
                                                      screen.y, 0, m_hWnd, nullptr));
   if (id != 0)
     OnVideoCommand(id);
+}
+
+CLocalVideoRenderDlg::CLocalVideoRenderDlg(CKIVProtocol* engine, CWnd* pParent) : CVideoRenderDlg(engine, pParent)
+{
+  m_caption = L"\u672C\u5730\u89C6\u9891";  // "本地视频"
+}
+
+BOOL CLocalVideoRenderDlg::OnInitDialog()
+{
+  CVideoRenderDlg::OnInitDialog();
+  KillTimer(0);  // the own video has no figures line
+  ::ShowWindow(Picture(), SW_SHOW);
+  return TRUE;
+}
+
+void CLocalVideoRenderDlg::OnStripButton()
+{
+  if (m_engine != nullptr)
+    m_engine->EnableLocalVideo(!m_running);
+  m_running = !m_running;
+}
+
+void CLocalVideoRenderDlg::PaintVideo(CDC& dc, const CRect& picture)
+{
+  DrawStrip(&dc, true);
+  if (m_engine == nullptr)
+    return;
+  m_engine->SetLocalVideoCaption(PString(m_nameOverlay ? Ansi(m_caption).c_str() : ""), 0);
+  if (m_engine->CheckLocalVideo() != 0 && m_loading) {
+    Gdiplus::Graphics graphics(dc.m_hDC);
+    graphics.DrawImage(m_loading.get(), picture.left, picture.top, picture.Width(), picture.Height());
+  }
 }

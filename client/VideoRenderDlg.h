@@ -68,16 +68,21 @@ protected:
   afx_msg void OnCaptureChanged(CWnd* pWnd);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnPaint();
+  // What the picture area shows besides the engine's picture.
+  virtual void PaintVideo(CDC& dc, const CRect& picture);
+  // Whether a double click may show this window full screen.
+  virtual bool MayGoFullScreen() const { return m_memberId != -1; }
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnSize(UINT nType, int cx, int cy);
-  afx_msg void OnStripButton();
+  afx_msg virtual void OnStripButton();
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   DECLARE_MESSAGE_MAP()
 
   void LayoutChildren();
+  void DrawStrip(CDC* pDC, bool always);
   bool BelowStrip(CPoint point) const { return !m_captionStrip || point.y >= kStripHeight; }
   void ToggleFullScreen();
-  void DrawStrip(CDC* pDC);
+  static std::string Ansi(const CString& text);
 
   CKIVProtocol* m_engine;
   HWND m_controlPanel = nullptr;
@@ -98,4 +103,23 @@ protected:
   bool m_originalRatio = false;
   COLORREF m_captionColour;
   CBrush m_background;
+};
+
+// The own camera's window at the bottom of the control panel: its strip
+// button pauses and resumes the own video; no menu, no dragging.
+class CLocalVideoRenderDlg : public CVideoRenderDlg
+{
+public:
+  CLocalVideoRenderDlg(CKIVProtocol* engine, CWnd* pParent);
+
+  BOOL OnInitDialog() override;
+  bool Running() const { return m_running; }
+  void OnStripButton() override;
+
+protected:
+  void PaintVideo(CDC& dc, const CRect& picture) override;
+  bool MayGoFullScreen() const override { return true; }
+
+private:
+  bool m_running = true;
 };

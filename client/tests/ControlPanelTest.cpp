@@ -312,6 +312,19 @@ TEST_F(ControlPanel, ChairmanChangeMarksTheRowAndLooksRight)
   EXPECT_EQ(Text(IDC_PANEL_DATA_RIGHT), L"  申请数据权");
   EXPECT_EQ(list.CellImage(m_panel->RowOf(kOwn), kDataColumn), kNoDataRight);
 
+  // The own video fills the square below the controls (207 wide, 760 high).
+  CLocalVideoRenderDlg* local = m_panel->LocalVideo();
+  ASSERT_NE(local, nullptr);
+  CRect localRect;
+  local->GetWindowRect(&localRect);
+  m_panel->ScreenToClient(&localRect);
+  EXPECT_EQ(localRect, CRect(0, 760 - 207 + 30, 200, 760 - 207 + 30 + 177));
+  EXPECT_EQ(local->Caption(), CString(L"本地视频"));
+  EXPECT_TRUE(local->CaptionStrip());
+  local->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VIDEO_STRIP_BUTTON, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(::GetDlgItem(local->m_hWnd, IDC_VIDEO_STRIP_BUTTON)));
+  EXPECT_FALSE(local->Running());
+
   Click(m_panel->RowOf(kCarol), kVideoColumn);
   PumpUntil(nullptr, 100);
   m_host.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
