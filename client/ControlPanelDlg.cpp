@@ -683,6 +683,10 @@ LRESULT CControlPanelDlg::OnSyncLayout(WPARAM wParam, LPARAM)
 
 LRESULT CControlPanelDlg::OnPrepareSyncLayout(WPARAM, LPARAM)
 {
+  if (m_videoPanel != nullptr)
+    m_videoPanel->CloseAllFullScreen();
+  if (m_local)
+    m_local->CloseFullScreen();
   KillTimer(kPollingTimer);
   m_engine->SetVideoPolling(false);
   return 0;

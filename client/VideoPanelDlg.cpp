@@ -6,6 +6,7 @@
 
 #include "ClientColours.h"
 #include "ClientMessages.h"
+#include "FullScreenDialog.h"
 #include "KIVProtocol.h"
 #include "TelescopicBar.h"
 #include "VideoRenderDlg.h"
@@ -254,6 +255,34 @@ void CVideoPanelDlg::SetCaptionColour(COLORREF colour)
     if (m_table.At(i).occupied)
       window->Invalidate();
   }
+}
+
+bool CVideoPanelDlg::OpenFullScreenLayout(bool open)
+{
+  if (!open) {
+    if (m_fullScreen != nullptr)
+      m_fullScreen->SendMessage(WM_CLOSE);
+    return true;
+  }
+  if (m_table.Mode() == videolayout::kDefaultMode || m_fullScreen != nullptr)
+    return false;
+  for (int i = 0; i < m_table.Count(); ++i)
+    if (m_table.IsVisible(i))
+      WindowAt(i)->CloseFullScreen();
+  CFullScreenDialog dialog(this);
+  m_fullScreen = &dialog;
+  dialog.DoModal();
+  m_fullScreen = nullptr;
+  return true;
+}
+
+void CVideoPanelDlg::CloseAllFullScreen()
+{
+  for (int i = 0; i < m_table.Count(); ++i)
+    if (m_table.IsVisible(i))
+      WindowAt(i)->CloseFullScreen();
+  if (m_fullScreen != nullptr)
+    m_fullScreen->PostMessage(WM_CLOSE);
 }
 
 bool CVideoPanelDlg::ChangeLayout(int mode)

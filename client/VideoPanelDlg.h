@@ -20,6 +20,7 @@
 class CKIVProtocol;
 class CTelescopicBar;
 class CVideoRenderDlg;
+class CFullScreenDialog;
 struct VideoLayoutRecord;
 
 class CVideoPanelDlg : public CDialog
@@ -51,6 +52,13 @@ public:
   void SetCaptionColour(COLORREF colour);
   // Tells the engine the arrangement (after an assignment, release or swap).
   void ReportLayout();
+
+  // The whole panel full screen (not in the column layout); false opens
+  // nothing or closes it. Returns when the full-screen view is closed.
+  bool OpenFullScreenLayout(bool open);
+  CFullScreenDialog* FullScreenLayout() const { return m_fullScreen; }
+  // Every full-screen view of the panel and its windows.
+  void CloseAllFullScreen();
 
   // The menu's and the layout picker's layout change: refused with a notice
   // while the chairman steers the layout; otherwise arranges, stops polling
@@ -87,4 +95,5 @@ private:
   videolayout::Table m_table;
   int m_layoutMode = videolayout::kDefaultMode;  // the mode last set by a layout change
   bool m_initialised = false;
+  CFullScreenDialog* m_fullScreen = nullptr;
 };

@@ -109,6 +109,11 @@ bool PlanLayout(int mode, int W, int H, int screenWidth, Plan& plan)
     Column(W, H, screenWidth, plan);
     break;
   }
+  // A panel smaller than its frames gives empty windows, never negative ones.
+  for (Rect& r : plan.cells) {
+    r.width = r.width < 0 ? 0 : r.width;
+    r.height = r.height < 0 ? 0 : r.height;
+  }
   return true;
 }
 

@@ -97,6 +97,12 @@ TEST(VideoLayoutGeometry, TinyAndEmptyPanels)
     EXPECT_TRUE(plan.placed);
     EXPECT_TRUE(plan.cells.empty()) << h;
   }
+  // Fixed layouts on a panel smaller than their frames: empty, not negative.
+  const Plan tiny = PlanOf(4, 3, 1);
+  for (const Rect& r : tiny.cells) {
+    EXPECT_GE(r.width, 0);
+    EXPECT_GE(r.height, 0);
+  }
   // An empty panel places nothing and keeps the count.
   Table table;
   std::vector<Request> requests;

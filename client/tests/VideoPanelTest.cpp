@@ -455,4 +455,38 @@ TEST_F(VideoPanel, DoubleClickShowsTheVideoFullScreenAndEscapeRestores)
   EXPECT_FALSE(CFullScreenDialog::ClosesFullScreen(VK_F5));
 }
 
+void CALLBACK ProbeLayoutFullScreen(HWND, UINT, UINT_PTR id, DWORD);
+CVideoPanelDlg* g_layoutPanel = nullptr;
+CRect g_layoutRect;
+
+void CALLBACK ProbeLayoutFullScreen(HWND, UINT, UINT_PTR id, DWORD)
+{
+  CFullScreenDialog* dialog = g_layoutPanel->FullScreenLayout();
+  if (dialog == nullptr || !::IsWindowVisible(dialog->m_hWnd))
+    return;
+  ::KillTimer(nullptr, id);
+  g_layoutPanel->GetWindowRect(&g_layoutRect);
+  kivtest::SaveScreenshotPng(nullptr, L"video_panel_full_screen.png");
+  ::PostMessageW(dialog->m_hWnd, WM_KEYDOWN, VK_F3, 0);
+}
+
+TEST_F(VideoPanel, WholePanelFullScreenOutsideTheColumnOnly)
+{
+  Open(800, 600);
+  EXPECT_FALSE(m_panel->OpenFullScreenLayout(true));  // the column layout has none
+  ASSERT_TRUE(m_panel->ChangeLayout(2));
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  g_layoutPanel = m_panel.get();
+  g_layoutRect = CRect();
+  ::SetTimer(nullptr, 0, 50, ProbeLayoutFullScreen);
+  ASSERT_TRUE(m_panel->OpenFullScreenLayout(true));  // returns once F3 closed it
+  EXPECT_EQ(g_layoutRect, CRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)));
+  EXPECT_EQ(m_panel->FullScreenLayout(), nullptr);
+  CRect back;
+  m_panel->GetWindowRect(&back);
+  m_host->ScreenToClient(&back);
+  EXPECT_EQ(back, CRect(0, 0, 800, 600));
+  EXPECT_EQ(::GetParent(m_panel->m_hWnd), m_host->m_hWnd);
+}
+
 }  // namespace
