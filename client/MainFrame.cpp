@@ -3,6 +3,7 @@
 #include "ChatDlg.h"
 #include "ControlPanelDlg.h"
 #include "FrameGeometry.h"
+#include "StatusDialog.h"
 #include "VideoPanelDlg.h"
 #include "ProtocolCallback.h"
 
@@ -50,6 +51,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT)
   m_videoPanel = std::make_unique<CVideoPanelDlg>(m_engine, this);
   if (!m_videoPanel->Create(CVideoPanelDlg::IDD, this))
     return -1;
+  m_status = std::make_unique<CStatusDialog>(this);
+  if (!m_status->Create(CStatusDialog::IDD, this))
+    return -1;
+  m_status->ShowWindow(SW_SHOW);
   m_videoPanel->SetControlPanel(m_controlPanel->m_hWnd);
   m_controlPanel->SetVideoPanel(m_videoPanel.get());
   m_videoPanel->onSideBars = [this](const framegeometry::SideBars& bars) {
@@ -69,6 +74,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT)
     CProtocolCallback::Targets targets;
     targets.chatWindow = m_chat->m_hWnd;
     targets.controlPanel = m_controlPanel->m_hWnd;
+    targets.statusBand = m_status->m_hWnd;
     m_sink->SetTargets(targets);
   }
   m_ready = true;
@@ -82,14 +88,20 @@ HWND CMainFrame::ControlPanel() const
 
 void CMainFrame::OnSize(UINT, int cx, int cy)
 {
+  if (m_status && m_status->m_hWnd != nullptr) {
+    const int band = cy > CStatusDialog::kHeight ? CStatusDialog::kHeight : cy;
+    m_status->MoveWindow(0, cy - band, cx, band);
+    cy -= band;
+  }
   const bool columns = m_controlPanel && m_controlPanel->m_hWnd != nullptr && m_videoPanel &&
                        m_videoPanel->m_hWnd != nullptr;
   int left = columns ? m_leftWidth : 0;
   int right = columns ? m_rightWidth : 0;
-  if (left + right > cx) {
-    left = cx / 2;
+  // A column as wide as the screen beside the left one: what the frame has.
+  if (left > cx)
+    left = cx;
+  if (left + right > cx)
     right = cx - left;
-  }
   if (columns) {
     m_controlPanel->MoveWindow(0, 0, left, cy);
     m_videoPanel->MoveWindow(cx - right, 0, right, cy);
@@ -112,6 +124,8 @@ void CMainFrame::OnDestroy()
   // No engine event may reach a window from here on.
   if (m_sink != nullptr)
     m_sink->Detach();
+  if (m_status && m_status->m_hWnd != nullptr)
+    m_status->DestroyWindow();
   if (m_videoPanel && m_videoPanel->m_hWnd != nullptr)
     m_videoPanel->DestroyWindow();
   if (m_controlPanel && m_controlPanel->m_hWnd != nullptr)

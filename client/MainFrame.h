@@ -14,6 +14,7 @@ class CKIVProtocol;
 class CChatDlg;
 class CControlPanelDlg;
 class CVideoPanelDlg;
+class CStatusDialog;
 class CProtocolCallback;
 
 class CMainFrame : public CWnd
@@ -30,6 +31,7 @@ public:
   HWND ControlPanel() const;
   CControlPanelDlg* ControlPanelDlg() const { return m_controlPanel.get(); }
   CVideoPanelDlg* VideoPanel() const { return m_videoPanel.get(); }
+  CStatusDialog* StatusBand() const { return m_status.get(); }
   // The right column's width as the current layout wants it.
   int RightColumnWidth() const { return m_rightWidth; }
   CChatDlg* ChatWindow() const { return m_chat.get(); }
@@ -51,6 +53,7 @@ private:
   std::unique_ptr<CChatDlg> m_chat;
   std::unique_ptr<CControlPanelDlg> m_controlPanel;
   std::unique_ptr<CVideoPanelDlg> m_videoPanel;
+  std::unique_ptr<CStatusDialog> m_status;
   int m_leftWidth = 0;
   int m_rightWidth = 0;
   bool m_ready = false;
