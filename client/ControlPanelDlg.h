@@ -44,6 +44,8 @@ public:
   int SpeakerMeterPicture() const { return m_speakerPicture; }
   bool MicMuted() const { return m_micMuted; }
   bool SpeakerMuted() const { return m_speakerMuted; }
+  int PollingWindow() const { return m_pollingWindow; }
+  int PollingSeconds() const { return m_pollingSeconds; }
 
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;

@@ -19,6 +19,7 @@
 #include "PanelRules.h"
 #include "Screenshot.h"
 #include "VideoPanelDlg.h"
+#include "VideoPollingDlg.h"
 #include "VideoRenderDlg.h"
 
 namespace {
@@ -90,6 +91,8 @@ public:
   int GetSpeechInputLevel(unsigned* l) override { *l = micLevel; return 0; }
   int GetSpeechOutputLevel(unsigned* l) override { *l = speakerLevel; return 0; }
   int CheckRemoteVideo(int, int) override { return 1; }
+  bool polling = false;
+  void SetVideoPolling(bool on) override { polling = on; }
 
   int Count(const std::string& name) const
   {
@@ -335,6 +338,37 @@ TEST_F(ControlPanel, ChairmanChangeMarksTheRowAndLooksRight)
   ASSERT_TRUE(list.GetSubItemRect(m_panel->RowOf(kCarol), kVideoColumn, LVIR_BOUNDS, cell));
   EXPECT_EQ(p.At(cell.left + 8, cell.top + 10), 0x1E5ADCu);   // the blue open camera
   kivtest::SaveScreenshotPng(m_host.m_hWnd, L"control_panel.png");
+}
+
+TEST_F(ControlPanel, PollingDialogStartsPollingInTheChosenWindow)
+{
+  CVideoPollingDlg dialog(&m_engine, m_video->WindowCount(), m_panel->m_hWnd, &m_host);
+  ASSERT_TRUE(dialog.Create(CVideoPollingDlg::IDD, &m_host));
+  EXPECT_EQ(dialog.SendDlgItemMessage(IDC_POLLING_WINDOW, CB_GETCOUNT), 4);
+  EXPECT_EQ(dialog.SendDlgItemMessage(IDC_POLLING_INTERVAL, CB_GETCOUNT), 6);
+  wchar_t text[32] = {};
+  dialog.SendDlgItemMessage(IDC_POLLING_INTERVAL, CB_GETLBTEXT, 5, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, L"60秒");
+  dialog.SendDlgItemMessage(IDC_POLLING_WINDOW, CB_SETCURSEL, 2);
+  dialog.SendDlgItemMessage(IDC_POLLING_INTERVAL, CB_SETCURSEL, 1);
+  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_POLLING_START, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(::GetDlgItem(dialog.m_hWnd, IDC_POLLING_START)));
+  // The control panel started polling window 2 every 20 seconds.
+  EXPECT_TRUE(m_engine.polling);
+  EXPECT_EQ(m_panel->PollingWindow(), 2);
+  EXPECT_EQ(m_panel->PollingSeconds(), 20);
+  m_panel->SendMessage(WM_STOP_VIDEO_POLLING);
+  EXPECT_FALSE(m_engine.polling);
+  dialog.DestroyWindow();
+
+  MessageBoxRecorder boxes;
+  CVideoPollingDlg none(&m_engine, 0, m_panel->m_hWnd, &m_host);
+  ASSERT_TRUE(none.Create(CVideoPollingDlg::IDD, &m_host));
+  none.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_POLLING_START, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(none.m_hWnd, IDC_POLLING_START)));
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], L"轮询窗口不能大于当前模板窗口总数");
+  none.DestroyWindow();
 }
 
 }  // namespace
