@@ -11,6 +11,7 @@
 #include "ClientRules.h"
 #include "KIVProtocol.h"
 #include "LoginDlg.h"
+#include "ControlPanelDlg.h"
 #include "MainFrame.h"
 #include "MiniDumper.h"
 #include "ProtocolCallback.h"
@@ -131,6 +132,8 @@ BOOL CConferenceApp::InitInstance()
     return FALSE;
   }
   m_pMainWnd = m_frame.get();
+  if (CControlPanelDlg* panel = m_frame->ControlPanelDlg())
+    panel->SetRoomSize(m_roomSize);
   // The frame builds its children while it is created; a frame that could
   // not finish them is never waited for beyond the limit.
   const DWORD start = ::GetTickCount();

@@ -1,8 +1,9 @@
-// The client's main window. For now it holds the chat window along its
-// bottom; the control panel, the video panel, the main view with its data
-// tabs and the status band take their places here as they are built. It
-// hands the event sink the handles of the windows that take engine events
-// once they exist, and takes them back before it goes.
+// The client's main window: the control panel in the left column, the
+// video panel in the right column (as wide as the layout asks), the chat
+// along the bottom between them; the data tabs, the bands and the docking
+// side bars take their places here as they are built. It hands the event
+// sink the handles of the windows that take engine events once they exist,
+// and takes them back before it goes.
 #pragma once
 
 #include <afxwin.h>
@@ -11,6 +12,9 @@
 
 class CKIVProtocol;
 class CChatDlg;
+class CControlPanelDlg;
+class CVideoPanelDlg;
+class CStatusDialog;
 class CProtocolCallback;
 
 class CMainFrame : public CWnd
@@ -24,7 +28,12 @@ public:
   // Set once the child windows exist (on the window thread, during creation).
   bool IsReady() const { return m_ready; }
   // The panels that take engine events; null while they do not exist.
-  HWND ControlPanel() const { return nullptr; }
+  HWND ControlPanel() const;
+  CControlPanelDlg* ControlPanelDlg() const { return m_controlPanel.get(); }
+  CVideoPanelDlg* VideoPanel() const { return m_videoPanel.get(); }
+  CStatusDialog* StatusBand() const { return m_status.get(); }
+  // The right column's width as the current layout wants it.
+  int RightColumnWidth() const { return m_rightWidth; }
   CChatDlg* ChatWindow() const { return m_chat.get(); }
   // Ends the message loop when the window goes (the process's main window).
   void SetQuitOnDestroy(bool quit) { m_quitOnDestroy = quit; }
@@ -42,6 +51,11 @@ private:
   CKIVProtocol* m_engine;
   CProtocolCallback* m_sink;
   std::unique_ptr<CChatDlg> m_chat;
+  std::unique_ptr<CControlPanelDlg> m_controlPanel;
+  std::unique_ptr<CVideoPanelDlg> m_videoPanel;
+  std::unique_ptr<CStatusDialog> m_status;
+  int m_leftWidth = 0;
+  int m_rightWidth = 0;
   bool m_ready = false;
   bool m_quitOnDestroy = true;
 };

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the client's pictures: the program icon (ICO), the chat buttons'
-skins (BMP) and the forty emoticons faces/00.gif to faces/39.gif.
+skins and the member list's pictures (BMP) and the forty emoticons faces/00.gif to faces/39.gif.
 
     make_pictures.py OUTDIR
 
@@ -173,6 +173,42 @@ def icon():
     return img
 
 
+MAGENTA = (255, 0, 255)
+
+# The member list's pictures (20 x 20 on the magenta mask colour): a
+# person (grey for a member, gold for the chairman), a data mark (green when
+# held, grey when not), a speaking mark (grey silent, red speaking) and a
+# camera (grey closed, blue open).
+MEMBER_PICTURES = [
+    ("member.bmp", "person", (120, 120, 120)),
+    ("chairman.bmp", "person", (230, 170, 0)),
+    ("data_on.bmp", "square", (0, 160, 60)),
+    ("data_off.bmp", "square", (150, 150, 150)),
+    ("speak_off.bmp", "disc", (150, 150, 150)),
+    ("speak_on.bmp", "disc", (220, 30, 30)),
+    ("video_off.bmp", "camera", (150, 150, 150)),
+    ("video_on.bmp", "camera", (30, 90, 220)),
+]
+
+
+def member_picture(shape, colour):
+    img = canvas(20, 20, MAGENTA)
+    for y in range(20):
+        for x in range(20):
+            inside = False
+            if shape == "person":
+                inside = (x - 10) ** 2 + (y - 6) ** 2 <= 16 or (y >= 12 and abs(x - 10) <= 6 and y <= 18)
+            elif shape == "square":
+                inside = 4 <= x <= 15 and 4 <= y <= 15
+            elif shape == "disc":
+                inside = (x - 10) ** 2 + (y - 10) ** 2 <= 36
+            elif shape == "camera":
+                inside = (3 <= x <= 13 and 6 <= y <= 14) or (14 <= x <= 17 and 8 <= y <= 12)
+            if inside:
+                img[y][x] = colour
+    return img
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(os.path.join(out, "faces"), exist_ok=True)
@@ -189,6 +225,8 @@ def main():
     write("face_down.bmp", bmp_bytes(button(20, 20, dark, light, "F")))
     write("send_normal.bmp", bmp_bytes(button(60, 22, light, dark, "")))
     write("send_down.bmp", bmp_bytes(button(60, 22, dark, light, "")))
+    for name, shape, colour in MEMBER_PICTURES:
+        write(name, bmp_bytes(member_picture(shape, colour)))
     for n in range(40):
         write(os.path.join("faces", "%02d.gif" % n), gif_bytes([face_frame(n, False), face_frame(n, True)]))
 

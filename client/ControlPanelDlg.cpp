@@ -1,0 +1,707 @@
+#include "ControlPanelDlg.h"
+
+#include <ptlib.h>
+
+#include <list>
+#include <memory>
+#include <string>
+
+#include "ChatDlg.h"
+#include "ClientColours.h"
+#include "ClientMessages.h"
+#include "FrameGeometry.h"
+#include "KIVProtocol.h"
+#include "PanelRules.h"
+#include "TelescopicBar.h"
+#include "VideoPanelDlg.h"
+#include "VideoRenderDlg.h"
+
+using namespace panelrules;
+
+BEGIN_MESSAGE_MAP(CControlPanelDlg, CDialog)
+  ON_WM_SIZE()
+  ON_WM_TIMER()
+  ON_WM_HSCROLL()
+  ON_WM_CTLCOLOR()
+  ON_WM_ERASEBKGND()
+  ON_BN_CLICKED(IDC_PANEL_SPEAK, &CControlPanelDlg::OnSpeak)
+  ON_BN_CLICKED(IDC_PANEL_DATA_RIGHT, &CControlPanelDlg::OnDataRight)
+  ON_BN_CLICKED(IDC_PANEL_RECORD, &CControlPanelDlg::OnRecord)
+  ON_BN_CLICKED(IDC_PANEL_LAYOUT, &CControlPanelDlg::OnLayoutPicker)
+  ON_BN_CLICKED(IDC_PANEL_MIC_ICON, &CControlPanelDlg::OnMicIcon)
+  ON_BN_CLICKED(IDC_PANEL_SPEAKER_ICON, &CControlPanelDlg::OnSpeakerIcon)
+  ON_EN_CHANGE(IDC_PANEL_FILTER, &CControlPanelDlg::OnFilterChange)
+  ON_NOTIFY(NM_CLICK, IDC_PANEL_MEMBERS, &CControlPanelDlg::OnMemberClick)
+  ON_MESSAGE(WM_MEMBER_JOINED, &CControlPanelDlg::OnMemberJoined)
+  ON_MESSAGE(WM_MEMBER_LEFT, &CControlPanelDlg::OnMemberLeft)
+  ON_MESSAGE(WM_CLOSE_MEMBER_VIDEO, &CControlPanelDlg::OnCloseVideo)
+  ON_MESSAGE(WM_OPEN_MEMBER_VIDEO, &CControlPanelDlg::OnOpenVideo)
+  ON_MESSAGE(WM_RECORDING_STARTED, &CControlPanelDlg::OnRecordingStarted)
+  ON_MESSAGE(WM_RECORDING_STOPPED, &CControlPanelDlg::OnRecordingStopped)
+  ON_MESSAGE(WM_SPEAKING_RIGHT_CHANGED, &CControlPanelDlg::OnSpeakingChanged)
+  ON_MESSAGE(WM_DATA_RIGHT_CHANGED, &CControlPanelDlg::OnDataRightChanged)
+  ON_MESSAGE(WM_ENGINE_READY, &CControlPanelDlg::OnEngineReady)
+  ON_MESSAGE(WM_START_VIDEO_POLLING, &CControlPanelDlg::OnStartPolling)
+  ON_MESSAGE(WM_STOP_VIDEO_POLLING, &CControlPanelDlg::OnStopPolling)
+  ON_MESSAGE(WM_SYNC_LAYOUT, &CControlPanelDlg::OnSyncLayout)
+  ON_MESSAGE(WM_PREPARE_SYNC_LAYOUT, &CControlPanelDlg::OnPrepareSyncLayout)
+  ON_MESSAGE(WM_MCU_DISCONNECTED, &CControlPanelDlg::OnDisconnected)
+  ON_MESSAGE(WM_MEETING_OVER, &CControlPanelDlg::OnMeetingOver)
+  ON_MESSAGE(WM_CHAIRMAN_CHANGED, &CControlPanelDlg::OnChairmanChanged)
+END_MESSAGE_MAP()
+
+namespace {
+
+const wchar_t kMemberColumns[] = L"Name,124;Data,20;Blank,4;Speaking,20;Blank,4;Video,20;";
+const int kListPictures[] = {171, 174, 283, 284, 170, 169, 173, 172};
+
+CString FromUtf8(const PString& text)
+{
+  const char* s = text;
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
+  std::wstring out(n > 0 ? static_cast<size_t>(n) : 1u, L'\0');
+  if (n > 0)
+    ::MultiByteToWideChar(CP_UTF8, 0, s, -1, &out[0], n);
+  out.resize(out.size() - 1);
+  return CString(out.c_str());
+}
+
+int Item(const PStringArray& items, PINDEX i) { return static_cast<int>(items[i].AsInteger()); }
+
+PString Number(int value) { return PString(std::to_string(value).c_str()); }
+
+}  // namespace
+
+CControlPanelDlg::CControlPanelDlg(CKIVProtocol* engine, CWnd* pParent) : CDialog(IDD, pParent), m_engine(engine)
+{
+  m_background.CreateSolidBrush(clientcolours::kHoverBlue);
+}
+
+CControlPanelDlg::~CControlPanelDlg()
+{
+  m_local.reset();
+  if (m_hWnd != nullptr && ::IsWindow(m_hWnd))
+    DestroyWindow();
+}
+
+BOOL CControlPanelDlg::OnInitDialog()
+{
+  CDialog::OnInitDialog();
+  m_images.Create(20, 20, ILC_COLOR32 | ILC_MASK, 8, 0);
+  for (int id : kListPictures) {
+    CBitmap bitmap;
+    if (bitmap.LoadBitmap(static_cast<UINT>(id)))
+      m_images.Add(&bitmap, RGB(255, 0, 255));
+  }
+  m_list.SubclassDlgItem(IDC_PANEL_MEMBERS, this);
+  m_list.SetImageList(&m_images, LVSIL_SMALL);
+  m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+  m_list.SetColumns(kMemberColumns);
+  m_list.SetBkColor(clientcolours::kPanelBlue);
+  m_list.ApplyPanelColours();
+  ::SendDlgItemMessageW(m_hWnd, IDC_PANEL_FILTER, EM_SETEVENTMASK, 0,
+                        ::SendDlgItemMessageW(m_hWnd, IDC_PANEL_FILTER, EM_GETEVENTMASK, 0, 0) | ENM_CHANGE);
+  ::SendDlgItemMessageW(m_hWnd, IDC_PANEL_FILTER, EM_SETBKGNDCOLOR, 0, RGB(255, 255, 255));
+
+  m_layoutDone = true;
+  m_micSlider.SubclassDlgItem(IDC_PANEL_MIC_SLIDER, this);
+  m_speakerSlider.SubclassDlgItem(IDC_PANEL_SPEAKER_SLIDER, this);
+  m_micSlider.SetRange(0, 255);
+  m_speakerSlider.SetRange(0, 255);
+  OnEngineReady(0, 0);
+
+  CRect client;
+  GetClientRect(&client);
+  m_bar = std::make_unique<CTelescopicBar>(1, 2);
+  m_bar->Create(this, CRect(client.right - 6, 0, client.right, client.bottom));
+
+  SetTimer(kMeterTimer, 100, nullptr);
+  SetTimer(kWatchTimer, 2000, nullptr);
+  SetTimer(kRightsTimer, 5000, nullptr);
+  OnSize(SIZE_RESTORED, client.Width(), client.Height());
+  return TRUE;
+}
+
+BOOL CControlPanelDlg::PreTranslateMessage(MSG* pMsg)
+{
+  if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
+    return TRUE;
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CControlPanelDlg::OnSize(UINT nType, int cx, int cy)
+{
+  CDialog::OnSize(nType, cx, cy);
+  if (!m_layoutDone)
+    return;
+  const framegeometry::ControlPanelLayout l = framegeometry::LayoutControlPanel(cx, cy);
+  auto place = [this](int id, const framegeometry::Rect& r) {
+    if (HWND child = ::GetDlgItem(m_hWnd, id))
+      ::MoveWindow(child, r.x, r.y, r.width, r.height, TRUE);
+  };
+  place(IDC_PANEL_HEADER, l.header);
+  place(IDC_PANEL_MEMBERS, l.list);
+  place(IDC_PANEL_FILTER, l.filter);
+  place(IDC_PANEL_FILTER_ICON, l.filterIcon);
+  place(IDC_PANEL_SPEAK, l.speak);
+  place(IDC_PANEL_DATA_RIGHT, l.dataRight);
+  place(IDC_PANEL_RECORD, l.record);
+  place(IDC_PANEL_LAYOUT, l.layoutPicker);
+  place(IDC_PANEL_VIDEO_SETTINGS, l.videoSettings);
+  place(IDC_PANEL_AUDIO_SETTINGS, l.audioSettings);
+  place(IDC_PANEL_MIC_SLIDER, l.micSlider);
+  place(IDC_PANEL_MIC_ICON, l.micIcon);
+  place(IDC_PANEL_SPEAKER_SLIDER, l.speakerSlider);
+  place(IDC_PANEL_SPEAKER_ICON, l.speakerIcon);
+  if (m_bar)
+    m_bar->MoveWindow(l.bar.x, l.bar.y, l.bar.width, l.bar.height, TRUE);
+  const bool scrollBar = (m_list.GetStyle() & WS_VSCROLL) != 0;
+  m_list.SetColumnWidth(0, cx - (scrollBar ? 103 : 83));
+  PlaceLocalVideo();
+}
+
+void CControlPanelDlg::PlaceLocalVideo()
+{
+  if (!m_local) {
+    m_local = std::make_unique<CLocalVideoRenderDlg>(m_engine, this);
+    if (!m_local->Create(CVideoRenderDlg::IDD, this)) {
+      m_local.reset();
+      return;
+    }
+  }
+  CRect client;
+  GetClientRect(&client);
+  const framegeometry::Rect r = framegeometry::LayoutControlPanel(client.Width(), client.Height()).localVideo;
+  m_local->MoveWindow(r.x, r.y, r.width, r.height);
+  m_local->ShowCaptionStrip(true);
+  m_local->ShowWindow(SW_SHOW);
+}
+
+BOOL CControlPanelDlg::OnEraseBkgnd(CDC* pDC)
+{
+  CRect client;
+  GetClientRect(&client);
+  pDC->FillSolidRect(&client, clientcolours::kHoverBlue);
+  return TRUE;
+}
+
+HBRUSH CControlPanelDlg::OnCtlColor(CDC* pDC, CWnd*, UINT)
+{
+  pDC->SetBkColor(clientcolours::kHoverBlue);
+  return static_cast<HBRUSH>(m_background.m_hObject);
+}
+
+void CControlPanelDlg::Notice(const wchar_t* text)
+{
+  MessageBox(text, L"提示", MB_OK | MB_ICONINFORMATION);
+}
+
+CString CControlPanelDlg::MemberName(int memberId) const
+{
+  MemberRecord member;
+  if (m_engine->GetMemberInfo(&member, memberId) != 0)
+    return CString();
+  return FromUtf8(member.name);
+}
+
+int CControlPanelDlg::RowOf(int memberId) const
+{
+  return m_list.FindRow(memberId);
+}
+
+void CControlPanelDlg::SetPicture(int memberId, int column, int picture)
+{
+  const int row = RowOf(memberId);
+  if (row >= 0)
+    m_list.SetCellImage(picture, row, column);
+}
+
+void CControlPanelDlg::UpdateHeader()
+{
+  CString text;
+  text.Format(L" 用户列表(%d/%d)", m_engine->GetMemberCount(), m_roomSize);
+  SetDlgItemText(IDC_PANEL_HEADER, text);
+  CRect client;
+  GetClientRect(&client);
+  m_list.SetColumnWidth(0, framegeometry::MemberColumnWidth(client.Width(), (m_list.GetStyle() & WS_VSCROLL) != 0));
+}
+
+void CControlPanelDlg::AddMemberRow(int memberId, const CString& name, bool fromTable)
+{
+  const int row = m_list.AddRow({name, L"", L"", L"", L"", L""});
+  if (row < 0)
+    return;
+  m_list.SetRowData(row, memberId);
+  const bool chairman = memberId == m_engine->GetChairmanId();
+  m_list.SetCellImage(chairman ? kChairman : kMember, row, kNameColumn);
+  if (!fromTable) {
+    m_list.SetCellImage(kDataRight, row, kDataColumn);
+    m_list.SetCellImage(kNotSpeaking, row, kSpeakingColumn);
+    m_list.SetCellImage(kVideoClosed, row, kVideoColumn);
+    return;
+  }
+  MemberRecord member;
+  const bool known = m_engine->GetMemberInfo(&member, memberId) == 0;
+  m_list.SetCellImage(known && member.dataRight ? kDataRight : kNoDataRight, row, kDataColumn);
+  m_list.SetCellImage(known && member.speaking ? kSpeaking : kNotSpeaking, row, kSpeakingColumn);
+  m_list.SetCellImage(known && member.stream0Opened ? kVideoOpen : kVideoClosed, row, kVideoColumn);
+}
+
+LRESULT CControlPanelDlg::OnMemberJoined(WPARAM wParam, LPARAM)
+{
+  std::unique_ptr<PStringArray> items(reinterpret_cast<PStringArray*>(wParam));
+  if (!items || items->GetSize() < 2)
+    return 0;
+  const int memberId = Item(*items, 0);
+  if (RowOf(memberId) >= 0)
+    return 0;
+  const CString name = FromUtf8((*items)[1]);
+  CString filter;
+  GetDlgItemText(IDC_PANEL_FILTER, filter);
+  filter.Trim();
+  if (filter.IsEmpty() || name.Find(filter) >= 0)
+    AddMemberRow(memberId, name, false);
+  UpdateHeader();
+  if (m_welcome || memberId == m_engine->GetLocalMemberId()) {
+    CString line;
+    line.Format(L"欢迎%s加入会议", name.GetString());
+    PostChatSystemText(line);
+  }
+  return 0;
+}
+
+LRESULT CControlPanelDlg::OnMemberLeft(WPARAM wParam, LPARAM)
+{
+  std::unique_ptr<PStringArray> items(reinterpret_cast<PStringArray*>(wParam));
+  if (!items || items->GetSize() < 2)
+    return 0;
+  const int memberId = Item(*items, 0);
+  const int row = RowOf(memberId);
+  if (row >= 0)
+    m_list.DeleteRow(row);
+  for (int stream = 0; stream < 2; ++stream)
+    if (m_engine->CloseMemberVideo(memberId, stream, true) == 0 && m_videoPanel != nullptr &&
+        m_videoPanel->ReleaseWindow(memberId, stream))
+      m_videoPanel->ReportLayout();
+  UpdateHeader();
+  CString line;
+  line.Format(L"%s退出了会议", FromUtf8((*items)[1]).GetString());
+  PostChatSystemText(line);
+  return 0;
+}
+
+bool CControlPanelDlg::CloseVideo(int memberId, int stream, bool force)
+{
+  if (m_engine->CloseMemberVideo(memberId, stream, force) != 0)
+    return false;
+  if (m_videoPanel == nullptr || !m_videoPanel->ReleaseWindow(memberId, stream))
+    return false;
+  m_videoPanel->ReportLayout();
+  if (stream == 0)
+    SetPicture(memberId, kVideoColumn, kVideoClosed);
+  return true;
+}
+
+bool CControlPanelDlg::OpenVideo(int memberId, int stream, int windowIndex, bool force)
+{
+  if (m_videoPanel == nullptr)
+    return false;
+  if (!force) {
+    if (!m_engine->IsLayoutChangeAllowed())
+      return false;
+    m_videoPanel->MakeRoom();  // closes the last window's video when all are busy
+  }
+  MemberRecord member;
+  if (m_engine->GetMemberInfo(&member, memberId) != 0)
+    return false;
+  CString caption = FromUtf8(member.name);
+  if (stream == 1)
+    caption += L" [2]";
+  if (!m_videoPanel->AssignWindow(windowIndex, memberId, stream, caption))
+    return false;
+  m_videoPanel->ReportLayout();
+  HWND picture = m_videoPanel->FindPicture(memberId, stream);
+  if (picture == nullptr || m_engine->OpenMemberVideo(memberId, stream, picture, force) != 0) {
+    if (m_videoPanel->ReleaseWindow(memberId, stream))
+      m_videoPanel->ReportLayout();
+    return false;
+  }
+  if (stream == 0)
+    SetPicture(memberId, kVideoColumn, kVideoOpen);
+  return true;
+}
+
+LRESULT CControlPanelDlg::OnCloseVideo(WPARAM wParam, LPARAM)
+{
+  std::unique_ptr<PStringArray> items(reinterpret_cast<PStringArray*>(wParam));
+  if (items && items->GetSize() >= 3)
+    CloseVideo(Item(*items, 0), Item(*items, 1), Item(*items, 2) != 0);
+  return 0;
+}
+
+LRESULT CControlPanelDlg::OnOpenVideo(WPARAM wParam, LPARAM)
+{
+  std::unique_ptr<PStringArray> items(reinterpret_cast<PStringArray*>(wParam));
+  if (items && items->GetSize() >= 4)
+    OpenVideo(Item(*items, 0), Item(*items, 1), Item(*items, 2), Item(*items, 3) != 0);
+  return 0;
+}
+
+void CControlPanelDlg::OnMemberClick(NMHDR* pNMHDR, LRESULT* pResult)
+{
+  *pResult = 0;
+  const auto* item = reinterpret_cast<const NMITEMACTIVATE*>(pNMHDR);
+  if (item->iItem < 0)
+    return;
+  const int memberId = m_list.RowData(item->iItem);
+  MemberRecord member;
+  if (m_engine->GetMemberInfo(&member, memberId) != 0)
+    return;
+  switch (item->iSubItem) {
+  case kDataColumn:
+    if (m_engine->IsChairman()) {
+      if (member.dataRight)
+        m_engine->CancelDataOperationRight(memberId);
+      else
+        m_engine->ApplyDataOperationRight(memberId);
+    }
+    break;
+  case kSpeakingColumn:
+    if (m_engine->IsChairman()) {
+      const int result = member.speaking ? m_engine->CancelSpeaking(memberId) : m_engine->ApplyForSpeaking(memberId);
+      if (result == 20)
+        Notice(L"发言人数已满!");
+    }
+    break;
+  case kVideoColumn: {
+    // Through the panel's own messages, as every other opener does.
+    auto* items = new PStringArray;
+    items->AppendString(Number(memberId));
+    items->AppendString("0");
+    if (!member.stream0Opened) {
+      items->AppendString("-1");
+      items->AppendString("0");
+      SendMessage(WM_OPEN_MEMBER_VIDEO, reinterpret_cast<WPARAM>(items));
+    } else {
+      items->AppendString("0");
+      SendMessage(WM_CLOSE_MEMBER_VIDEO, reinterpret_cast<WPARAM>(items));
+    }
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+void CControlPanelDlg::OnFilterChange()
+{
+  CString filter;
+  GetDlgItemText(IDC_PANEL_FILTER, filter);
+  filter.Trim();
+  m_list.DeleteAllRows();
+  std::list<MemberRecord> members;
+  m_engine->GetMemberList(members);
+  for (const MemberRecord& member : members) {
+    const CString name = FromUtf8(member.name);
+    if (filter.IsEmpty() || name.Find(filter) >= 0)
+      AddMemberRow(member.memberId, name, true);
+  }
+}
+
+LRESULT CControlPanelDlg::OnSpeakingChanged(WPARAM wParam, LPARAM lParam)
+{
+  const int memberId = static_cast<int>(wParam);
+  const bool granted = lParam != 0;
+  SetPicture(memberId, kSpeakingColumn, granted ? kSpeaking : kNotSpeaking);
+  const bool own = memberId == m_engine->GetLocalMemberId();
+  if (own)
+    SetDlgItemText(IDC_PANEL_SPEAK, granted ? L" 放弃发言" : L" 申请发言");
+  if (m_welcome)
+    PostChatSystemText((own ? CString(L"您") : MemberName(memberId)) + (granted ? L"获得了发言权" : L"放弃了发言权"));
+  return 0;
+}
+
+LRESULT CControlPanelDlg::OnDataRightChanged(WPARAM wParam, LPARAM lParam)
+{
+  const int memberId = static_cast<int>(wParam);
+  const bool granted = lParam != 0;
+  SetPicture(memberId, kDataColumn, granted ? kDataRight : kNoDataRight);
+  const bool own = memberId == m_engine->GetLocalMemberId();
+  if (own)
+    SetDlgItemText(IDC_PANEL_DATA_RIGHT, granted ? L"  放弃数据权" : L"  申请数据权");
+  if (m_welcome)
+    PostChatSystemText((own ? CString(L"您") : MemberName(memberId)) +
+                       (granted ? L"获得了数据操作权" : L"放弃了数据操作权"));
+  return 0;
+}
+
+LRESULT CControlPanelDlg::OnChairmanChanged(WPARAM wParam, LPARAM)
+{
+  const int chairman = static_cast<int>(wParam);
+  for (int row = 0; row < m_list.GetItemCount(); ++row)
+    m_list.SetCellImage(m_list.RowData(row) == chairman && chairman != -1 ? kChairman : kMember, row, kNameColumn);
+  if (chairman == -1) {
+    if (!m_lastChairman.IsEmpty()) {
+      CString line;
+      line.Format(L"%s放弃了主席权", m_lastChairman.GetString());
+      PostChatSystemText(line);
+    }
+    m_lastChairman.Empty();
+    return 0;
+  }
+  m_lastChairman = chairman == m_engine->GetLocalMemberId() ? CString(L"您") : MemberName(chairman);
+  PostChatSystemText(m_lastChairman + L"获得了主席权");
+  return 0;
+}
+
+void CControlPanelDlg::OnSpeak()
+{
+  if (m_engine->IsSpeaking()) {
+    if (m_engine->IsChairman())
+      Notice(L"主席不能放弃发言权!");
+    else if (MessageBox(L"您确定放弃发言权吗?", L"提示", MB_YESNO | MB_ICONQUESTION) == IDYES)
+      m_engine->CancelSpeaking(m_engine->GetLocalMemberId());
+  } else {
+    m_engine->ApplyForSpeaking(m_engine->GetLocalMemberId());
+  }
+}
+
+void CControlPanelDlg::OnDataRight()
+{
+  if (m_engine->HasDataOperationRight()) {
+    if (m_engine->IsChairman())
+      Notice(L"主席不能放弃数据操作权!");
+    else if (MessageBox(L"您确定放弃数据操作权吗?", L"提示", MB_YESNO | MB_ICONQUESTION) == IDYES)
+      m_engine->CancelDataOperationRight(m_engine->GetLocalMemberId());
+  } else {
+    m_engine->ApplyDataOperationRight(m_engine->GetLocalMemberId());
+  }
+}
+
+void CControlPanelDlg::OnRecord()
+{
+  // Starting a recording goes through the recorder dialog; stopping is here.
+  if (!m_engine->IsRecording())
+    return;
+  if (MessageBox(L"您确定停止会议录制吗?", L"提示", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    m_engine->StopRecording();
+    SendMessage(WM_RECORDING_STOPPED);
+  }
+}
+
+void CControlPanelDlg::OnLayoutPicker()
+{
+  if (!m_engine->IsLayoutChangeAllowed())
+    Notice(L"主席同步或主讲模式下不允许修改布局!");
+}
+
+void CControlPanelDlg::SetMeter(int controlId, int picture)
+{
+  if (controlId == IDC_PANEL_MIC_ICON)
+    m_micPicture = picture;
+  else
+    m_speakerPicture = picture;
+  HBITMAP bitmap = ::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(picture));
+  if (bitmap == nullptr)
+    return;  // the skin is not there: the figure is still kept
+  HBITMAP old = reinterpret_cast<HBITMAP>(
+    ::SendDlgItemMessageW(m_hWnd, controlId, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+  if (old != nullptr)
+    ::DeleteObject(old);
+}
+
+void CControlPanelDlg::OnMicIcon()
+{
+  m_engine->SetInputMute(!m_micMuted);
+  SetMeter(IDC_PANEL_MIC_ICON, m_micMuted ? 205 : 224);
+  m_micMuted = !m_micMuted;
+}
+
+void CControlPanelDlg::OnSpeakerIcon()
+{
+  m_engine->SetSystemOutputMute(!m_speakerMuted);
+  SetMeter(IDC_PANEL_SPEAKER_ICON, m_speakerMuted ? 203 : 225);
+  m_speakerMuted = !m_speakerMuted;
+}
+
+void CControlPanelDlg::OnHScroll(UINT, UINT, CScrollBar* pScrollBar)
+{
+  if (pScrollBar == nullptr)
+    return;
+  const bool microphone = pScrollBar->m_hWnd == m_micSlider.m_hWnd;
+  if (!microphone && pScrollBar->m_hWnd != m_speakerSlider.m_hWnd)
+    return;
+  const int position = (microphone ? m_micSlider : m_speakerSlider).GetPos();
+  bool& muted = microphone ? m_micMuted : m_speakerMuted;
+  auto mute = [&](bool on) { return microphone ? m_engine->SetInputMute(on) : m_engine->SetSystemOutputMute(on); };
+  if (position > 0) {
+    if (muted) {
+      mute(false);
+      muted = false;
+    }
+    if (microphone)
+      m_engine->SetMicVolume(position);
+    else
+      m_engine->SetSpeakerVolume(position);
+    SetMeter(microphone ? IDC_PANEL_MIC_ICON : IDC_PANEL_SPEAKER_ICON, microphone ? 205 : 203);
+  } else {
+    mute(true);
+    muted = true;
+    SetMeter(microphone ? IDC_PANEL_MIC_ICON : IDC_PANEL_SPEAKER_ICON, microphone ? 224 : 225);
+  }
+}
+
+void CControlPanelDlg::UpdateMeters()
+{
+  unsigned level = 0;
+  if (!m_micMuted && m_engine->GetSpeechInputLevel(&level) == 0 && level != m_micLevel) {
+    m_micLevel = level;
+    SetMeter(IDC_PANEL_MIC_ICON, MeterPicture(true, false, level));
+  }
+  // The speaker follows its own level whatever the microphone did.
+  if (!m_speakerMuted && m_engine->GetSpeechOutputLevel(&level) == 0 && level != m_speakerLevel) {
+    m_speakerLevel = level;
+    SetMeter(IDC_PANEL_SPEAKER_ICON, MeterPicture(false, false, level));
+  }
+}
+
+void CControlPanelDlg::UpdateOwnRights()
+{
+  const int own = m_engine->GetLocalMemberId();
+  const bool speaking = m_engine->IsSpeaking();
+  const bool dataRight = m_engine->HasDataOperationRight();
+  SetPicture(own, kDataColumn, dataRight ? kDataRight : kNoDataRight);
+  SetPicture(own, kSpeakingColumn, speaking ? kSpeaking : kNotSpeaking);
+  SetDlgItemText(IDC_PANEL_SPEAK, speaking ? L" 放弃发言" : L" 申请发言");
+  SetDlgItemText(IDC_PANEL_DATA_RIGHT, dataRight ? L"  放弃数据权" : L"  申请数据权");
+}
+
+void CControlPanelDlg::CheckRecordingDisk()
+{
+  ULARGE_INTEGER available, total, free;
+  if (!::GetDiskFreeSpaceExW(m_recordingFolder, &available, &total, &free))
+    return;
+  if (free.QuadPart < kLowDiskBytes) {
+    m_engine->StopRecording();
+    SendMessage(WM_RECORDING_STOPPED);
+    Notice(L"由于可用的磁盘空间太低，会议录制已经自动停止!");
+  }
+}
+
+void CControlPanelDlg::PollingStep()
+{
+  int next = -1;
+  PString name;
+  m_engine->GetNextPollingMember(&next, &name);
+  if (next == -1 || m_engine->IsMemberVideoOpened(next, 0) || m_videoPanel == nullptr)
+    return;
+  int memberId = -1, stream = -1;
+  CString caption;
+  if (m_videoPanel->GetWindowMember(m_pollingWindow, memberId, stream, caption))
+    CloseVideo(memberId, stream, false);
+  OpenVideo(next, 0, m_pollingWindow, false);
+}
+
+void CControlPanelDlg::OnTimer(UINT_PTR nIDEvent)
+{
+  switch (nIDEvent) {
+  case kMeterTimer:
+    UpdateMeters();
+    break;
+  case kWatchTimer: {
+    if (++m_watchTicks >= 5)
+      m_welcome = true;
+    const bool camera = m_engine->GetVideoCaptureDeviceStatus() != 0;
+    if (!camera && m_cameraWorked)
+      PostChatSystemText(L"视频采集设备异常断开,请确保设备正常连接并在视频设置中重新选择!");
+    m_cameraWorked = camera;
+    break;
+  }
+  case kPollingTimer:
+    PollingStep();
+    break;
+  case kRightsTimer:
+    UpdateOwnRights();
+    break;
+  case kDiskTimer:
+    CheckRecordingDisk();
+    break;
+  default:
+    break;
+  }
+  CDialog::OnTimer(nIDEvent);
+}
+
+LRESULT CControlPanelDlg::OnRecordingStarted(WPARAM, LPARAM)
+{
+  m_recordingFolder = FromUtf8(m_engine->GetRecordingFolder());
+  SetTimer(kDiskTimer, 3000, nullptr);
+  SetDlgItemText(IDC_PANEL_RECORD, L" 停止录制");
+  return 0;
+}
+
+LRESULT CControlPanelDlg::OnRecordingStopped(WPARAM, LPARAM)
+{
+  KillTimer(kDiskTimer);
+  SetDlgItemText(IDC_PANEL_RECORD, L" 开始录制");
+  return 0;
+}
+
+LRESULT CControlPanelDlg::OnEngineReady(WPARAM, LPARAM)
+{
+  int volume = 0;
+  if (m_engine->GetMicVolume(&volume) == 0)
+    m_micSlider.SetPos(volume);
+  if (m_engine->GetSpeakerVolume(&volume) == 0)
+    m_speakerSlider.SetPos(volume);
+  return 0;
+}
+
+LRESULT CControlPanelDlg::OnStartPolling(WPARAM wParam, LPARAM lParam)
+{
+  m_pollingWindow = static_cast<int>(wParam);
+  m_pollingSeconds = static_cast<int>(lParam);
+  SetTimer(kPollingTimer, static_cast<UINT>(m_pollingSeconds > 0 ? m_pollingSeconds : 1) * 1000u, nullptr);
+  m_engine->SetVideoPolling(true);
+  return 0;
+}
+
+LRESULT CControlPanelDlg::OnStopPolling(WPARAM, LPARAM)
+{
+  KillTimer(kPollingTimer);
+  m_engine->SetVideoPolling(false);
+  return 0;
+}
+
+LRESULT CControlPanelDlg::OnSyncLayout(WPARAM wParam, LPARAM)
+{
+  std::unique_ptr<VideoLayoutRecord> record(reinterpret_cast<VideoLayoutRecord*>(wParam));
+  if (record && m_videoPanel != nullptr)
+    m_videoPanel->SynchroniseLayout(*record);
+  return 0;
+}
+
+LRESULT CControlPanelDlg::OnPrepareSyncLayout(WPARAM, LPARAM)
+{
+  if (m_videoPanel != nullptr)
+    m_videoPanel->CloseAllFullScreen();
+  if (m_local)
+    m_local->CloseFullScreen();
+  KillTimer(kPollingTimer);
+  m_engine->SetVideoPolling(false);
+  return 0;
+}
+
+LRESULT CControlPanelDlg::OnDisconnected(WPARAM, LPARAM)
+{
+  Notice(L"很抱歉,网络连接已经断开!");
+  ::PostQuitMessage(0);
+  return 0;
+}
+
+LRESULT CControlPanelDlg::OnMeetingOver(WPARAM, LPARAM)
+{
+  Notice(L"会议已经结束!");
+  ::PostQuitMessage(0);
+  return 0;
+}

@@ -1,0 +1,126 @@
+// The control panel (dialog 102), page of the left column: the member list
+// with each member's chairman, data-right, speaking and video state, the
+// buttons for the own rights and the layout, the volume sliders with their
+// meters, and the window that takes the engine's member events and the
+// client's own requests to open and close members' videos.
+#pragma once
+
+#include <afxwin.h>
+#include <afxcmn.h>
+
+#include <memory>
+
+#include "SortListCtrl.h"
+#include "resource.h"
+
+class CKIVProtocol;
+class CTelescopicBar;
+class CVideoPanelDlg;
+class CLocalVideoRenderDlg;
+
+class CControlPanelDlg : public CDialog
+{
+public:
+  enum { IDD = IDD_CONTROL_PANEL };
+
+  // Timers.
+  enum : UINT_PTR { kMeterTimer = 0, kWatchTimer = 1, kPollingTimer = 2, kRightsTimer = 3, kDiskTimer = 4 };
+  // Below this much free space on the recording disk the recording stops.
+  static constexpr unsigned long long kLowDiskBytes = 0x12C00000ull;
+
+  CControlPanelDlg(CKIVProtocol* engine, CWnd* pParent);
+  ~CControlPanelDlg() override;
+
+  void SetVideoPanel(CVideoPanelDlg* panel) { m_videoPanel = panel; }
+  void SetRoomSize(int roomSize) { m_roomSize = roomSize; }
+  void SetWelcome(bool on) { m_welcome = on; }
+
+  CSortListCtrl& Members() { return m_list; }
+  CLocalVideoRenderDlg* LocalVideo() const { return m_local.get(); }
+  // The own video in the square below the controls (created the first time).
+  void PlaceLocalVideo();
+  int RowOf(int memberId) const;
+  int MicMeterPicture() const { return m_micPicture; }
+  int SpeakerMeterPicture() const { return m_speakerPicture; }
+  bool MicMuted() const { return m_micMuted; }
+  bool SpeakerMuted() const { return m_speakerMuted; }
+  int PollingWindow() const { return m_pollingWindow; }
+  int PollingSeconds() const { return m_pollingSeconds; }
+
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+  // One step of video polling (timer 2).
+  void PollingStep();
+  // Timers 0, 3 and 4, run by the timer and by tests.
+  void UpdateMeters();
+  void UpdateOwnRights();
+  void CheckRecordingDisk();
+
+protected:
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnSpeak();
+  afx_msg void OnDataRight();
+  afx_msg void OnRecord();
+  afx_msg void OnLayoutPicker();
+  afx_msg void OnMicIcon();
+  afx_msg void OnSpeakerIcon();
+  afx_msg void OnFilterChange();
+  afx_msg void OnMemberClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg LRESULT OnMemberJoined(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMemberLeft(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCloseVideo(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnOpenVideo(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRecordingStarted(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRecordingStopped(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSpeakingChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDataRightChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnEngineReady(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnStartPolling(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnStopPolling(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSyncLayout(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPrepareSyncLayout(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDisconnected(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMeetingOver(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnChairmanChanged(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+private:
+  void AddMemberRow(int memberId, const CString& name, bool fromTable);
+  void UpdateHeader();
+  void SetPicture(int memberId, int column, int picture);
+  void SetMeter(int controlId, int picture);
+  CString MemberName(int memberId) const;
+  bool CloseVideo(int memberId, int stream, bool force);
+  bool OpenVideo(int memberId, int stream, int windowIndex, bool force);
+  void Notice(const wchar_t* text);
+
+  CKIVProtocol* m_engine;
+  CVideoPanelDlg* m_videoPanel = nullptr;
+  CSortListCtrl m_list;
+  CImageList m_images;
+  CSliderCtrl m_micSlider;
+  CSliderCtrl m_speakerSlider;
+  std::unique_ptr<CTelescopicBar> m_bar;
+  std::unique_ptr<CLocalVideoRenderDlg> m_local;
+  CBrush m_background;
+  bool m_layoutDone = false;
+  bool m_micMuted = false;
+  bool m_speakerMuted = false;
+  bool m_welcome = false;
+  int m_watchTicks = 0;
+  bool m_cameraWorked = false;
+  int m_pollingWindow = 0;
+  int m_pollingSeconds = 0;
+  int m_roomSize = 0;
+  CString m_lastChairman;
+  CString m_recordingFolder;
+  unsigned m_micLevel = ~0u;
+  unsigned m_speakerLevel = ~0u;
+  int m_micPicture = 205;
+  int m_speakerPicture = 203;
+};

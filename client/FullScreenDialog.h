@@ -1,0 +1,35 @@
+// Shows a window (a video window, the whole video panel, the data tabs)
+// over the whole screen and gives it back to its place afterwards. Escape,
+// F2, F3 and F4 close it; they are taken in the dialog's own key handling,
+// not as system-wide hot keys, so no other program loses them.
+#pragma once
+
+#include <afxwin.h>
+
+#include "resource.h"
+
+class CFullScreenDialog : public CDialog
+{
+public:
+  enum { IDD = IDD_FULL_SCREEN };
+
+  CFullScreenDialog(CWnd* content, CWnd* pParent = nullptr);
+
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  void OnOK() override {}
+  void OnCancel() override;
+
+  static bool ClosesFullScreen(UINT key) { return key == VK_ESCAPE || key == VK_F2 || key == VK_F3 || key == VK_F4; }
+
+protected:
+  afx_msg void OnDestroy();
+  afx_msg LRESULT OnNcHitTest(CPoint point);
+  DECLARE_MESSAGE_MAP()
+
+private:
+  HWND m_content;
+  HWND m_oldParent = nullptr;
+  CRect m_oldRect;
+  bool m_wasVisible = false;
+};

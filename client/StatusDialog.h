@@ -1,0 +1,41 @@
+// The status band (dialog 145) along the bottom of the main frame: the
+// conference mode, codec, video, audio and data figures the engine reports
+// every few seconds, on a gradient, and the processor meter at its right.
+#pragma once
+
+#include <afxwin.h>
+
+#include <array>
+#include <cstdint>
+
+#include "resource.h"
+
+class CStatusDialog : public CDialog
+{
+public:
+  enum { IDD = IDD_STATUS_BAND };
+  static constexpr int kHeight = 25;
+
+  explicit CStatusDialog(CWnd* pParent);
+
+  const CString& Text(int i) const { return m_texts[static_cast<size_t>(i)]; }
+  // The processor use of the last reading (-1 before two readings).
+  int ProcessorUse() const { return m_use; }
+
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+protected:
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnPaint();
+  afx_msg LRESULT OnStatus(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+private:
+  void Draw(CDC& dc);
+  void ReadProcessor();
+
+  std::array<CString, 5> m_texts;
+  uint64_t m_idle = 0, m_kernel = 0, m_user = 0;
+  int m_use = -1;
+};

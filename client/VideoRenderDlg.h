@@ -1,0 +1,125 @@
+// A video window (dialog 158): the engine draws a member's picture into its
+// picture control; the window draws the caption strip and stands in with
+// placeholders while no picture flows. Remote windows belong to the video
+// panel, which decides which member's stream each shows; the local window
+// sits at the bottom of the control panel.
+#pragma once
+
+#include <afxwin.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "resource.h"
+
+class CKIVProtocol;
+class CFullScreenDialog;
+namespace Gdiplus { class Image; }
+
+class CVideoRenderDlg : public CDialog
+{
+public:
+  enum { IDD = IDD_VIDEO_RENDER };
+  static constexpr int kStripHeight = 24;
+
+  CVideoRenderDlg(CKIVProtocol* engine, CWnd* pParent);
+  ~CVideoRenderDlg() override;
+
+  // Who gets the close requests of the strip button (the control panel).
+  void SetControlPanel(HWND panel) { m_controlPanel = panel; }
+
+  void SetMember(int memberId);
+  int MemberId() const { return m_memberId; }
+  void SetStream(int stream) { m_stream = stream; }
+  int Stream() const { return m_stream; }
+  void SetCaption(const CString& caption);
+  const CString& Caption() const { return m_caption; }
+  void SetOccupied(bool occupied) { m_occupied = occupied; }
+  bool Occupied() const { return m_occupied; }
+  // Shows or hides the 24-pixel caption strip; the picture starts below it.
+  void ShowCaptionStrip(bool show);
+  bool CaptionStrip() const { return m_captionStrip; }
+  bool NameOverlay() const { return m_nameOverlay; }
+  void SetCaptionColour(COLORREF colour) { m_captionColour = colour; }
+  CFullScreenDialog* FullScreen() const { return m_fullScreen; }
+  void CloseFullScreen();
+  HWND Picture() const { return ::GetDlgItem(m_hWnd, IDC_VIDEO_PICTURE); }
+
+  // Who swaps the windows under two screen points (the video panel).
+  std::function<bool(POINT, POINT)> onSwap;
+  bool DragArmed() const { return m_dragArmed; }
+  bool Dragging() const { return m_dragging; }
+
+  // The video menu of this window with its items enabled and checked as
+  // they are now (empty for a window without a member).
+  bool BuildVideoMenu(CMenu& menu);
+  void OnVideoCommand(UINT id);
+
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+protected:
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnCaptureChanged(CWnd* pWnd);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnPaint();
+  // What the picture area shows besides the engine's picture.
+  virtual void PaintVideo(CDC& dc, const CRect& picture);
+  // Whether a double click may show this window full screen.
+  virtual bool MayGoFullScreen() const { return m_memberId != -1; }
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg virtual void OnStripButton();
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  DECLARE_MESSAGE_MAP()
+
+  void LayoutChildren();
+  void DrawStrip(CDC* pDC, bool always);
+  bool BelowStrip(CPoint point) const { return !m_captionStrip || point.y >= kStripHeight; }
+  void ToggleFullScreen();
+  static std::string Ansi(const CString& text);
+
+  CKIVProtocol* m_engine;
+  HWND m_controlPanel = nullptr;
+  std::unique_ptr<Gdiplus::Image> m_title, m_blank, m_loading;
+  bool m_initialised = false;
+  bool m_captionStrip = false;
+  CFullScreenDialog* m_fullScreen = nullptr;
+  CString m_caption;
+  int m_memberId = -1;
+  int m_stream = -1;
+  bool m_nameOverlay = false;
+  bool m_occupied = false;
+  bool m_dragArmed = false;
+  bool m_dragging = false;
+  CPoint m_dragStart;
+  HCURSOR m_dragCursor = nullptr;
+  bool m_videoInformation = false;
+  bool m_originalRatio = false;
+  COLORREF m_captionColour;
+  CBrush m_background;
+};
+
+// The own camera's window at the bottom of the control panel: its strip
+// button pauses and resumes the own video; no menu, no dragging.
+class CLocalVideoRenderDlg : public CVideoRenderDlg
+{
+public:
+  CLocalVideoRenderDlg(CKIVProtocol* engine, CWnd* pParent);
+
+  BOOL OnInitDialog() override;
+  bool Running() const { return m_running; }
+  void OnStripButton() override;
+
+protected:
+  void PaintVideo(CDC& dc, const CRect& picture) override;
+  bool MayGoFullScreen() const override { return true; }
+
+private:
+  bool m_running = true;
+};

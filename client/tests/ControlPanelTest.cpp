@@ -1,0 +1,374 @@
+// The control panel over the fake engine with a real video panel beside it:
+// members joining and leaving, the counter, the filter, clicks on the
+// member list per column as chairman and not, opening and closing a video
+// into the video panel, the sliders and meters, the chairman's change.
+#include <afxwin.h>
+#include <afxcmn.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ClientMessages.h"
+#include "ClientTestSupport.h"
+#include "ControlPanelDlg.h"
+#include "FakeKIVProtocol.h"
+#include "PanelRules.h"
+#include "Screenshot.h"
+#include "VideoPanelDlg.h"
+#include "VideoPollingDlg.h"
+#include "VideoRenderDlg.h"
+
+namespace {
+
+using namespace clienttest;
+using namespace panelrules;
+
+const int kOwn = (5 << 16) | 3;
+const int kBob = (5 << 16) | 4;
+const int kCarol = (5 << 16) | 6;
+
+class PanelEngine : public FakeKIVProtocol
+{
+public:
+  std::map<int, MemberRecord> members;
+  bool chairman = false;
+  int chairmanId = -1;
+  unsigned micLevel = 0, speakerLevel = 0;
+  struct Call { std::string name; int a; int b; };
+  std::vector<Call> log;
+  std::vector<KIVWindowHandle> pictures;
+
+  void Add(int id, const char* name)
+  {
+    MemberRecord m;
+    m.memberId = id;
+    m.name = name;
+    members[id] = m;
+  }
+  int GetMemberInfo(MemberRecord* info, int id) override
+  {
+    auto it = members.find(id);
+    if (it == members.end())
+      return 1;
+    *info = it->second;
+    return 0;
+  }
+  int GetMemberList(std::list<MemberRecord>& out) override
+  {
+    for (auto& m : members)
+      out.push_back(m.second);
+    return 0;
+  }
+  int GetMemberCount() override { return static_cast<int>(members.size()); }
+  int GetLocalMemberId() override { return kOwn; }
+  bool IsChairman() override { return chairman; }
+  int GetChairmanId() override { return chairmanId; }
+  bool IsLayoutChangeAllowed() override { return true; }
+  int ApplyDataOperationRight(int id) override { log.push_back({"ApplyData", id, 0}); return 0; }
+  int CancelDataOperationRight(int id) override { log.push_back({"CancelData", id, 0}); return 0; }
+  int ApplyForSpeaking(int id) override { log.push_back({"ApplySpeaking", id, 0}); return 20; }
+  int CancelSpeaking(int id) override { log.push_back({"CancelSpeaking", id, 0}); return 0; }
+  int OpenMemberVideo(int id, int stream, KIVWindowHandle w, bool) override
+  {
+    log.push_back({"Open", id, stream});
+    pictures.push_back(w);
+    members[id].stream0Opened = 1;
+    return 0;
+  }
+  int CloseMemberVideo(int id, int stream, bool) override
+  {
+    log.push_back({"Close", id, stream});
+    members[id].stream0Opened = 0;
+    return 0;
+  }
+  int SetInputMute(bool on) override { log.push_back({"InputMute", on, 0}); return 0; }
+  int SetSystemOutputMute(bool on) override { log.push_back({"OutputMute", on, 0}); return 0; }
+  int SetMicVolume(int v) override { log.push_back({"MicVolume", v, 0}); return 0; }
+  int GetSpeechInputLevel(unsigned* l) override { *l = micLevel; return 0; }
+  int GetSpeechOutputLevel(unsigned* l) override { *l = speakerLevel; return 0; }
+  int CheckRemoteVideo(int, int) override { return 1; }
+  bool polling = false;
+  void SetVideoPolling(bool on) override { polling = on; }
+
+  int Count(const std::string& name) const
+  {
+    int n = 0;
+    for (const Call& c : log)
+      n += c.name == name;
+    return n;
+  }
+};
+
+class Host : public CWnd
+{
+public:
+  Host()
+  {
+    CreateEx(0, AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW), nullptr, nullptr), L"frame",
+             WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 900, 760), nullptr, 0);
+  }
+  ~Host() override { DestroyWindow(); }
+};
+
+PStringArray* Items(std::initializer_list<std::string> items)
+{
+  auto* a = new PStringArray;
+  for (const std::string& s : items)
+    a->AppendString(PString(s.c_str()));
+  return a;
+}
+
+int TestScreenWidth() { return 1600; }
+
+class ControlPanel : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    AfxInitRichEdit2();
+    CVideoPanelDlg::ScreenWidth = TestScreenWidth;
+    m_engine.Add(kOwn, "Alice");
+    m_engine.Add(kBob, "Bob");
+    m_engine.Add(kCarol, "\xE5\xB0\x8F\xE7\xBA\xA2");  // 小红
+    m_panel = std::make_unique<CControlPanelDlg>(&m_engine, &m_host);
+    ASSERT_TRUE(m_panel->Create(CControlPanelDlg::IDD, &m_host));
+    m_panel->MoveWindow(0, 0, 207, 760);
+    m_panel->SetRoomSize(16);
+    m_panel->ShowWindow(SW_SHOW);
+    m_video = std::make_unique<CVideoPanelDlg>(&m_engine, &m_host);
+    ASSERT_TRUE(m_video->Create(CVideoPanelDlg::IDD, &m_host));
+    m_video->MoveWindow(207, 0, 693, 760);
+    m_video->ShowWindow(SW_SHOW);
+    m_video->SetControlPanel(m_panel->m_hWnd);
+    m_panel->SetVideoPanel(m_video.get());
+    ASSERT_TRUE(m_video->ChangeLayout(2));
+    // Timers would read the engine while the test steps; they are run by hand.
+    for (UINT_PTR t : {0, 1, 3})
+      m_panel->KillTimer(t);
+  }
+
+  void TearDown() override
+  {
+    m_video.reset();
+    m_panel.reset();
+    CVideoPanelDlg::ScreenWidth = m_savedScreenWidth;
+    PumpUntil(nullptr, 20);
+  }
+
+  void Join(int id, const char* name)
+  {
+    m_panel->SendMessage(WM_MEMBER_JOINED, reinterpret_cast<WPARAM>(Items({std::to_string(id), name, "0"})));
+  }
+
+  void Click(int row, int column)
+  {
+    NMITEMACTIVATE nm = {};
+    nm.hdr.hwndFrom = m_panel->Members().m_hWnd;
+    nm.hdr.idFrom = IDC_PANEL_MEMBERS;
+    nm.hdr.code = NM_CLICK;
+    nm.iItem = row;
+    nm.iSubItem = column;
+    m_panel->SendMessage(WM_NOTIFY, IDC_PANEL_MEMBERS, reinterpret_cast<LPARAM>(&nm));
+  }
+
+  std::wstring Text(int id) { return WindowText(::GetDlgItem(m_panel->m_hWnd, id)); }
+
+  PanelEngine m_engine;
+  Host m_host;
+  std::unique_ptr<CControlPanelDlg> m_panel;
+  std::unique_ptr<CVideoPanelDlg> m_video;
+  int (*m_savedScreenWidth)() = CVideoPanelDlg::ScreenWidth;
+};
+
+TEST_F(ControlPanel, MembersJoinOnceAndTheCounterFollows)
+{
+  EXPECT_EQ(Text(IDC_PANEL_HEADER), L" 用户列表");
+  Join(kOwn, "Alice");
+  Join(kBob, "Bob");
+  Join(kBob, "Bob");  // twice: one row
+  CSortListCtrl& list = m_panel->Members();
+  ASSERT_EQ(list.GetItemCount(), 2);
+  EXPECT_EQ(list.GetItemText(1, 0), CString(L"Bob"));
+  EXPECT_EQ(list.GetColumnWidth(0), 207 - 84);
+  EXPECT_EQ(Text(IDC_PANEL_HEADER), L" 用户列表(3/16)");
+  const int row = m_panel->RowOf(kBob);
+  EXPECT_EQ(list.CellImage(row, kNameColumn), kMember);
+  EXPECT_EQ(list.CellImage(row, kDataColumn), kDataRight);
+  EXPECT_EQ(list.CellImage(row, kSpeakingColumn), kNotSpeaking);
+  EXPECT_EQ(list.CellImage(row, kVideoColumn), kVideoClosed);
+
+  m_panel->SendMessage(WM_MEMBER_LEFT, reinterpret_cast<WPARAM>(Items({std::to_string(kBob), "Bob"})));
+  EXPECT_EQ(m_panel->RowOf(kBob), -1);
+  EXPECT_EQ(m_engine.Count("Close"), 2);  // both streams
+}
+
+TEST_F(ControlPanel, FilterHidesRowsButCounts)
+{
+  ::SetDlgItemTextW(m_panel->m_hWnd, IDC_PANEL_FILTER, L"小");
+  PumpUntil(nullptr, 20);
+  EXPECT_EQ(m_panel->Members().GetItemCount(), 1);  // the table's members with 小 in the name
+  Join(kBob, "Bob");
+  EXPECT_EQ(m_panel->RowOf(kBob), -1);
+  EXPECT_EQ(Text(IDC_PANEL_HEADER), L" 用户列表(3/16)");
+  ::SetDlgItemTextW(m_panel->m_hWnd, IDC_PANEL_FILTER, L"");
+  PumpUntil(nullptr, 20);
+  EXPECT_EQ(m_panel->Members().GetItemCount(), 3);
+}
+
+TEST_F(ControlPanel, ListClicksByColumnAsChairmanAndNot)
+{
+  Join(kBob, "Bob");
+  MessageBoxRecorder boxes;
+  const int row = m_panel->RowOf(kBob);
+  struct Case { bool chairman; int column; const char* call; int count; };
+  const Case cases[] = {
+    {false, kDataColumn, "ApplyData", 0},
+    {false, kSpeakingColumn, "ApplySpeaking", 0},
+    {true, kDataColumn, "ApplyData", 1},
+    {true, kSpeakingColumn, "ApplySpeaking", 1},
+    {true, kNameColumn, "ApplyData", 1},
+  };
+  for (const Case& c : cases) {
+    m_engine.chairman = c.chairman;
+    Click(row, c.column);
+    EXPECT_EQ(m_engine.Count(c.call), c.count) << c.call << " chairman " << c.chairman;
+  }
+  // The speaking request came back with 20: the room is full.
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], L"发言人数已满!");
+  m_engine.members[kBob].dataRight = 1;
+  Click(row, kDataColumn);
+  EXPECT_EQ(m_engine.Count("CancelData"), 1);
+}
+
+TEST_F(ControlPanel, VideoClickOpensIntoThePanelAndClosesAgain)
+{
+  Join(kBob, "Bob");
+  const int row = m_panel->RowOf(kBob);
+  Click(row, kVideoColumn);
+  ASSERT_EQ(m_engine.Count("Open"), 1);
+  ASSERT_EQ(m_video->WindowAt(0)->MemberId(), kBob);
+  EXPECT_EQ(m_video->WindowAt(0)->Caption(), CString(L"Bob"));
+  EXPECT_EQ(m_engine.pictures[0], m_video->WindowAt(0)->Picture());
+  EXPECT_EQ(m_panel->Members().CellImage(row, kVideoColumn), kVideoOpen);
+
+  Click(row, kVideoColumn);
+  EXPECT_EQ(m_engine.Count("Close"), 1);
+  EXPECT_EQ(m_video->WindowAt(0)->MemberId(), -1);
+  EXPECT_EQ(m_panel->Members().CellImage(row, kVideoColumn), kVideoClosed);
+}
+
+TEST_F(ControlPanel, SlidersMuteAndMetersFollow)
+{
+  CSliderCtrl* mic = static_cast<CSliderCtrl*>(m_panel->GetDlgItem(IDC_PANEL_MIC_SLIDER));
+  ASSERT_NE(mic, nullptr);
+  ::SendMessageW(mic->m_hWnd, TBM_SETPOS, TRUE, 0);
+  m_panel->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 0), reinterpret_cast<LPARAM>(mic->m_hWnd));
+  EXPECT_TRUE(m_panel->MicMuted());
+  EXPECT_EQ(m_panel->MicMeterPicture(), 224);
+  ::SendMessageW(mic->m_hWnd, TBM_SETPOS, TRUE, 120);
+  m_panel->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 120), reinterpret_cast<LPARAM>(mic->m_hWnd));
+  EXPECT_FALSE(m_panel->MicMuted());
+  EXPECT_EQ(m_panel->MicMeterPicture(), 205);
+  ASSERT_GE(m_engine.Count("MicVolume"), 1);
+  EXPECT_EQ(m_engine.log.back().a, 120);
+
+  m_engine.micLevel = 5;
+  m_engine.speakerLevel = 2;
+  m_panel->UpdateMeters();
+  EXPECT_EQ(m_panel->MicMeterPicture(), 220);
+  EXPECT_EQ(m_panel->SpeakerMeterPicture(), 204);
+  m_engine.speakerLevel = 9;  // the microphone stays where it was
+  m_panel->UpdateMeters();
+  EXPECT_EQ(m_panel->MicMeterPicture(), 220);
+  EXPECT_EQ(m_panel->SpeakerMeterPicture(), 223);
+
+  m_panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PANEL_SPEAKER_ICON, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(m_panel->m_hWnd, IDC_PANEL_SPEAKER_ICON)));
+  EXPECT_TRUE(m_panel->SpeakerMuted());
+  EXPECT_EQ(m_panel->SpeakerMeterPicture(), 225);
+  m_engine.speakerLevel = 1;
+  m_panel->UpdateMeters();  // muted: the meter keeps the muted picture
+  EXPECT_EQ(m_panel->SpeakerMeterPicture(), 225);
+}
+
+TEST_F(ControlPanel, ChairmanChangeMarksTheRowAndLooksRight)
+{
+  Join(kOwn, "Alice");
+  Join(kBob, "Bob");
+  Join(kCarol, "\xE5\xB0\x8F\xE7\xBA\xA2");
+  m_panel->SendMessage(WM_CHAIRMAN_CHANGED, static_cast<WPARAM>(kBob));
+  CSortListCtrl& list = m_panel->Members();
+  EXPECT_EQ(list.CellImage(m_panel->RowOf(kBob), kNameColumn), kChairman);
+  EXPECT_EQ(list.CellImage(m_panel->RowOf(kOwn), kNameColumn), kMember);
+  m_panel->SendMessage(WM_CHAIRMAN_CHANGED, static_cast<WPARAM>(-1));
+  EXPECT_EQ(list.CellImage(m_panel->RowOf(kBob), kNameColumn), kMember);
+
+  m_panel->SendMessage(WM_SPEAKING_RIGHT_CHANGED, static_cast<WPARAM>(kOwn), 1);
+  EXPECT_EQ(Text(IDC_PANEL_SPEAK), L" 放弃发言");
+  EXPECT_EQ(list.CellImage(m_panel->RowOf(kOwn), kSpeakingColumn), kSpeaking);
+  m_panel->SendMessage(WM_DATA_RIGHT_CHANGED, static_cast<WPARAM>(kOwn), 0);
+  EXPECT_EQ(Text(IDC_PANEL_DATA_RIGHT), L"  申请数据权");
+  EXPECT_EQ(list.CellImage(m_panel->RowOf(kOwn), kDataColumn), kNoDataRight);
+
+  // The own video fills the square below the controls (207 wide, 760 high).
+  CLocalVideoRenderDlg* local = m_panel->LocalVideo();
+  ASSERT_NE(local, nullptr);
+  CRect localRect;
+  local->GetWindowRect(&localRect);
+  m_panel->ScreenToClient(&localRect);
+  EXPECT_EQ(localRect, CRect(0, 760 - 207 + 30, 200, 760 - 207 + 30 + 177));
+  EXPECT_EQ(local->Caption(), CString(L"本地视频"));
+  EXPECT_TRUE(local->CaptionStrip());
+  local->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VIDEO_STRIP_BUTTON, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(::GetDlgItem(local->m_hWnd, IDC_VIDEO_STRIP_BUTTON)));
+  EXPECT_FALSE(local->Running());
+
+  Click(m_panel->RowOf(kCarol), kVideoColumn);
+  PumpUntil(nullptr, 100);
+  m_host.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  const Pixels p = Capture(list.m_hWnd);
+  CRect cell;
+  ASSERT_TRUE(list.GetSubItemRect(m_panel->RowOf(kOwn), kSpeakingColumn, LVIR_BOUNDS, cell));
+  EXPECT_EQ(p.At(cell.left + 10, cell.top + 10), 0xDC1E1Eu);  // the red speaking mark
+  ASSERT_TRUE(list.GetSubItemRect(m_panel->RowOf(kCarol), kVideoColumn, LVIR_BOUNDS, cell));
+  EXPECT_EQ(p.At(cell.left + 8, cell.top + 10), 0x1E5ADCu);   // the blue open camera
+  kivtest::SaveScreenshotPng(m_host.m_hWnd, L"control_panel.png");
+}
+
+TEST_F(ControlPanel, PollingDialogStartsPollingInTheChosenWindow)
+{
+  CVideoPollingDlg dialog(&m_engine, m_video->WindowCount(), m_panel->m_hWnd, &m_host);
+  ASSERT_TRUE(dialog.Create(CVideoPollingDlg::IDD, &m_host));
+  EXPECT_EQ(dialog.SendDlgItemMessage(IDC_POLLING_WINDOW, CB_GETCOUNT), 4);
+  EXPECT_EQ(dialog.SendDlgItemMessage(IDC_POLLING_INTERVAL, CB_GETCOUNT), 6);
+  wchar_t text[32] = {};
+  dialog.SendDlgItemMessage(IDC_POLLING_INTERVAL, CB_GETLBTEXT, 5, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, L"60秒");
+  dialog.SendDlgItemMessage(IDC_POLLING_WINDOW, CB_SETCURSEL, 2);
+  dialog.SendDlgItemMessage(IDC_POLLING_INTERVAL, CB_SETCURSEL, 1);
+  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_POLLING_START, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(::GetDlgItem(dialog.m_hWnd, IDC_POLLING_START)));
+  // The control panel started polling window 2 every 20 seconds.
+  EXPECT_TRUE(m_engine.polling);
+  EXPECT_EQ(m_panel->PollingWindow(), 2);
+  EXPECT_EQ(m_panel->PollingSeconds(), 20);
+  m_panel->SendMessage(WM_STOP_VIDEO_POLLING);
+  EXPECT_FALSE(m_engine.polling);
+  dialog.DestroyWindow();
+
+  MessageBoxRecorder boxes;
+  CVideoPollingDlg none(&m_engine, 0, m_panel->m_hWnd, &m_host);
+  ASSERT_TRUE(none.Create(CVideoPollingDlg::IDD, &m_host));
+  none.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_POLLING_START, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(none.m_hWnd, IDC_POLLING_START)));
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], L"轮询窗口不能大于当前模板窗口总数");
+  none.DestroyWindow();
+}
+
+}  // namespace

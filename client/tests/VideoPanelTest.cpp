@@ -1,0 +1,492 @@
+// The video panel's windows over the fake engine: where the windows go in
+// each layout (both screen classes), assigning and releasing, compaction
+// closing what no longer fits, a layout change refused and allowed, the
+// chairman's layout swapping windows rather than reopening, swapping by
+// screen points, and what the panel looks like.
+#include <afxwin.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ClientColours.h"
+#include "ClientMessages.h"
+#include "ClientTestSupport.h"
+#include "FakeKIVProtocol.h"
+#include "FullScreenDialog.h"
+#include "Screenshot.h"
+#include "TelescopicBar.h"
+#include "VideoPanelDlg.h"
+#include "VideoRenderDlg.h"
+
+namespace {
+
+using namespace clienttest;
+
+class LayoutEngine : public FakeKIVProtocol
+{
+public:
+  bool allowLayout = true;
+  std::vector<VideoLayoutRecord> layouts;
+  bool IsLayoutChangeAllowed() override { return allowLayout; }
+  void SetVideoLayout(VideoLayoutRecord layout) override { layouts.push_back(layout); }
+  int flowing = 1;  // CheckRemoteVideo: 0 while a picture flows
+  int CheckRemoteVideo(int, int) override { return flowing; }
+  bool denoise = false;
+  bool GetVideoDenoise(int, int) override { return denoise; }
+  void SetVideoDenoise(int, int, bool on) override { denoise = on; }
+};
+
+// Stands in for the control panel: keeps the open, close and stop-polling
+// messages it gets, decoded.
+class PanelRecorder : public CWnd
+{
+public:
+  struct Message { UINT id; std::vector<std::string> items; };
+  std::vector<Message> messages;
+
+  PanelRecorder()
+  {
+    CreateEx(0, AfxRegisterWndClass(0), L"panel", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0);
+  }
+  ~PanelRecorder() override { DestroyWindow(); }
+
+protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+  {
+    if (message == WM_CLOSE_MEMBER_VIDEO || message == WM_OPEN_MEMBER_VIDEO || message == WM_STOP_VIDEO_POLLING) {
+      Message m{message, {}};
+      if (auto* items = reinterpret_cast<PStringArray*>(wParam)) {
+        for (PINDEX i = 0; i < items->GetSize(); ++i)
+          m.items.push_back(std::string((*items)[i]));
+        delete items;
+      }
+      messages.push_back(m);
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+int g_screenWidth = 1600;
+int TestScreenWidth() { return g_screenWidth; }
+
+class Host : public CWnd
+{
+public:
+  explicit Host(const CRect& rect)
+  {
+    CreateEx(0, AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW), nullptr, nullptr), L"host",
+             WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, rect, nullptr, 0);
+  }
+  ~Host() override { DestroyWindow(); }
+};
+
+class VideoPanel : public ::testing::Test
+{
+protected:
+  void Open(int width, int height, int screenWidth = 1600)
+  {
+    g_screenWidth = screenWidth;
+    CVideoPanelDlg::ScreenWidth = TestScreenWidth;
+    m_host = std::make_unique<Host>(CRect(10, 10, 10 + width, 10 + height));
+    m_panel = std::make_unique<CVideoPanelDlg>(&m_engine, m_host.get());
+    ASSERT_TRUE(m_panel->Create(CVideoPanelDlg::IDD, m_host.get()));
+    m_panel->SetControlPanel(m_recorder.m_hWnd);
+    m_panel->MoveWindow(0, 0, width, height);
+    m_panel->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(m_panel->ArrangeVideoWindows(8, false, false));
+  }
+
+  void TearDown() override
+  {
+    m_panel.reset();
+    m_host.reset();
+    CVideoPanelDlg::ScreenWidth = m_savedScreenWidth;
+    PumpUntil(nullptr, 20);
+  }
+
+  CRect RectOf(int index)
+  {
+    CRect r;
+    m_panel->WindowAt(index)->GetWindowRect(&r);
+    m_panel->ScreenToClient(&r);
+    return r;
+  }
+
+  // Handles what was posted until a marker comes back.
+  void Settle()
+  {
+    const UINT marker = WM_APP + 91;
+    bool seen = false;
+    ::PostMessageW(m_recorder.m_hWnd, marker, 0, 0);
+    PumpUntil([&] {
+      MSG msg;
+      seen = ::PeekMessageW(&msg, m_recorder.m_hWnd, marker, marker, PM_NOREMOVE) == FALSE;
+      return seen;
+    });
+  }
+
+  LayoutEngine m_engine;
+  PanelRecorder m_recorder;
+  std::unique_ptr<Host> m_host;
+  std::unique_ptr<CVideoPanelDlg> m_panel;
+  int (*m_savedScreenWidth)() = CVideoPanelDlg::ScreenWidth;
+};
+
+TEST_F(VideoPanel, ColumnOnBothScreenClasses)
+{
+  struct Case { int screen, height, count, width, cell; };
+  const Case cases[] = {{1600, 1080, 6, 206, 178}, {1920, 1080, 5, 251, 214}};
+  for (const Case& c : cases) {
+    Open(260, c.height, c.screen);
+    EXPECT_EQ(m_panel->LayoutMode(), 8);
+    ASSERT_EQ(m_panel->WindowCount(), c.count) << c.screen;
+    for (int i = 0; i < c.count; ++i) {
+      const CRect r = RectOf(i);
+      EXPECT_EQ(r.left, 7);
+      EXPECT_EQ(r.top, i * c.cell);
+      EXPECT_EQ(r.Width(), c.width);
+      EXPECT_TRUE(m_panel->WindowAt(i)->IsWindowVisible());
+      EXPECT_TRUE(m_panel->WindowAt(i)->CaptionStrip());
+      EXPECT_EQ(m_panel->WindowAt(i)->Caption(), CString(L"远程视频"));
+    }
+    EXPECT_FALSE(m_panel->WindowAt(c.count)->IsWindowVisible());
+    ASSERT_NE(m_panel->Bar(), nullptr);
+    EXPECT_TRUE(m_panel->Bar()->IsWindowVisible());
+    TearDown();
+  }
+}
+
+TEST_F(VideoPanel, GridLayoutsPlaceTheirWindows)
+{
+  Open(800, 600);
+  m_engine.allowLayout = true;
+  struct Case { int mode, count; CRect first, last; };
+  const Case cases[] = {
+    {0, 1, CRect(1, 1, 799, 599), CRect(1, 1, 799, 599)},
+    {2, 4, CRect(1, 1, 399, 299), CRect(401, 301, 799, 599)},
+    {4, 16, CRect(1, 1, 199, 149), CRect(601, 451, 799, 599)},
+    {7, 8, CRect(1, 1, 599, 449), CRect(601, 451, 799, 599)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(m_panel->ChangeLayout(c.mode));
+    ASSERT_EQ(m_panel->WindowCount(), c.count);
+    EXPECT_EQ(RectOf(0), c.first) << c.mode;
+    EXPECT_EQ(RectOf(c.count - 1), c.last) << c.mode;
+    EXPECT_FALSE(m_panel->WindowAt(0)->CaptionStrip());
+    EXPECT_FALSE(m_panel->Bar()->IsWindowVisible());
+    ASSERT_FALSE(m_engine.layouts.empty());
+    EXPECT_EQ(m_engine.layouts.back().layoutMode, c.mode);
+  }
+  EXPECT_FALSE(m_panel->ChangeLayout(9));
+}
+
+TEST_F(VideoPanel, LayoutChangeRefusedWhileTheChairmanSteers)
+{
+  Open(800, 600);
+  MessageBoxRecorder boxes;
+  m_engine.allowLayout = false;
+  EXPECT_FALSE(m_panel->ChangeLayout(2));
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], L"主席同步或主讲模式下不允许修改布局!");
+  EXPECT_EQ(boxes.captions[0], L"提示");
+  EXPECT_EQ(m_panel->LayoutMode(), 8);
+  EXPECT_TRUE(m_engine.layouts.empty());
+
+  m_engine.allowLayout = true;
+  std::vector<framegeometry::SideBars> bars;
+  m_panel->onSideBars = [&](const framegeometry::SideBars& b) { bars.push_back(b); };
+  ASSERT_TRUE(m_panel->ChangeLayout(2));
+  Settle();
+  ASSERT_EQ(m_recorder.messages.size(), 1u);
+  EXPECT_EQ(m_recorder.messages[0].id, static_cast<UINT>(WM_STOP_VIDEO_POLLING));
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_EQ(bars[0].rightWidth, 1600 - 212);
+  EXPECT_TRUE(bars[0].showLeft);
+  // The same mode again sends the layout but does not stop polling again.
+  ASSERT_TRUE(m_panel->ChangeLayout(2));
+  Settle();
+  EXPECT_EQ(m_recorder.messages.size(), 1u);
+  EXPECT_EQ(m_engine.layouts.size(), 2u);
+}
+
+TEST_F(VideoPanel, AssignReleaseAndCompaction)
+{
+  Open(800, 600);
+  ASSERT_TRUE(m_panel->ChangeLayout(4));
+  ASSERT_TRUE(m_panel->AssignWindow(9, 100, 0, L"Alice"));
+  ASSERT_TRUE(m_panel->AssignWindow(-1, 200, 0, L"Bob"));
+  EXPECT_FALSE(m_panel->AssignWindow(-1, 200, 0, L"Bob"));
+  EXPECT_EQ(m_panel->WindowAt(0)->MemberId(), 200);
+  EXPECT_EQ(m_panel->WindowAt(9)->Caption(), CString(L"Alice"));
+  EXPECT_EQ(m_panel->FindPicture(100, 0), m_panel->WindowAt(9)->Picture());
+  EXPECT_EQ(m_panel->FindPicture(300, 0), nullptr);
+
+  // Down to one window: Bob keeps the first place, Alice no longer fits and
+  // the control panel is asked (at once) to close her video.
+  m_recorder.messages.clear();
+  ASSERT_TRUE(m_panel->ChangeLayout(0));
+  EXPECT_EQ(m_panel->WindowAt(0)->MemberId(), 200);
+  ASSERT_GE(m_recorder.messages.size(), 1u);
+  EXPECT_EQ(m_recorder.messages[0].id, static_cast<UINT>(WM_CLOSE_MEMBER_VIDEO));
+  EXPECT_EQ(m_recorder.messages[0].items, (std::vector<std::string>{"100", "0", "0"}));
+
+  ASSERT_TRUE(m_panel->ReleaseWindow(200, 0));
+  EXPECT_EQ(m_panel->WindowAt(0)->MemberId(), -1);
+  EXPECT_EQ(m_panel->WindowAt(0)->Caption(), CString(L"远程视频"));
+  EXPECT_FALSE(m_panel->ReleaseWindow(200, 0));
+}
+
+TEST_F(VideoPanel, ChairmansLayoutSwapsRatherThanReopens)
+{
+  Open(800, 600);
+  ASSERT_TRUE(m_panel->ChangeLayout(2));
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  ASSERT_TRUE(m_panel->AssignWindow(1, 200, 0, L"Bob"));
+  CVideoRenderDlg* alice = m_panel->WindowAt(0);
+  Settle();
+  m_recorder.messages.clear();
+
+  VideoLayoutRecord record;
+  record.layoutMode = 2;
+  for (int i = 0; i < 16; ++i) {
+    record.memberIds[i] = -1;
+    record.streams[i] = -1;
+  }
+  record.memberIds[0] = 200; record.streams[0] = 0;
+  record.memberIds[1] = 100; record.streams[1] = 0;
+  record.memberIds[2] = 300; record.streams[2] = 1;
+  m_engine.allowLayout = false;  // the chairman's layout needs no permission
+  ASSERT_TRUE(m_panel->SynchroniseLayout(record));
+  Settle();
+  // Alice's window object moved to place 1, with its rectangle.
+  EXPECT_EQ(m_panel->WindowAt(1), alice);
+  EXPECT_EQ(RectOf(1), CRect(401, 1, 799, 299));
+  ASSERT_EQ(m_recorder.messages.size(), 1u);
+  EXPECT_EQ(m_recorder.messages[0].id, static_cast<UINT>(WM_OPEN_MEMBER_VIDEO));
+  EXPECT_EQ(m_recorder.messages[0].items, (std::vector<std::string>{"300", "1", "2", "1"}));
+  EXPECT_TRUE(m_engine.layouts.size() == 1u);  // only the ChangeLayout's
+
+  record.layoutMode = 12;
+  EXPECT_FALSE(m_panel->SynchroniseLayout(record));
+  EXPECT_EQ(m_panel->LayoutMode(), 2);
+}
+
+TEST_F(VideoPanel, SwapByScreenPointsReportsTheLayout)
+{
+  Open(800, 600);
+  ASSERT_TRUE(m_panel->ChangeLayout(2));
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  const size_t sent = m_engine.layouts.size();
+  CPoint from = RectOf(0).CenterPoint();
+  CPoint to = RectOf(3).CenterPoint();
+  m_panel->ClientToScreen(&from);
+  m_panel->ClientToScreen(&to);
+  ASSERT_TRUE(m_panel->SwapWindowsAt(from, to));
+  EXPECT_EQ(m_panel->WindowAt(3)->MemberId(), 100);
+  ASSERT_EQ(m_engine.layouts.size(), sent + 1);
+  EXPECT_EQ(m_engine.layouts.back().memberIds[3], 100);
+  EXPECT_EQ(m_engine.layouts.back().memberIds[0], -1);
+  // Between two free windows nothing happens.
+  CPoint a = RectOf(1).CenterPoint(), b = RectOf(2).CenterPoint();
+  m_panel->ClientToScreen(&a);
+  m_panel->ClientToScreen(&b);
+  EXPECT_FALSE(m_panel->SwapWindowsAt(a, b));
+  EXPECT_EQ(m_engine.layouts.size(), sent + 1);
+}
+
+TEST_F(VideoPanel, LooksRight)
+{
+  Open(800, 600);
+  ASSERT_TRUE(m_panel->ChangeLayout(6));
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  ASSERT_TRUE(m_panel->ArrangeVideoWindows(8, false, false));
+  m_panel->MoveWindow(0, 0, 260, 600);
+  PumpUntil(nullptr, 100);
+  m_host->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  const Pixels p = Capture(m_panel->m_hWnd);
+  // The caption strip of the first window, and the picture area below it.
+  const CRect first = RectOf(0);
+  EXPECT_EQ(p.At(first.left + 100, first.top + 2), 0x6C88D3u);
+  EXPECT_EQ(p.At(first.left + 100, first.top + 60), 0x000000u);
+  // The free second window shows the panel colour as its stand-in picture.
+  const CRect second = RectOf(1);
+  EXPECT_EQ(p.At(second.left + 100, second.top + 60), 0xBAD3FCu);
+  kivtest::SaveScreenshotPng(m_panel->m_hWnd, L"video_panel_column.png");
+  ASSERT_TRUE(m_panel->ChangeLayout(2));
+  m_panel->MoveWindow(0, 0, 800, 600);
+  PumpUntil(nullptr, 100);
+  m_host->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  kivtest::SaveScreenshotPng(m_panel->m_hWnd, L"video_panel_four.png");
+}
+
+
+TEST_F(VideoPanel, DragSwapsAndIsRefusedWhileTheChairmanSteers)
+{
+  Open(800, 600);
+  ASSERT_TRUE(m_panel->ChangeLayout(2));
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  CVideoRenderDlg* alice = m_panel->WindowAt(0);
+  // From the middle of window 0 to the middle of window 3, in window 0's coordinates.
+  CPoint to = RectOf(3).CenterPoint();
+  m_panel->ClientToScreen(&to);
+  alice->ScreenToClient(&to);
+  auto drag = [&](bool allowAtRelease) {
+    alice->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+    alice->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(120, 110));
+    EXPECT_TRUE(alice->Dragging());
+    m_engine.allowLayout = allowAtRelease;
+    alice->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    EXPECT_FALSE(alice->Dragging());
+    EXPECT_FALSE(alice->DragArmed());
+  };
+  MessageBoxRecorder boxes;
+  drag(false);
+  EXPECT_EQ(m_panel->WindowAt(0), alice);
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], L"主席同步或主讲模式下不允许拖放操作!");
+
+  m_engine.allowLayout = true;
+  const size_t sent = m_engine.layouts.size();
+  drag(true);
+  EXPECT_EQ(m_panel->WindowAt(3), alice);
+  EXPECT_EQ(m_engine.layouts.size(), sent + 1);
+
+  // A free window does not start a drag; losing the capture ends one.
+  CVideoRenderDlg* free = m_panel->WindowAt(1);
+  free->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
+  EXPECT_FALSE(free->DragArmed());
+  alice->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+  alice->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(120, 110));
+  ASSERT_TRUE(alice->Dragging());
+  ::ReleaseCapture();
+  alice->SendMessage(WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(m_host->m_hWnd));
+  EXPECT_FALSE(alice->Dragging());
+}
+
+TEST_F(VideoPanel, VideoMenuStates)
+{
+  Open(260, 1080);
+  CVideoRenderDlg* window = m_panel->WindowAt(0);
+  CMenu none;
+  EXPECT_FALSE(window->BuildVideoMenu(none));  // a free window has no menu
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  auto state = [](CMenu& menu, UINT id) { return menu.GetMenuState(id, MF_BYCOMMAND); };
+  struct Case { bool allowed; int flowing; UINT id; bool enabled; };
+  const Case cases[] = {
+    {true, 1, 32898, true}, {false, 1, 32898, false},
+    {true, 1, 32899, false}, {true, 0, 32899, true},
+    {true, 0, 32904, false},  // the strip is shown: the name is in the strip
+    {true, 0, 32926, true}, {true, 1, 32928, false},
+    {true, 0, 32902, false},  // neither chairman nor the own window
+    {false, 0, 32909, false}, {true, 0, 32909, true},
+  };
+  for (const Case& c : cases) {
+    m_engine.allowLayout = c.allowed;
+    m_engine.flowing = c.flowing;
+    CMenu menu;
+    ASSERT_TRUE(window->BuildVideoMenu(menu));
+    EXPECT_EQ(menu.GetMenuItemCount(), 11);
+    EXPECT_EQ((state(menu, c.id) & MF_GRAYED) == 0, c.enabled) << c.id << " allowed " << c.allowed;
+  }
+  m_engine.flowing = 0;
+  window->OnVideoCommand(32921);
+  EXPECT_TRUE(m_engine.denoise);
+  CMenu menu;
+  ASSERT_TRUE(window->BuildVideoMenu(menu));
+  EXPECT_NE(state(menu, 32921) & MF_CHECKED, 0u);
+  EXPECT_NE(state(menu, 32901) & MF_CHECKED, 0u);
+  window->OnVideoCommand(32900);
+  CMenu after;
+  ASSERT_TRUE(window->BuildVideoMenu(after));
+  EXPECT_NE(state(after, 32900) & MF_CHECKED, 0u);
+  EXPECT_EQ(state(after, 32901) & MF_CHECKED, 0u);
+}
+
+struct FullScreenProbe
+{
+  CVideoRenderDlg* window = nullptr;
+  CRect dialogRect;
+  bool contentInside = false;
+  bool stripHidden = false;
+  bool escaped = false;
+};
+FullScreenProbe g_probe;
+
+void CALLBACK ProbeFullScreen(HWND, UINT, UINT_PTR id, DWORD)
+{
+  CFullScreenDialog* dialog = g_probe.window->FullScreen();
+  if (dialog == nullptr || !::IsWindowVisible(dialog->m_hWnd))
+    return;
+  ::KillTimer(nullptr, id);
+  dialog->GetWindowRect(&g_probe.dialogRect);
+  g_probe.contentInside = ::GetParent(g_probe.window->m_hWnd) == ::GetDlgItem(dialog->m_hWnd, IDC_FULL_SCREEN_AREA);
+  g_probe.stripHidden = !g_probe.window->CaptionStrip();
+  kivtest::SaveScreenshotPng(nullptr, L"video_full_screen.png");
+  g_probe.escaped = true;
+  ::PostMessageW(dialog->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+TEST_F(VideoPanel, DoubleClickShowsTheVideoFullScreenAndEscapeRestores)
+{
+  Open(260, 700);
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  CVideoRenderDlg* window = m_panel->WindowAt(0);
+  const CRect before = RectOf(0);
+  g_probe = FullScreenProbe();
+  g_probe.window = window;
+  ::SetTimer(nullptr, 0, 50, ProbeFullScreen);
+  window->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(50, 100));  // returns when it closed
+  ASSERT_TRUE(g_probe.escaped);
+  EXPECT_EQ(g_probe.dialogRect, CRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)));
+  EXPECT_TRUE(g_probe.contentInside);
+  EXPECT_TRUE(g_probe.stripHidden);
+  // Back in its place, with its strip.
+  EXPECT_EQ(window->FullScreen(), nullptr);
+  EXPECT_EQ(::GetParent(window->m_hWnd), m_panel->m_hWnd);
+  EXPECT_EQ(RectOf(0), before);
+  EXPECT_TRUE(window->CaptionStrip());
+  EXPECT_TRUE(window->IsWindowVisible());
+  // A click on the strip does not go full screen.
+  EXPECT_TRUE(CFullScreenDialog::ClosesFullScreen(VK_F2) && CFullScreenDialog::ClosesFullScreen(VK_F4));
+  EXPECT_FALSE(CFullScreenDialog::ClosesFullScreen(VK_F5));
+}
+
+void CALLBACK ProbeLayoutFullScreen(HWND, UINT, UINT_PTR id, DWORD);
+CVideoPanelDlg* g_layoutPanel = nullptr;
+CRect g_layoutRect;
+
+void CALLBACK ProbeLayoutFullScreen(HWND, UINT, UINT_PTR id, DWORD)
+{
+  CFullScreenDialog* dialog = g_layoutPanel->FullScreenLayout();
+  if (dialog == nullptr || !::IsWindowVisible(dialog->m_hWnd))
+    return;
+  ::KillTimer(nullptr, id);
+  g_layoutPanel->GetWindowRect(&g_layoutRect);
+  kivtest::SaveScreenshotPng(nullptr, L"video_panel_full_screen.png");
+  ::PostMessageW(dialog->m_hWnd, WM_KEYDOWN, VK_F3, 0);
+}
+
+TEST_F(VideoPanel, WholePanelFullScreenOutsideTheColumnOnly)
+{
+  Open(800, 600);
+  EXPECT_FALSE(m_panel->OpenFullScreenLayout(true));  // the column layout has none
+  ASSERT_TRUE(m_panel->ChangeLayout(2));
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  g_layoutPanel = m_panel.get();
+  g_layoutRect = CRect();
+  ::SetTimer(nullptr, 0, 50, ProbeLayoutFullScreen);
+  ASSERT_TRUE(m_panel->OpenFullScreenLayout(true));  // returns once F3 closed it
+  EXPECT_EQ(g_layoutRect, CRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)));
+  EXPECT_EQ(m_panel->FullScreenLayout(), nullptr);
+  CRect back;
+  m_panel->GetWindowRect(&back);
+  m_host->ScreenToClient(&back);
+  EXPECT_EQ(back, CRect(0, 0, 800, 600));
+  EXPECT_EQ(::GetParent(m_panel->m_hWnd), m_host->m_hWnd);
+}
+
+}  // namespace
