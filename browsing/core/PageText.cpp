@@ -38,7 +38,15 @@ void AppendUtf8(unsigned long c, std::string* out)
   }
 }
 
-// Text with its entities decoded and its white space collapsed.
+std::string Trim(const std::string& text)
+{
+  const size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string::npos)
+    return std::string();
+  return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
+}
+
+// Text with its entities decoded and each run of white space made one blank.
 std::string DecodeText(const std::string& text)
 {
   std::string out;
@@ -77,7 +85,7 @@ std::string DecodeText(const std::string& text)
         {
           if (value == " ")
           {
-            if (!space && !out.empty())
+            if (!space)
               out.push_back(' ');
             space = true;
           }
@@ -93,7 +101,7 @@ std::string DecodeText(const std::string& text)
     }
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f')
     {
-      if (!space && !out.empty())
+      if (!space)
         out.push_back(' ');
       space = true;
       continue;
@@ -132,7 +140,7 @@ std::string Attribute(const std::string& tag, const std::string& name)
       end = tag.find(quote, i + 1);
       if (end == std::string::npos)
         end = tag.size();
-      return DecodeText(tag.substr(i + 1, end - i - 1));
+      return Trim(DecodeText(tag.substr(i + 1, end - i - 1)));
     }
     end = i;
     while (end < tag.size() && !std::isspace(static_cast<unsigned char>(tag[end])) && tag[end] != '>')
@@ -177,11 +185,13 @@ PageDocument ParsePage(const std::string& html)
   int link = -1;
   std::string pending;  // text not yet placed in a run
   auto flush = [&] {
-    const std::string text = DecodeText(pending);
+    std::string text = DecodeText(pending);
     pending.clear();
-    if (text.empty() || text == " ")
-      return;
     std::vector<PageRun>& line = page.lines.back();
+    if (line.empty())
+      text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
+    if (text.empty())
+      return;
     if (!line.empty() && line.back().link == link)
       line.back().text += text;
     else
@@ -227,7 +237,7 @@ PageDocument ParsePage(const std::string& html)
       end = end == std::string::npos ? html.size() : i + end;
       const std::string inner = html.substr(i, end - i);
       if (name == "title")
-        page.title = DecodeText(inner);
+        page.title = Trim(DecodeText(inner));
       else if (name == "script")
         FindWindowOpens(inner, &page.scriptWindows);
       const size_t after = html.find('>', end);
