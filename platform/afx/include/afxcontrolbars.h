@@ -1,4 +1,7 @@
-// The feature pack: CWinAppEx and CDialogEx (the docking frames come with the frame classes).
+// The feature pack: CWinAppEx and CDialogEx, the docking pane (the docking
+// frames come with the frame classes).
 #pragma once
 #include <afxwin.h>
 #include <afxcmn.h>
+#include <afxext.h>
+#include <afx/DockablePane.h>

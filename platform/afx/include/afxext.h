@@ -2,7 +2,9 @@
 #pragma once
 #include <afxwin.h>
 #include <afx/ControlBar.h>
+#include <afx/DockContext.h>
 #include <afx/FrameWnd.h>
 #include <afx/SplitterWnd.h>
 #include <afx/ToolBar.h>
+#include <afx/MFCToolBar.h>
 #include <afx/View.h>

@@ -1,5 +1,7 @@
 #include <afx/ControlBar.h>
 
+#include <afx/DockContext.h>
+
 #include <afx/FrameWnd.h>
 #include <afx/WinApp.h>
 
@@ -56,6 +58,11 @@ void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nF
 // ---- CControlBar -----------------------------------------------------------------------
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
+
+CControlBar::~CControlBar()
+{
+    delete m_pDockContext;
+}
 
 BEGIN_MESSAGE_MAP(CControlBar, CWnd)
     ON_MESSAGE(WM_SIZEPARENT, &CControlBar::OnSizeParent)

@@ -245,3 +245,10 @@ void CFrameWnd::PostNcDestroy()
     }
     delete this;
 }
+
+void CFrameWndEx::ShowPane(CControlBar* pBar, BOOL bShow, BOOL bDelay, BOOL bActivate)
+{
+    ShowControlBar(pBar, bShow, bDelay);
+    if (bShow && bActivate)
+        pBar->SetFocus();
+}

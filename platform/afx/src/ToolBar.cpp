@@ -193,13 +193,6 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
     }
 }
 
-IMPLEMENT_DYNAMIC(CMFCToolBar, CToolBar)
-
-BOOL CMFCToolBar::LoadToolBar(UINT uiResID, UINT, UINT, BOOL, UINT, UINT, UINT)
-{
-    return CToolBar::LoadToolBar(uiResID);
-}
-
 // ---- CReBar ---------------------------------------------------------------------------------
 
 IMPLEMENT_DYNAMIC(CReBar, CControlBar)

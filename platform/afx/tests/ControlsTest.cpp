@@ -274,9 +274,20 @@ public:
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override { drawn.push_back(lpDrawItemStruct->itemID); }
 };
 
-// Off until mended: the owner-drawn item is no longer measured by its menu object since the
-// layer became afx.dll together with the launcher's reflection changes.
-TEST(Menu, DISABLED_OwnerDrawnItemsReachTheirMenuObject)
+// The WM_MEASUREITEM that Windows sends for an owner-drawn menu item: it
+// names the item only by its command id and its item data (the lpNewItem of
+// AppendMenu with MF_OWNERDRAW).
+UINT MeasureAsWindowsDoes(CWnd& host, UINT nID, ULONG_PTR itemData)
+{
+    MEASUREITEMSTRUCT measure = {};
+    measure.CtlType = ODT_MENU;
+    measure.itemID = nID;
+    measure.itemData = itemData;
+    host.SendMessage(WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure));
+    return measure.itemHeight;
+}
+
+TEST(Menu, OwnerDrawnItemsReachTheirMenuObject)
 {
     CWnd host;
     ASSERT_TRUE(host.CreateEx(0, nullptr, L"host", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr));
@@ -284,21 +295,43 @@ TEST(Menu, DISABLED_OwnerDrawnItemsReachTheirMenuObject)
     ASSERT_TRUE(menu.CreatePopupMenu());
     menu.AppendMenu(MF_OWNERDRAW, 32840, reinterpret_cast<LPCTSTR>(1));
 
-    MEASUREITEMSTRUCT measure = {};
-    measure.CtlType = ODT_MENU;
-    measure.itemID = 32840;
-    host.SendMessage(WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure));
+    EXPECT_EQ(MeasureAsWindowsDoes(host, 32840, 1), 20u);
     EXPECT_EQ(menu.measured, (std::vector<UINT>{32840}));
-    EXPECT_EQ(measure.itemHeight, 20u);
 
     CClientDC dc(&host);
     DRAWITEMSTRUCT draw = {};
     draw.CtlType = ODT_MENU;
     draw.itemID = 32840;
+    draw.itemData = 1;
     draw.hwndItem = reinterpret_cast<HWND>(menu.m_hMenu);
     draw.hDC = dc.m_hDC;
     host.SendMessage(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
     EXPECT_EQ(menu.drawn, (std::vector<UINT>{32840}));
+}
+
+TEST(Menu, OneCommandInTwoMenusIsMeasuredByEachOwnMenu)
+{
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, L"host", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr));
+    // The command sits in the menu bar (inside a pop-up that has no object of
+    // its own) and in a context menu, with different item data.
+    CDrawnMenu bar, context;
+    ASSERT_TRUE(bar.CreateMenu());
+    HMENU hPopup = ::CreatePopupMenu();
+    ::AppendMenu(hPopup, MF_OWNERDRAW, 32840, reinterpret_cast<LPCTSTR>(7));
+    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(hPopup), L"会议");
+    ASSERT_TRUE(context.CreatePopupMenu());
+    context.AppendMenu(MF_OWNERDRAW, 32840, reinterpret_cast<LPCTSTR>(9));
+
+    MeasureAsWindowsDoes(host, 32840, 9);
+    EXPECT_EQ(context.measured, (std::vector<UINT>{32840}));
+    EXPECT_TRUE(bar.measured.empty());
+    MeasureAsWindowsDoes(host, 32840, 7);
+    EXPECT_EQ(bar.measured, (std::vector<UINT>{32840}));
+    EXPECT_EQ(context.measured.size(), 1u);
+    // An item no menu object holds keeps the default measure.
+    EXPECT_EQ(MeasureAsWindowsDoes(host, 32841, 7), 0u);
+    EXPECT_EQ(bar.measured.size() + context.measured.size(), 2u);
 }
 
 TEST(Menu, LoadsFromResourcesAndAppendsToTheSystemMenu)

@@ -49,15 +49,20 @@
 // Moves hWnd to rect as part of a layout (deferred when the layout defers).
 void AfxRepositionWindow(AFX_SIZEPARENTPARAMS* lpLayout, HWND hWnd, LPCRECT lpRect);
 
+class CDockContext;
+
 class CControlBar : public CWnd {
     DECLARE_DYNAMIC(CControlBar)
 
 public:
+    ~CControlBar() override;
     DWORD m_dwStyle = 0;      // CBRS_xxx
     DWORD m_dwDockStyle = 0;  // sides it may dock at (EnableDocking)
     CFrameWnd* m_pDockSite = nullptr;
     CControlBar* m_pDockBar = nullptr;  // the dock bar holding it, when docked
     BOOL m_bAutoDelete = FALSE;         // deleted when its window is gone
+    // How the bar is moved by hand (see DockContext.h); owned by the bar.
+    CDockContext* m_pDockContext = nullptr;
 
     void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
     DWORD GetBarStyle() const { return m_dwStyle; }

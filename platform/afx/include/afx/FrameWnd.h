@@ -61,7 +61,11 @@ protected:
     BOOL m_bInRecalcLayout = FALSE;
 };
 
-// The feature pack's frame.
+// The feature pack's frame: panes dock and show as bars do.
 class CFrameWndEx : public CFrameWnd {
     DECLARE_DYNCREATE(CFrameWndEx)
+
+public:
+    void DockPane(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr) { DockControlBar(pBar, nDockBarID, lpRect); }
+    void ShowPane(CControlBar* pBar, BOOL bShow, BOOL bDelay, BOOL bActivate);
 };

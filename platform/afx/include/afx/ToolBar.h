@@ -52,17 +52,6 @@ private:
     CSize m_sizeImage = CSize(16, 15);
 };
 
-// The feature pack's tool bar: the same control, loaded the same way.
-class CMFCToolBar : public CToolBar {
-    DECLARE_DYNAMIC(CMFCToolBar)
-
-public:
-    BOOL LoadToolBar(UINT uiResID, UINT uiColdResID = 0, UINT uiMenuResID = 0, BOOL bLocked = FALSE,
-                     UINT uiDisabledResID = 0, UINT uiMenuDisabledResID = 0, UINT uiHotResID = 0);
-    int GetCount() const { return CToolBar::GetCount(); }
-    BOOL RemoveButton(int iIndex) { return static_cast<BOOL>(SendMessage(TB_DELETEBUTTON, static_cast<WPARAM>(iIndex))); }
-};
-
 // The band container: each band holds a bar (or any child window).
 class CReBar : public CControlBar {
     DECLARE_DYNAMIC(CReBar)
