@@ -11,17 +11,6 @@ const UINT_PTR kNavigateTimer = 1;  // pending loads start from here, once a sec
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CBrovixTabStrip, CTabCtrl)
-    ON_WM_LBUTTONDOWN()
-END_MESSAGE_MAP()
-
-void CBrovixTabStrip::OnLButtonDown(UINT nFlags, CPoint point)
-{
-    if (m_pView && m_pView->OnTabStripPress(point))
-        return;
-    CTabCtrl::OnLButtonDown(nFlags, point);
-}
-
 IMPLEMENT_DYNAMIC(CMyTabView, CView)
 
 BEGIN_MESSAGE_MAP(CMyTabView, CView)
@@ -29,7 +18,6 @@ BEGIN_MESSAGE_MAP(CMyTabView, CView)
     ON_WM_SIZE()
     ON_WM_DESTROY()
     ON_WM_TIMER()
-    ON_WM_DRAWITEM()
     ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
@@ -44,10 +32,10 @@ int CMyTabView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    m_tab.m_pView = this;
-    if (!m_tab.Create(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | TCS_OWNERDRAWFIXED | TCS_FIXEDWIDTH | TCS_FOCUSNEVER,
-                      CRect(0, 0, 0, 0), this, kTabStripId))
+    if (!m_tab.Create(this, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), kTabStripId))
         return -1;
+    m_tab.SetNotifyManager(this);
+    m_tab.ShowTabCloseMark(true);
     LOGFONT lf = {};
     CClientDC dc(this);
     lf.lfHeight = -MulDiv(85, dc.GetDeviceCaps(LOGPIXELSY), 720);  // 8.5 points
@@ -55,10 +43,19 @@ int CMyTabView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     lstrcpyn(lf.lfFaceName, L"Tahoma", LF_FACESIZE);
     m_font.CreateFontIndirect(&lf);
     m_tab.SetFont(&m_font);
-    m_tab.SetItemSize(CSize(120, 22));
     m_tab.ShowWindow(SW_HIDE);  // until the first page
     SetTimer(kNavigateTimer, 1000, nullptr);
     return 0;
+}
+
+void CMyTabView::OnDestroy()
+{
+    for (CMyHtmlView* pPage : m_pages) {
+        pPage->DestroyWindow();
+        delete pPage;
+    }
+    m_pages.clear();
+    CView::OnDestroy();
 }
 
 bool CMyTabView::NewPageId(uint32_t* pageId) const
@@ -74,18 +71,26 @@ CMyHtmlView* CMyTabView::FindPage(uint32_t pageId) const
     return nullptr;
 }
 
-int CMyTabView::IndexOf(const CMyHtmlView* pPage) const
+CMyHtmlView* CMyTabView::PageOfTab(HTAB hTab) const
 {
-    for (size_t i = 0; i < m_pages.size(); ++i)
-        if (m_pages[i] == pPage)
-            return static_cast<int>(i);
-    return -1;
+    const HWND hWnd = hTab ? m_tab.GetTabWnd(hTab) : nullptr;
+    for (CMyHtmlView* pPage : m_pages)
+        if (pPage->m_hWnd == hWnd)
+            return pPage;
+    return nullptr;
+}
+
+HTAB CMyTabView::TabOf(const CMyHtmlView* pPage) const
+{
+    for (int i = 0; i < m_tab.GetCount(); ++i)
+        if (m_tab.GetTabWnd(m_tab.GetTab(i)) == pPage->m_hWnd)
+            return m_tab.GetTab(i);
+    return nullptr;
 }
 
 CMyHtmlView* CMyTabView::GetActivePage() const
 {
-    const int index = m_tab.GetCurSel();
-    return index >= 0 && index < static_cast<int>(m_pages.size()) ? m_pages[static_cast<size_t>(index)] : nullptr;
+    return PageOfTab(m_tab.GetSel());
 }
 
 CMyHtmlView* CMyTabView::NavigateOrCreate(uint32_t pageId, const std::wstring& url, bool received)
@@ -97,18 +102,15 @@ CMyHtmlView* CMyTabView::NavigateOrCreate(uint32_t pageId, const std::wstring& u
         if (m_pages.size() >= kMaxOpenPages)
             return nullptr;
         pPage = new CMyHtmlView(m_pFrame, this, pageId);
-        if (!pPage->Create(nullptr, nullptr, WS_CHILD | WS_CLIPSIBLINGS, CRect(0, 0, 0, 0), this,
-                           AFX_IDW_PANE_FIRST + 1 + static_cast<UINT>(m_pages.size()))) {
+        if (!pPage->Create(nullptr, nullptr, WS_CHILD | WS_CLIPSIBLINGS, CRect(0, 0, 0, 0), &m_tab, m_nNextChildId)) {
             delete pPage;
             return nullptr;
         }
+        ++m_nNextChildId;
         m_pages.push_back(pPage);
-        m_tab.InsertItem(static_cast<int>(m_pages.size()) - 1, L"");
-        m_tab.SetCurSel(static_cast<int>(m_pages.size()) - 1);
+        m_tab.SetSel(m_tab.Add(pPage->m_hWnd, L""));
         m_tab.ShowWindow(SW_SHOW);
         m_ids.Add(pageId);
-        LayoutPages();
-        ShowActivePage();
     }
     pPage->SetUserStarted(!received);
     pPage->SetReceived(received);
@@ -122,8 +124,8 @@ bool CMyTabView::Activate(uint32_t pageId)
     CMyHtmlView* pPage = FindPage(pageId);
     if (!pPage)
         return false;
-    m_tab.SetCurSel(IndexOf(pPage));
-    ShowActivePage();
+    m_tab.SetSel(TabOf(pPage));
+    m_tab.Update();
     m_pFrame->SetAddressText(pPage->CurrentUrl().c_str());
     return true;
 }
@@ -134,74 +136,34 @@ bool CMyTabView::Close(uint32_t pageId)
     if (!pPage)
         return false;
     m_pFrame->SetActiveView(this, FALSE);
-    const int index = IndexOf(pPage);
-    m_tab.DeleteItem(index);
-    m_pages.erase(m_pages.begin() + index);
+    m_tab.Delete(TabOf(pPage));
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (m_pages[i] == pPage)
+            m_pages.erase(m_pages.begin() + static_cast<std::ptrdiff_t>(i));
     pPage->DestroyWindow();
     delete pPage;
-    if (m_pages.empty()) {
+    m_tab.Update();
+    if (m_pages.empty())
         m_tab.ShowWindow(SW_HIDE);
-        m_pFrame->SetAddressText(L"");
-        Invalidate();
-        return true;
-    }
-    if (m_tab.GetCurSel() < 0)
-        m_tab.SetCurSel(index < static_cast<int>(m_pages.size()) ? index : index - 1);
-    ShowActivePage();
-    m_pFrame->SetAddressText(GetActivePage()->CurrentUrl().c_str());
+    CMyHtmlView* pActive = GetActivePage();
+    m_pFrame->SetAddressText(pActive ? pActive->CurrentUrl().c_str() : L"");
     return true;
 }
 
 void CMyTabView::SetPageText(CMyHtmlView* pPage, LPCTSTR lpszText)
 {
-    const int index = IndexOf(pPage);
-    if (index < 0)
-        return;
-    TCITEM item = {};
-    item.mask = TCIF_TEXT;
-    item.pszText = const_cast<LPTSTR>(lpszText);
-    m_tab.SetItem(index, &item);
-    m_tab.Invalidate();
-}
-
-void CMyTabView::ShowActivePage()
-{
-    CMyHtmlView* pActive = GetActivePage();
-    for (CMyHtmlView* pPage : m_pages)
-        if (pPage != pActive)
-            pPage->ShowWindow(SW_HIDE);
-    if (pActive)
-        pActive->ShowWindow(SW_SHOW);
-    m_tab.Invalidate();
-}
-
-void CMyTabView::LayoutPages()
-{
-    CRect client;
-    GetClientRect(&client);
-    m_tab.MoveWindow(0, 0, client.Width(), client.Height());
-    CRect display(client);
-    m_tab.AdjustRect(FALSE, &display);
-    for (CMyHtmlView* pPage : m_pages)
-        pPage->SetWindowPos(&CWnd::wndTop, display.left, display.top, display.Width(), display.Height(),
-                            SWP_NOACTIVATE);
-}
-
-void CMyTabView::OnDestroy()
-{
-    for (CMyHtmlView* pPage : m_pages) {
-        pPage->DestroyWindow();
-        delete pPage;
+    if (HTAB hTab = TabOf(pPage)) {
+        m_tab.SetTabText(hTab, lpszText);
+        m_tab.Update();
     }
-    m_pages.clear();
-    CView::OnDestroy();
+    pPage->SetWindowText(lpszText);  // what the page is called, for tools that read windows
 }
 
 void CMyTabView::OnSize(UINT nType, int cx, int cy)
 {
     CView::OnSize(nType, cx, cy);
     if (m_tab.m_hWnd)
-        LayoutPages();
+        m_tab.MoveWindow(0, 0, cx, cy);
 }
 
 void CMyTabView::OnTimer(UINT_PTR nIDEvent)
@@ -220,68 +182,38 @@ void CMyTabView::OnTimer(UINT_PTR nIDEvent)
     m_pFrame->SetAddressText(url.c_str());
 }
 
-BOOL CMyTabView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+void CMyTabView::OnTabSelected(TabCtrl*, HTAB hTab)
 {
-    const NMHDR* pHeader = reinterpret_cast<const NMHDR*>(lParam);
-    if (pHeader->idFrom == kTabStripId && pHeader->code == TCN_SELCHANGE) {
-        ShowActivePage();
-        if (CMyHtmlView* pPage = GetActivePage()) {
-            m_pFrame->SetAddressText(pPage->CurrentUrl().c_str());
-            m_pFrame->Session().OnTabSelected(pPage->GetPageId());
-        }
-        *pResult = 0;
-        return TRUE;
+    if (CMyHtmlView* pPage = PageOfTab(hTab)) {
+        m_pFrame->SetAddressText(pPage->CurrentUrl().c_str());
+        m_pFrame->Session().OnTabSelected(pPage->GetPageId());
     }
-    return CView::OnNotify(wParam, lParam, pResult);
 }
 
-bool CMyTabView::OnTabStripPress(CPoint point)
+void CMyTabView::OnLButtonClick(TabCtrl*, HTAB hTab, CPoint point)
 {
-    TCHITTESTINFO hit = {};
-    hit.pt = point;
-    const int index = m_tab.HitTest(&hit);
-    if (index < 0)
-        return false;
-    CRect tab;
-    m_tab.GetItemRect(index, &tab);
-    if (!CloseMarkRect(tab).PtInRect(point))
-        return false;
+    CMyHtmlView* pPage = PageOfTab(hTab);
+    if (!pPage || !CloseMarkRect(m_tab.GetTabRect(hTab)).PtInRect(point))
+        return;
     CString text, caption;
     text.LoadString(IDS_BROVIX_CLOSE_PAGE);
     caption.LoadString(IDS_BROVIX_CAPTION);
     if (MessageBox(text, caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return true;
-    CMyHtmlView* pPage = m_pages[static_cast<size_t>(index)];
+        return;
     const uint32_t closedId = pPage->GetPageId();
     Close(closedId);
     CMyHtmlView* pActive = GetActivePage();
     m_pFrame->Session().OnPageClosed(closedId, pActive ? std::optional<uint32_t>(pActive->GetPageId()) : std::nullopt);
-    return true;
 }
 
-void CMyTabView::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct)
+void CMyTabView::OnButtonMenuClicked(TabCtrl*, const CRect&)
 {
-    if (nIDCtl != static_cast<int>(kTabStripId))
+    uint32_t pageId = 0;
+    if (!m_pFrame->Session().Ready() || !NewPageId(&pageId)) {
+        m_pFrame->ShowNotReady();
         return;
-    CDC* pDC = CDC::FromHandle(lpDrawItemStruct->hDC);
-    CRect rect(lpDrawItemStruct->rcItem);
-    const bool selected = (lpDrawItemStruct->itemState & ODS_SELECTED) != 0;
-    pDC->FillSolidRect(&rect, selected ? RGB(255, 255, 255) : ::GetSysColor(COLOR_BTNFACE));
-    const CString text = m_tab.GetItemText(static_cast<int>(lpDrawItemStruct->itemID));
-    pDC->SetBkMode(TRANSPARENT);
-    pDC->SetTextColor(RGB(0, 0, 0));
-    CRect textRect(rect.left + 4, rect.top, rect.right - 16, rect.bottom);
-    pDC->DrawText(text, &textRect, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
-    // The close mark.
-    CRect mark(rect.right - 13, rect.top + (rect.Height() - 7) / 2, rect.right - 6, 0);
-    mark.bottom = mark.top + 7;
-    CPen pen(PS_SOLID, 1, RGB(120, 120, 120));
-    CPen* pOld = pDC->SelectObject(&pen);
-    pDC->MoveTo(mark.left, mark.top);
-    pDC->LineTo(mark.right + 1, mark.bottom + 1);
-    pDC->MoveTo(mark.right, mark.top);
-    pDC->LineTo(mark.left - 1, mark.bottom + 1);
-    pDC->SelectObject(pOld);
+    }
+    NavigateOrCreate(pageId, L"about:blank", false);
 }
 
 BOOL CMyTabView::OnEraseBkgnd(CDC* pDC)

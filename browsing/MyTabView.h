@@ -1,9 +1,9 @@
-// The frame's view: a tab strip with one page per tab, and the ids of every
-// page this view ever held.
+// The frame's view: the tab strip with one page per tab, and the ids of
+// every page this view ever held.
 #pragma once
 #include <afxwin.h>
-#include <afxcmn.h>
 #include <afxext.h>
+#include <TabCtrl.h>
 
 #include <cstdint>
 #include <string>
@@ -13,20 +13,8 @@
 
 class CMainFrame;
 class CMyHtmlView;
-class CMyTabView;
 
-// The strip of page tabs; a press on a tab's close mark closes the page
-// (after asking) instead of selecting the tab.
-class CBrovixTabStrip : public CTabCtrl {
-public:
-    CMyTabView* m_pView = nullptr;
-
-protected:
-    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-    DECLARE_MESSAGE_MAP()
-};
-
-class CMyTabView : public CView {
+class CMyTabView : public CView, public TabCtrlNotify {
     DECLARE_DYNAMIC(CMyTabView)
 
 public:
@@ -44,37 +32,38 @@ public:
     CMyHtmlView* GetActivePage() const;
     CMyHtmlView* FindPage(uint32_t pageId) const;
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
-    CTabCtrl& GetTabStrip() { return m_tab; }
-    // A press at point of the strip: true when it was on a close mark.
-    bool OnTabStripPress(CPoint point);
+    TabCtrl& GetTabStrip() { return m_tab; }
     void SetPageText(CMyHtmlView* pPage, LPCTSTR lpszText);
     const CPageIdSet& UsedIds() const { return m_ids; }
 
-    // The close mark of a tab: its last 16 pixels.
+    // The close mark of a tab: its last 16 pixels, from 3 pixels above it.
     static CRect CloseMarkRect(const CRect& tab) { return CRect(tab.right - 16, tab.top - 3, tab.right, tab.bottom); }
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void OnDraw(CDC* pDC) override;
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void PostNcDestroy() override {}  // the frame owns the view
+
+    // The strip's notifications.
+    void OnTabSelected(TabCtrl* pCtrl, HTAB hTab) override;
+    void OnLButtonClick(TabCtrl* pCtrl, HTAB hTab, CPoint point) override;
+    void OnButtonMenuClicked(TabCtrl* pCtrl, const CRect& rcButton) override;
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnDestroy();
     afx_msg void OnTimer(UINT_PTR nIDEvent);
-    afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     DECLARE_MESSAGE_MAP()
 
 private:
-    int IndexOf(const CMyHtmlView* pPage) const;
-    void ShowActivePage();
-    void LayoutPages();
+    CMyHtmlView* PageOfTab(HTAB hTab) const;
+    HTAB TabOf(const CMyHtmlView* pPage) const;
 
     CMainFrame* m_pFrame;
-    CBrovixTabStrip m_tab;
+    TabCtrlComplex m_tab;
     CFont m_font;
-    std::vector<CMyHtmlView*> m_pages;  // in tab order
+    std::vector<CMyHtmlView*> m_pages;
     CPageIdSet m_ids;
+    UINT m_nNextChildId = 1;  // pages are numbered in the order they came
 };

@@ -6,10 +6,9 @@
 // module's own page host (this Wine's browser control shows no documents).
 #include "TestWebServer.h"
 
-#include <windows.h>
-#include <commctrl.h>
-
-#include <afx/MessageBox.h>
+#include <afxwin.h>
+#include <afxres.h>
+#include <TabCtrl.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -163,22 +162,17 @@ struct Terminal {
     {
         return FindDescendant(frame, [](HWND h) { return ::GetDlgCtrlID(h) == 32782 && ClassOf(h) == L"Edit"; });
     }
-    HWND TabStrip() const
+    // The tab strip: control 1 of the frame's view.
+    TabCtrl* Strip() const
     {
-        return FindDescendant(frame, [](HWND h) { return ClassOf(h) == WC_TABCONTROL; });
+        HWND strip = FindDescendant(frame, [](HWND h) {
+            return ::GetDlgCtrlID(h) == 1 && ::GetDlgCtrlID(::GetParent(h)) == AFX_IDW_PANE_FIRST;
+        });
+        return static_cast<TabCtrl*>(CWnd::FromHandlePermanent(strip));
     }
-    int TabCount() const { return static_cast<int>(::SendMessage(TabStrip(), TCM_GETITEMCOUNT, 0, 0)); }
-    int ActiveTab() const { return static_cast<int>(::SendMessage(TabStrip(), TCM_GETCURSEL, 0, 0)); }
-    std::wstring TabText(int index) const
-    {
-        wchar_t text[128] = {};
-        TCITEM item = {};
-        item.mask = TCIF_TEXT;
-        item.pszText = text;
-        item.cchTextMax = 128;
-        ::SendMessage(TabStrip(), TCM_GETITEM, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
-        return text;
-    }
+    int TabCount() const { return Strip()->GetCount(); }
+    int ActiveTab() const { return Strip()->GetIndex(Strip()->GetSel()); }
+    std::wstring TabText(int index) const { return std::wstring(Strip()->GetTabText(Strip()->GetTab(index))); }
     std::vector<std::wstring> Tabs() const
     {
         std::vector<std::wstring> tabs;
@@ -201,21 +195,23 @@ struct Terminal {
         ::SetWindowText(edit, url.c_str());
         ::PostMessage(edit, WM_KEYDOWN, VK_RETURN, 0);
     }
-    // The person picks tab index (the control tells its parent so).
+    // The person clicks at a point of the strip.
+    void Click(CPoint point) const
+    {
+        ::PostMessage(Strip()->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+        ::PostMessage(Strip()->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+    }
+    // The person picks tab index.
     void PickTab(int index) const
     {
-        HWND strip = TabStrip();
-        ::SendMessage(strip, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
-        NMHDR header = {strip, static_cast<UINT_PTR>(::GetDlgCtrlID(strip)), static_cast<UINT>(TCN_SELCHANGE)};
-        ::SendMessage(::GetParent(strip), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+        const CRect tab = Strip()->GetTabRect(Strip()->GetTab(index));
+        Click(CPoint(tab.left + 8, tab.CenterPoint().y));
     }
     // The person presses a tab's close mark.
     void PressCloseMark(int index) const
     {
-        HWND strip = TabStrip();
-        RECT tab;
-        ::SendMessage(strip, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&tab));
-        ::PostMessage(strip, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(tab.right - 8, (tab.top + tab.bottom) / 2));
+        const CRect tab = Strip()->GetTabRect(Strip()->GetTab(index));
+        Click(CPoint(tab.right - 8, tab.CenterPoint().y));
     }
     bool Sent(int32_t command, uint32_t pageId, const std::string& url = std::string()) const
     {
