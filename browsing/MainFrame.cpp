@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "BrowseAction.h"
+#include "FavoriteBar.h"
 #include "MyHtmlView.h"
 #include "MyTabView.h"
 #include "PageHost.h"
@@ -92,6 +93,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWndEx)
     ON_COMMAND(ID_BROVIX_SEARCH, &CMainFrame::OnNothing)
     ON_COMMAND(ID_BROVIX_HISTORY, &CMainFrame::OnNothing)
     ON_COMMAND(ID_BROVIX_FONT, &CMainFrame::OnNothing)
+    ON_UPDATE_COMMAND_UI(ID_BROVIX_FAVORITES, &CMainFrame::OnUpdateFavorites)
     ON_UPDATE_COMMAND_UI_RANGE(ID_BROVIX_OPEN, ID_BROVIX_FONT, &CMainFrame::OnUpdateCommand)
 END_MESSAGE_MAP()
 
@@ -100,6 +102,7 @@ CMainFrame::CMainFrame() : m_session(&EncodeAnsi) {}
 CMainFrame::~CMainFrame()
 {
     delete m_pTabView;
+    delete m_pFavoriteBar;
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
@@ -125,6 +128,13 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
                             this, AFX_IDW_PANE_FIRST))
         return -1;
     SetActiveView(m_pTabView, FALSE);
+    m_pFavoriteBar = new CFavoriteBar(this);
+    if (m_pFavoriteBar->Create(L"收藏夹", this, CRect(0, 0, 250, 250), TRUE, ID_BROVIX_FAVORITES,
+                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_LEFT)) {
+        m_pFavoriteBar->EnableDocking(CBRS_ALIGN_ANY);
+        DockPane(m_pFavoriteBar, AFX_IDW_DOCKBAR_LEFT);
+        m_pFavoriteBar->ShowPane(FALSE, FALSE, FALSE);
+    }
     ModifyStyleEx(GetExStyle(), 0);
     SetTimer(kScrollTimer, 300, nullptr);
     m_bCreated = true;
@@ -248,6 +258,8 @@ LRESULT CMainFrame::OnBrowseRight(WPARAM wParam, LPARAM)
     m_session.SetOperateRight(granted);
     m_pTabView->EnableWindow(granted);
     m_wndAddress.EnableWindow(granted);
+    if (!granted && m_pFavoriteBar->m_hWnd)
+        m_pFavoriteBar->ShowPane(FALSE, FALSE, FALSE);
     m_wndToolBar.OnUpdateCmdUI(this, FALSE);
     return Default();
 }
@@ -324,7 +336,16 @@ void CMainFrame::OnOpen()
 
 void CMainFrame::OnFavorites()
 {
-    // The favourites pane is not part of this frame yet.
+    if (!m_pFavoriteBar->m_hWnd)
+        return;
+    m_pFavoriteBar->ShowPane(!m_pFavoriteBar->IsPaneVisible(), FALSE, FALSE);
+    m_pTabView->Invalidate();
+}
+
+void CMainFrame::OnUpdateFavorites(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_session.OperateRight());
+    pCmdUI->SetCheck(m_pFavoriteBar->m_hWnd && m_pFavoriteBar->IsPaneVisible() ? 1 : 0);
 }
 
 void CMainFrame::OnUpdateCommand(CCmdUI* pCmdUI)

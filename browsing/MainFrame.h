@@ -10,6 +10,7 @@
 
 #include "BrowseSession.h"
 
+class CFavoriteBar;
 class CMyTabView;
 class CMyHtmlView;
 class CHtmlBrowser;
@@ -48,6 +49,9 @@ public:
     // A new page's browser: the system's control, or our own page host where
     // the control cannot show documents.
     CHtmlBrowser* CreatePageBrowser();
+    // A local request for a new page (favourites, home); refused until ready.
+    void OpenInNewPage(const std::wstring& url);
+    CFavoriteBar* GetFavoriteBar() const { return m_pFavoriteBar; }
 
 protected:
 
@@ -69,16 +73,17 @@ protected:
     afx_msg void OnFavorites();
     afx_msg void OnNothing() {}
     afx_msg void OnUpdateCommand(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateFavorites(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
     void PlaceAddressBox();
-    void OpenInNewPage(const std::wstring& url);
 
     CBrowseSession m_session;
     CToolBar m_wndToolBar;
     CBrovixEdit m_wndAddress;
     CStatusBar m_wndStatusBar;
     CMyTabView* m_pTabView = nullptr;
+    CFavoriteBar* m_pFavoriteBar = nullptr;
     bool m_bCreated = false;
 };

@@ -9,6 +9,8 @@
 #include <afxwin.h>
 #include <afxres.h>
 #include <TabCtrl.h>
+#include <commctrl.h>
+#include <shlobj.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -454,3 +456,87 @@ TEST_F(BrovixTest, LocalPagesWaitForReadinessButTypingIntoAnOpenPageDoesNot)
 }
 
 }  // namespace
+
+namespace {
+
+// A favourite of the user's own, in a folder of this test's name.
+class Favourite {
+public:
+    Favourite(const std::wstring& name, const std::wstring& url)
+    {
+        wchar_t favorites[MAX_PATH] = {};
+        ::SHGetSpecialFolderPath(nullptr, favorites, CSIDL_FAVORITES, TRUE);
+        folder = std::wstring(favorites) + L"\\brovix" + std::to_wstring(::GetCurrentProcessId());
+        ::CreateDirectory(folder.c_str(), nullptr);
+        file = folder + L"\\" + name + L".url";
+        ::WritePrivateProfileString(L"InternetShortcut", L"URL", url.c_str(), file.c_str());
+    }
+    ~Favourite()
+    {
+        ::DeleteFile(file.c_str());
+        ::RemoveDirectory(folder.c_str());
+    }
+    std::wstring folder, file;
+};
+
+std::wstring TreeText(HWND tree, HTREEITEM item)
+{
+    wchar_t text[260] = {};
+    TVITEM tv = {};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = 260;
+    ::SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&tv));
+    return text;
+}
+
+HTREEITEM TreeChild(HWND tree, HTREEITEM parent, const std::wstring& text)
+{
+    for (HTREEITEM item = TreeView_GetChild(tree, parent); item; item = TreeView_GetNextSibling(tree, item))
+        if (TreeText(tree, item) == text)
+            return item;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(BrovixTest, AFavouriteOpensInANewPageThatTheOthersFollow)
+{
+    const std::wstring alpha = server.Url("/a.html");
+    Favourite favourite(L"Alpha.site", alpha);
+    Terminal c;
+    c.Create(kConference << 16 | 9, 0);
+    c.relay.peer = b.share;
+    c.share->SetReady();
+    b.share->SetReady();
+    ::SendMessage(c.frame, WM_COMMAND, 32779, 0);  // show the favourites
+    HWND tree = FindDescendant(c.frame, [](HWND h) { return ::GetDlgCtrlID(h) == 310 && ClassOf(h) == WC_TREEVIEW; });
+    ASSERT_NE(nullptr, tree);
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(tree) != FALSE; }));
+    HTREEITEM root = TreeView_GetRoot(tree);
+    EXPECT_EQ(L"收藏夹", TreeText(tree, root));
+    HTREEITEM folder = TreeChild(tree, root, favourite.folder.substr(favourite.folder.rfind(L'\\') + 1));
+    ASSERT_NE(nullptr, folder);
+    TreeView_Expand(tree, folder, TVE_EXPAND);
+    HTREEITEM item = TreeChild(tree, folder, L"Alpha.site");  // the name up to its last "."
+    ASSERT_NE(nullptr, item);
+    TreeView_EnsureVisible(tree, item);
+    RECT rect;
+    *reinterpret_cast<HTREEITEM*>(&rect) = item;
+    ASSERT_TRUE(::SendMessage(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)));
+    POINT point = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    POINT screen = point;
+    ::ClientToScreen(tree, &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    ::PostMessage(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    ::PostMessage(tree, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+    ASSERT_TRUE(PumpUntil([&] { return b.Tabs() == std::vector<std::wstring>{L"Alpha page"}; })) << State();
+    EXPECT_TRUE(c.Sent(1, 0x90001, Narrow(alpha)));
+    EXPECT_EQ(std::vector<std::wstring>{L"Alpha page"}, c.Tabs());
+    kivtest::SaveScreenshotPng(c.frame, L"brovix_favourites.png");
+    // The command hides the pane again.
+    ::SendMessage(c.frame, WM_COMMAND, 32779, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindowVisible(tree); }));
+    c.Destroy();
+}
