@@ -8,6 +8,7 @@
 #include "EngineTestSupport.h"
 
 #include "FileShare.h"
+#include "WebShare.h"
 #include "Screenshot.h"
 
 #include <filesystem>
@@ -114,7 +115,10 @@ TEST(ModuleWindowsTest, AFileOfferedThroughOneWindowIsAcceptedInTheOtherAndArriv
   ASSERT_TRUE(WaitUntil([&] { return alice->GetMemberCount() == 2 && bob->GetMemberCount() == 2; }));
 
   EXPECT_EQ(alice->CreateWhiteboard(), nullptr) << "no whiteboard library in this build";
-  EXPECT_EQ(alice->CreateWebShare(), nullptr) << "no shared-browsing library in this build";
+  CWebShare* aliceBrowser = alice->CreateWebShare();
+  ASSERT_NE(aliceBrowser, nullptr) << "the shared-browsing library is linked";
+  EXPECT_TRUE(IsWindow(static_cast<HWND>(aliceBrowser->GetWindowHandle())));
+  alice->DestroyWebShare(aliceBrowser);
   CFileShare* aliceShare = alice->CreateFileShare();
   CFileShare* bobShare = bob->CreateFileShare();
   ASSERT_NE(aliceShare, nullptr);

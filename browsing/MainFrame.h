@@ -1,0 +1,89 @@
+// The shared browser's frame: tool bar with the address box, the tab view
+// of pages, and the state the module interface drives (callback, own member
+// id, ready, operate right, forced scroll). Interface calls arrive here as
+// posted messages and run on the thread that created the frame.
+#pragma once
+#include <afxwin.h>
+#include <afxext.h>
+
+#include <cstdint>
+
+#include "BrowseSession.h"
+
+class CFavoriteBar;
+class CMyTabView;
+class CMyHtmlView;
+class CHtmlBrowser;
+
+enum : UINT {
+    USER_BROWSE_ACTION_MSG = WM_USER + 100,  // wParam: heap copy of a record, lParam: its length
+    USER_BROWSE_READY_MSG = WM_USER + 101,
+    USER_BROWSE_SCROLL_MSG = WM_USER + 102,  // wParam: x, lParam: y
+    USER_BROWSE_RIGHT_MSG = WM_USER + 103,   // wParam: granted
+    USER_BROWSE_RESYNC_MSG = WM_USER + 104,
+};
+
+// The address box: Enter goes to the address, Escape does nothing.
+class CBrovixEdit : public CEdit {
+public:
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+};
+
+class CMainFrame : public CFrameWndEx {
+    DECLARE_DYNAMIC(CMainFrame)
+
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    CBrowseSession& Session() { return m_session; }
+    CMyTabView* GetTabView() const { return m_pTabView; }
+    CToolBar& GetToolBar() { return m_wndToolBar; }
+    CEdit& GetAddressBox() { return m_wndAddress; }
+    bool IsCreated() const { return m_bCreated; }
+
+    void SetAddressText(LPCTSTR lpszURL);
+    // The address box's Enter, and an opened file.
+    void GoToAddress(const CString& address);
+    void ShowNotReady();
+    // A new page's browser: the system's control, or our own page host where
+    // the control cannot show documents.
+    CHtmlBrowser* CreatePageBrowser();
+    // A local request for a new page (favourites, home); refused until ready.
+    void OpenInNewPage(const std::wstring& url);
+    CFavoriteBar* GetFavoriteBar() const { return m_pFavoriteBar; }
+
+protected:
+
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnDestroy();
+    afx_msg LRESULT OnBrowseAction(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnBrowseReady(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnBrowseScroll(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnBrowseRight(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnBrowseResync(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnBack();
+    afx_msg void OnForward();
+    afx_msg void OnStop();
+    afx_msg void OnRefresh();
+    afx_msg void OnHome();
+    afx_msg void OnOpen();
+    afx_msg void OnFavorites();
+    afx_msg void OnNothing() {}
+    afx_msg void OnUpdateCommand(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateFavorites(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void PlaceAddressBox();
+
+    CBrowseSession m_session;
+    CToolBar m_wndToolBar;
+    CBrovixEdit m_wndAddress;
+    CStatusBar m_wndStatusBar;
+    CMyTabView* m_pTabView = nullptr;
+    CFavoriteBar* m_pFavoriteBar = nullptr;
+    bool m_bCreated = false;
+};

@@ -1,0 +1,230 @@
+#include "MyTabView.h"
+
+#include "MainFrame.h"
+#include "MyHtmlView.h"
+#include "Resource.h"
+
+namespace {
+
+const UINT kTabStripId = 1;
+const UINT_PTR kNavigateTimer = 1;  // pending loads start from here, once a second
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CMyTabView, CView)
+
+BEGIN_MESSAGE_MAP(CMyTabView, CView)
+    ON_WM_CREATE()
+    ON_WM_SIZE()
+    ON_WM_DESTROY()
+    ON_WM_TIMER()
+    ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+BOOL CMyTabView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW),
+                                       reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
+    return CView::PreCreateWindow(cs);
+}
+
+int CMyTabView::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CView::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    if (!m_tab.Create(this, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), kTabStripId))
+        return -1;
+    m_tab.SetNotifyManager(this);
+    m_tab.ShowTabCloseMark(true);
+    LOGFONT lf = {};
+    CClientDC dc(this);
+    lf.lfHeight = -MulDiv(85, dc.GetDeviceCaps(LOGPIXELSY), 720);  // 8.5 points
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lstrcpyn(lf.lfFaceName, L"Tahoma", LF_FACESIZE);
+    m_font.CreateFontIndirect(&lf);
+    m_tab.SetFont(&m_font);
+    m_tab.ShowWindow(SW_HIDE);  // until the first page
+    SetTimer(kNavigateTimer, 1000, nullptr);
+    return 0;
+}
+
+void CMyTabView::OnDestroy()
+{
+    for (CMyHtmlView* pPage : m_pages) {
+        pPage->DestroyWindow();
+        delete pPage;
+    }
+    m_pages.clear();
+    CView::OnDestroy();
+}
+
+bool CMyTabView::NewPageId(uint32_t* pageId) const
+{
+    return m_pages.size() < kMaxOpenPages && m_ids.NewPageId(m_pFrame->Session().LocalId(), pageId);
+}
+
+CMyHtmlView* CMyTabView::FindPage(uint32_t pageId) const
+{
+    for (CMyHtmlView* pPage : m_pages)
+        if (pPage->GetPageId() == pageId)
+            return pPage;
+    return nullptr;
+}
+
+CMyHtmlView* CMyTabView::PageOfTab(HTAB hTab) const
+{
+    const HWND hWnd = hTab ? m_tab.GetTabWnd(hTab) : nullptr;
+    for (CMyHtmlView* pPage : m_pages)
+        if (pPage->m_hWnd == hWnd)
+            return pPage;
+    return nullptr;
+}
+
+HTAB CMyTabView::TabOf(const CMyHtmlView* pPage) const
+{
+    for (int i = 0; i < m_tab.GetCount(); ++i)
+        if (m_tab.GetTabWnd(m_tab.GetTab(i)) == pPage->m_hWnd)
+            return m_tab.GetTab(i);
+    return nullptr;
+}
+
+CMyHtmlView* CMyTabView::GetActivePage() const
+{
+    return PageOfTab(m_tab.GetSel());
+}
+
+CMyHtmlView* CMyTabView::NavigateOrCreate(uint32_t pageId, const std::wstring& url, bool received)
+{
+    CMyHtmlView* pPage = FindPage(pageId);
+    if (pPage) {
+        pPage->Stop();
+    } else {
+        if (m_pages.size() >= kMaxOpenPages)
+            return nullptr;
+        pPage = new CMyHtmlView(m_pFrame, this, pageId);
+        if (!pPage->Create(nullptr, nullptr, WS_CHILD | WS_CLIPSIBLINGS, CRect(0, 0, 0, 0), &m_tab, m_nNextChildId)) {
+            delete pPage;
+            return nullptr;
+        }
+        ++m_nNextChildId;
+        m_pages.push_back(pPage);
+        m_tab.SetSel(m_tab.Add(pPage->m_hWnd, L""));
+        m_tab.ShowWindow(SW_SHOW);
+        m_ids.Add(pageId);
+    }
+    pPage->SetUserStarted(!received);
+    pPage->SetReceived(received);
+    pPage->SetPendingUrl(url);
+    SetPageText(pPage, ShortenTabText(url).c_str());
+    return pPage;
+}
+
+bool CMyTabView::Activate(uint32_t pageId)
+{
+    CMyHtmlView* pPage = FindPage(pageId);
+    if (!pPage)
+        return false;
+    m_tab.SetSel(TabOf(pPage));
+    m_tab.Update();
+    m_pFrame->SetAddressText(pPage->CurrentUrl().c_str());
+    return true;
+}
+
+bool CMyTabView::Close(uint32_t pageId)
+{
+    CMyHtmlView* pPage = FindPage(pageId);
+    if (!pPage)
+        return false;
+    m_pFrame->SetActiveView(this, FALSE);
+    m_tab.Delete(TabOf(pPage));
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (m_pages[i] == pPage)
+            m_pages.erase(m_pages.begin() + static_cast<std::ptrdiff_t>(i));
+    pPage->DestroyWindow();
+    delete pPage;
+    m_tab.Update();
+    if (m_pages.empty())
+        m_tab.ShowWindow(SW_HIDE);
+    CMyHtmlView* pActive = GetActivePage();
+    m_pFrame->SetAddressText(pActive ? pActive->CurrentUrl().c_str() : L"");
+    return true;
+}
+
+void CMyTabView::SetPageText(CMyHtmlView* pPage, LPCTSTR lpszText)
+{
+    if (HTAB hTab = TabOf(pPage)) {
+        m_tab.SetTabText(hTab, lpszText);
+        m_tab.Update();
+    }
+    pPage->SetWindowText(lpszText);  // what the page is called, for tools that read windows
+}
+
+void CMyTabView::OnSize(UINT nType, int cx, int cy)
+{
+    CView::OnSize(nType, cx, cy);
+    if (m_tab.m_hWnd)
+        m_tab.MoveWindow(0, 0, cx, cy);
+}
+
+void CMyTabView::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kNavigateTimer) {
+        CView::OnTimer(nIDEvent);
+        return;
+    }
+    // A page received while the shared-browsing tab is hidden loads once it shows.
+    CMyHtmlView* pPage = GetActivePage();
+    if (!pPage || !IsWindowVisible() || pPage->PendingUrl().empty())
+        return;
+    const std::wstring url = pPage->PendingUrl();
+    pPage->SetPendingUrl(std::wstring());
+    pPage->Navigate2(url.c_str());
+    m_pFrame->SetAddressText(url.c_str());
+}
+
+void CMyTabView::OnTabSelected(TabCtrl*, HTAB hTab)
+{
+    if (CMyHtmlView* pPage = PageOfTab(hTab)) {
+        m_pFrame->SetAddressText(pPage->CurrentUrl().c_str());
+        m_pFrame->Session().OnTabSelected(pPage->GetPageId());
+    }
+}
+
+void CMyTabView::OnLButtonClick(TabCtrl*, HTAB hTab, CPoint point)
+{
+    CMyHtmlView* pPage = PageOfTab(hTab);
+    if (!pPage || !CloseMarkRect(m_tab.GetTabRect(hTab)).PtInRect(point))
+        return;
+    CString text, caption;
+    text.LoadString(IDS_BROVIX_CLOSE_PAGE);
+    caption.LoadString(IDS_BROVIX_CAPTION);
+    if (MessageBox(text, caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    const uint32_t closedId = pPage->GetPageId();
+    Close(closedId);
+    CMyHtmlView* pActive = GetActivePage();
+    m_pFrame->Session().OnPageClosed(closedId, pActive ? std::optional<uint32_t>(pActive->GetPageId()) : std::nullopt);
+}
+
+void CMyTabView::OnButtonMenuClicked(TabCtrl*, const CRect&)
+{
+    uint32_t pageId = 0;
+    if (!m_pFrame->Session().Ready() || !NewPageId(&pageId)) {
+        m_pFrame->ShowNotReady();
+        return;
+    }
+    NavigateOrCreate(pageId, L"about:blank", false);
+}
+
+BOOL CMyTabView::OnEraseBkgnd(CDC* pDC)
+{
+    (void)pDC;
+    return TRUE;  // OnDraw covers everything
+}
+
+void CMyTabView::OnDraw(CDC* pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    pDC->FillSolidRect(&client, RGB(255, 255, 255));
+}
