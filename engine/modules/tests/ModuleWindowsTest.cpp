@@ -9,6 +9,7 @@
 
 #include "FileShare.h"
 #include "WebShare.h"
+#include "Whiteboard.h"
 #include "Screenshot.h"
 
 #include <filesystem>
@@ -114,7 +115,9 @@ TEST(ModuleWindowsTest, AFileOfferedThroughOneWindowIsAcceptedInTheOtherAndArriv
   bob->SetMCUCallback(&bobSink);
   ASSERT_TRUE(WaitUntil([&] { return alice->GetMemberCount() == 2 && bob->GetMemberCount() == 2; }));
 
-  EXPECT_EQ(alice->CreateWhiteboard(), nullptr) << "no whiteboard library in this build";
+  CWhiteboard* aliceBoard = alice->CreateWhiteboard();
+  ASSERT_NE(aliceBoard, nullptr) << "the whiteboard library is linked";
+  alice->DestroyWhiteboard(aliceBoard);
   CWebShare* aliceBrowser = alice->CreateWebShare();
   ASSERT_NE(aliceBrowser, nullptr) << "the shared-browsing library is linked";
   EXPECT_TRUE(IsWindow(static_cast<HWND>(aliceBrowser->GetWindowHandle())));
