@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 
 #include "ClientPaths.h"
 #include "ClientTestSupport.h"
@@ -33,34 +32,60 @@ CLoginDlg::JoinArguments Arguments()
   return a;
 }
 
-// Runs the dialog modally; 'during' is called on each timer tick of the
-// test (inside the modal loop) with the dialog's window.
+// The joining dialog as the tests watch it, from inside its own thread (no
+// search of the desktop, where another test program's dialog of the same
+// title may be up):
+// - the key, when one is given, is queued as the dialog comes up, so it is
+//   there before the first timer tick (a tick is made only when the queue
+//   is empty, a second later);
+// - the text the dialog shows is read when it ends, that is after a refusal
+//   has been on screen for its time.
+class WatchedLoginDlg : public CLoginDlg
+{
+public:
+  WatchedLoginDlg(FakeKIVProtocol* engine, WPARAM key = 0) : CLoginDlg(engine, Arguments()), m_key(key) {}
+
+  const std::wstring& ShownAtTheEnd() const { return m_shown; }
+
+protected:
+  BOOL OnInitDialog() override
+  {
+    const BOOL focus = CLoginDlg::OnInitDialog();
+    if (m_key != 0)
+      PostMessage(WM_KEYDOWN, m_key, 0);
+    return focus;
+  }
+  void OnOK() override
+  {
+    Remember();
+    CLoginDlg::OnOK();
+  }
+  void OnCancel() override
+  {
+    Remember();
+    CLoginDlg::OnCancel();
+  }
+
+private:
+  void Remember()
+  {
+    wchar_t text[128] = {};
+    ::GetDlgItemTextW(m_hWnd, IDC_JOIN_TEXT, text, 128);
+    m_shown = text;
+  }
+
+  WPARAM m_key;
+  std::wstring m_shown;
+};
+
+// Runs the dialog modally and returns the text it showed when it ended.
 std::wstring RunAndReadText(FakeKIVProtocol& engine, bool& succeeded, int& joins)
 {
-  std::wstring seen;
-  CLoginDlg dialog(&engine, Arguments());
-  // The text is read while the notice is up: the join happens on the dialog's
-  // thread, so a second thread watches the static control.
-  HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::thread watcher([&] {
-    while (::WaitForSingleObject(done, 5) == WAIT_TIMEOUT) {
-      HWND window = ::FindWindowW(nullptr, L"connect mcu ...");
-      if (window == nullptr)
-        continue;
-      wchar_t text[128] = {};
-      // Read without a message: the dialog's thread is busy joining.
-      ::InternalGetWindowText(::GetDlgItem(window, IDC_JOIN_TEXT), text, 128);
-      if (wcscmp(text, L"正在加入会议, 请您稍候 ...") != 0 && text[0] != L'\0')
-        seen = text;
-    }
-  });
+  WatchedLoginDlg dialog(&engine);
   dialog.DoModal();
-  ::SetEvent(done);
-  watcher.join();
-  ::CloseHandle(done);
   succeeded = dialog.Succeeded();
   joins = static_cast<int>(engine.joins.size());
-  return seen;
+  return dialog.ShownAtTheEnd();
 }
 
 TEST(JoiningDialog, JoinsWithTheCommandLineArguments)
@@ -84,9 +109,7 @@ TEST(JoiningDialog, JoinsWithTheCommandLineArguments)
   EXPECT_EQ(j.clusterPort, 31001);
 }
 
-// Off until mended: under the shared modal loop of afx.dll the key or the notice races the
-// dialog's first timer tick.
-TEST(JoiningDialog, DISABLED_RefusalsShowTheirTexts)
+TEST(JoiningDialog, RefusalsShowTheirTexts)
 {
   const std::pair<int, const wchar_t*> cases[] = {
       {11, L"登录MCU超时"},
@@ -110,27 +133,16 @@ TEST(JoiningDialog, DISABLED_RefusalsShowTheirTexts)
   }
 }
 
-// Off until mended: under the shared modal loop of afx.dll the key or the notice races the
-// dialog's first timer tick.
-TEST(JoiningDialog, DISABLED_EscapeOrEnterBeforeTheFirstTickJoinsNothing)
+TEST(JoiningDialog, EscapeOrEnterBeforeTheFirstTickJoinsNothing)
 {
   for (WPARAM key : {VK_ESCAPE, VK_RETURN}) {
     FakeKIVProtocol engine;
-    CLoginDlg dialog(&engine, Arguments());
-    std::thread presser([key] {
-      for (int i = 0; i < 400; ++i) {
-        HWND window = ::FindWindowW(nullptr, L"connect mcu ...");
-        if (window != nullptr) {
-          ::PostMessageW(window, WM_KEYDOWN, key, 0);
-          return;
-        }
-        ::Sleep(5);
-      }
-    });
+    WatchedLoginDlg dialog(&engine, key);
     dialog.DoModal();
-    presser.join();
-    EXPECT_FALSE(dialog.Succeeded());
-    EXPECT_TRUE(engine.joins.empty());
+    EXPECT_FALSE(dialog.Succeeded()) << key;
+    EXPECT_TRUE(engine.joins.empty()) << key;
+    // It ended on the key, still showing its first notice.
+    EXPECT_EQ(dialog.ShownAtTheEnd(), L"正在加入会议, 请您稍候 ...") << key;
   }
 }
 
