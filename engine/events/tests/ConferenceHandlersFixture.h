@@ -437,6 +437,25 @@ protected:
     ASSERT_TRUE(WaitUntil([&] { return trace.Count(kSentinelLine) == sentinels + 1; }));
   }
 
+  // A request sent after what the handlers queued, on the same signal
+  // channel: once the simulator has it, whatever they sent before it is
+  // there too. True when it arrived.
+  bool MarkerArrived(uint64_t afterSeq)
+  {
+    const int kMarkerMember = 4242;
+    if (engine->ApplyDataOperationRight(kMarkerMember) != 0)
+      return false;
+    return sim
+        .WaitForMessage(
+            [&](const kivsim::ReceivedMessage& m) {
+              return m.side == kivsim::Side::Conference &&
+                     m.msgId() == kivsim::e_msg_apply_data_operation_right &&
+                     m.Item(0, 0) == std::to_string(kMarkerMember);
+            },
+            std::chrono::milliseconds(10000), afterSeq)
+        .has_value();
+  }
+
   // The lines the handlers (and the member table they call) wrote since the
   // last look.
   std::vector<std::string> HandlerLines()

@@ -164,7 +164,7 @@ TEST_F(ConferenceHandlersTest, TheChairmanBringsANewcomerIntoSynchronisation)
   // Without a newcomer nothing is sent again.
   const uint64_t after = sim.LastSeq();
   Deliver({{2000015, 0, 0, Body({Entry(kOwn, "Alice"), Entry(kBob, "Bob")})}});
-  std::this_thread::sleep_for(milliseconds(200));
+  ASSERT_TRUE(MarkerArrived(after));
   EXPECT_EQ(sim.CountMessages(2000021), 1u) << "after seq " << after;
 }
 
@@ -201,7 +201,7 @@ TEST_F(ConferenceHandlersTest, ANewChairmanIsToldThisTerminalsEncoder)
   // The chairman itself announces nothing.
   const uint64_t after = sim.LastSeq();
   Deliver({{2000019, 0, 0, Body({{N(kOwn)}})}});
-  std::this_thread::sleep_for(milliseconds(200));
+  ASSERT_TRUE(MarkerArrived(after));
   EXPECT_FALSE(sim.WaitForMessage(2000029, milliseconds(0), after).has_value());
 }
 

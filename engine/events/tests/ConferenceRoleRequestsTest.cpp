@@ -84,13 +84,29 @@ TEST_F(ConferenceRequestsTest, AfterLeavingRequestsAnswer18AndSendNothing)
   ASSERT_TRUE(sim.WaitForEvent(kivsim::EventKind::ChannelOpened, kivsim::Side::Conference,
                                milliseconds(10000)));
   engine.LeaveConference();
-  ASSERT_TRUE(sim.WaitForMessage(kivsim::e_msg_leave_conference, milliseconds(10000)));
-  const uint64_t afterLeave = sim.LastSeq();
+  const std::optional<kivsim::ReceivedMessage> leave =
+      sim.WaitForMessage(kivsim::e_msg_leave_conference, milliseconds(10000));
+  ASSERT_TRUE(leave.has_value());
+  const uint64_t afterLeave = leave->seq;
 
   ExpectOutsideAnswers(engine);
-  PThread::Sleep(PTimeInterval(200));
+  // Once the signal connection has ended nothing more can come on it; a
+  // terminal that dialled again would show in a later connection.
+  ASSERT_TRUE(sim.WaitForEvent(
+      [](const kivsim::ConnectionEvent& e) {
+        return e.kind == kivsim::EventKind::Closed && e.side == kivsim::Side::Conference &&
+               e.channel == kivsim::kSignalChannel;
+      },
+      milliseconds(10000), afterLeave));
+  const uint64_t closed = sim.LastSeq();
+  EXPECT_FALSE(sim.WaitForEvent(kivsim::EventKind::Accepted, kivsim::Side::Conference, milliseconds(0), afterLeave))
+      << "the terminal connected again after leaving";
+  // The other channels' openings and keep-alives, on connections of their
+  // own, may still cross the leave (as SentUntilMarker leaves them out); no
+  // request may.
   for (const kivsim::ReceivedMessage& m : sim.Messages())
-    if (m.seq > afterLeave)
+    if (m.seq > afterLeave && m.seq <= closed && m.msgId() != kivsim::e_msg_channel_heartbeat &&
+        m.msgId() != kivsim::e_msg_open_channel)
       ADD_FAILURE() << "the simulator received message " << m.msgId() << " after the leave";
 }
 
