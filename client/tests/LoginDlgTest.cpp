@@ -109,29 +109,40 @@ TEST(JoiningDialog, JoinsWithTheCommandLineArguments)
   EXPECT_EQ(j.clusterPort, 31001);
 }
 
-TEST(JoiningDialog, RefusalsShowTheirTexts)
+// Each refusal in a test of its own: every one stays on screen for its
+// notice time, which together would make one long test under load.
+struct Refusal
 {
-  const std::pair<int, const wchar_t*> cases[] = {
-      {11, L"登录MCU超时"},
-      {12, L"MCU拒绝登录"},
-      {13, L"客户端软件版本过低，MCU拒绝登录"},
-      {14, L"会议密码不正确"},
-      {15, L"会议不存在"},
-      {16, L"会议人数已满，请您稍后再试"},
-      {55, L"会议已经被主席锁定!"},
-      {3, L"登录MCU失败!"},
-  };
-  for (const auto& c : cases) {
-    FakeKIVProtocol engine;
-    engine.joinResult = c.first;
-    bool ok = true;
-    int joins = 0;
-    const std::wstring text = RunAndReadText(engine, ok, joins);
-    EXPECT_FALSE(ok) << c.first;
-    EXPECT_EQ(joins, 1);
-    EXPECT_EQ(text, c.second) << c.first;
-  }
+  int result;
+  const wchar_t* text;
+};
+
+class JoiningDialogRefusal : public ::testing::TestWithParam<Refusal>
+{
+};
+
+TEST_P(JoiningDialogRefusal, ShowsItsText)
+{
+  const Refusal& c = GetParam();
+  FakeKIVProtocol engine;
+  engine.joinResult = c.result;
+  bool ok = true;
+  int joins = 0;
+  const std::wstring text = RunAndReadText(engine, ok, joins);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(joins, 1);
+  EXPECT_EQ(text, c.text);
 }
+
+INSTANTIATE_TEST_SUITE_P(JoiningDialog, JoiningDialogRefusal,
+                         ::testing::Values(Refusal{11, L"登录MCU超时"}, Refusal{12, L"MCU拒绝登录"},
+                                           Refusal{13, L"客户端软件版本过低，MCU拒绝登录"},
+                                           Refusal{14, L"会议密码不正确"}, Refusal{15, L"会议不存在"},
+                                           Refusal{16, L"会议人数已满，请您稍后再试"},
+                                           Refusal{55, L"会议已经被主席锁定!"}, Refusal{3, L"登录MCU失败!"}),
+                         [](const ::testing::TestParamInfo<Refusal>& info) {
+                           return "Result" + std::to_string(info.param.result);
+                         });
 
 TEST(JoiningDialog, EscapeOrEnterBeforeTheFirstTickJoinsNothing)
 {
