@@ -418,6 +418,11 @@ void CConfListDlg::OnLvnItemchangedList(NMHDR*, LRESULT* pResult)
     *pResult = 0;
 }
 
+DWORD CConfListDlg::Now() const
+{
+  return m_environment.tickCount != nullptr ? m_environment.tickCount() : ::GetTickCount();
+}
+
 bool CConfListDlg::InCloseArea(CPoint point) const
 {
   CRect client;
@@ -484,7 +489,7 @@ BOOL CConfListDlg::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
       const ConferenceRecord* conference = FindConference(static_cast<int>(data));
       if (conference != nullptr) {
         m_restart = *conference;
-        m_restartRequested = ::GetTickCount();
+        m_restartRequested = Now();
         SetTimer(kRestartTimer, kRestartPollMs);
       }
     }
@@ -503,7 +508,7 @@ void CConfListDlg::OnTimer(UINT_PTR nIDEvent)
     StartConferenceClient(m_invited);
     break;
   case kRestartTimer: {
-    const DWORD elapsed = ::GetTickCount() - m_restartRequested;
+    const DWORD elapsed = Now() - m_restartRequested;
     if (elapsed < kRestartDelayMs)
       break;
     if (!NamedMutexExists(m_environment.clientMutexName)) {

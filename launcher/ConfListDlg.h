@@ -111,6 +111,8 @@ private:
   void StartProbing();
   const ConferenceRecord* FindConference(int conferenceId) const;
   bool InCloseArea(CPoint point) const;
+  // The environment's clock (the tick count unless a test gives its own).
+  DWORD Now() const;
   // The skin, the greeting and the marks (WM_PAINT, WM_PRINTCLIENT).
   void DrawSkin(CDC& dc);
   bool InMinimiseArea(CPoint point) const;
@@ -130,7 +132,7 @@ private:
   std::list<ConferenceRecord> m_conferences;
   ConferenceRecord m_invited;          // started when kInviteTimer fires
   ConferenceRecord m_restart;          // started once the crashed client is gone
-  DWORD m_restartRequested = 0;        // GetTickCount of the restart request
+  DWORD m_restartRequested = 0;        // Now() of the restart request
   bool m_probing = false;
 
   // The shared blocks before the prober, which writes into them.

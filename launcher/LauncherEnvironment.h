@@ -24,6 +24,10 @@ struct LauncherEnvironment
   std::wstring clientProcessName = L"conference.exe";  // what a running client is called
   std::wstring clientMutexName = L"conference.exe";    // the client's single-instance mutex
   uint16_t firstProbePort = 16880;
+  // The millisecond clock the crashed client's restart follows; null: the
+  // system's tick count. The window tests step it past the restart's
+  // give-up time instead of waiting half a minute.
+  uint32_t (*tickCount)() = nullptr;
 
   // The running program's folder and the system's names.
   static LauncherEnvironment Default();

@@ -7,8 +7,9 @@
 # (ridure_driver, tools/driver) starts the launcher (ridure) against it and
 # works its windows as a person would: it types the sample account "alice"
 # into the login window, logs in, clicks the conference with a password,
-# joins, answers the password dialog and exits, pausing after each step for
-# a screenshot. Everything started here is stopped before the script ends.
+# joins, answers the password dialog, waits for the conference client's
+# window, closes the client and exits the launcher, pausing after each step
+# for a screenshot. Everything started here is stopped before the script ends.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KIV_BUILD_DIR:-$top/build}/x86_64

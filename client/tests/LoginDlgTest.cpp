@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 
 #include "ClientPaths.h"
 #include "ClientTestSupport.h"
@@ -33,34 +32,60 @@ CLoginDlg::JoinArguments Arguments()
   return a;
 }
 
-// Runs the dialog modally; 'during' is called on each timer tick of the
-// test (inside the modal loop) with the dialog's window.
+// The joining dialog as the tests watch it, from inside its own thread (no
+// search of the desktop, where another test program's dialog of the same
+// title may be up):
+// - the key, when one is given, is queued as the dialog comes up, so it is
+//   there before the first timer tick (a tick is made only when the queue
+//   is empty, a second later);
+// - the text the dialog shows is read when it ends, that is after a refusal
+//   has been on screen for its time.
+class WatchedLoginDlg : public CLoginDlg
+{
+public:
+  WatchedLoginDlg(FakeKIVProtocol* engine, WPARAM key = 0) : CLoginDlg(engine, Arguments()), m_key(key) {}
+
+  const std::wstring& ShownAtTheEnd() const { return m_shown; }
+
+protected:
+  BOOL OnInitDialog() override
+  {
+    const BOOL focus = CLoginDlg::OnInitDialog();
+    if (m_key != 0)
+      PostMessage(WM_KEYDOWN, m_key, 0);
+    return focus;
+  }
+  void OnOK() override
+  {
+    Remember();
+    CLoginDlg::OnOK();
+  }
+  void OnCancel() override
+  {
+    Remember();
+    CLoginDlg::OnCancel();
+  }
+
+private:
+  void Remember()
+  {
+    wchar_t text[128] = {};
+    ::GetDlgItemTextW(m_hWnd, IDC_JOIN_TEXT, text, 128);
+    m_shown = text;
+  }
+
+  WPARAM m_key;
+  std::wstring m_shown;
+};
+
+// Runs the dialog modally and returns the text it showed when it ended.
 std::wstring RunAndReadText(FakeKIVProtocol& engine, bool& succeeded, int& joins)
 {
-  std::wstring seen;
-  CLoginDlg dialog(&engine, Arguments());
-  // The text is read while the notice is up: the join happens on the dialog's
-  // thread, so a second thread watches the static control.
-  HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::thread watcher([&] {
-    while (::WaitForSingleObject(done, 5) == WAIT_TIMEOUT) {
-      HWND window = ::FindWindowW(nullptr, L"connect mcu ...");
-      if (window == nullptr)
-        continue;
-      wchar_t text[128] = {};
-      // Read without a message: the dialog's thread is busy joining.
-      ::InternalGetWindowText(::GetDlgItem(window, IDC_JOIN_TEXT), text, 128);
-      if (wcscmp(text, L"正在加入会议, 请您稍候 ...") != 0 && text[0] != L'\0')
-        seen = text;
-    }
-  });
+  WatchedLoginDlg dialog(&engine);
   dialog.DoModal();
-  ::SetEvent(done);
-  watcher.join();
-  ::CloseHandle(done);
   succeeded = dialog.Succeeded();
   joins = static_cast<int>(engine.joins.size());
-  return seen;
+  return dialog.ShownAtTheEnd();
 }
 
 TEST(JoiningDialog, JoinsWithTheCommandLineArguments)
@@ -84,53 +109,51 @@ TEST(JoiningDialog, JoinsWithTheCommandLineArguments)
   EXPECT_EQ(j.clusterPort, 31001);
 }
 
-// Off until mended: under the shared modal loop of afx.dll the key or the notice races the
-// dialog's first timer tick.
-TEST(JoiningDialog, DISABLED_RefusalsShowTheirTexts)
+// Each refusal in a test of its own: every one stays on screen for its
+// notice time, which together would make one long test under load.
+struct Refusal
 {
-  const std::pair<int, const wchar_t*> cases[] = {
-      {11, L"登录MCU超时"},
-      {12, L"MCU拒绝登录"},
-      {13, L"客户端软件版本过低，MCU拒绝登录"},
-      {14, L"会议密码不正确"},
-      {15, L"会议不存在"},
-      {16, L"会议人数已满，请您稍后再试"},
-      {55, L"会议已经被主席锁定!"},
-      {3, L"登录MCU失败!"},
-  };
-  for (const auto& c : cases) {
-    FakeKIVProtocol engine;
-    engine.joinResult = c.first;
-    bool ok = true;
-    int joins = 0;
-    const std::wstring text = RunAndReadText(engine, ok, joins);
-    EXPECT_FALSE(ok) << c.first;
-    EXPECT_EQ(joins, 1);
-    EXPECT_EQ(text, c.second) << c.first;
-  }
+  int result;
+  const wchar_t* text;
+};
+
+class JoiningDialogRefusal : public ::testing::TestWithParam<Refusal>
+{
+};
+
+TEST_P(JoiningDialogRefusal, ShowsItsText)
+{
+  const Refusal& c = GetParam();
+  FakeKIVProtocol engine;
+  engine.joinResult = c.result;
+  bool ok = true;
+  int joins = 0;
+  const std::wstring text = RunAndReadText(engine, ok, joins);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(joins, 1);
+  EXPECT_EQ(text, c.text);
 }
 
-// Off until mended: under the shared modal loop of afx.dll the key or the notice races the
-// dialog's first timer tick.
-TEST(JoiningDialog, DISABLED_EscapeOrEnterBeforeTheFirstTickJoinsNothing)
+INSTANTIATE_TEST_SUITE_P(JoiningDialog, JoiningDialogRefusal,
+                         ::testing::Values(Refusal{11, L"登录MCU超时"}, Refusal{12, L"MCU拒绝登录"},
+                                           Refusal{13, L"客户端软件版本过低，MCU拒绝登录"},
+                                           Refusal{14, L"会议密码不正确"}, Refusal{15, L"会议不存在"},
+                                           Refusal{16, L"会议人数已满，请您稍后再试"},
+                                           Refusal{55, L"会议已经被主席锁定!"}, Refusal{3, L"登录MCU失败!"}),
+                         [](const ::testing::TestParamInfo<Refusal>& info) {
+                           return "Result" + std::to_string(info.param.result);
+                         });
+
+TEST(JoiningDialog, EscapeOrEnterBeforeTheFirstTickJoinsNothing)
 {
   for (WPARAM key : {VK_ESCAPE, VK_RETURN}) {
     FakeKIVProtocol engine;
-    CLoginDlg dialog(&engine, Arguments());
-    std::thread presser([key] {
-      for (int i = 0; i < 400; ++i) {
-        HWND window = ::FindWindowW(nullptr, L"connect mcu ...");
-        if (window != nullptr) {
-          ::PostMessageW(window, WM_KEYDOWN, key, 0);
-          return;
-        }
-        ::Sleep(5);
-      }
-    });
+    WatchedLoginDlg dialog(&engine, key);
     dialog.DoModal();
-    presser.join();
-    EXPECT_FALSE(dialog.Succeeded());
-    EXPECT_TRUE(engine.joins.empty());
+    EXPECT_FALSE(dialog.Succeeded()) << key;
+    EXPECT_TRUE(engine.joins.empty()) << key;
+    // It ended on the key, still showing its first notice.
+    EXPECT_EQ(dialog.ShownAtTheEnd(), L"正在加入会议, 请您稍候 ...") << key;
   }
 }
 

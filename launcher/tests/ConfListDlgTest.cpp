@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ClientProcess.h"
 #include "ConfListDlg.h"
@@ -60,6 +61,7 @@ protected:
   {
     m_owner.CreateEx(0, AfxRegisterWndClass(0), L"owner", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr);
     m_environment = m_folder.Environment(&m_engine);
+    m_environment.tickCount = m_clock;
     m_dialog.reset(new CConfListDlg(&m_engine, m_environment, &m_owner));
     m_dialog->SetManagerAddress("192.168.7.1:20001");
     ASSERT_TRUE(m_dialog->Create(IDD_CONF_LIST, &m_owner));
@@ -102,6 +104,7 @@ protected:
   void Select(int row) { Rows().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED); }
   void Click(int id) { m_dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
+  uint32_t (*m_clock)() = nullptr;   // the window's clock; null: the tick count
   TestProgramFolder m_folder;
   FakeKIVProtocol m_engine;
   LauncherEnvironment m_environment;
@@ -407,23 +410,71 @@ TEST_F(RidureConferenceList, RestartWaitsUntilTheCrashedClientIsGone)
   EXPECT_NE(m_folder.CommandLines()[2].find(L" --usrid 327683 "), std::wstring::npos);
 }
 
-// Off until mended: seen to hang past its 120 s limit once every core was busy.
-TEST_F(RidureConferenceList, DISABLED_RestartIsGivenUpAfter30Seconds)
+// The list window on a clock the test steps: the restart's give-up time is
+// reached at once instead of after half a minute of waiting.
+class RidureRestartClock : public RidureConferenceList
+{
+protected:
+  RidureRestartClock()
+  {
+    Now() = 1000000;
+    m_clock = [] { return Now().load(); };
+  }
+  static std::atomic<uint32_t>& Now()
+  {
+    static std::atomic<uint32_t> now(0);
+    return now;
+  }
+  // An invitation into conference 5, started 1000 ms later by the real
+  // timer; the restart's polls (every 250 ms, due earlier) run before it.
+  // Waits for that start, the count-th of the test.
+  void InvitationStarted(size_t count)
+  {
+    FromEngine([](CMGRCallback* cb) { cb->OnJoinConference(5, ""); });
+    ASSERT_TRUE(m_folder.WaitForCommandLines(count, 20000));
+  }
+};
+
+TEST_F(RidureRestartClock, RestartIsGivenUpAfter30Seconds)
 {
   ListConferences({Conference(5, "A"), Conference(6, "B")});
   HANDLE crashed = ::CreateMutexW(nullptr, FALSE, m_environment.clientMutexName.c_str());
   ASSERT_NE(crashed, nullptr);
-  const DWORD sent = ::GetTickCount();
   ClientCrashed(6);
-  // The give-up time is the behaviour here: wait it out with the mutex held.
-  ASSERT_TRUE(PumpUntil([&] { return ::GetTickCount() - sent > CConfListDlg::kRestartGiveUpMs + 500; }, 60000));
+
+  // Within the give-up time, the crashed client still there: polls wait.
+  Now() += CConfListDlg::kRestartDelayMs + 1000;
+  InvitationStarted(1);
+  // Past it, still there: the next poll gives up.
+  Now() += CConfListDlg::kRestartGiveUpMs;
+  InvitationStarted(2);
+
+  // Once it is gone, a restart still polling would start before the next
+  // invitation does; only invitations start.
   ::CloseHandle(crashed);
-  // A restart still polling would start within 250 ms of the mutex going;
-  // the invitation's start 1000 ms later comes after it, and alone.
-  FromEngine([](CMGRCallback* cb) { cb->OnJoinConference(5, ""); });
-  ASSERT_TRUE(m_folder.WaitForCommandLines(1, 10000));
-  ASSERT_EQ(m_folder.CommandLines().size(), 1u);
-  EXPECT_NE(m_folder.CommandLines()[0].find(L" --usrid 327683 "), std::wstring::npos);
+  InvitationStarted(3);
+  const std::vector<std::wstring> lines = m_folder.CommandLines();
+  ASSERT_EQ(lines.size(), 3u);
+  for (const std::wstring& line : lines)
+    EXPECT_NE(line.find(L" --usrid 327683 "), std::wstring::npos) << line;
+}
+
+// The same clock without the give-up: a client that goes late (but within
+// the time) is still started again, on the first poll after it went.
+TEST_F(RidureRestartClock, RestartWithinTheGiveUpTimeStillStarts)
+{
+  ListConferences({Conference(5, "A"), Conference(6, "B")});
+  HANDLE crashed = ::CreateMutexW(nullptr, FALSE, m_environment.clientMutexName.c_str());
+  ASSERT_NE(crashed, nullptr);
+  ClientCrashed(6);
+  Now() += CConfListDlg::kRestartGiveUpMs - 1000;
+  InvitationStarted(1);
+  ::CloseHandle(crashed);
+  ASSERT_TRUE(m_folder.WaitForCommandLines(2, 20000));
+  const std::vector<std::wstring> lines = m_folder.CommandLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find(L" --usrid 327683 "), std::wstring::npos) << lines[0];
+  EXPECT_NE(lines[1].find(L" --usrid 393219 "), std::wstring::npos) << lines[1];
 }
 
 // The engine may report before the list window exists (the login's answer

@@ -1,5 +1,10 @@
 // The video stream of an AVI file, read through avifil32 (frames of the
 // formats this machine can decode: uncompressed DIBs at least).
+//
+// avifil32 is loaded when a source is made, not bound by import: it brings
+// in the common controls, whose start-up creates the desktop window, and
+// every process that binds the engine (which binds this library) would pay
+// for that and hold a desktop it never uses.
 #pragma once
 
 #include <windows.h>
@@ -28,6 +33,8 @@ public:
   const BITMAPINFOHEADER* Frame(LONG index);
 
 private:
+  struct Avifil32;
+  const Avifil32* m_avi = nullptr;   // null when avifil32 cannot be loaded
   PAVISTREAM m_stream = nullptr;
   PGETFRAME m_getFrame = nullptr;
   LONG m_first = 0;

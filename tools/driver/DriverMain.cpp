@@ -1,6 +1,6 @@
 // ridure_driver: starts ridure.exe and walks it through a login, the
-// conference list, a join with the conference password and the exit, as a
-// person would, pausing after each step so that a script can take a
+// conference list, a join with the conference password, the close of the
+// client the join started and the exit, as a person would, pausing after each step so that a script can take a
 // screenshot. Each step appends a line to the progress file (and to the
 // standard output): "login", "list", "selected", "password", "joined",
 // "done", or "failed <step>: <reason>". The exit code is 0 when every step
@@ -121,11 +121,14 @@ int wmain(int argc, wchar_t** argv)
       if (!driver.AnswerPasswordDialog(options.conferencePassword))
         return failed("password");
     }
+    if (!driver.WaitForClientWindow())
+      return failed("joined");
     progress.Line("joined");
     pause();
   }
 
-  if (!driver.ExitLauncher())
+  // The launcher does not end while the client it started still runs.
+  if (!driver.CloseClient() || !driver.ExitLauncher())
     return failed("done");
   progress.Line("done");
   return 0;

@@ -1,6 +1,7 @@
 #include "LauncherDriver.h"
 
 #include <commctrl.h>
+#include <tlhelp32.h>
 
 #include <vector>
 
@@ -90,8 +91,15 @@ bool CLauncherDriver::WaitFor(Test test, const wchar_t* what)
   for (;;) {
     if (test())
       return true;
-    if (m_process != nullptr && ::WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0)
-      return Fail(std::wstring(L"the launcher ended while waiting for ") + what);
+    if (m_process != nullptr && ::WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0) {
+      // The code tells a program that ended on its own from one the loader
+      // refused (0xC0000135: a library it binds was not found).
+      DWORD code = 0;
+      ::GetExitCodeProcess(m_process, &code);
+      wchar_t hex[16];
+      ::wsprintfW(hex, L"0x%08lX", static_cast<unsigned long>(code));
+      return Fail(std::wstring(L"the launcher ended (exit code ") + hex + L") while waiting for " + what);
+    }
     if (::GetTickCount() - start >= m_stepTimeoutMs)
       return Fail(std::wstring(L"no ") + what + L" within the time");
     ::Sleep(kPollMs);
@@ -330,6 +338,60 @@ bool CLauncherDriver::AnswerMessageBox(HWND box, int button)
     return Fail(L"the message box has no such button");
   PressButton(control);
   return WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }, L"end of the message box");
+}
+
+namespace {
+
+// The processes of that program name (the client the launcher started from
+// its folder).
+std::vector<DWORD> ProcessesNamed(const std::wstring& exeName)
+{
+  std::vector<DWORD> found;
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE)
+    return found;
+  PROCESSENTRY32W entry;
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
+    if (::lstrcmpiW(entry.szExeFile, exeName.c_str()) == 0)
+      found.push_back(entry.th32ProcessID);
+  }
+  ::CloseHandle(snapshot);
+  return found;
+}
+
+}  // namespace
+
+bool CLauncherDriver::WaitForClientWindow(const std::wstring& exeName)
+{
+  return WaitFor(
+      [&] {
+        for (DWORD id : ProcessesNamed(exeName)) {
+          if (!VisibleWindowsOf(id).empty())
+            return true;
+        }
+        return false;
+      },
+      L"client window");
+}
+
+bool CLauncherDriver::CloseClient(const std::wstring& exeName)
+{
+  for (DWORD id : ProcessesNamed(exeName)) {
+    HANDLE client = ::OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (client == nullptr)
+      continue;   // ended meanwhile
+    // Its main window, as a person closes it from the title bar.
+    for (HWND window : VisibleWindowsOf(id)) {
+      if (::GetWindow(window, GW_OWNER) == nullptr)
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+    const bool ended = ::WaitForSingleObject(client, m_stepTimeoutMs) == WAIT_OBJECT_0;
+    ::CloseHandle(client);
+    if (!ended)
+      return Fail(L"the client did not end when its window was closed");
+  }
+  return true;
 }
 
 bool CLauncherDriver::ExitLauncher()

@@ -45,6 +45,12 @@ public:
   // OK and waits for the dialog to go.
   bool WaitForPasswordDialog();
   bool AnswerPasswordDialog(const std::wstring& password);
+  // Waits for the conference client the join started (by its program name)
+  // to show a window.
+  bool WaitForClientWindow(const std::wstring& exeName = L"conference.exe");
+  // Closes that client's main window, as a person does before leaving the
+  // launcher, and waits for it to end; nothing to do when none runs.
+  bool CloseClient(const std::wstring& exeName = L"conference.exe");
   // Exit button, then "yes" to the question; waits for the process to end.
   bool ExitLauncher();
 

@@ -203,6 +203,22 @@ INSTANTIATE_TEST_SUITE_P(Reasons, ChannelRefusalTest, ::testing::Values(
   ChannelRefusalCase{ 1, 13 }, ChannelRefusalCase{ 2, 15 }, ChannelRefusalCase{ 3, 16 },
   ChannelRefusalCase{ 4, 55 }, ChannelRefusalCase{ 5, 2 }));
 
+// A signal channel whose connection is taken and at once closed: the opening
+// cannot be written or its answer cannot be read, and the join fails with 12.
+TEST_F(ConferenceChannelsTest, ASignalOpeningThatCannotBeExchangedIsTwelve)
+{
+  kivsim::OpeningScript script;
+  script.fault = kivsim::Fault::CloseAtOnce;
+  sim.ScriptChannelOpenings(kivsim::kSignalChannel, script);
+
+  EXPECT_EQ(12, Join());
+  EXPECT_TRUE(trace.Has("Read signal message error!") || trace.Has("Write signal mesage error!"));
+  EXPECT_FALSE(mgr.IsConferenceConnected());
+  EXPECT_EQ(0u, mgr.GetThreadCount());
+  // The script was for one opening: the next join goes through.
+  EXPECT_EQ(0, Join());
+}
+
 TEST_F(ConferenceChannelsTest, UnreachableServerIsEleven)
 {
   const WORD port = conntest::UnusedTcpPort();

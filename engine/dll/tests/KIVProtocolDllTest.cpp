@@ -3,6 +3,10 @@
 // against the conference-server simulator. On Windows this program links
 // nothing of the engine but the DLL's import library; natively it is built
 // with the exports' source.
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "KIVProtocol.h"
 #include "MCUCallback.h"
 #include "MGRCallback.h"
@@ -150,6 +154,21 @@ TEST_F(KIVProtocolDllTest, DestroyingNullDoesNothing)
   EXPECT_EQ(engine->GetSessionState(), 0);  // the other engine is untouched
   DestoryKIVProtocol(engine.release());
 }
+
+#if defined(_WIN32)
+// A program that binds the engine but shows no window must not get the
+// common controls with it: their start-up creates the desktop window (under
+// Wine a desktop process, which keeps the program's error output open after
+// the program has ended).
+TEST_F(KIVProtocolDllTest, BindingAndMakingAnEngineLoadsNoCommonControls)
+{
+  EXPECT_EQ(::GetModuleHandleW(L"comctl32.dll"), nullptr);
+  EngineHolder engine(CreateKIVProtocol(config.get()), &DestoryKIVProtocol);
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(::GetModuleHandleW(L"comctl32.dll"), nullptr);
+  DestoryKIVProtocol(engine.release());
+}
+#endif
 
 TEST_F(KIVProtocolDllTest, AFreshEngineRefusesConferenceRequests)
 {

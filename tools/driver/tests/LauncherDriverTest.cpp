@@ -7,8 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <cwctype>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,8 +40,56 @@ std::wstring Wide(const std::string& text)
   return std::wstring(text.begin(), text.end());
 }
 
-// ridure.exe with the libraries it binds, its skins and the stand-in client
-// as "conference.exe", in a folder of its own; removed afterwards.
+// The names of the libraries a program or library binds through its import
+// table, read from the file (nothing is loaded).
+std::vector<std::string> ImportedLibraries(const std::wstring& path)
+{
+  std::ifstream in(path.c_str(), std::ios::binary);
+  const std::vector<char> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> names;
+  auto fits = [&](size_t offset, size_t size) { return offset <= image.size() && size <= image.size() - offset; };
+  if (!fits(0, sizeof(IMAGE_DOS_HEADER)))
+    return names;
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image.data());
+  const size_t ntOffset = static_cast<size_t>(dos->e_lfanew);
+  if (dos->e_magic != IMAGE_DOS_SIGNATURE || !fits(ntOffset, sizeof(IMAGE_NT_HEADERS64)))
+    return names;
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(image.data() + ntOffset);
+  if (nt->Signature != IMAGE_NT_SIGNATURE || nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC)
+    return names;
+  const size_t sectionsOffset = ntOffset + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
+                                nt->FileHeader.SizeOfOptionalHeader;
+  const WORD sectionCount = nt->FileHeader.NumberOfSections;
+  if (!fits(sectionsOffset, sectionCount * sizeof(IMAGE_SECTION_HEADER)))
+    return names;
+  const auto* sections = reinterpret_cast<const IMAGE_SECTION_HEADER*>(image.data() + sectionsOffset);
+  auto fileOffset = [&](DWORD rva) -> size_t {
+    for (WORD i = 0; i < sectionCount; ++i) {
+      const IMAGE_SECTION_HEADER& section = sections[i];
+      if (rva >= section.VirtualAddress && rva - section.VirtualAddress < section.SizeOfRawData)
+        return rva - section.VirtualAddress + section.PointerToRawData;
+    }
+    return image.size();
+  };
+  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (size_t at = fileOffset(imports.VirtualAddress); imports.Size != 0 && fits(at, sizeof(IMAGE_IMPORT_DESCRIPTOR));
+       at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+    const auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image.data() + at);
+    if (entry->Name == 0)
+      break;
+    const size_t name = fileOffset(entry->Name);
+    if (!fits(name, 1))
+      break;
+    const char* text = image.data() + name;
+    names.emplace_back(text, ::strnlen(text, image.size() - name));
+  }
+  return names;
+}
+
+// ridure.exe with every library of the build it binds, directly or through
+// another library (as an installation's program folder holds them), its
+// skins and the stand-in client as "conference.exe", in a folder of its
+// own; removed afterwards. Nothing is found through the build folder.
 class ProgramFolder
 {
 public:
@@ -50,9 +104,22 @@ public:
     m_copied = ::CopyFileW((bin + L"ridure.exe").c_str(), (m_folder + L"ridure.exe").c_str(), FALSE) &&
                ::CopyFileW((bin + L"ridure_client_standin.exe").c_str(), (m_folder + L"conference.exe").c_str(),
                            FALSE);
-    for (const wchar_t* dll : {L"kivprotocol.dll", L"ptlib.dll", L"libgcc_s_seh-1.dll", L"libstdc++-6.dll",
-                               L"libwinpthread-1.dll"})
-      m_copied = m_copied && ::CopyFileW((bin + dll).c_str(), (m_folder + dll).c_str(), FALSE);
+    std::vector<std::wstring> pending = {L"ridure.exe", L"conference.exe"};
+    std::set<std::wstring> copied;
+    while (m_copied && !pending.empty()) {
+      const std::wstring module = pending.back();
+      pending.pop_back();
+      for (const std::string& name : ImportedLibraries(m_folder + module)) {
+        std::wstring library = Wide(name);
+        std::transform(library.begin(), library.end(), library.begin(), ::towlower);
+        if (copied.count(library) != 0 || ::GetFileAttributesW((bin + library).c_str()) == INVALID_FILE_ATTRIBUTES)
+          continue;   // a system library, or done
+        m_copied = ::CopyFileW((bin + library).c_str(), (m_folder + library).c_str(), FALSE) != FALSE;
+        copied.insert(library);
+        pending.push_back(library);
+      }
+    }
+    m_copied = m_copied && copied.count(L"kivprotocol.dll") != 0 && copied.count(L"afx.dll") != 0;
     for (const wchar_t* skin : {L"skin\\login.jpg", L"skin\\conf_list.jpg", L"skin\\bkimage.jpg"})
       m_copied = m_copied && ::CopyFileW((bin + skin).c_str(), (m_folder + skin).c_str(), FALSE);
   }
@@ -153,9 +220,7 @@ protected:
   CLauncherDriver m_driver;
 };
 
-// Off until mended: with the media engine in kivprotocol.dll, ridure.exe now closes its login
-// window at once when started on its own (the in-process launcher tests still pass).
-TEST_F(RidureEndToEnd, DISABLED_LoginListJoinWithPasswordAndExit)
+TEST_F(RidureEndToEnd, LoginListJoinWithPasswordAndExit)
 {
   ASSERT_TRUE(m_driver.Launch(m_folder.Program())) << Why(m_driver);
   ASSERT_TRUE(m_driver.FillLogin(Wide(m_sim.ManagerAddress()), L"alice", L"alice123")) << Why(m_driver);
@@ -196,9 +261,7 @@ TEST_F(RidureEndToEnd, DISABLED_LoginListJoinWithPasswordAndExit)
   EXPECT_TRUE(m_sim.WaitForEvent(kivsim::EventKind::LoggedOut, kivsim::Side::Manager, 10s).has_value());
 }
 
-// Off until mended: with the media engine in kivprotocol.dll, ridure.exe now closes its login
-// window at once when started on its own (the in-process launcher tests still pass).
-TEST_F(RidureEndToEnd, DISABLED_ASecondLauncherSaysOneRunsAndEnds)
+TEST_F(RidureEndToEnd, ASecondLauncherSaysOneRunsAndEnds)
 {
   ASSERT_TRUE(m_driver.Launch(m_folder.Program())) << Why(m_driver);
   ASSERT_TRUE(m_driver.FillLogin(L"127.0.0.1:1", L"alice", L"x")) << Why(m_driver);
