@@ -16,7 +16,11 @@
 #include "MiniDumper.h"
 #include "ProtocolCallback.h"
 
-// The layout state the video Parts share; allocated zeroed with the application.
+// The shared-browsing module's pre-translation (Brovix.dll, bound through the
+// import table as the engine binds the module itself).
+extern "C" __declspec(dllimport) bool BrovixPreTranslateMessage(MSG* pMsg);
+
+// The layout state the video panel and windows share; allocated zeroed with the application.
 struct ClientLayoutState
 {
   HWND localVideoWindow;
@@ -274,6 +278,10 @@ void CConferenceApp::ApplyEngineSettings(int codec, bool aec, bool ans, bool agc
 
 BOOL CConferenceApp::PreTranslateMessage(MSG* pMsg)
 {
+  // The shared browser's windows sit in the data tab: they get their
+  // keyboard handling (the address box's Enter) before ours.
+  if (BrovixPreTranslateMessage(pMsg))
+    return TRUE;
   return CWinApp::PreTranslateMessage(pMsg);
 }
 

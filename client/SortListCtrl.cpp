@@ -52,10 +52,10 @@ void CSortListCtrl::TakeHeader()
     m_header.SubclassWindow(header);
 }
 
-BOOL CSortListCtrl::SetColumns(const CString& specification)
+BOOL CSortListCtrl::SetColumns(const CString& columns)
 {
   TakeHeader();
-  for (const controlrules::ColumnSpec& column : controlrules::ParseColumnSpec(specification.GetString())) {
+  for (const controlrules::ColumnSpec& column : controlrules::ParseColumnSpec(columns.GetString())) {
     if (InsertColumn(m_columnCount, column.title.c_str(), LVCFMT_LEFT, column.width) < 0)
       return FALSE;
     ++m_columnCount;

@@ -1,5 +1,5 @@
 // The sortable list of the control panel (the member list): columns from a
-// specification text, every cell drawn by the list itself with its own
+// column text, every cell drawn by the list itself with its own
 // colours and picture, and sorting by a click on a column header.
 #pragma once
 
@@ -16,7 +16,7 @@ public:
   ~CSortListCtrl() override;
 
   // "Title,width;Title,width;": false when a column could not be inserted.
-  BOOL SetColumns(const CString& specification);
+  BOOL SetColumns(const CString& columns);
   int AddRow(const std::vector<CString>& texts);
   // -1 takes the default colour.
   void SetCellColours(int column, int row, COLORREF text, COLORREF background);

@@ -7,7 +7,7 @@ namespace controlrules {
 
 namespace {
 
-// The list control takes widths as int; a specification may hold anything.
+// The list control takes widths as int; a column text may hold anything.
 constexpr long kMaxColumnWidth = 32767;
 
 int ReadWidth(const std::wstring& text)
@@ -56,18 +56,18 @@ int CompareDates(const std::wstring& a, const std::wstring& b)
 
 }  // namespace
 
-std::vector<ColumnSpec> ParseColumnSpec(const std::wstring& spec)
+std::vector<ColumnSpec> ParseColumnSpec(const std::wstring& text)
 {
   std::vector<ColumnSpec> columns;
   size_t pos = 0;
   for (;;) {
-    const size_t comma = spec.find(L',', pos);
+    const size_t comma = text.find(L',', pos);
     if (comma == std::wstring::npos)
       break;
     ColumnSpec column;
-    column.title = spec.substr(pos, comma - pos);
-    size_t end = spec.find(L';', comma + 1);
-    column.width = ReadWidth(spec.substr(comma + 1, end == std::wstring::npos ? std::wstring::npos : end - comma - 1));
+    column.title = text.substr(pos, comma - pos);
+    size_t end = text.find(L';', comma + 1);
+    column.width = ReadWidth(text.substr(comma + 1, end == std::wstring::npos ? std::wstring::npos : end - comma - 1));
     columns.push_back(column);
     if (end == std::wstring::npos)
       break;

@@ -1,5 +1,5 @@
 // The window-free rules of the client's own controls: the column
-// specification of the sortable list, how its cells compare when sorted, the
+// text of the sortable list, how its cells compare when sorted, the
 // size of an owner-drawn menu item, and the states of the collapsing bars.
 #pragma once
 
@@ -8,17 +8,17 @@
 
 namespace controlrules {
 
-// One column of a "Title,width;Title,width;" specification.
+// One column of a "Title,width;Title,width;" column text.
 struct ColumnSpec
 {
   std::wstring title;
   int width = 0;
 };
 
-// Splits the specification into its columns. Parsing stops at the first
+// Splits the column text into its columns. Parsing stops at the first
 // entry without ","; a width that is not a number reads as 0, and one too
 // large for the control is capped.
-std::vector<ColumnSpec> ParseColumnSpec(const std::wstring& spec);
+std::vector<ColumnSpec> ParseColumnSpec(const std::wstring& text);
 
 // How a column sorts, chosen by the text of its first row.
 enum class SortOrder

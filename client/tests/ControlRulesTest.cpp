@@ -26,7 +26,7 @@ TEST(ColumnSpec, MemberListSpecificationGivesSixColumns)
 
 TEST(ColumnSpec, Cases)
 {
-  struct Case { const wchar_t* spec; std::vector<int> widths; };
+  struct Case { const wchar_t* text; std::vector<int> widths; };
   const Case cases[] = {
     {L"Name,124;Data,20;", {124, 20}},
     {L"Name,124;Data,20", {124, 20}},       // last entry without ";"
@@ -37,11 +37,11 @@ TEST(ColumnSpec, Cases)
     {L"A,99999999999999999999;", {32767}},  // too large is capped
   };
   for (const Case& c : cases) {
-    const auto columns = ParseColumnSpec(c.spec);
+    const auto columns = ParseColumnSpec(c.text);
     std::vector<int> widths;
     for (const auto& col : columns)
       widths.push_back(col.width);
-    EXPECT_EQ(widths, c.widths) << std::string(c.spec, c.spec + wcslen(c.spec));
+    EXPECT_EQ(widths, c.widths) << std::string(c.text, c.text + wcslen(c.text));
   }
 }
 
