@@ -16,12 +16,13 @@
 
 #include "KIVPrinterInstaller.h"
 #include "Papyra.h"
+#include "TestPrinters.h"
 #include "TestProcess.h"
 
 namespace {
 
 const wchar_t kQueue[] = L"Vezadar Ororevu4.0";
-const wchar_t kUserPrinter[] = L"KIV Test Paper";
+using printtest::kUserPrinter;
 const size_t kRecord = 1072;   // Wine reports an AMD64 machine
 const size_t kTable = 20 * kRecord;
 
@@ -127,16 +128,7 @@ class Papyra : public ::testing::Test
 protected:
   static void SetUpTestSuite()
   {
-    ASSERT_NE(0, Install((printtest::ProgramFolder() + L"64bit").c_str()));
-    PRINTER_INFO_2W info = {};
-    info.pPrinterName = const_cast<wchar_t*>(kUserPrinter);
-    info.pPortName = const_cast<wchar_t*>(L"FILE:");
-    info.pDriverName = const_cast<wchar_t*>(L"Wine PostScript Driver");
-    info.pPrintProcessor = const_cast<wchar_t*>(L"WinPrint");
-    info.pDatatype = const_cast<wchar_t*>(L"RAW");
-    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
-    if (printer)
-      ClosePrinter(printer);
+    ASSERT_NO_FATAL_FAILURE(printtest::SetUpPrinters());
     // A print command that does nothing, for the types the shell prints.
     const wchar_t* command = L"C:\\windows\\system32\\cmd.exe /c rem \"%1\"";
     SetClassValue(L".txt", L"KivTest.Text");
@@ -150,7 +142,7 @@ protected:
 
   void SetUp() override
   {
-    ASSERT_TRUE(SetDefaultPrinterW(kUserPrinter));
+    ASSERT_TRUE(SetDefaultPrinterW(kUserPrinter)) << "error " << GetLastError();
     DeleteFileW(TablePath().c_str());
   }
 
