@@ -240,12 +240,11 @@ int Print(const std::wstring& document)
                          TempPath(L"kiv office pages").c_str(), 3, 100, 900, ids, count);
 }
 
-// Off for now: in a newly made Wine prefix, COM starts the stand-in (it logs
-// that it started and registers its class object) but CoCreateInstance in
-// the back-end never gets that object: the stand-in receives no call before
-// its own 120 s limit and the print fails after minutes. In a prefix that
-// has been used for a while the same cases pass. Until what Wine's RPC
-// service needs in a new prefix is known, these cases would only time out.
+// Off for now: COM starts the stand-in (it logs that it started and
+// registers its class object), and the word-processor case is served, but
+// the spreadsheet and presentation cases never reach their objects: the
+// stand-in receives no call before its own 120 s limit and the print fails
+// after minutes. Until that is found, these cases would only time out.
 TEST_P(OfficeBackends, DISABLED_AskExactlyWhatTheyNeedAndGiveTheResult)
 {
   const OfficeCase& c = GetParam();

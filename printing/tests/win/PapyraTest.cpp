@@ -1,5 +1,6 @@
 // Papyra.dll against Wine's own spooler: the queue "Vezadar Ororevu4.0" on
-// Wine's PostScript driver, a second queue as the user's default printer,
+// the driver the installer stand-in adds (over Wine's PostScript driver), a
+// second queue on it as the user's default printer,
 // document types registered in the test prefix only. Wine's spooler sends no
 // change notifications, so a print that reaches the spooler monitor ends
 // as a failure here; everything before and around it is real.
