@@ -15,6 +15,7 @@
 #pragma once
 
 #include "EngineTestSupport.h"
+#include "EventLog.h"
 
 #include "AppShare.h"
 #include "Vote.h"
@@ -58,39 +59,6 @@ std::string N(int64_t value)
 std::string Body(const kivsim::ParamGroups& groups)
 {
   return kivsim::BuildBody(groups);
-}
-
-// What the sink, the modules and the media seams were told, in order.
-class EventLog
-{
-public:
-  void Add(const std::string& event)
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_events.push_back(event);
-  }
-  std::vector<std::string> Take()
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::vector<std::string> taken;
-    taken.swap(m_events);
-    return taken;
-  }
-
-private:
-  std::mutex m_mutex;
-  std::vector<std::string> m_events;
-};
-
-template <typename... Args>
-std::string Call(const char* name, const Args&... args)
-{
-  std::ostringstream text;
-  text << name << "(";
-  const char* separator = "";
-  ((text << separator << args, separator = ","), ...);
-  text << ")";
-  return text.str();
 }
 
 std::string LayoutText(const VideoLayoutRecord& layout)

@@ -6,6 +6,7 @@
 // which the log leaves out); once that line is there, everything before it
 // has been handled.
 #include "EngineTestSupport.h"
+#include "EventLog.h"
 
 #include "AppShare.h"
 #include "FFplay.h"
@@ -37,38 +38,6 @@ const char* const kSentinelLine =
 
 std::string N(int64_t value) { return kivsim::NumberText(static_cast<uint32_t>(value)); }
 std::string Body(const kivsim::ParamGroups& groups) { return kivsim::BuildBody(groups); }
-
-class EventLog
-{
-public:
-  void Add(const std::string& event)
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_events.push_back(event);
-  }
-  std::vector<std::string> Take()
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::vector<std::string> taken;
-    taken.swap(m_events);
-    return taken;
-  }
-
-private:
-  std::mutex m_mutex;
-  std::vector<std::string> m_events;
-};
-
-template <typename... Args>
-std::string Call(const char* name, const Args&... args)
-{
-  std::ostringstream text;
-  text << name << "(";
-  const char* separator = "";
-  ((text << separator << args, separator = ","), ...);
-  text << ")";
-  return text.str();
-}
 
 class RecordingSink : public CMCUCallback
 {
