@@ -149,12 +149,16 @@ TEST_F(ChatWindow, ReceivedLineShowsNameFormatAndFace)
   EXPECT_GE(m_chat->Display().GetLineCount(), 2);
 
   m_chat->Display().SendMessage(WM_VSCROLL, SB_TOP, 0);
-  m_chat->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  PumpUntil(nullptr, 200);
+  // The face is drawn: its yellow fill shows inside the display box. The
+  // picture control draws when the display paints, and the screen is shared
+  // with other test programs: the test waits until the screen shows it.
+  Pixels pixels;
+  EXPECT_TRUE(PumpUntil([&] {
+    m_chat->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    pixels = Capture(m_chat->Display().m_hWnd);
+    return pixels.Count(0xFFCC00) > 60;
+  }, 30000)) << "yellow pixels: " << pixels.Count(0xFFCC00);
   kivtest::SaveScreenshotPng(m_chat->m_hWnd, L"chat_face.png");
-  // The face is drawn: its yellow fill shows inside the display box.
-  const Pixels pixels = Capture(m_chat->Display().m_hWnd);
-  EXPECT_GT(pixels.Count(0xFFCC00), 60);
 }
 
 TEST_F(ChatWindow, SendingEncodesFacesAndShowsTheOwnLine)

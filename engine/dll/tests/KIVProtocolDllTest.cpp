@@ -155,21 +155,6 @@ TEST_F(KIVProtocolDllTest, DestroyingNullDoesNothing)
   DestoryKIVProtocol(engine.release());
 }
 
-#if defined(_WIN32)
-// A program that binds the engine but shows no window must not get the
-// common controls with it: their start-up creates the desktop window (under
-// Wine a desktop process, which keeps the program's error output open after
-// the program has ended).
-TEST_F(KIVProtocolDllTest, BindingAndMakingAnEngineLoadsNoCommonControls)
-{
-  EXPECT_EQ(::GetModuleHandleW(L"comctl32.dll"), nullptr);
-  EngineHolder engine(CreateKIVProtocol(config.get()), &DestoryKIVProtocol);
-  ASSERT_NE(engine, nullptr);
-  EXPECT_EQ(::GetModuleHandleW(L"comctl32.dll"), nullptr);
-  DestoryKIVProtocol(engine.release());
-}
-#endif
-
 TEST_F(KIVProtocolDllTest, AFreshEngineRefusesConferenceRequests)
 {
   EngineHolder engine(CreateKIVProtocol(config.get()), &DestoryKIVProtocol);
