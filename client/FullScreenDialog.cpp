@@ -42,7 +42,7 @@ BOOL CFullScreenDialog::OnInitDialog()
 BOOL CFullScreenDialog::PreTranslateMessage(MSG* pMsg)
 {
   if (pMsg->message == WM_KEYDOWN && ClosesFullScreen(static_cast<UINT>(pMsg->wParam))) {
-    EndDialog(IDCANCEL);
+    Close();
     return TRUE;
   }
   return CDialog::PreTranslateMessage(pMsg);
@@ -50,6 +50,14 @@ BOOL CFullScreenDialog::PreTranslateMessage(MSG* pMsg)
 
 void CFullScreenDialog::OnCancel()
 {
+  Close();
+}
+
+void CFullScreenDialog::Close()
+{
+  // The content goes back while this dialog still stands: taking a window out
+  // of one that is being destroyed is what the window system handles worst.
+  RestoreContent();
   EndDialog(IDCANCEL);
 }
 
@@ -59,7 +67,7 @@ LRESULT CFullScreenDialog::OnNcHitTest(CPoint point)
   return hit == HTCAPTION ? HTCLIENT : hit;
 }
 
-void CFullScreenDialog::OnDestroy()
+void CFullScreenDialog::RestoreContent()
 {
   if (m_content != nullptr && ::IsWindow(m_content) && m_oldParent != nullptr && ::IsWindow(m_oldParent)) {
     ::SetParent(m_content, m_oldParent);
@@ -67,5 +75,11 @@ void CFullScreenDialog::OnDestroy()
     if (!m_wasVisible)
       ::ShowWindow(m_content, SW_HIDE);
   }
+  m_oldParent = nullptr;  // given back once
+}
+
+void CFullScreenDialog::OnDestroy()
+{
+  RestoreContent();
   CDialog::OnDestroy();
 }

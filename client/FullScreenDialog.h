@@ -28,6 +28,9 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
+  void Close();
+  void RestoreContent();
+
   HWND m_content;
   HWND m_oldParent = nullptr;
   CRect m_oldRect;

@@ -63,10 +63,11 @@ function(kiv_project_target target)
   target_compile_options(${target} PRIVATE ${KIV_WARNINGS})
 endfunction()
 
-# kiv_add_gtest(NAME SOURCES a.cpp ... [LIBS x y] [WINDOWS_ONLY])
-# A GoogleTest program; its cases are registered with ctest one by one.
+# kiv_add_gtest(NAME SOURCES a.cpp ... [LIBS x y] [WINDOWS_ONLY] [LOCK resource])
+# A GoogleTest program; its cases are registered with ctest one by one. With
+# LOCK, no two cases holding the same resource run at the same time.
 function(kiv_add_gtest name)
-  cmake_parse_arguments(T "WINDOWS_ONLY" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS_ONLY" "LOCK" "SOURCES;LIBS" ${ARGN})
   if(NOT KIV_TESTS OR (T_WINDOWS_ONLY AND NOT WIN32))
     return()
   endif()
@@ -74,8 +75,12 @@ function(kiv_add_gtest name)
   kiv_project_target(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock_main)
   if(KIV_RUN_TESTS)
+    set(lock)
+    if(T_LOCK)
+      set(lock RESOURCE_LOCK ${T_LOCK})
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES TIMEOUT 120
+                         PROPERTIES TIMEOUT 120 ${lock}
                          WORKING_DIRECTORY ${KIV_BIN_DIR})
   endif()
 endfunction()

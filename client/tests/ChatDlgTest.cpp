@@ -321,10 +321,14 @@ TEST_F(ChatWindow, FacePickerInsertsTheFaceUnderTheMouse)
   CRect client;
   picker->GetClientRect(&client);
   EXPECT_EQ(client.Width(), 251);
-  PumpUntil(nullptr, 100);
+  // Forty yellow faces, once the picker has painted them on the screen.
+  Pixels pixels;
+  EXPECT_TRUE(PumpUntil([&] {
+    picker->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    pixels = Capture(picker->m_hWnd);
+    return pixels.Count(0xFFCC00) > 40 * 100;
+  }, 30000)) << "yellow pixels: " << pixels.Count(0xFFCC00);
   kivtest::SaveScreenshotPng(picker->m_hWnd, L"face_picker.png");
-  const Pixels pixels = Capture(picker->m_hWnd);
-  EXPECT_GT(pixels.Count(0xFFCC00), 40 * 100);  // forty yellow faces
   picker->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(3 * 25 + 5, 1 * 25 + 5));
   EXPECT_EQ(picker->HighlightedCell(), 13);
   picker->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3 * 25 + 5, 1 * 25 + 5));
