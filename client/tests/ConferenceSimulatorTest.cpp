@@ -155,9 +155,9 @@ protected:
 };
 
 // Off until mended: since the client's frame gained its panels, a run beside
-// the whole suite fails here (the client's own chat display shows neither
-// its own line nor the answer it received, while the peer does get the
-// client's line); the cause is not found yet.
+// the whole suite now and then ends with this Wine's X error (BadWindow) in
+// the client, whose windows are then gone from the screen; the panels move
+// windows between parents (the local video square, full screen).
 TEST_F(ClientAgainstSimulator, DISABLED_JoinsChatsAndLeaves)
 {
   const HWND frame = StartClient();
