@@ -422,12 +422,7 @@ TEST_F(ConferenceChannelsTest, ReopenedSignalChannelIsReported)
   ASSERT_EQ(1, sim.CloseChannel(kMemberId, kivsim::kSignalChannel));
   ASSERT_TRUE(WaitForOpened(kivsim::kSignalChannel, seq, milliseconds(8000)));
   // Reported once the terminal has read the server's answer.
-  bool reported = false;
-  for (int i = 0; i < 200 && !reported; ++i) {
-    reported = mgr.TakeSignalReopened();
-    if (!reported)
-      PThread::Sleep(PTimeInterval(50));
-  }
+  const bool reported = conntest::WaitUntil([&] { return mgr.TakeSignalReopened(); }, milliseconds(10000));
   EXPECT_TRUE(reported);
   EXPECT_FALSE(mgr.TakeSignalReopened());
   EXPECT_TRUE(mgr.IsConferenceServerReachable());
@@ -488,8 +483,7 @@ TEST_F(ConferenceChannelsTest, AThreadGivenUpByLeaveNeverTouchesTheNextConferenc
         ++n;
     return n >= count;
   };
-  for (int i = 0; i < 200 && !refused(2); ++i)
-    PThread::Sleep(PTimeInterval(50));
+  conntest::WaitUntil([&] { return refused(2); }, milliseconds(10000));
   ASSERT_TRUE(refused(2));
   // The third attempt, the last before the server counts as lost, hangs.
   kivsim::OpeningScript never;
@@ -506,8 +500,7 @@ TEST_F(ConferenceChannelsTest, AThreadGivenUpByLeaveNeverTouchesTheNextConferenc
   EXPECT_TRUE(mgr.IsConferenceServerReachable());
 
   // The given-up thread's attempt times out and the thread ends.
-  for (int i = 0; i < 600 && !mgr.RetiredThreadsEnded(); ++i)
-    PThread::Sleep(PTimeInterval(50));
+  conntest::WaitUntil([&] { return mgr.RetiredThreadsEnded(); }, milliseconds(30000));
   ASSERT_TRUE(mgr.RetiredThreadsEnded());
   EXPECT_TRUE(mgr.IsConferenceServerReachable());
   EXPECT_TRUE(mgr.IsConferenceConnected());

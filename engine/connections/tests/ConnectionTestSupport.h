@@ -25,6 +25,20 @@
 
 namespace conntest {
 
+// Waits until `done` holds, for state that tells no one when it changes
+// (the connection manager's flags, the simulator's event list): looks again
+// every few milliseconds; false when the deadline passed first.
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline)
+{
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until)
+      return false;
+    PThread::Sleep(PTimeInterval(10));
+  }
+  return true;
+}
+
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
