@@ -508,9 +508,7 @@ TEST_F(EngineSessionTest, AMemberVideoRequestTheQueueRefusesChangesNothing)
   ASSERT_TRUE(sim.AddSimulatedMember(SimSetup::kBobMember, "Bob"));
   const int bobId = static_cast<int>(SimSetup::kBobMember);
   MemberRecord found;
-  for (int i = 0; i < 400 && !engine.Members().GetMember(bobId, &found); ++i)
-    std::this_thread::sleep_for(milliseconds(50));
-  ASSERT_TRUE(engine.Members().GetMember(bobId, &found));
+  ASSERT_TRUE(WaitUntil([&] { return engine.Members().GetMember(bobId, &found); }));
   ASSERT_EQ(engine.OpenMemberVideo(bobId, 1, nullptr, false), 0);
   ASSERT_TRUE(WaitForConferenceMessage(kivsim::e_msg_open_video).has_value());
 
