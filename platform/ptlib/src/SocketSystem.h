@@ -96,6 +96,38 @@ inline bool SetNonBlocking(SysSocket s)
 }
 #endif
 
+// One try of a non-blocking call: finished (its result or error recorded), to
+// be tried again once the socket is ready, or to be tried again at once (a
+// call a signal interrupted).
+enum class Attempt { Finished, WaitAndRetry, RetryNow };
+
+// What a failed call's system error asks for: a call that would block waits,
+// an interrupted one is tried again at once, anything else is final.
+inline Attempt AfterError(int err)
+{
+  if (IsInterruptedCall(err))
+    return Attempt::RetryNow;
+  return WouldBlock(err) ? Attempt::WaitAndRetry : Attempt::Finished;
+}
+
+// Runs `once` until it finishes. Sockets are non-blocking, so a call is
+// tried first and `wait` (false on a time-out or close, its error recorded)
+// runs only when the system had nothing yet, or before the first try when
+// asked. False when a wait failed.
+template <class Wait, class Once>
+bool TryUntilFinished(bool waitFirst, Wait wait, Once once)
+{
+  bool waitNow = waitFirst;
+  for (;;) {
+    if (waitNow && !wait())
+      return false;
+    const Attempt attempt = once();
+    if (attempt == Attempt::Finished)
+      return true;
+    waitNow = attempt == Attempt::WaitAndRetry;
+  }
+}
+
 inline SysSocket Sys(PSocket::Handle h) { return static_cast<SysSocket>(h); }
 
 // The socket address of an address and port; the length, 0 when invalid.

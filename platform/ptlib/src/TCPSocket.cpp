@@ -106,26 +106,27 @@ bool PTCPSocket::Accept(PSocket& listener)
     return SetErrorValues(NotOpen, 0);
   bool ok = false;
   SysSocket s = 0;
-  for (;;) {
-    if (!listener.WaitForIO(lh, false, listener.GetReadTimeout(), LastGeneralError)) {
-      SetErrorValues(listener.GetErrorCode(), listener.GetErrorNumber());
-      break;
-    }
+  const auto waitForPeer = [&] {
+    if (listener.WaitForIO(lh, false, listener.GetReadTimeout(), LastGeneralError))
+      return true;
+    SetErrorValues(listener.GetErrorCode(), listener.GetErrorNumber());
+    return false;
+  };
+  TryUntilFinished(true, waitForPeer, [&] {
     s = ::accept(Sys(lh), nullptr, nullptr);
 #ifdef _WIN32
-    if (s != INVALID_SOCKET) {
+    ok = s != INVALID_SOCKET;
 #else
-    if (s >= 0) {
+    ok = s >= 0;
 #endif
-      ok = true;
-      break;
-    }
+    if (ok)
+      return Attempt::Finished;
     const int err = LastSocketError();
-    if (!WouldBlock(err) && !IsInterruptedCall(err)) {
+    const Attempt next = AfterError(err);
+    if (next == Attempt::Finished)
       SetOSError(err, LastGeneralError);
-      break;
-    }
-  }
+    return next;
+  });
   listener.EndUse();
   if (!ok)
     return false;
@@ -151,18 +152,13 @@ bool PTCPSocket::Read(void* buf, PINDEX len)
   if (h == InvalidHandle)
     return false;
   bool ok = false;
-  // The socket is non-blocking: try first, and wait only when nothing is
-  // there yet (under steady traffic the data usually is).
-  bool wait = false;
-  for (;;) {
-    if (wait && !WaitForIO(h, false, GetReadTimeout(), LastReadError))
-      break;
-    wait = true;
+  const auto waitForData = [&] { return WaitForIO(h, false, GetReadTimeout(), LastReadError); };
+  TryUntilFinished(false, waitForData, [&] {
     const auto n = ::recv(Sys(h), static_cast<char*>(buf), static_cast<int>(len), 0);
     if (n > 0) {
       SetLastReadCount(static_cast<PINDEX>(n));
       ok = SetErrorValues(NoError, 0, LastReadError);
-      break;
+      return Attempt::Finished;
     }
     if (n == 0) {
       // The end of the stream (or a closed socket) fails the read.
@@ -171,16 +167,14 @@ bool PTCPSocket::Read(void* buf, PINDEX len)
       else
         SetErrorValues(NoError, 0, LastReadError);
       ok = len == 0;
-      break;
+      return Attempt::Finished;
     }
     const int err = LastSocketError();
-    if (IsInterruptedCall(err))
-      wait = false;
-    if (WouldBlock(err) || IsInterruptedCall(err))
-      continue;
-    SetOSError(err, LastReadError);
-    break;
-  }
+    const Attempt next = AfterError(err);
+    if (next == Attempt::Finished)
+      SetOSError(err, LastReadError);
+    return next;
+  });
   EndUse();
   return ok;
 }
@@ -198,41 +192,38 @@ bool PTCPSocket::Write(const void* buf, PINDEX len)
   const Clock::time_point deadline =
       Clock::now() + std::chrono::milliseconds(std::max(0LL, GetWriteTimeout().GetMilliSeconds()));
   PINDEX done = 0;
-  bool ok = true;
-  // Non-blocking: send first, and wait for room only when the system's
-  // buffer is full.
-  bool wait = false;
-  while (done < len) {
-    if (wait) {
-      long long remaining = PMaxTimeInterval.GetMilliSeconds();
-      if (!endless)
-        remaining = std::max(0LL, static_cast<long long>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
-      if (!WaitForIO(h, true, PTimeInterval(remaining), LastWriteError)) {
-        ok = false;
-        break;
-      }
-    }
-    wait = true;
+  bool failed = false;
+  const auto waitForRoom = [&] {
+    long long remaining = PMaxTimeInterval.GetMilliSeconds();
+    if (!endless)
+      remaining = std::max(0LL, static_cast<long long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+    return WaitForIO(h, true, PTimeInterval(remaining), LastWriteError);
+  };
+  // A partly sent buffer waits for room before the rest goes.
+  const bool sent = len == 0 || TryUntilFinished(false, waitForRoom, [&] {
     const auto n = ::send(Sys(h), static_cast<const char*>(buf) + done, static_cast<int>(len - done),
                           MSG_NOSIGNAL);
     if (n >= 0) {
       done += static_cast<PINDEX>(n);
-      continue;
+      return done < len ? Attempt::WaitAndRetry : Attempt::Finished;
     }
     const int err = LastSocketError();
-    if (IsInterruptedCall(err))
-      wait = false;
-    if (WouldBlock(err) || IsInterruptedCall(err))
-      continue;
-    // A socket closed by another thread fails as interrupted, as it would
-    // have in the wait.
-    ok = IsOpen() ? SetOSError(err, LastWriteError) : SetErrorValues(Interrupted, 0, LastWriteError);
-    break;
-  }
+    const Attempt next = AfterError(err);
+    if (next == Attempt::Finished) {
+      failed = true;
+      // A socket closed by another thread fails as interrupted, as it would
+      // have in the wait.
+      if (IsOpen())
+        SetOSError(err, LastWriteError);
+      else
+        SetErrorValues(Interrupted, 0, LastWriteError);
+    }
+    return next;
+  });
   EndUse();
   SetLastWriteCount(done);
-  return ok ? SetErrorValues(NoError, 0, LastWriteError) : false;
+  return sent && !failed ? SetErrorValues(NoError, 0, LastWriteError) : false;
 }
 
 bool PTCPSocket::SetOption(int level, int name, const void* value, int size)

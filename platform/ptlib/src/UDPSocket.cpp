@@ -86,12 +86,8 @@ bool PUDPSocket::ReadFrom(void* buf, PINDEX len, Address& addr, WORD& port)
   if (h == InvalidHandle)
     return false;
   bool ok = false;
-  // Non-blocking: try first, and wait only when no datagram is there yet.
-  bool wait = false;
-  for (;;) {
-    if (wait && !WaitForIO(h, false, GetReadTimeout(), LastReadError))
-      break;
-    wait = true;
+  const auto waitForDatagram = [&] { return WaitForIO(h, false, GetReadTimeout(), LastReadError); };
+  TryUntilFinished(false, waitForDatagram, [&] {
     sockaddr_storage sa;
     std::memset(&sa, 0, sizeof(sa));
     SockLen saLen = sizeof(sa);
@@ -103,7 +99,7 @@ bool PUDPSocket::ReadFrom(void* buf, PINDEX len, Address& addr, WORD& port)
       FromSockAddr(sa, addr, port);
       SetLastReadCount(len);
       SetErrorValues(BufferTooSmall, err, LastReadError);
-      break;
+      return Attempt::Finished;
     }
 #else
     // MSG_TRUNC makes the call tell the datagram's whole length.
@@ -114,26 +110,24 @@ bool PUDPSocket::ReadFrom(void* buf, PINDEX len, Address& addr, WORD& port)
       FromSockAddr(sa, addr, port);
       SetLastReadCount(len);
       SetErrorValues(BufferTooSmall, EMSGSIZE, LastReadError);
-      break;
+      return Attempt::Finished;
     }
 #endif
     if (n >= 0) {
       if (!IsOpen()) {
         SetErrorValues(Interrupted, 0, LastReadError);
-        break;
+        return Attempt::Finished;
       }
       FromSockAddr(sa, addr, port);
       SetLastReadCount(static_cast<PINDEX>(n));
       ok = SetErrorValues(NoError, 0, LastReadError);
-      break;
+      return Attempt::Finished;
     }
-    if (IsInterruptedCall(err))
-      wait = false;
-    if (WouldBlock(err) || IsInterruptedCall(err))
-      continue;
-    SetOSError(err, LastReadError);
-    break;
-  }
+    const Attempt next = AfterError(err);
+    if (next == Attempt::Finished)
+      SetOSError(err, LastReadError);
+    return next;
+  });
   EndUse();
   if (GetLastReadCount() > 0 || ok) {
     std::lock_guard<std::mutex> lock(m_addressMutex);
@@ -158,22 +152,21 @@ bool PUDPSocket::WriteTo(const void* buf, PINDEX len, const Address& addr, WORD 
   sockaddr_storage sa;
   const SockLen saLen = ToSockAddr(addr, port, sa);
   bool ok = false;
-  for (;;) {
-    if (!WaitForIO(h, true, GetWriteTimeout(), LastWriteError))
-      break;
+  const auto waitForRoom = [&] { return WaitForIO(h, true, GetWriteTimeout(), LastWriteError); };
+  TryUntilFinished(true, waitForRoom, [&] {
     const auto n = ::sendto(Sys(h), static_cast<const char*>(buf), static_cast<int>(len), MSG_NOSIGNAL,
                             reinterpret_cast<sockaddr*>(&sa), saLen);
     if (n >= 0) {
       SetLastWriteCount(static_cast<PINDEX>(n));
       ok = SetErrorValues(NoError, 0, LastWriteError);
-      break;
+      return Attempt::Finished;
     }
     const int err = LastSocketError();
-    if (WouldBlock(err) || IsInterruptedCall(err))
-      continue;
-    SetOSError(err, LastWriteError);
-    break;
-  }
+    const Attempt next = AfterError(err);
+    if (next == Attempt::Finished)
+      SetOSError(err, LastWriteError);
+    return next;
+  });
   EndUse();
   return ok;
 }
