@@ -154,6 +154,28 @@ TEST(FlexoraBox, TheSkinnedBoxLaysOutItsButtonsAndFrame)
         // does not answer pixels)
         EXPECT_EQ(ScreenPixel(window, client.Width() / 2, 0), RGB(66, 120, 200));  // the band's top row
         EXPECT_EQ(ScreenPixel(window, client.Width() / 2, kTitleHeight + 2), RGB(231, 231, 231));
+        // The band is blue all the way down, with the title in white on it.
+        int white = 0, blue = 0;
+        POINT origin = {0, 0};
+        ::ClientToScreen(window, &origin);
+        HDC screen = ::GetDC(nullptr);
+        HDC band = ::CreateCompatibleDC(screen);
+        HBITMAP copy = ::CreateCompatibleBitmap(screen, close.left, kTitleHeight);
+        HGDIOBJ former = ::SelectObject(band, copy);
+        ::BitBlt(band, 0, 0, close.left, kTitleHeight, screen, origin.x, origin.y, SRCCOPY);
+        for (int y = 0; y < kTitleHeight; ++y) {
+            for (int x = 10; x < close.left; ++x) {
+                const COLORREF c = ::GetPixel(band, x, y);
+                white += c == RGB(255, 255, 255);
+                blue += GetBValue(c) >= 150 && GetRValue(c) <= 70;
+            }
+        }
+        ::SelectObject(band, former);
+        ::DeleteObject(copy);
+        ::DeleteDC(band);
+        ::ReleaseDC(nullptr, screen);
+        EXPECT_GT(white, 20);
+        EXPECT_GT(blue, (close.left - 10) * kTitleHeight * 2 / 3);
         EXPECT_TRUE(fxtest::SaveShot(window, L"screenshots\\flexora_skinned_box.png"));
     };
     box.DoModal();
