@@ -89,8 +89,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWndEx)
     ON_COMMAND(ID_BROVIX_REFRESH, &CMainFrame::OnRefresh)
     ON_COMMAND(ID_BROVIX_HOME, &CMainFrame::OnHome)
     ON_COMMAND(ID_BROVIX_FAVORITES, &CMainFrame::OnFavorites)
-    ON_COMMAND(ID_BROVIX_SAVEAS, &CMainFrame::OnNothing)
-    ON_COMMAND(ID_BROVIX_SEARCH, &CMainFrame::OnNothing)
+    ON_COMMAND(ID_BROVIX_SAVEAS, &CMainFrame::OnSaveAs)
+    ON_COMMAND(ID_BROVIX_SEARCH, &CMainFrame::OnSearch)
     ON_COMMAND(ID_BROVIX_HISTORY, &CMainFrame::OnNothing)
     ON_COMMAND(ID_BROVIX_FONT, &CMainFrame::OnNothing)
     ON_UPDATE_COMMAND_UI(ID_BROVIX_FAVORITES, &CMainFrame::OnUpdateFavorites)
@@ -305,6 +305,18 @@ void CMainFrame::OnStop()
 {
     if (CMyHtmlView* pPage = m_pTabView->GetActivePage())
         pPage->Stop();
+}
+
+void CMainFrame::OnSaveAs()
+{
+    if (CMyHtmlView* pPage = m_pTabView->GetActivePage())
+        pPage->SaveAs();
+}
+
+void CMainFrame::OnSearch()
+{
+    if (CMyHtmlView* pPage = m_pTabView->GetActivePage())
+        pPage->GoSearch();
 }
 
 void CMainFrame::OnRefresh()

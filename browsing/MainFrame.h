@@ -71,6 +71,8 @@ protected:
     afx_msg void OnHome();
     afx_msg void OnOpen();
     afx_msg void OnFavorites();
+    afx_msg void OnSaveAs();
+    afx_msg void OnSearch();
     afx_msg void OnNothing() {}
     afx_msg void OnUpdateCommand(CCmdUI* pCmdUI);
     afx_msg void OnUpdateFavorites(CCmdUI* pCmdUI);

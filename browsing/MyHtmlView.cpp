@@ -2,9 +2,22 @@
 
 #include "MainFrame.h"
 #include "MyTabView.h"
+#include "PageHost.h"
 #include "UrlFilter.h"
 
+#include <exdisp.h>
+
 namespace {
+
+// The system control's automation object, AddRef'ed; nullptr for our host.
+IWebBrowser2* ControlOf(CHtmlBrowser* pBrowser)
+{
+    IDispatch* pApp = pBrowser ? pBrowser->GetApplication() : nullptr;
+    IWebBrowser2* pWeb = nullptr;
+    if (pApp == nullptr || FAILED(pApp->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&pWeb))))
+        return nullptr;
+    return pWeb;
+}
 
 const UINT_PTR kUserClickTimer = 1;   // a click counts as asking for 10 s
 const UINT_PTR kNavigatingTimer = 2;  // a navigation counts as running for 10 s
@@ -116,4 +129,24 @@ BOOL CMyHtmlView::PreTranslateMessage(MSG* pMsg)
     if (pMsg->message == WM_RBUTTONDOWN || pMsg->message == WM_RBUTTONDBLCLK)
         return TRUE;
     return CHtmlView::PreTranslateMessage(pMsg);
+}
+
+void CMyHtmlView::SaveAs()
+{
+    if (auto* pHost = dynamic_cast<CPageHostCommands*>(GetBrowser())) {
+        pHost->SaveAs(this);
+    } else if (IWebBrowser2* pWeb = ControlOf(GetBrowser())) {
+        pWeb->ExecWB(OLECMDID_SAVEAS, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr);
+        pWeb->Release();
+    }
+}
+
+void CMyHtmlView::GoSearch()
+{
+    if (auto* pHost = dynamic_cast<CPageHostCommands*>(GetBrowser())) {
+        pHost->GoSearch();
+    } else if (IWebBrowser2* pWeb = ControlOf(GetBrowser())) {
+        pWeb->GoSearch();
+        pWeb->Release();
+    }
 }

@@ -31,6 +31,11 @@ public:
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
+    // The browser's save-as command with its default options.
+    void SaveAs();
+    // The browser's search page.
+    void GoSearch();
+
 protected:
     void PostNcDestroy() override {}  // the tab view deletes its pages
     CHtmlBrowser* CreateBrowser() override;

@@ -4,12 +4,72 @@
 #include "MyHtmlView.h"
 #include "Resource.h"
 
+#include <gdiplus.h>
+
 namespace {
 
 const UINT kTabStripId = 1;
 const UINT_PTR kNavigateTimer = 1;  // pending loads start from here, once a second
 
 }  // namespace
+
+// The background picture, read once when the view is made.
+struct CMyTabView::Skin {
+    ULONG_PTR token = 0;
+    std::unique_ptr<Gdiplus::Image> image;
+
+    Skin()
+    {
+        Gdiplus::GdiplusStartupInput input;
+        if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) {
+            token = 0;
+            return;
+        }
+        // The folder of the running program, not the current one.
+        wchar_t path[MAX_PATH] = {};
+        const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH)
+            return;
+        std::wstring file(path, n);
+        file = file.substr(0, file.find_last_of(L'\\') + 1) + L"skin\\brovix.jpg";
+        if (::GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return;
+        image.reset(Gdiplus::Image::FromFile(file.c_str()));
+        if (image && (image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0 || image->GetHeight() == 0))
+            image.reset();
+    }
+    ~Skin()
+    {
+        image.reset();
+        if (token)
+            Gdiplus::GdiplusShutdown(token);
+    }
+};
+
+CMyTabView::CMyTabView(CMainFrame* pFrame) : m_pFrame(pFrame) {}
+
+CMyTabView::~CMyTabView() = default;
+
+CRect CMyTabView::SkinRect(const CRect& view, CSize picture)
+{
+    CRect r = view;
+    if (picture.cx < view.Width()) {
+        r.left = view.left + (view.Width() - picture.cx) / 2;
+        r.right = r.left + picture.cx;
+    }
+    if (picture.cy < view.Height()) {
+        r.top = view.top + (view.Height() - picture.cy) / 2;
+        r.bottom = r.top + picture.cy;
+    }
+    return r;
+}
+
+CSize CMyTabView::SkinSize() const
+{
+    if (!m_skin || !m_skin->image)
+        return CSize(0, 0);
+    return CSize(static_cast<int>(m_skin->image->GetWidth()), static_cast<int>(m_skin->image->GetHeight()));
+}
 
 IMPLEMENT_DYNAMIC(CMyTabView, CView)
 
@@ -32,6 +92,7 @@ int CMyTabView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CView::OnCreate(lpCreateStruct) == -1)
         return -1;
+    m_skin.reset(new Skin());
     if (!m_tab.Create(this, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), kTabStripId))
         return -1;
     m_tab.SetNotifyManager(this);
@@ -164,6 +225,7 @@ void CMyTabView::OnSize(UINT nType, int cx, int cy)
     CView::OnSize(nType, cx, cy);
     if (m_tab.m_hWnd)
         m_tab.MoveWindow(0, 0, cx, cy);
+    Invalidate(FALSE);  // the background picture follows the view's size
 }
 
 void CMyTabView::OnTimer(UINT_PTR nIDEvent)
@@ -227,4 +289,10 @@ void CMyTabView::OnDraw(CDC* pDC)
     CRect client;
     GetClientRect(&client);
     pDC->FillSolidRect(&client, RGB(255, 255, 255));
+    const CSize picture = SkinSize();
+    if (picture.cx == 0 || client.IsRectEmpty())
+        return;
+    const CRect at = SkinRect(client, picture);
+    Gdiplus::Graphics graphics(pDC->m_hDC);
+    graphics.DrawImage(m_skin->image.get(), at.left, at.top, at.Width(), at.Height());
 }

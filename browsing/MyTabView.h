@@ -6,6 +6,7 @@
 #include <TabCtrl.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ class CMyTabView : public CView, public TabCtrlNotify {
     DECLARE_DYNAMIC(CMyTabView)
 
 public:
-    explicit CMyTabView(CMainFrame* pFrame) : m_pFrame(pFrame) {}
+    explicit CMyTabView(CMainFrame* pFrame);
+    ~CMyTabView() override;
 
     // The smallest unused id with this terminal's prefix, while a page may open.
     bool NewPageId(uint32_t* pageId) const;
@@ -38,6 +40,11 @@ public:
 
     // The close mark of a tab: its last 16 pixels, from 3 pixels above it.
     static CRect CloseMarkRect(const CRect& tab) { return CRect(tab.right - 16, tab.top - 3, tab.right, tab.bottom); }
+    // Where the background picture goes in a view: centred in a dimension
+    // where it is smaller than the view, stretched to the view where not.
+    static CRect SkinRect(const CRect& view, CSize picture);
+    // The background picture's size; (0, 0) without one.
+    CSize SkinSize() const;
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -60,7 +67,9 @@ private:
     CMyHtmlView* PageOfTab(HTAB hTab) const;
     HTAB TabOf(const CMyHtmlView* pPage) const;
 
+    struct Skin;
     CMainFrame* m_pFrame;
+    std::unique_ptr<Skin> m_skin;  // "skin\\brovix.jpg" beside the program
     TabCtrlComplex m_tab;
     CFont m_font;
     std::vector<CMyHtmlView*> m_pages;

@@ -1,10 +1,12 @@
 #include "PageHost.h"
 
 #include <afxwin.h>
+#include <afx/CommonDialogs.h>
 #include <afx/HtmlView.h>
 
 #include <winhttp.h>
 
+#include <cwchar>
 #include <map>
 #include <string>
 #include <thread>
@@ -95,6 +97,16 @@ void Fetch(const std::wstring& url, FetchResult* result)
     ::WinHttpCloseHandle(session);
 }
 
+// A title as a file name: what a file name cannot hold becomes "_".
+std::wstring SafeFileName(const std::wstring& title)
+{
+    std::wstring name = title.empty() ? std::wstring(L"page") : title.substr(0, 100);
+    for (wchar_t& c : name)
+        if (c < 32 || wcschr(L"\\/:*?\"<>|", c))
+            c = L'_';
+    return name;
+}
+
 class CPageHost;
 
 // The automation object handed out as the host's application: a new window
@@ -136,7 +148,7 @@ struct LinkSpot {
     int link;
 };
 
-class CPageHost : public CHtmlBrowser, public CWnd {
+class CPageHost : public CHtmlBrowser, public CPageHostCommands, public CWnd {
 public:
     ~CPageHost() override { Destroy(); }
 
@@ -204,6 +216,27 @@ public:
     }
     void SetSilent(BOOL) override {}
     IDispatch* GetApplication() const override { return m_pDispatch; }
+
+    void SaveAs(CWnd* pOwner) override
+    {
+        if (!m_loaded)
+            return;
+        CFileDialog dialog(FALSE, L"htm", SafeFileName(Widen(m_page.title)).c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                           L"网页(*.htm;*.html)|*.htm;*.html|所有文件(*.*)|*.*||", pOwner);
+        if (dialog.DoModal() != IDOK)
+            return;
+        HANDLE file = ::CreateFileW(dialog.GetPathName(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return;
+        DWORD written = 0;
+        const BOOL whole = ::WriteFile(file, m_body.data(), static_cast<DWORD>(m_body.size()), &written, nullptr) &&
+                           written == m_body.size();
+        ::CloseHandle(file);
+        if (!whole)
+            ::DeleteFileW(dialog.GetPathName());  // never a cut page under the name asked for
+    }
+    void GoSearch() override { Go(DefaultSearchPage(), true); }
 
     int DocumentHeight() const { return static_cast<int>(m_page.lines.size()) * kLineHeight + 2 * kMargin; }
 
@@ -291,7 +324,8 @@ private:
         const bool current = result->generation == m_generation && m_pEvents;
         if (current) {
             m_location = result->finalUrl;
-            m_page = ParsePage(result->ok ? result->body : std::string());
+            m_body = result->ok ? result->body : std::string();
+            m_page = ParsePage(m_body);
             m_loaded = true;
             m_spots.clear();
             if (!m_refreshing)
@@ -446,6 +480,7 @@ private:
     bool m_refreshing = false;
     bool m_loaded = false;
     std::wstring m_location;
+    std::string m_body;  // the document as fetched
     PageDocument m_page;
     std::vector<LinkSpot> m_spots;
     int m_scrollY = 0;
@@ -497,6 +532,16 @@ bool UsePageHost()
         return value != 0;
     static const bool noEngine = !ControlHasDocumentEngine();
     return noEngine;
+}
+
+std::wstring DefaultSearchPage()
+{
+    wchar_t page[1024] = {};
+    DWORD size = sizeof page;
+    if (::RegGetValue(HKEY_CURRENT_USER, L"Software\\Microsoft\\Internet Explorer\\Main", L"Search Page", RRF_RT_REG_SZ,
+                      nullptr, page, &size) != ERROR_SUCCESS || page[0] == 0)
+        return L"about:blank";
+    return page;
 }
 
 CHtmlBrowser* CreatePageHost()

@@ -161,7 +161,7 @@ BOOL CFxMessageBox::OnInitDialog()
     m_cancel.ShowWindow(buttons.shown2 ? SW_SHOW : SW_HIDE);
     m_no.ShowWindow(buttons.shown7 ? SW_SHOW : SW_HIDE);
 
-    const UINT* set = FxImageSetFor(::GetSystemMetrics(SM_CXSCREEN)) ? kLargeSet : kSmallSet;
+    const UINT* set = FxImageSetFor(ScreenWidth()) ? kLargeSet : kSmallSet;
     for (int i = 0; i < 9; ++i)
         m_images[i].LoadBitmap(set[i]);
     m_titleSize = BitmapSize(m_images[kTitleMid]);

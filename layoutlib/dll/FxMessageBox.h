@@ -86,6 +86,8 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void SelfhoodLayout() override;
+    // The primary screen's width, which chooses the picture set.
+    virtual int ScreenWidth() const { return ::GetSystemMetrics(SM_CXSCREEN); }
     afx_msg void OnFxMessageBoxOk();
     afx_msg void OnFxMessageBoxCancel();
     afx_msg void OnFxMessageBoxNo();

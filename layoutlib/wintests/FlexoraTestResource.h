@@ -18,3 +18,7 @@
 #define IDS_ONLY_HERE 3002
 #define IDS_PAGE_ONE 3003
 #define IDS_PAGE_TWO 3004
+#define IDD_BAR 2200
+#define IDC_BAR_LABEL 2201
+#define IDC_BAR_EDIT 2202
+#define IDC_BAR_GO 2203

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -153,6 +154,28 @@ TEST(FlexoraBox, TheSkinnedBoxLaysOutItsButtonsAndFrame)
         // does not answer pixels)
         EXPECT_EQ(ScreenPixel(window, client.Width() / 2, 0), RGB(66, 120, 200));  // the band's top row
         EXPECT_EQ(ScreenPixel(window, client.Width() / 2, kTitleHeight + 2), RGB(231, 231, 231));
+        // The band is blue all the way down, with the title in white on it.
+        int white = 0, blue = 0;
+        POINT origin = {0, 0};
+        ::ClientToScreen(window, &origin);
+        HDC screen = ::GetDC(nullptr);
+        HDC band = ::CreateCompatibleDC(screen);
+        HBITMAP copy = ::CreateCompatibleBitmap(screen, close.left, kTitleHeight);
+        HGDIOBJ former = ::SelectObject(band, copy);
+        ::BitBlt(band, 0, 0, close.left, kTitleHeight, screen, origin.x, origin.y, SRCCOPY);
+        for (int y = 0; y < kTitleHeight; ++y) {
+            for (int x = 10; x < close.left; ++x) {
+                const COLORREF c = ::GetPixel(band, x, y);
+                white += c == RGB(255, 255, 255);
+                blue += GetBValue(c) >= 150 && GetRValue(c) <= 70;
+            }
+        }
+        ::SelectObject(band, former);
+        ::DeleteObject(copy);
+        ::DeleteDC(band);
+        ::ReleaseDC(nullptr, screen);
+        EXPECT_GT(white, 20);
+        EXPECT_GT(blue, (close.left - 10) * kTitleHeight * 2 / 3);
         EXPECT_TRUE(fxtest::SaveShot(window, L"screenshots\\flexora_skinned_box.png"));
     };
     box.DoModal();
@@ -272,4 +295,157 @@ TEST(FlexoraBox, FxMessageBoxReturnsTheButtonThatEndedEitherBox)
         EXPECT_FALSE(::IsWindow(g_shown));  // the box is gone when the call returns
     }
     ::UnhookWindowsHookEx(hook);
+}
+
+namespace {
+
+// A skinned box on a primary screen of a chosen width.
+class CScreenWidthBox : public CInspectedFx
+{
+public:
+    int width = 1600;
+
+protected:
+    int ScreenWidth() const override { return width; }
+};
+
+CSize PictureSize(UINT id)
+{
+    HBITMAP picture = static_cast<HBITMAP>(
+        ::LoadImageW(::GetModuleHandleW(L"Flexora.dll"), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+    BITMAP bm = {};
+    if (picture)
+        ::GetObjectW(picture, sizeof(bm), &bm);
+    if (picture)
+        ::DeleteObject(picture);
+    return CSize(bm.bmWidth, bm.bmHeight);
+}
+
+COLORREF PicturePixel(UINT id, int x, int y)
+{
+    HBITMAP picture = static_cast<HBITMAP>(
+        ::LoadImageW(::GetModuleHandleW(L"Flexora.dll"), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+    if (!picture)
+        return CLR_INVALID;
+    HDC memory = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ former = ::SelectObject(memory, picture);
+    COLORREF colour = ::GetPixel(memory, x, y);
+    ::SelectObject(memory, former);
+    ::DeleteDC(memory);
+    ::DeleteObject(picture);
+    return colour;
+}
+
+}  // namespace
+
+TEST(FlexoraBox, ThePictureSetForWideScreensHasItsSizes)
+{
+    // identifier, width, height: the set for screens 1920 pixels and wider
+    const struct {
+        UINT id;
+        int cx, cy;
+    } pictures[] = {
+        {13034, 4, 37},   {13029, 10, 37}, {13028, 10, 37},  {13035, 32, 37},  {13037, 7, 5},  {13036, 7, 5},
+        {13039, 7, 3},    {13026, 7, 3},   {13038, 7, 3},    {13032, 130, 23}, {13031, 128, 21}, {13033, 128, 21},
+    };
+    for (const auto& p : pictures)
+        EXPECT_EQ(PictureSize(p.id), CSize(p.cx, p.cy)) << "picture " << p.id;
+    // The outer corner pixels of the band's corners are transparent.
+    EXPECT_EQ(PicturePixel(13029, 0, 0), RGB(255, 0, 255));
+    EXPECT_EQ(PicturePixel(13028, 9, 0), RGB(255, 0, 255));
+    EXPECT_NE(PicturePixel(13029, 9, 20), RGB(255, 0, 255));
+}
+
+TEST(FlexoraBox, TheScreenWidthChoosesTheTitleBand)
+{
+    // screen width, title band height, close button width
+    const struct {
+        int screen, band, close;
+    } cases[] = {{1919, 27, 23}, {1920, 37, 32}, {2560, 37, 32}};
+    for (const auto& c : cases) {
+        int result = 0;
+        bool inspected = false;
+        CScreenWidthBox box;
+        box.width = c.screen;
+        box.SetValuePt(&result);
+        box.SetMessageBoxText(L"屏幕宽度决定标题栏");
+        box.SetMessageBoxTitle(L"宽屏");
+        box.SetMessageBoxType(FX_MB_OKCANCEL);
+        box.inspect = [&](HWND window) {
+            inspected = true;
+            EXPECT_EQ(box.GetTitleHeight(), c.band);
+            CRect client;
+            ::GetClientRect(window, &client);
+            EXPECT_EQ(ChildRect(window, 13002), CRect(client.right - c.close - 10, 0, client.right - 10, c.band));
+            EXPECT_GE(ChildRect(window, 13014).top, c.band);
+            // The band's last row is the band's own colour, the row below it the face.
+            COLORREF last = ScreenPixel(window, client.Width() / 2, c.band - 1);
+            EXPECT_EQ(last, RGB(30, 74, 150));
+            EXPECT_EQ(ScreenPixel(window, client.Width() / 2, c.band + 1), RGB(231, 231, 231));
+            if (c.screen == 1920) {
+                EXPECT_TRUE(fxtest::SaveShot(window, L"screenshots\\flexora_skinned_box_1920.png"));
+            }
+        };
+        box.DoModal();
+        EXPECT_TRUE(inspected) << c.screen;
+        EXPECT_EQ(result, 1) << c.screen;
+    }
+}
+
+TEST(FlexoraBox, TextManagerBreaksALongMessageIntoPiecesNarrowerThanTheLimit)
+{
+    const std::wstring longText =
+        L"会议服务器的连接已经断开系统将在十秒钟之后重新连接如果仍然无法连接请检查网络设置或者与管理员联系";
+    const std::wstring withSpace = L"网络连接已断开 请稍后再试一次吧谢谢您的耐心等待我们会尽快恢复服务的";
+    int result = 0;
+    bool inspected = false;
+    CInspectedFx box;
+    box.SetValuePt(&result);
+    box.SetMessageBoxText(L"短");
+    box.inspect = [&](HWND window) {
+        inspected = true;
+        (void)window;
+        auto width = [&box](const std::wstring& s) { return static_cast<int>(box.GetMessageBoxTextPixels(s.c_str()).cx); };
+        ASSERT_GT(width(longText), 2 * 190);  // the case needs a text of several pieces
+
+        // A short text stays as it is.
+        box.SetMessageBoxText(L"文件已保存");
+        box.TextManager();
+        EXPECT_EQ(std::wstring(box.GetMessageBoxText().GetString()), L"文件已保存");
+
+        for (const std::wstring& text : {longText, withSpace}) {
+            box.SetMessageBoxText(text.c_str());
+            box.TextManager();
+            std::wstring broken = box.GetMessageBoxText().GetString();
+            // Nothing lost, nothing but spaces added, every piece under 190
+            // pixels and each piece as long as the limit allows.
+            std::wstring joined, piece;
+            std::vector<std::wstring> pieces;
+            for (wchar_t ch : broken + L" ") {
+                if (ch == L' ') {
+                    pieces.push_back(piece);
+                    piece.clear();
+                } else {
+                    piece += ch;
+                    joined += ch;
+                }
+            }
+            std::wstring original;
+            for (wchar_t ch : text)
+                if (ch != L' ')
+                    original += ch;
+            EXPECT_EQ(joined, original);
+            ASSERT_GE(pieces.size(), 2u);
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                EXPECT_LT(width(pieces[i]), 190) << i;
+                // a piece cut by the limit would have reached it with the next character
+                if (i + 1 < pieces.size() && !pieces[i + 1].empty() &&
+                    text.find(pieces[i] + L" ") == std::wstring::npos) {
+                    EXPECT_GE(width(pieces[i] + pieces[i + 1].substr(0, 1)), 190) << i;
+                }
+            }
+        }
+    };
+    box.DoModal();
+    EXPECT_TRUE(inspected);
 }
