@@ -10,8 +10,8 @@
 
 namespace {
 
-wchar_t g_blockName[64] = L"MYSHARE";
-wchar_t g_mutexName[64] = L"KIV_MTX0";
+wchar_t g_blockName[MAX_PATH] = L"MYSHARE";
+wchar_t g_mutexName[MAX_PATH] = L"KIV_MTX0";
 
 }  // namespace
 
@@ -23,8 +23,10 @@ END_MESSAGE_MAP()
 
 void CInviteKickDlg::SetSharedBlockNames(const wchar_t* block, const wchar_t* mutex)
 {
-  wcsncpy(g_blockName, block, 63);
-  wcsncpy(g_mutexName, mutex, 63);
+  wcsncpy(g_blockName, block, MAX_PATH - 1);
+  g_blockName[MAX_PATH - 1] = L'\0';
+  wcsncpy(g_mutexName, mutex, MAX_PATH - 1);
+  g_mutexName[MAX_PATH - 1] = L'\0';
 }
 
 CInviteKickDlg::CInviteKickDlg(CWnd* pParent, int mode, CKIVProtocol* engine)
