@@ -18,6 +18,7 @@
 #include "DialogTestSupport.h"
 #include "ExitConferenceDlg.h"
 #include "InviteKickDlg.h"
+#include "MainFrame.h"
 #include "RecorderDlg.h"
 #include "RemoteVideoConfigDlg.h"
 #include "Screenshot.h"
@@ -540,6 +541,51 @@ TEST(AboutDlg, ShowsUserAndVersion)
   const std::wstring text = ItemText(dialog.m_hWnd, IDC_ABOUT_TEXT);
   EXPECT_EQ(0u, text.find(L"当前用户: 张三\r\n\r\n软件版本: 2.0.1\r\n\r\n"));
   dialog.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// The frame's opener of the network figures switches the server's reports
+// on only while the dialog is up.
+class ReportEngine : public dialogtest::DialogEngine
+{
+public:
+  int SetNetworkStatusReport(bool on) override
+  {
+    Note("SetNetworkStatusReport", on);
+    return 0;
+  }
+  int GetMemberList(std::list<MemberRecord>& out) override
+  {
+    Note("GetMemberList");
+    return DialogEngine::GetMemberList(out);
+  }
+};
+
+TEST(MainFrameDialogs, NetworkFiguresAreReportedOnlyWhileShown)
+{
+  ReportEngine engine;
+  engine.members = {dialogtest::Member(kBob, "bob")};
+  ::OleInitialize(nullptr);
+  AfxInitRichEdit2();  // the frame's chat
+  CMainFrame frame(&engine, nullptr);
+  frame.SetQuitOnDestroy(false);
+  ASSERT_TRUE(frame.Create(CRect(0, 0, 1200, 800)));
+  // Closes the dialog once its first tick listed Bob.
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+    HWND dialog = ::FindWindowW(nullptr, L"网络状态报告");
+    if (dialog != nullptr && ::SendDlgItemMessageW(dialog, IDC_NETWORK_LIST, LVM_GETITEMCOUNT, 0, 0) == 1)
+      ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_DLG_ACTION, BN_CLICKED), 0);
+  });
+  frame.OpenNetworkStatus();
+  ::KillTimer(nullptr, timer);
+  ASSERT_GE(engine.log.size(), 3u);
+  EXPECT_EQ("SetNetworkStatusReport(1)", engine.log.front());
+  EXPECT_EQ("GetMemberList", engine.log[1]);
+  EXPECT_EQ("SetNetworkStatusReport(0)", engine.log.back());
+  frame.DestroyWindow();
 }
 
 }  // namespace
