@@ -180,7 +180,11 @@ void CInviteKickDlg::OnAction()
       if (m_launcherWindow != nullptr) {
         COPYDATASTRUCT data = {};
         data.dwData = dialogrules::InvitationWord(conference.id, id);
-        ::SendMessageW(m_launcherWindow, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+        // Synchronous as the launcher expects, but a hung launcher must not
+        // hang the conference with it.
+        DWORD_PTR answer = 0;
+        ::SendMessageTimeoutW(m_launcherWindow, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                              SMTO_ABORTIFHUNG, kLauncherWaitMs, &answer);
       }
     }
     row = next;

@@ -26,6 +26,8 @@ public:
   static void SetSharedBlockNames(const wchar_t* block, const wchar_t* mutex);
   // How long a tick waits for the launcher to finish writing the block.
   static constexpr DWORD kMutexWaitMs = 1000;
+  // How long an invitation waits for the launcher to take it.
+  static constexpr DWORD kLauncherWaitMs = 5000;
 
   // One tick of the list (the 500 ms timer runs it too).
   void RefreshList();
