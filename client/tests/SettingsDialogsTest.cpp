@@ -89,6 +89,17 @@ TEST_F(Settings, OpensOnTheAskedPageAndTabsSwitchPages)
     EXPECT_EQ(captions[page], WindowText(m_dialog->m_hWnd));
     for (int other = 0; other < 5; ++other)
       EXPECT_EQ(other == page, ::IsWindowVisible(PageWindow(other)) != FALSE) << page << "/" << other;
+    // What the picture shows: one telling value per page.
+    const struct { int control; const wchar_t* text; bool combo; } shown[] = {
+      {IDC_VIDEO_DEVICE, L"Cam", true},
+      {IDC_AUDIO_INPUT, L"Windows默认录音设备", true},
+      {IDC_SHARE_BIT_RATE, L"384 Kbps", true},
+      {IDC_PTZSET_PROTOCOL, L"PELCO-P", true},
+      {IDC_OTHER_DOWNLOAD, L"C:\\down", false},
+    };
+    const HWND window = PageWindow(page);
+    EXPECT_EQ(shown[page].text, shown[page].combo ? ComboSelection(window, shown[page].control)
+                                                  : ItemText(window, shown[page].control));
     Shoot(shots[page]);
   }
 }
