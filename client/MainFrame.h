@@ -40,6 +40,16 @@ public:
 
   static constexpr int kChatHeight = 260;
 
+  // ---- The chairman, member and settings dialogs (MainFrameDialogs.cpp),
+  // for the menu bar and the video windows' menus to open. ----
+  void OpenApplyChairman();
+  void OpenInviteKick(int mode);  // 0 invite, 1 kick
+  void OpenNetworkStatus();
+  void OpenRecorder();
+  void OpenRemoteVideo(int memberId, int stream);
+  void OpenSettings(int page);
+  void OpenAbout();
+
 protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnSize(UINT nType, int cx, int cy);

@@ -1,0 +1,91 @@
+// The main frame's openers of the chairman, member and settings dialogs:
+// each runs its dialog modally over the frame, with the engine, the
+// configuration and the windows it acts on.
+#include "MainFrame.h"
+
+#include <list>
+
+#include "AboutDlg.h"
+#include "AdvancedSettingsDlg.h"
+#include "ApplyChairmanDlg.h"
+#include "ConferenceApp.h"
+#include "DialogSupport.h"
+#include "InviteKickDlg.h"
+#include "KIVProtocol.h"
+#include "MemberRecord.h"
+#include "RecorderDlg.h"
+#include "RemoteVideoConfigDlg.h"
+#include "TerminalsNetworkStatusDlg.h"
+#include "VideoPanelDlg.h"
+
+namespace {
+
+// The running client's application; none while the frame lives in a test.
+CConferenceApp* ClientApp()
+{
+  return dynamic_cast<CConferenceApp*>(AfxGetApp());
+}
+
+PConfig* Configuration()
+{
+  CConferenceApp* app = ClientApp();
+  return app != nullptr ? app->Configuration() : nullptr;
+}
+
+}  // namespace
+
+void CMainFrame::OpenApplyChairman()
+{
+  CApplyChairmanDlg dialog(this, m_engine);
+  dialog.DoModal();
+}
+
+void CMainFrame::OpenInviteKick(int mode)
+{
+  CInviteKickDlg dialog(this, mode, m_engine);
+  dialog.DoModal();
+}
+
+void CMainFrame::OpenNetworkStatus()
+{
+  // The server reports the figures only while someone looks at them.
+  m_engine->SetNetworkStatusReport(true);
+  CTerminalsNetworkStatusDlg dialog(this, m_engine);
+  dialog.DoModal();
+  m_engine->SetNetworkStatusReport(false);
+}
+
+void CMainFrame::OpenRecorder()
+{
+  CRecorderDlg dialog(this, m_engine, ControlPanel());
+  dialog.DoModal();
+}
+
+void CMainFrame::OpenRemoteVideo(int memberId, int stream)
+{
+  MemberRecord member;
+  CString name;
+  if (m_engine->GetMemberInfo(&member, memberId) == 0)
+    name = dialogsupport::FromUtf8(static_cast<const char*>(member.name));
+  CRemoteVideoConfigDlg dialog(this, name, memberId, stream, m_engine, Configuration());
+  dialog.DoModal();
+}
+
+void CMainFrame::OpenSettings(int page)
+{
+  if (Configuration() == nullptr)
+    return;  // the pages read and write the client's configuration
+  CAdvancedSettingsDlg dialog(this, m_engine, Configuration(), ControlPanel(), [this](COLORREF colour) {
+    if (m_videoPanel)
+      m_videoPanel->SetCaptionColour(colour);
+  });
+  dialog.SetStartPage(page);
+  dialog.DoModal();
+}
+
+void CMainFrame::OpenAbout()
+{
+  CConferenceApp* app = ClientApp();
+  CAboutDlg dialog(this, m_engine, app != nullptr ? CString(app->UserName().c_str()) : CString());
+  dialog.DoModal();
+}
