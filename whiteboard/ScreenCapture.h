@@ -10,3 +10,10 @@
 bool CreateDirectories(const std::wstring& path);
 // The whole screen as a JPEG file of quality 100; false when nothing was written.
 bool SaveScreenAsJpeg(const std::wstring& path);
+
+namespace Gdiplus {
+class Image;
+}
+// A picture as a JPEG file of quality 100 (a failed save is written to the
+// debugger output); false when nothing was written.
+bool SaveImageAsJpeg(Gdiplus::Image& image, const std::wstring& path);

@@ -23,3 +23,8 @@
 #define ID_PLAX_WIDTH 32787
 #define ID_PLAX_SHARE_PICTURE 32789
 #define ID_PLAX_SAVE_PICTURE 32790
+
+// The wait dialog shown while a document is printed into page images.
+#define IDD_WAITING 4011
+#define IDC_WAIT_CANCEL 4003
+#define IDC_WAIT_TEXT 4004
