@@ -298,6 +298,13 @@ TEST(PlaxView, NavigationBarTurnsThePagesOfTheBoard)
   const std::wstring path = BinFolder() + L"plax_navigation.png";
   EXPECT_TRUE(kivtest::SaveScreenshotPng(b.Frame(), path.c_str()));
 
+  // The page buttons are drawn from their skins: the first-page button's
+  // bar and face (pixels of the picture, which is drawn 1:1 on 18 x 18).
+  HWND first = ::GetDlgItem(nav.GetSafeHwnd(), IDC_NAV_FIRST);
+  EXPECT_EQ(::GetWindowLongW(first, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+  EXPECT_EQ(PrintedPixel(first, 4, 8), RGB(30, 60, 140)) << "the bar of |<";
+  EXPECT_EQ(PrintedPixel(first, 2, 8), RGB(226, 236, 254)) << "the face";
+
   // Placement in a bar 600 pixels wide.
   ::SetWindowPos(nav.GetSafeHwnd(), nullptr, 0, 0, 600, 26, SWP_NOZORDER | SWP_NOMOVE);
   RECT r;
