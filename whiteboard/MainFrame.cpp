@@ -6,6 +6,7 @@
 #include "MyTabView.h"
 #include "PlaxView.h"
 #include "ScreenCapture.h"
+#include "VistaWin7Utility.h"
 #include "resource.h"
 
 IMPLEMENT_DYNAMIC(CMainFrame, CFrameWndEx)
@@ -31,7 +32,13 @@ END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() : m_frontEnd(PapyraFrontEnd()), m_waitDlg(this)
 {
-  PrintMessageId(0);  // registered with the frame
+  // The printer's agent posts the progress messages from another process;
+  // Windows of major version 6 filter such messages unless told not to.
+  UINT ids[plax::kPrintMessageCount];
+  for (int i = 0; i < plax::kPrintMessageCount; ++i)
+    ids[i] = PrintMessageId(i);
+  if (IsWindowsNt6())
+    VistaWin7Utility::AllowMessages(ids, plax::kPrintMessageCount);
 }
 
 CMainFrame::~CMainFrame()

@@ -33,6 +33,15 @@ bool JpegEncoder(CLSID* clsid)
 
 } // namespace
 
+bool IsWindowsNt6()
+{
+  // The version as the system reports it to programs without a manifest
+  // that claims later ones, as the filter's own rules go by.
+  OSVERSIONINFOW version = {};
+  version.dwOSVersionInfoSize = sizeof version;
+  return ::GetVersionExW(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion == 6;
+}
+
 bool CreateDirectories(const std::wstring& given)
 {
   std::wstring path = given;
