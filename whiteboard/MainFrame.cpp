@@ -6,6 +6,7 @@
 #include "MyTabView.h"
 #include "PlaxView.h"
 #include "ScreenCapture.h"
+#include "VistaWin7Utility.h"
 #include "resource.h"
 
 IMPLEMENT_DYNAMIC(CMainFrame, CFrameWndEx)
@@ -20,15 +21,31 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWndEx)
   ON_MESSAGE(WM_PLAX_RIGHT, &CMainFrame::OnRight)
   ON_MESSAGE(WM_PLAX_ANNOUNCE, &CMainFrame::OnAnnounce)
   ON_MESSAGE(WM_PLAX_SHARE_SCREEN, &CMainFrame::OnShareScreen)
+  ON_MESSAGE(WM_PLAX_START_PRINT, &CMainFrame::OnStartPrint)
+  ON_MESSAGE(WM_PLAX_PRINT_DONE, &CMainFrame::OnPrintDone)
+  ON_COMMAND(ID_PLAX_SHARE_PICTURE, &CMainFrame::OnSharePicture)
   ON_COMMAND_RANGE(plax::kToolLine, plax::kToolEraser, &CMainFrame::OnTool)
   ON_CBN_SELCHANGE(ID_PLAX_COLOUR, &CMainFrame::OnColourChosen)
   ON_CBN_SELCHANGE(ID_PLAX_WIDTH, &CMainFrame::OnWidthChosen)
   ON_COMMAND(ID_PLAX_SAVE_PICTURE, &CMainFrame::OnSavePicture)
 END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame() = default;
+CMainFrame::CMainFrame() : m_frontEnd(PapyraFrontEnd()), m_waitDlg(this)
+{
+  // The printer's agent posts the progress messages from another process;
+  // Windows of major version 6 filter such messages unless told not to.
+  UINT ids[plax::kPrintMessageCount];
+  for (int i = 0; i < plax::kPrintMessageCount; ++i)
+    ids[i] = PrintMessageId(i);
+  if (IsWindowsNt6())
+    VistaWin7Utility::AllowMessages(ids, plax::kPrintMessageCount);
+}
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+  if (m_worker.joinable())
+    m_worker.join();
+}
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
@@ -242,10 +259,7 @@ LRESULT CMainFrame::OnShareScreen(WPARAM, LPARAM)
   // The page image goes where every member finds it: the print folder's
   // sub-folder of the creator's user id, named after its file id.
   const uint32_t userId = m_localId & 0xFFFF;
-  std::wstring folder(m_printFolder.size(), L'\0');
-  folder.resize(size_t(std::max(0, ::MultiByteToWideChar(CP_ACP, 0, m_printFolder.data(), int(m_printFolder.size()),
-                                                          &folder[0], int(folder.size())))));
-  folder += L"\\" + std::to_wstring(userId);
+  const std::wstring folder = CreatorFolder();
   const std::wstring path = folder + L"\\" + std::to_wstring(n << 16) + L".jpg";
   if (!CreateDirectories(folder) || !SaveScreenAsJpeg(path))
     return 0;

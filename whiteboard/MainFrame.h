@@ -5,17 +5,27 @@
 //
 // Records of other members are copied into a queue the frame owns; only a
 // wake-up travels in the posted message, never a pointer.
+//
+// It also imports pictures and documents as boards of page images: a
+// document is printed by the virtual printer on a worker thread while the
+// wait dialog is up, and the printer's registered progress messages bring
+// the pages (FrameImport.cpp).
 #pragma once
 
 #include <afxext.h>
 
 #include "NavigationDlg.h"
 #include "PlaxToolBar.h"
+#include "PrintFrontEnd.h"
+#include "PrintPages.h"
+#include "WaitingDlg.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CPlaxView;
@@ -30,6 +40,10 @@ constexpr UINT WM_PLAX_SCROLL = WM_USER + 103;
 constexpr UINT WM_PLAX_RIGHT = WM_USER + 104;
 constexpr UINT WM_PLAX_ANNOUNCE = WM_USER + 105;
 constexpr UINT WM_PLAX_SHARE_SCREEN = WM_USER + 106;
+// The wait dialog is up: start printing.
+constexpr UINT WM_PLAX_START_PRINT = WM_USER + 107;
+// The print worker is done: wParam the print id, lParam its result.
+constexpr UINT WM_PLAX_PRINT_DONE = WM_USER + 108;
 
 class CMainFrame : public CFrameWndEx
 {
@@ -57,6 +71,14 @@ public:
   uint32_t MarkedTool() const { return m_markedTool; }
   bool HasOperateRight() const { return m_operateRight; }
 
+  // The printer the frame prints documents with (Papyra's by default).
+  void SetPrintFrontEnd(const PrintFrontEnd& frontEnd) { m_frontEnd = frontEnd; }
+  // The registered progress message of that index (PrintMessage).
+  static UINT PrintMessageId(int index);
+  uint32_t CurrentPrintId() const { return m_printId; }
+  CWaitingDlg& WaitDialog() { return m_waitDlg; }
+  uint32_t LastImportedBoard() const { return m_lastImportedBoard; }
+
 protected:
   void PostNcDestroy() override;
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -72,9 +94,25 @@ protected:
   afx_msg void OnWidthChosen();
   afx_msg void OnSavePicture();
   afx_msg LRESULT OnShareScreen(WPARAM, LPARAM);
+  afx_msg void OnSharePicture();
+  afx_msg LRESULT OnStartPrint(WPARAM, LPARAM);
+  afx_msg LRESULT OnPrintDone(WPARAM, LPARAM);
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   DECLARE_MESSAGE_MAP()
 
 private:
+  // Import (FrameImport.cpp).
+  std::wstring CreatorFolder() const;
+  void ImportPicture(const std::wstring& path, const std::wstring& name, bool jpeg);
+  void ImportDocument(const std::wstring& path, const std::wstring& name);
+  void OnPrintMessage(int index, WPARAM printId, LPARAM value);
+  void OnPrintFinished(uint32_t pages);
+  // The wait dialog's text and cancel button, while it is shown.
+  void ShowPrintState(const wchar_t* text, bool enableCancel);
+  void CloseWaitDialog();
+  static void PrintWorker(HWND frame, PrintFrontEnd frontEnd, uint32_t printId, std::wstring document,
+                          std::wstring creatorFolder, std::wstring outputFolder, std::atomic<uint32_t>* jobCount);
+
   struct Queued {
     uint64_t serial;
     std::vector<uint8_t> record;
@@ -94,4 +132,19 @@ private:
   std::mutex m_queueLock;
   std::deque<Queued> m_queue;
   uint64_t m_nextSerial = 0;
+
+  // Document import. Everything but the worker's job count is touched
+  // only on the window thread.
+  PrintFrontEnd m_frontEnd;
+  CWaitingDlg m_waitDlg;
+  std::thread m_worker;
+  std::wstring m_documentPath, m_documentName;
+  uint32_t m_printId = 1;
+  bool m_printing = false;
+  bool m_aborted = false;
+  uint32_t m_totalPages = 0;
+  uint32_t m_spoolerJobId = 0;
+  std::atomic<uint32_t> m_jobCount{0};
+  uint32_t m_finishedJobs = 0;
+  uint32_t m_lastImportedBoard = 0;
 };

@@ -1,5 +1,7 @@
 #include "MyTabView.h"
 
+#include "resource.h"
+
 #include "MainFrame.h"
 #include "NavigationDlg.h"
 #include "PlaxView.h"
@@ -41,6 +43,12 @@ int CMyTabView::OnCreate(LPCREATESTRUCT lpCreateStruct)
   m_tabs.ShowButtonScroll(true);
   m_tabs.ShowButtonMenu(true);
   m_tabs.ShowTabCloseMark(true);
+  // Every tab shows the page icon; magenta lets the tab show through.
+  CBitmap icons;
+  if (m_tabImages.Create(14, 14, ILC_COLOR24 | ILC_MASK, 1, 1) && icons.LoadBitmap(IDB_TAB_ICONS)) {
+    m_tabImages.Add(&icons, RGB(255, 0, 255));
+    m_tabs.SetImageLists(&m_tabImages);
+  }
   HDC screen = ::GetDC(nullptr);
   // Tahoma at 8.5 points.
   m_font = ::CreateFontW(-::MulDiv(85, ::GetDeviceCaps(screen, LOGPIXELSY), 720), 0, 0, 0, FW_NORMAL, FALSE, FALSE,

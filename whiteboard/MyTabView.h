@@ -66,5 +66,6 @@ private:
   uint32_t m_localId = 0xFFFFFFFF;
   bool m_ready = false;
   HFONT m_font = nullptr;
+  CImageList m_tabImages;  // the tabs' icon, 14 x 14
   CNavigationDlg* m_navigation = nullptr;
 };

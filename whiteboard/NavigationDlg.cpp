@@ -1,5 +1,6 @@
 #include "NavigationDlg.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "MyTabView.h"
@@ -36,6 +37,21 @@ CComboBox* CNavigationDlg::Pages()
 BOOL CNavigationDlg::OnInitDialog()
 {
   CDialog::OnInitDialog();
+  const struct {
+    CxSkinButton& button;
+    int id;
+    UINT normal, down;
+  } skins[] = {
+    {m_first, IDC_NAV_FIRST, IDB_NAV_FIRST, IDB_NAV_FIRST_DOWN},
+    {m_previous, IDC_NAV_PREVIOUS, IDB_NAV_PREVIOUS, IDB_NAV_PREVIOUS_DOWN},
+    {m_next, IDC_NAV_NEXT, IDB_NAV_NEXT, IDB_NAV_NEXT_DOWN},
+    {m_last, IDC_NAV_LAST, IDB_NAV_LAST, IDB_NAV_LAST_DOWN},
+    {m_zoomIcon, IDC_NAV_ZOOM_ICON, IDB_NAV_ZOOM, IDB_NAV_ZOOM},
+  };
+  for (const auto& skin : skins)
+    if (skin.button.SubclassDlgItem(skin.id, this))
+      skin.button.SetSkin(skin.normal, skin.down, skin.down, skin.normal, skin.normal);
+  m_background.LoadBitmap(IDB_NAV_BACKGROUND);
   HWND zoom = ::GetDlgItem(m_hWnd, IDC_NAV_ZOOM);
   for (int i = 0; i < 11; ++i) {
     const int item = int(::SendMessageW(zoom, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kZoomTexts[i])));
@@ -74,6 +90,18 @@ BOOL CNavigationDlg::OnEraseBkgnd(CDC* pDC)
   HBRUSH band = ::CreateSolidBrush(kBandColour);
   ::FillRect(pDC->GetSafeHdc(), &client, band);
   ::DeleteObject(band);
+  // The background picture tiled from left to right.
+  BITMAP size = {};
+  if (m_background.GetSafeHandle() &&
+      ::GetObjectW(m_background.GetSafeHandle(), sizeof size, &size) && size.bmWidth > 0) {
+    HDC memory = ::CreateCompatibleDC(pDC->GetSafeHdc());
+    HGDIOBJ old = ::SelectObject(memory, m_background.GetSafeHandle());
+    for (int x = 0; x < client.right; x += size.bmWidth)
+      ::BitBlt(pDC->GetSafeHdc(), x, 0, size.bmWidth, std::min<int>(size.bmHeight, client.bottom), memory, 0, 0,
+               SRCCOPY);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+  }
   return TRUE;
 }
 

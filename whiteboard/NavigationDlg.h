@@ -4,6 +4,7 @@
 #pragma once
 
 #include <afxext.h>
+#include <xSkinButton.h>
 
 #include <cstdint>
 
@@ -38,6 +39,9 @@ private:
   CComboBox* Pages();
 
   CMyTabView* m_tabView = nullptr;
+  // The page buttons and the zoom icon, drawn from their skins.
+  CxSkinButton m_first, m_previous, m_next, m_last, m_zoomIcon;
+  CBitmap m_background;
   bool m_ready = false;
   uint32_t m_board = 0xFFFFFFFF;
 };

@@ -33,6 +33,15 @@ bool JpegEncoder(CLSID* clsid)
 
 } // namespace
 
+bool IsWindowsNt6()
+{
+  // The version as the system reports it to programs without a manifest
+  // that claims later ones, as the filter's own rules go by.
+  OSVERSIONINFOW version = {};
+  version.dwOSVersionInfoSize = sizeof version;
+  return ::GetVersionExW(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion == 6;
+}
+
 bool CreateDirectories(const std::wstring& given)
 {
   std::wstring path = given;
@@ -48,6 +57,28 @@ bool CreateDirectories(const std::wstring& given)
   return DirectoryExists(path);
 }
 
+bool SaveImageAsJpeg(Gdiplus::Image& image, const std::wstring& path)
+{
+  CLSID jpeg;
+  if (!JpegEncoder(&jpeg))
+    return false;
+  ULONG quality = 100;
+  Gdiplus::EncoderParameters parameters;
+  parameters.Count = 1;
+  parameters.Parameter[0].Guid = Gdiplus::EncoderQuality;
+  parameters.Parameter[0].Type = Gdiplus::EncoderParameterValueTypeLong;
+  parameters.Parameter[0].NumberOfValues = 1;
+  parameters.Parameter[0].Value = &quality;
+  const Gdiplus::Status status = image.Save(path.c_str(), &jpeg, &parameters);
+  if (status != Gdiplus::Ok) {
+    char line[600];
+    std::snprintf(line, sizeof line, "%d  Attempt to save %ls failed.\n", int(status), path.c_str());
+    ::OutputDebugStringA(line);
+    return false;
+  }
+  return true;
+}
+
 bool SaveScreenAsJpeg(const std::wstring& path)
 {
   const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
@@ -61,28 +92,14 @@ bool SaveScreenAsJpeg(const std::wstring& path)
   ::ReleaseDC(nullptr, screen);
 
   bool saved = false;
-  CLSID jpeg;
-  if (JpegEncoder(&jpeg)) {
+  {
     Gdiplus::Bitmap captured(bitmap, nullptr);
     Gdiplus::Bitmap argb(cx, cy, PixelFormat32bppARGB);
     {
       Gdiplus::Graphics g(&argb);
       g.DrawImage(&captured, 0, 0, cx, cy);
     }
-    ULONG quality = 100;
-    Gdiplus::EncoderParameters parameters;
-    parameters.Count = 1;
-    parameters.Parameter[0].Guid = Gdiplus::EncoderQuality;
-    parameters.Parameter[0].Type = Gdiplus::EncoderParameterValueTypeLong;
-    parameters.Parameter[0].NumberOfValues = 1;
-    parameters.Parameter[0].Value = &quality;
-    const Gdiplus::Status status = argb.Save(path.c_str(), &jpeg, &parameters);
-    saved = status == Gdiplus::Ok;
-    if (!saved) {
-      char line[600];
-      std::snprintf(line, sizeof line, "%d  Attempt to save %ls failed.\n", int(status), path.c_str());
-      ::OutputDebugStringA(line);
-    }
+    saved = SaveImageAsJpeg(argb, path);
   }
   ::DeleteObject(bitmap);
   return saved;

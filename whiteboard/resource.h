@@ -23,3 +23,23 @@
 #define ID_PLAX_WIDTH 32787
 #define ID_PLAX_SHARE_PICTURE 32789
 #define ID_PLAX_SAVE_PICTURE 32790
+
+// The wait dialog shown while a document is printed into page images.
+#define IDD_WAITING 4011
+#define IDC_WAIT_CANCEL 4003
+#define IDC_WAIT_TEXT 4004
+
+// Pictures: the navigation bar's button skins (normal, pressed), zoom icon
+// and background, the tabs' icon, the wait dialog's printer.
+#define IDB_NAV_NEXT_DOWN 4019
+#define IDB_NAV_LAST 4022
+#define IDB_NAV_LAST_DOWN 4023
+#define IDB_NAV_FIRST 4024
+#define IDB_NAV_FIRST_DOWN 4025
+#define IDB_NAV_PREVIOUS 4026
+#define IDB_NAV_PREVIOUS_DOWN 4027
+#define IDB_NAV_NEXT 4028
+#define IDB_NAV_ZOOM 4029
+#define IDB_NAV_BACKGROUND 4040
+#define IDB_TAB_ICONS 4015
+#define IDB_WAIT_PRINTER 4012

@@ -395,6 +395,7 @@ protected:
 
   void HandleKickedByChairmanMessage(const CMsgBuf& msg);
   void HandleWhiteboardActionMessage(const CMsgBuf& msg);
+  bool IsWhiteboardRecordAllowed(const CMsgBuf& msg) const;
   void HandleCollaborativeViewingActionMessage(const CMsgBuf& msg);
   void HandleAppSharingActionMessage(const CMsgBuf& msg);
   void HandleVoteActionMessage(const CMsgBuf& msg);

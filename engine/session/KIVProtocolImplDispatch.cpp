@@ -229,8 +229,58 @@ void CKIVProtocolImpl::HandleKickedByChairmanMessage(const CMsgBuf& msg)
     sink->OnKickedByChairman();
 }
 
+namespace {
+
+// What the relay reads of a board record: its 72-byte little-endian header
+// holds the operation at byte 4 and the kind of object at byte 8.
+constexpr size_t kBoardHeaderSize = 72;
+constexpr uint32_t kBoardOpChange = 2;
+constexpr uint32_t kBoardKindPage = 8;
+
+uint32_t BoardHeaderField(const unsigned char* body, size_t offset)
+{
+  return static_cast<uint32_t>(body[offset]) | static_cast<uint32_t>(body[offset + 1]) << 8 |
+         static_cast<uint32_t>(body[offset + 2]) << 16 | static_cast<uint32_t>(body[offset + 3]) << 24;
+}
+
+}  // namespace
+
+// A member's whiteboard sends drawing and board records only while it holds
+// the data-operation right, and a page switch (which moves every member's
+// board) only while it is the chairman. The same is demanded here of every
+// record before the whiteboard sees it, so a member cannot draw on the
+// others' boards, or turn their pages, by sending the records himself.
+bool CKIVProtocolImpl::IsWhiteboardRecordAllowed(const CMsgBuf& msg) const
+{
+  const size_t length = msg.GetBodyLength();
+  if (length < kBoardHeaderSize) {
+    PTRACE(2, "HandleWhiteboardActionMessage() -> record of " << length
+              << " bytes is shorter than its header, dropped");
+    return false;
+  }
+  const unsigned char* body = reinterpret_cast<const unsigned char*>(msg.GetBody());
+  const bool pageSwitch = BoardHeaderField(body, 4) == kBoardOpChange &&
+                          BoardHeaderField(body, 8) == kBoardKindPage;
+  if (pageSwitch) {
+    if (m_chairmanId == -1 || msg.senderId != static_cast<uint32_t>(m_chairmanId.load())) {
+      PTRACE(2, "HandleWhiteboardActionMessage() -> page switch of member " << msg.senderId
+                << ", who is not the chairman, dropped");
+      return false;
+    }
+    return true;
+  }
+  if (!m_pMemberMgr->HasMemberDataRight(static_cast<int>(msg.senderId))) {
+    PTRACE(2, "HandleWhiteboardActionMessage() -> record of member " << msg.senderId
+              << ", who holds no data-operation right, dropped");
+    return false;
+  }
+  return true;
+}
+
 void CKIVProtocolImpl::HandleWhiteboardActionMessage(const CMsgBuf& msg)
 {
+  if (!IsWhiteboardRecordAllowed(msg))
+    return;
   if (CModuleSlot<CWhiteboard>::Use whiteboard(m_pWhiteboard); whiteboard)
     whiteboard->ReceiveAction(msg.GetBody(), msg.GetBodyLength());
 }

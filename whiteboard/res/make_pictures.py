@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Draws plax.dll's pictures: the toolbar strip (16 x 15 per button, in the
-order of the toolbar resource) and the pen's and eraser's cursors.
+order of the toolbar resource), the pen's and eraser's cursors, the
+navigation bar's button skins, zoom icon and background, the tab icon and
+the wait dialog's printer.
 Usage: make_pictures.py OUTPUT_FOLDER"""
 import os
 import struct
@@ -149,6 +151,74 @@ ERASER = ["     ##########",
 KINDS = ["line", "pen", "rect", "filled rect", "round", "filled round", "ellipse", "filled ellipse",
          "text", "select", "eraser", "colour", "width", "picture", "save"]
 
+BAND = (186, 211, 252)
+NAV_FACE, NAV_DOWN, NAV_EDGE, NAV_ARROW = (226, 236, 254), (150, 182, 238), (90, 120, 190), (30, 60, 140)
+
+
+def nav_button(glyph, pressed):
+    """An 18 x 18 skin: a rounded face with an arrow glyph ('first',
+    'previous', 'next', 'last')."""
+    n = 18
+    p = [[BAND] * n for _ in range(n)]
+    rect(p, 0, 0, n - 1, n - 1, NAV_EDGE, NAV_DOWN if pressed else NAV_FACE)
+    for x, y in ((0, 0), (n - 1, 0), (0, n - 1), (n - 1, n - 1)):
+        p[y][x] = BAND
+    shift = 1 if pressed else 0
+    left = glyph in ("first", "previous")
+    for i in range(5):  # a triangle 5 wide, 9 high
+        for y in range(4 + i, 14 - i):
+            x = (11 - i if left else 6 + i) + shift  # the tip points the way
+            p[y + shift][x] = NAV_ARROW
+    if glyph in ("first", "last"):
+        x = (4 if glyph == "first" else 13) + shift
+        for y in range(4, 13):
+            p[y + shift][x] = NAV_ARROW
+    return p
+
+
+def zoom_icon():
+    n = 22
+    p = [[BAND] * n for _ in range(n)]
+    ellipse(p, 3, 3, 14, 14, NAV_ARROW, (255, 255, 255))
+    for i in range(6):
+        for t in range(2):
+            p[13 + i][13 + i + t] = NAV_ARROW
+    return p
+
+
+def background():
+    """A 16 x 26 strip that tiles the bar: light at the top, the band colour below."""
+    rows = []
+    for y in range(26):
+        k = max(0, 12 - y) * 5
+        c = tuple(min(255, v + k) for v in BAND)
+        rows.append([c] * 16)
+    return rows
+
+
+def tab_icon():
+    """14 x 14, magenta where the tab shows through: a page with lines."""
+    magenta = (255, 0, 255)
+    p = [[magenta] * 14 for _ in range(14)]
+    rect(p, 2, 1, 11, 12, NAV_EDGE, (255, 255, 255))
+    for y in (4, 6, 8, 10):
+        line(p, 4, y, 9, y, NAV_ARROW)
+    return p
+
+
+def printer():
+    """32 x 32: a printer with a sheet coming out, on the dialog's blue."""
+    blue = (135, 189, 254)
+    p = [[blue] * 32 for _ in range(32)]
+    rect(p, 8, 2, 23, 12, (80, 80, 80), (255, 255, 255))
+    rect(p, 3, 11, 28, 22, (50, 50, 50), (170, 170, 170))
+    rect(p, 8, 19, 23, 30, (80, 80, 80), (255, 255, 255))
+    for y in (22, 25, 28):
+        line(p, 10, y, 21, y, NAV_ARROW)
+    p[14][25] = (0, 200, 0)
+    return p
+
+
 out = sys.argv[1]
 os.makedirs(out, exist_ok=True)
 buttons = [button(k) for k in KINDS]
@@ -156,3 +226,10 @@ strip = [sum((b[y] for b in buttons), []) for y in range(H)]
 write_bmp(os.path.join(out, "toolbar.bmp"), strip)
 write_cur(os.path.join(out, "pen.cur"), PEN, (1, 13))
 write_cur(os.path.join(out, "eraser.cur"), ERASER, (1, 7))
+for name, glyph in (("first", "first"), ("previous", "previous"), ("next", "next"), ("last", "last")):
+    write_bmp(os.path.join(out, "nav_%s.bmp" % name), nav_button(glyph, False))
+    write_bmp(os.path.join(out, "nav_%s_down.bmp" % name), nav_button(glyph, True))
+write_bmp(os.path.join(out, "nav_zoom.bmp"), zoom_icon())
+write_bmp(os.path.join(out, "nav_background.bmp"), background())
+write_bmp(os.path.join(out, "tab_icon.bmp"), tab_icon())
+write_bmp(os.path.join(out, "printer.bmp"), printer())

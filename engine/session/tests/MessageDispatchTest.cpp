@@ -325,12 +325,18 @@ TEST_F(MessageDispatchTest, ModuleActionsReachTheirModulesWithTheRawBody)
   engine.SetAppShare(&appShare);
   engine.SetVote(&vote);
 
-  const std::string board("\x01\x00\x02\xff", 4);
+  // A page switch (operation 2, kind 8) of the chairman's, with bytes in
+  // every field that the relay must pass on untouched.
+  std::string board(72, '\0');
+  board[4] = 2;
+  board[8] = 8;
+  for (size_t i = 12; i < board.size(); ++i)
+    board[i] = static_cast<char>(0x80 + i);
   const std::string browse("browse\0action", 13);
   const std::string desktop(300, '\x7f');
   const std::string ballot("\x00\x00", 2);
   std::string got[4];
-  EXPECT_CALL(whiteboard, ReceiveAction(_, 4u)).WillOnce(Invoke([&](const void* data, uint32_t length) {
+  EXPECT_CALL(whiteboard, ReceiveAction(_, 72u)).WillOnce(Invoke([&](const void* data, uint32_t length) {
     got[0].assign(static_cast<const char*>(data), length);
     return true;
   }));
@@ -355,6 +361,7 @@ TEST_F(MessageDispatchTest, ModuleActionsReachTheirModulesWithTheRawBody)
     Inject(engine, 2000047);
   };
   ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
+  engine.SetChairmanId(static_cast<int>(SimSetup::kBobMember));
   injectActions();
   engine.SetMCUCallback(&conference);
   ASSERT_TRUE(WaitUntil([&] { return trace.ProcessingLines().size() >= 6; }));

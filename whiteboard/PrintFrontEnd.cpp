@@ -1,0 +1,8 @@
+#include "PrintFrontEnd.h"
+
+#include "Papyra.h"
+
+PrintFrontEnd PapyraFrontEnd()
+{
+  return PrintFrontEnd{&GetMaxJobInfoSize, &NorvaSetPrinter, &RunVirtualPrint, &CancelVirtualPrint};
+}
