@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,13 @@ struct OfficeCase
   int result;
   const char* calls;   // the call log, the server's end excluded
 };
+
+// Test names then carry the case's name, not its bytes (which hold
+// addresses and change with every build).
+void PrintTo(const OfficeCase& c, std::ostream* out)
+{
+  *out << c.name;
+}
 
 const OfficeCase kCases[] = {
     {"PresentationWithoutSlides", L"kiv deck.ppt", "slides=0", 2,
