@@ -7,6 +7,8 @@
 // files and the agent's messages reach the client's window in order. A
 // job dropped while it spools is a cancelled print; a spooler that
 // refuses notifications makes the print fail before anything is spooled.
+// A job stuck in error is deleted before a print; when the spooler refuses
+// that, it stays and the print goes on.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -87,6 +89,8 @@ struct PrintCase
   const char* result;                  // the client's "result" line
   std::vector<std::string> messages;   // with "<job>" for the job's id
   int pages;                           // JPEG files expected
+  bool stuck;                          // a stuck job is in the queue first
+  int left;                            // jobs left in the queue
 };
 
 class SpoolerStandIn : public ::testing::TestWithParam<int>
@@ -139,14 +143,15 @@ protected:
   }
 
   // The client's output lines for one print.
-  std::vector<std::string> PrintThroughClient(const std::wstring& document, const wchar_t* switches)
+  std::vector<std::string> PrintThroughClient(const std::wstring& document, const wchar_t* switches, bool stuck)
   {
     CScopedVariable path(L"PATH", printtest::ProgramFolder() + L";" + Variable(L"PATH"));
     CScopedVariable mode(L"KIV_SPOOL_STANDIN", switches);
     CScopedVariable run(L"KIV_SPOOL_STANDIN_RUN", std::to_wstring(GetCurrentProcessId()));
     const printtest::Run result = printtest::RunProgram(
         L"spoolstandin\\printing_spool_client.exe",
-        L"printing_spool_client.exe \"" + document + L"\" \"" + m_folder.substr(0, m_folder.size() - 1) + L"\" 77");
+        L"printing_spool_client.exe \"" + document + L"\" \"" + m_folder.substr(0, m_folder.size() - 1) + L"\" 77" +
+            (stuck ? L" stuck" : L""));
     EXPECT_TRUE(result.started);
     EXPECT_EQ(0u, result.exitCode);
     std::vector<std::string> lines;
@@ -172,11 +177,17 @@ std::vector<PrintCase> Cases()
       "message userpagenum 77 2",     "message userprintfinished 77 2",
   };
   return {
-      {"a two-page PDF", L"kiv spool report.pdf", kTwoPagePdf, L"", "result 0 jobs 1 <job>", twoPages, 2},
-      {"sixty-one lines of text", L"kiv spool notes.txt", Lines(61), L"", "result 0 jobs 1 <job>", twoPages, 2},
-      {"a job dropped while it spools", L"kiv spool dropped.txt", Lines(3), L"drop-job", "result 1 jobs 0", {}, 0},
+      {"a two-page PDF", L"kiv spool report.pdf", kTwoPagePdf, L"", "result 0 jobs 1 <job>", twoPages, 2, false, 0},
+      {"sixty-one lines of text", L"kiv spool notes.txt", Lines(61), L"", "result 0 jobs 1 <job>", twoPages, 2, false,
+       0},
+      {"a job dropped while it spools", L"kiv spool dropped.txt", Lines(3), L"drop-job", "result 1 jobs 0", {}, 0,
+       false, 0},
       {"notifications refused", L"kiv spool refused.pdf", kTwoPagePdf, L"refuse-notifications", "result -1 jobs 0",
-       {}, 0},
+       {}, 0, false, 0},
+      {"a stuck job is cleared first", L"kiv spool cleared.pdf", kTwoPagePdf, L"", "result 0 jobs 1 <job>", twoPages,
+       2, true, 0},
+      {"a stuck job whose delete is refused stays", L"kiv spool kept.pdf", kTwoPagePdf, L"refuse-delete",
+       "result 0 jobs 1 <job>", twoPages, 2, true, 1},
   };
 }
 
@@ -196,18 +207,22 @@ TEST_P(SpoolerStandIn, GivesItsResultPagesAndMessages)
   GetTempPathW(MAX_PATH, temp);
   const std::wstring document = std::wstring(temp) + c.document;
   WriteText(document, c.content);
-  const std::vector<std::string> lines = PrintThroughClient(document, c.switches);
+  const std::vector<std::string> lines = PrintThroughClient(document, c.switches, c.stuck);
   DeleteFileW(document.c_str());
-  ASSERT_GE(lines.size(), 2u) << "the client said too little";
+  const size_t resultLine = c.stuck ? 2 : 1;
+  ASSERT_GT(lines.size(), resultLine) << "the client said too little";
 
   // The job's id, as the result line gives it.
   std::string job;
-  if (lines[1].compare(0, 15, "result 0 jobs 1") == 0 && lines[1].size() > 16)
-    job = lines[1].substr(16);
-  std::vector<std::string> expected = {"default-before KIV Test Paper", Replace(c.result, job)};
+  if (lines[resultLine].compare(0, 15, "result 0 jobs 1") == 0 && lines[resultLine].size() > 16)
+    job = lines[resultLine].substr(16);
+  std::vector<std::string> expected = {"default-before KIV Test Paper"};
+  if (c.stuck)
+    expected.push_back("stuck-job spooled");
+  expected.push_back(Replace(c.result, job));
   for (const std::string& message : c.messages)
     expected.push_back(Replace(message, job));
-  expected.push_back("queue-empty 1");
+  expected.push_back("queue-left " + std::to_string(c.left));
   expected.push_back("default-after KIV Test Paper");
   EXPECT_EQ(expected, lines);
 
@@ -238,11 +253,11 @@ TEST_P(SpoolerStandIn, GivesItsResultPagesAndMessages)
 
 std::string CaseName(const ::testing::TestParamInfo<int>& info)
 {
-  static const char* const names[] = {"TwoPagePdf", "SixtyOneTextLines", "JobDroppedWhileSpooling",
-                                      "NotificationsRefused"};
+  static const char* const names[] = {"TwoPagePdf",           "SixtyOneTextLines",    "JobDroppedWhileSpooling",
+                                      "NotificationsRefused", "StuckJobClearedFirst", "StuckJobDeleteRefused"};
   return names[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SpoolerStandIn, ::testing::Range(0, 4), CaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, SpoolerStandIn, ::testing::Range(0, 6), CaseName);
 
 }  // namespace
