@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,13 @@ struct OfficeCase
   int result;
   const char* calls;   // the call log, the server's end excluded
 };
+
+// Test names then carry the case's name, not its bytes (which hold
+// addresses and change with every build).
+void PrintTo(const OfficeCase& c, std::ostream* out)
+{
+  *out << c.name;
+}
 
 const OfficeCase kCases[] = {
     {"PresentationWithoutSlides", L"kiv deck.ppt", "slides=0", 2,
@@ -240,12 +248,7 @@ int Print(const std::wstring& document)
                          TempPath(L"kiv office pages").c_str(), 3, 100, 900, ids, count);
 }
 
-// Off for now: COM starts the stand-in (it logs that it started and
-// registers its class object), and the word-processor case is served, but
-// the spreadsheet and presentation cases never reach their objects: the
-// stand-in receives no call before its own 120 s limit and the print fails
-// after minutes. Until that is found, these cases would only time out.
-TEST_P(OfficeBackends, DISABLED_AskExactlyWhatTheyNeedAndGiveTheResult)
+TEST_P(OfficeBackends, AskExactlyWhatTheyNeedAndGiveTheResult)
 {
   const OfficeCase& c = GetParam();
   EXPECT_EQ(c.result, Print(WriteDocument(c.document, c.content)));

@@ -1,0 +1,89 @@
+// The queues of the spooler stand-in, shared by every process of one test
+// run through a named mapping (the print starts in one process, the print
+// handler spools in another, the spooler's notifications reach the
+// first): the jobs with their states, the changes the notification
+// handles report, and the default printer. A named mutex guards it all.
+#pragma once
+
+#include <windows.h>
+#include <winspool.h>
+
+namespace spool {
+
+const DWORD kMaxJobs = 32;
+const DWORD kMaxChanges = 128;
+const DWORD kMaxListeners = 8;
+const DWORD kTextLength = 128;
+
+struct Job
+{
+  DWORD id;            // 0: the slot is free
+  DWORD status;
+  DWORD pages;
+  SYSTEMTIME submitted;
+  wchar_t printer[kTextLength];
+  wchar_t document[kTextLength];
+  wchar_t user[kTextLength];
+};
+
+// One change as a notification reports it: the kind and the job's fields
+// as they were then (a deleted job has left the table).
+struct Change
+{
+  DWORD sequence;
+  DWORD kind;          // PRINTER_CHANGE_ADD_JOB / SET_JOB / DELETE_JOB
+  Job job;
+};
+
+struct Listener
+{
+  DWORD id;            // 0: free; names the listener's event
+  DWORD seen;          // the last change sequence it has reported
+  wchar_t printer[kTextLength];
+};
+
+struct Shared
+{
+  DWORD initialised;
+  DWORD nextJob;
+  DWORD nextListener;
+  DWORD sequence;      // of the last change
+  wchar_t defaultPrinter[kTextLength];
+  Job jobs[kMaxJobs];
+  Change changes[kMaxChanges];
+  Listener listeners[kMaxListeners];
+};
+
+// The printers this spooler has.
+bool KnownPrinter(const wchar_t* name);
+
+// The shared table under its lock for a scope.
+class CLocked
+{
+public:
+  CLocked();
+  ~CLocked();
+  CLocked(const CLocked&) = delete;
+  CLocked& operator=(const CLocked&) = delete;
+  Shared* operator->() const { return m_shared; }
+  Shared* Get() const { return m_shared; }
+
+private:
+  Shared* m_shared = nullptr;
+  HANDLE m_mutex = nullptr;
+};
+
+// What the test asked of this spooler through the environment
+// ("KIV_SPOOL_STANDIN"): words "refuse-notifications", "drop-job",
+// "refuse-delete".
+bool Switch(const wchar_t* word);
+
+// Records a change of `job` and wakes every listener of its printer.
+void Notify(Shared* shared, DWORD kind, const Job& job);
+
+// The event a listener waits on.
+HANDLE ListenerEvent(DWORD id, bool create);
+
+Job* FindJob(Shared* shared, DWORD id);
+
+}  // namespace spool

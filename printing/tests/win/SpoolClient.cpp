@@ -1,0 +1,169 @@
+// printing_spool_client.exe "<document>" "<save folder>" <print id> [stuck]:
+// (with "stuck" it first spools a job that ends stuck in error) prints
+// one document through Papyra as the whiteboard does, from the folder of
+// the tests' own spooler, and writes to its output what a test checks:
+// the default printer before and after, RunVirtualPrint's result and job
+// ids, every registered message its window received, and the jobs left
+// in the queue. It waits for the agent's last message of each job, then
+// for no job to be in progress (the driver side and the handler are done), and
+// drains what else came with a marker it posts last.
+#include <windows.h>
+#include <shellapi.h>
+#include <winspool.h>
+
+#include <cstdio>
+#include <string>
+
+#include "AgentCommand.h"
+#include "Papyra.h"
+
+namespace {
+
+const DWORD kWaitMs = 180000;
+
+std::string Narrow(const std::wstring& text)
+{
+  return std::string(text.begin(), text.end());
+}
+
+std::string DefaultPrinter()
+{
+  wchar_t name[256] = {};
+  DWORD size = 256;
+  return GetDefaultPrinterW(name, &size) ? Narrow(name) : std::string("(none)");
+}
+
+// The agent's message name of a registered message, else empty.
+std::string MessageName(UINT message)
+{
+  for (int i = 0; i < AgentCommand::kMessageCount; ++i)
+  {
+    const wchar_t* name = reinterpret_cast<const wchar_t*>(AgentCommand::MessageName(i));
+    if (RegisterWindowMessageW(name) == message)
+      return Narrow(name);
+  }
+  return std::string();
+}
+
+void Report(const MSG& msg)
+{
+  std::string name = MessageName(msg.message);
+  if (name.empty())
+    name = "other-" + std::to_string(msg.message);
+  std::printf("message %s %lu %ld\n", name.c_str(), static_cast<unsigned long>(msg.wParam),
+              static_cast<long>(msg.lParam));
+}
+
+// Takes the window's messages until `done` says so or the time is up.
+template <typename Done>
+bool Pump(HWND window, UINT marker, Done done)
+{
+  const DWORD start = GetTickCount();
+  MSG msg;
+  while (GetTickCount() - start < kWaitMs)
+  {
+    if (!PeekMessageW(&msg, window, 0, 0, PM_REMOVE))
+    {
+      if (done(nullptr))
+        return true;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 200, QS_ALLINPUT);
+      continue;
+    }
+    if (msg.message >= 0xC000 && msg.message != marker)
+      Report(msg);
+    if (done(&msg))
+      return true;
+  }
+  return false;
+}
+
+// Whether no job is in progress any more (what is left is stuck in an
+// error); `left` is how many jobs the queue still holds.
+bool QueueSettled(DWORD* left)
+{
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(const_cast<wchar_t*>(L"Vezadar Ororevu4.0"), &printer, nullptr))
+    return false;
+  DWORD needed = 0, count = 0;
+  BYTE buffer[8192];
+  const bool listed = EnumJobsW(printer, 0, 32, 1, buffer, sizeof(buffer), &needed, &count) != FALSE;
+  ClosePrinter(printer);
+  if (!listed)
+    return false;
+  const JOB_INFO_1W* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer);
+  for (DWORD i = 0; i < count; ++i)
+    if (jobs[i].Status != JOB_STATUS_ERROR)
+      return false;
+  *left = count;
+  return true;
+}
+
+// A job no print is waiting for, which the driver side cannot print (it
+// has no record), so that it is left in the queue in error.
+void SpoolStuckJob()
+{
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(const_cast<wchar_t*>(L"Vezadar Ororevu4.0"), &printer, nullptr))
+    return;
+  DOC_INFO_1W doc = {};
+  doc.pDocName = const_cast<wchar_t*>(L"kiv stuck job");
+  DWORD written = 0;
+  char page[] = "page";
+  const bool ended = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&doc)) && StartPagePrinter(printer) &&
+                     WritePrinter(printer, page, sizeof(page), &written) && EndPagePrinter(printer) &&
+                     EndDocPrinter(printer);
+  ClosePrinter(printer);
+  DWORD left = 0;
+  std::printf("stuck-job %s\n", !ended && QueueSettled(&left) && left == 1 ? "spooled" : "missing");
+}
+
+}  // namespace
+
+int wmain()
+{
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (!argv || argc < 4 || argc > 5)
+    return 1;
+  const bool stuckJob = argc == 5 && lstrcmpW(argv[4], L"stuck") == 0;
+  const std::wstring document = argv[1], folder = argv[2];
+  const DWORD printId = wcstoul(argv[3], nullptr, 10);
+  LocalFree(argv);
+
+  HWND window = CreateWindowExW(0, L"STATIC", L"spool client target", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                nullptr, nullptr);
+  if (!window)
+    return 1;
+  std::printf("default-before %s\n", DefaultPrinter().c_str());
+  if (stuckJob)
+    SpoolStuckJob();
+  DWORD ids[20] = {};
+  WORD count = 0;
+  const int result = RunVirtualPrint(window, printId, document.c_str(), folder.c_str(), 3, 100, 900, ids, count);
+  std::printf("result %d jobs %u", result, static_cast<unsigned>(count));
+  for (WORD i = 0; i < count; ++i)
+    std::printf(" %lu", static_cast<unsigned long>(ids[i]));
+  std::printf("\n");
+  std::fflush(stdout);
+
+  const UINT finished = RegisterWindowMessageW(L"userprintfinished");
+  const UINT marker = RegisterWindowMessageW(L"kiv spool client marker");
+  WORD finishedJobs = 0;
+  if (count && !Pump(window, marker, [&](const MSG* msg) {
+        if (msg && msg->message == finished)
+          ++finishedJobs;
+        return finishedJobs == count;
+      }))
+    std::printf("timeout waiting for the agent\n");
+  DWORD left = 0;
+  if (Pump(window, marker, [&](const MSG*) { return QueueSettled(&left); }))
+    std::printf("queue-left %lu\n", static_cast<unsigned long>(left));
+  else
+    std::printf("queue busy\n");
+  PostMessageW(window, marker, 0, 0);
+  if (!Pump(window, marker, [&](const MSG* msg) { return msg && msg->message == marker; }))
+    std::printf("timeout waiting for the marker\n");
+  std::printf("default-after %s\n", DefaultPrinter().c_str());
+  DestroyWindow(window);
+  return 0;
+}
