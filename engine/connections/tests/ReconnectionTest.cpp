@@ -4,7 +4,8 @@
 // seen in a fraction of the time: a silent channel reopened, the reconnect
 // count starting again after a success, a logout during the manager's
 // reconnect pause, an audio channel that cannot be opened, and the
-// heartbeat timed by the monotonic clock it is given.
+// heartbeat timed by the monotonic clock it is given, and a failed write
+// written first once the channel is back.
 #include "ConnectionMgr.h"
 #include "ConnectionTestSupport.h"
 
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -131,6 +134,17 @@ protected:
           return e.kind == kivsim::EventKind::ChannelOpened && e.channel == channel;
         },
         timeout, afterSeq));
+  }
+
+  // connection:number of every chat line the server logged, for messages.
+  std::string ChatsSeen() const
+  {
+    std::string out;
+    for (const kivsim::ReceivedMessage& chat : sim.Messages(kivsim::e_msg_chat_message)) {
+      const std::string text = chat.Item(0, 0);
+      out += " " + std::to_string(chat.connectionId) + ":" + text.substr(0, text.find('#'));
+    }
+    return out;
   }
 
   size_t SignalLinesWithCount(unsigned count) const
@@ -284,6 +298,76 @@ TEST_F(ReconnectionTest, TheHeartbeatFollowsTheMonotonicClock)
   ASSERT_TRUE(mgr->QueueMGRMessage(1000008, 0, static_cast<uint16_t>(body.size()), body.data()));
   ASSERT_TRUE(sim.WaitForCount(1000008, 2, milliseconds(10000)));
   EXPECT_EQ(1u, sim.CountMessages(kivsim::e_msg_heartbeat));
+}
+
+// A chat line numbered `number`, long enough that a few hundred fill the
+// socket buffers of a stalled channel.
+std::string NumberedChat(int number)
+{
+  const std::string text = std::to_string(number) + "#" + std::string(30000, 'x');
+  return kivsim::BuildBody({ { text, "92", "0", "0", "180", "0", "0", "134", "2", "SimSun" } });
+}
+
+int ChatNumber(const kivsim::ReceivedMessage& message)
+{
+  return std::stoi(message.Item(0, 0).substr(0, message.Item(0, 0).find('#')));
+}
+
+// The server stops reading the signal channel; the send thread's write
+// runs into the write limit, fails and closes the channel. The message
+// whose write failed is written first once the channel is open again,
+// followed by the rest of the queue in order. (What the old connection had
+// handed to the network before it broke is TCP's to lose.)
+TEST_F(ReconnectionTest, AFailedWriteIsWrittenFirstOnceTheChannelIsBack)
+{
+  ConnectionTimings timings = ShortTimings();
+  timings.channelReconnectDelay = PTimeInterval(500);
+  Make(timings);
+  JoinAndResume();
+  sim.SetSignalStalled(kMemberId, true);
+
+  // The queue is kept at `kWaiting` lines: once the write is stuck (for the
+  // whole write limit), the one being written is the line before them.
+  const size_t kWaiting = 20;
+  const char kWriteError[] = "Signal channel write error, error discription: ";
+  auto writeFailed = [&] { return !trace.FindPrefix(kWriteError).text.empty(); };
+  int queued = 0;
+  const Clock::time_point end = Clock::now() + milliseconds(60000);
+  while (!writeFailed() && Clock::now() < end) {
+    if (mgr->GetQueueLength(CConnectionMgr::SignalQueue) < kWaiting) {
+      const std::string body = NumberedChat(queued + 1);
+      ASSERT_TRUE(mgr->QueueMCUMessage(0, kivsim::e_msg_chat_message, 0,
+                                       static_cast<uint16_t>(body.size()), body.data()));
+      ++queued;
+    }
+    else {
+      trace.WaitFor([&](const TraceCapture::Line& line) { return line.text.rfind(kWriteError, 0) == 0; },
+                    milliseconds(50));
+    }
+  }
+  ASSERT_TRUE(writeFailed());
+  const int failed = queued - static_cast<int>(kWaiting);
+  sim.SetSignalStalled(kMemberId, false);
+
+  ASSERT_TRUE(sim.WaitForMessage(
+      [&](const kivsim::ReceivedMessage& m) {
+        return m.msgId() == kivsim::e_msg_chat_message && ChatNumber(m) == queued;
+      },
+      milliseconds(30000)))
+      << ChatsSeen();
+  std::map<uint64_t, std::vector<int>> byConnection;  // in connection order
+  for (const kivsim::ReceivedMessage& chat : sim.Messages(kivsim::e_msg_chat_message))
+    byConnection[chat.connectionId].push_back(ChatNumber(chat));
+  ASSERT_EQ(2u, byConnection.size()) << ChatsSeen();
+  const std::vector<int>& before = byConnection.begin()->second;
+  const std::vector<int>& after = byConnection.rbegin()->second;
+  for (size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(static_cast<int>(i) + 1, before[i]);
+  EXPECT_LT(static_cast<int>(before.size()), failed);
+  ASSERT_EQ(kWaiting + 1, after.size()) << ChatsSeen();
+  for (size_t i = 0; i < after.size(); ++i)
+    EXPECT_EQ(failed + static_cast<int>(i), after[i]);
+  EXPECT_TRUE(mgr->IsConferenceServerReachable());
 }
 
 }  // namespace
