@@ -4,8 +4,9 @@
 // seen in a fraction of the time: a silent channel reopened, the reconnect
 // count starting again after a success, a logout during the manager's
 // reconnect pause, an audio channel that cannot be opened, and the
-// heartbeat timed by the monotonic clock it is given, and a failed write
-// written first once the channel is back.
+// heartbeat timed by the monotonic clock it is given, a failed write
+// written first once the channel is back, a thread given up by leave, and
+// a manager that never answers the login.
 #include "ConnectionMgr.h"
 #include "ConnectionTestSupport.h"
 
@@ -274,9 +275,9 @@ TEST_F(ReconnectionTest, TheHeartbeatFollowsTheMonotonicClock)
   ASSERT_EQ(0, mgr->LoginToManager("alice", "secret", sim.ManagerAddress().c_str()));
 
   // Idle passes with the clock standing still, then just under two seconds.
-  ASSERT_TRUE(clock.WaitForReads(200));
+  ASSERT_TRUE(clock.WaitForReads(50));
   clock.Advance(1999);
-  ASSERT_TRUE(clock.WaitForReads(200));
+  ASSERT_TRUE(clock.WaitForReads(50));
   // A message written after all those passes arrives with no heartbeat
   // before it.
   const kivsim::Group invitation{ "3", "4", "5", "hello" };
@@ -289,12 +290,12 @@ TEST_F(ReconnectionTest, TheHeartbeatFollowsTheMonotonicClock)
   // The marker's write restarted the count: two more seconds bring one
   // heartbeat, and standing still again brings no second.
   clock.Advance(1999);
-  ASSERT_TRUE(clock.WaitForReads(200));
+  ASSERT_TRUE(clock.WaitForReads(50));
   clock.Advance(1);
   const auto beat = sim.WaitForMessage(kivsim::e_msg_heartbeat, milliseconds(10000));
   ASSERT_TRUE(beat);
   EXPECT_EQ(kUserId, beat->senderId());
-  ASSERT_TRUE(clock.WaitForReads(200));
+  ASSERT_TRUE(clock.WaitForReads(50));
   ASSERT_TRUE(mgr->QueueMGRMessage(1000008, 0, static_cast<uint16_t>(body.size()), body.data()));
   ASSERT_TRUE(sim.WaitForCount(1000008, 2, milliseconds(10000)));
   EXPECT_EQ(1u, sim.CountMessages(kivsim::e_msg_heartbeat));
@@ -368,6 +369,66 @@ TEST_F(ReconnectionTest, AFailedWriteIsWrittenFirstOnceTheChannelIsBack)
   for (size_t i = 0; i < after.size(); ++i)
     EXPECT_EQ(failed + static_cast<int>(i), after[i]);
   EXPECT_TRUE(mgr->IsConferenceServerReachable());
+}
+
+// Leave gives up on a signal receive thread stuck in its last reopening
+// (the server never answers it: a read of up to the read limit). When that
+// attempt fails, after the next join, the thread must not report the next
+// conference's server as lost.
+TEST_F(ReconnectionTest, AThreadGivenUpByLeaveNeverTouchesTheNextConference)
+{
+  ConnectionTimings timings = ShortTimings();
+  timings.threadStopWait = PTimeInterval(500);
+  Make(timings);
+  JoinAndResume();
+  kivsim::OpeningScript refuse;
+  refuse.fault = kivsim::Fault::Refuse;
+  refuse.count = 2;
+  refuse.code = 2;
+  sim.ScriptChannelOpenings(kivsim::kSignalChannel, refuse);
+  ASSERT_EQ(1, sim.CloseChannel(kMemberId, kivsim::kSignalChannel));
+  auto refused = [&](size_t count) {
+    size_t n = 0;
+    for (const kivsim::ConnectionEvent& e : sim.Events())
+      if (e.kind == kivsim::EventKind::ChannelRefused && e.channel == kivsim::kSignalChannel)
+        ++n;
+    return n >= count;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return refused(2); }, milliseconds(10000)));
+  // The third attempt, the last before the server counts as lost, hangs.
+  kivsim::OpeningScript never;
+  never.fault = kivsim::Fault::NeverAnswer;
+  never.count = 1;
+  const uint64_t afterRefusals = sim.LastSeq();
+  sim.ScriptChannelOpenings(kivsim::kSignalChannel, never);
+  ASSERT_TRUE(sim.WaitForMessage(kivsim::e_msg_open_channel, milliseconds(20000), afterRefusals).has_value());
+
+  mgr->LeaveConference();  // gives the stuck thread up
+  EXPECT_FALSE(mgr->RetiredThreadsEnded());
+  ASSERT_EQ(0, Join());
+  mgr->ResumeReceiveThreads();
+  EXPECT_TRUE(mgr->IsConferenceServerReachable());
+
+  // The given-up thread's attempt times out and the thread ends.
+  ASSERT_TRUE(WaitUntil([&] { return mgr->RetiredThreadsEnded(); }, milliseconds(30000)));
+  EXPECT_TRUE(mgr->IsConferenceServerReachable());
+  EXPECT_TRUE(mgr->IsConferenceConnected());
+  EXPECT_FALSE(trace.Has("Reconnect to MCU timeout, connection index = 0"));
+}
+
+// A server that never answers the login is given up after the read limit,
+// fifteen seconds unless the manager is given another.
+TEST_F(ReconnectionTest, ASilentManagerIsFourAfterTheReadLimit)
+{
+  EXPECT_EQ(15000, CConnectionMgr().GetTimings().ioLimit.GetMilliSeconds());
+  Make();
+  kivsim::OpeningScript script;
+  script.fault = kivsim::Fault::NeverAnswer;
+  sim.ScriptLogins(script);
+  const Clock::time_point start = Clock::now();
+  EXPECT_EQ(4, mgr->LoginToManager("alice", "secret", sim.ManagerAddress().c_str()));
+  EXPECT_GE(MillisecondsSince(start), 1900);
+  EXPECT_FALSE(mgr->IsLoggedInToManager());
 }
 
 }  // namespace

@@ -35,6 +35,15 @@ TEST(MeetingOverTest, ChannelsClosedAfterTheMeetingIsOverAreNotDialledAgain)
     CKIVProtocolImpl engine(nullptr, ShortPauses(), CKIVProtocolImpl::kDefaultBlockingWindowSeconds);
     ASSERT_EQ(0, enginetest::JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"));
     engine.SetMCUCallback(&callback);
+    // The server has taken every opening (the video and data channels get
+    // no answer, so the join does not wait for it).
+    for (int channel : { kivsim::kSignalChannel, kivsim::kVideoChannel, kivsim::kDataChannel })
+      ASSERT_TRUE(sim.WaitForEvent(
+          [channel](const kivsim::ConnectionEvent& e) {
+            return e.kind == kivsim::EventKind::ChannelOpened && e.channel == channel;
+          },
+          milliseconds(10000)))
+          << channel;
 
     ASSERT_EQ(1, sim.EndMeeting(SimSetup::kConferenceId, milliseconds(-1)));
     ASSERT_TRUE(enginetest::WaitUntil([&] { return over.load(); }, milliseconds(10000)));
