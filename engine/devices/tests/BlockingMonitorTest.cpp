@@ -30,10 +30,10 @@ std::string KeyFramePacket()
   return p;
 }
 
-class BlockingMonitorTest : public ::testing::Test
+class BlockingMonitorEndToEnd : public ::testing::Test
 {
 protected:
-  BlockingMonitorTest() : engine(nullptr, ConnectionTimings(), 1) {}
+  BlockingMonitorEndToEnd() : engine(nullptr, ConnectionTimings(), 1) {}
 
   void SetUp() override
   {
@@ -88,7 +88,7 @@ protected:
   CKIVProtocolImpl engine;
 };
 
-TEST_F(BlockingMonitorTest, AStalledVideoChannelWarnsOnlyWithNetworkAdaptationOn)
+TEST_F(BlockingMonitorEndToEnd, AStalledVideoChannelWarnsOnlyWithNetworkAdaptationOn)
 {
   sim.Video().SetStalled(SimSetup::kAliceMember, true);
 
