@@ -302,6 +302,9 @@ class Simulator {
   // Closes a member's channel (kSignalChannel, kVideoChannel, kDataChannel)
   // after 'delay'; returns how many connections were found.
   int CloseChannel(std::uint32_t memberId, int channel, milliseconds delay = milliseconds(0));
+  // Stall: the server stops reading the member's opened signal channel (a
+  // new opening is still read), so that the terminal's writes back up.
+  void SetSignalStalled(std::uint32_t memberId, bool stalled);
   // Closes a member's data channel once that many more of its file packets
   // have been relayed (0: never), in the middle of a file.
   void CloseDataChannelAfterPackets(std::uint32_t memberId, int packets);

@@ -90,9 +90,10 @@ void CMCUMsgReceiveThread::Main()
 // ---------------------------------------------------------------------------
 // Construction
 
-CConnectionMgr::CConnectionMgr()
+CConnectionMgr::CConnectionMgr(const ConnectionTimings& timings)
   : m_managerLoggedIn(false),
     m_conferenceConnected(false),
+    m_timings(timings),
     m_messageSink(nullptr),
     m_audioSink(nullptr),
     m_directory(nullptr),
@@ -114,6 +115,15 @@ CConnectionMgr::CConnectionMgr()
     m_receivedBytes(0),
     m_signalReopened(false)
 {
+}
+
+uint64_t CConnectionMgr::Now() const
+{
+  if (m_timings.clock)
+    return m_timings.clock();
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
 }
 
 CConnectionMgr::~CConnectionMgr()
@@ -386,7 +396,7 @@ void CConnectionMgr::StopThreads(std::vector<CConnectionThread*>& threads)
     if (thread == nullptr)
       continue;
     // A thread never resumed has run nothing and is released as it is.
-    if (thread->IsSuspended() || thread->WaitForTermination(kThreadStopWait)) {
+    if (thread->IsSuspended() || thread->WaitForTermination(m_timings.threadStopWait)) {
       delete thread;
     }
     else {
@@ -519,8 +529,7 @@ void CConnectionMgr::RunSendLoop(CConnectionThread& thread, MsgQueue& queue,
   const bool manager = channel < 0;
   // The heartbeat's schedule follows the monotonic clock: a change of the
   // wall clock neither stops the heartbeats nor floods the queue with them.
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point lastWrite = Clock::now();
+  uint64_t lastWrite = Now();
 
   while (thread.IsRunning()) {
     QueueEntry entry = { nullptr, -1 };
@@ -534,7 +543,8 @@ void CConnectionMgr::RunSendLoop(CConnectionThread& thread, MsgQueue& queue,
 
     if (entry.msg == nullptr) {
       const bool link = manager ? m_managerLoggedIn.load() : m_conferenceConnected.load();
-      if (Clock::now() - lastWrite >= std::chrono::seconds(2) && link) {
+      // More than one whole second since the last write.
+      if ((Now() - lastWrite) / 1000 > 1 && link) {
         PWaitAndSignal lock(queue.mutex);
         if (queue.waiting.empty()) {
           CMsgBuf* heartbeat = TakeFreeBuffer(queue);
@@ -568,7 +578,7 @@ void CConnectionMgr::RunSendLoop(CConnectionThread& thread, MsgQueue& queue,
       PWaitAndSignal lock(queue.mutex);
       if (written) {
         queue.free.push_back(entry.msg);
-        lastWrite = Clock::now();
+        lastWrite = Now();
       }
       else {
         // Written again first once the connection is back.

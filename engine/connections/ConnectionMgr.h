@@ -22,6 +22,7 @@
 // it holds a queue mutex.
 #pragma once
 
+#include "ConnectionTimings.h"
 #include "KIVConnection.h"
 #include "KIVRecords.h"
 #include "KIVTransports.h"
@@ -157,7 +158,7 @@ public:
   // Which queue GetQueueLength measures.
   enum { ManagerQueue = -1, SignalQueue = 0, VideoQueue = 1 };
 
-  CConnectionMgr();
+  explicit CConnectionMgr(const ConnectionTimings& timings = ConnectionTimings());
   // Logs out, leaves, and waits for every thread it started.
   ~CConnectionMgr() override;
 
@@ -218,6 +219,7 @@ public:
   bool IsConferenceConnected() const { return m_conferenceConnected; }
   bool IsConferenceServerReachable() const { return m_conferenceReachable; }
   bool IsClusterMode() const { return m_clusterMode; }
+  const ConnectionTimings& GetTimings() const { return m_timings; }
   uint32_t GetMGRUserId() const { return m_managerUserId; }
   uint32_t GetOwnMemberId() const { return m_ownMemberId; }
   // Thread objects held: those of the current login and join, and those
@@ -337,6 +339,10 @@ protected:
   }
 
 private:
+  // Milliseconds of the heartbeat's clock.
+  uint64_t Now() const;
+
+  const ConnectionTimings m_timings;
   std::atomic<CReceivedMessageSink*> m_messageSink;
   std::atomic<CAudioDatagramSink*> m_audioSink;
   std::atomic<CConnectionDirectory*> m_directory;

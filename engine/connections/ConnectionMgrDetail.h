@@ -20,11 +20,7 @@ inline const size_t kMaxSignalQueue = 1000;
 inline const size_t kMaxVideoQueue = 250;
 
 inline const PTimeInterval kPollInterval(2);
-inline const PTimeInterval kExchangeTimeout(15000);
 inline const PTimeInterval kGoodbyeDelay(1000);
-inline const PTimeInterval kThreadStopWait(5000);
-inline const PTimeInterval kManagerReconnectDelay(5000);
-inline const int kChannelReconnectSeconds = 3;
 inline const PTimeInterval kAudioIdleDelay(1000);
 inline const PTimeInterval kDataHeartbeatInterval(1000);
 inline const unsigned kSignalReopenAttempts = 3;

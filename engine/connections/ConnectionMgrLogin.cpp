@@ -72,7 +72,7 @@ int CConnectionMgr::RunLoginExchange(const PString& account, const PString& dige
   if (!candidate->WriteMessage(*request))
     return 4;
 
-  candidate->SetReadLimit(kExchangeTimeout);
+  candidate->SetReadLimit(m_timings.ioLimit);
   std::unique_ptr<CMsgBuf> answer(new CMsgBuf);
   if (!candidate->ReadMessage(*answer))
     return 4;
@@ -85,8 +85,8 @@ int CConnectionMgr::RunLoginExchange(const PString& account, const PString& dige
 
   const ParamGroup& items = groups[0];
   if (items[0].AsInteger() != 0) {
-    candidate->SetReadLimit(kExchangeTimeout);
-    candidate->SetWriteLimit(kExchangeTimeout);
+    candidate->SetReadLimit(m_timings.ioLimit);
+    candidate->SetWriteLimit(m_timings.ioLimit);
     candidate->SetDisplayName(items[2]);
     candidate->SetUserId(static_cast<int32_t>(items[1].AsUnsigned()));
     connection = candidate.release();
@@ -196,13 +196,13 @@ int CConnectionMgr::OpenChannel(CKIVConnection*& connection, const PString& addr
   }
 
   if (index != KIVSignalChannel) {
-    candidate->SetReadLimit(kExchangeTimeout);
-    candidate->SetWriteLimit(kExchangeTimeout);
+    candidate->SetReadLimit(m_timings.ioLimit);
+    candidate->SetWriteLimit(m_timings.ioLimit);
     connection = candidate.release();
     return 0;
   }
 
-  candidate->SetReadLimit(kExchangeTimeout);
+  candidate->SetReadLimit(m_timings.ioLimit);
   std::unique_ptr<CMsgBuf> answer(new CMsgBuf);
   if (!candidate->ReadMessage(*answer)) {
     candidate.reset();
@@ -220,8 +220,8 @@ int CConnectionMgr::OpenChannel(CKIVConnection*& connection, const PString& addr
   }
 
   if (groups[0][0].AsInteger() != 0) {
-    candidate->SetReadLimit(kExchangeTimeout);
-    candidate->SetWriteLimit(kExchangeTimeout);
+    candidate->SetReadLimit(m_timings.ioLimit);
+    candidate->SetWriteLimit(m_timings.ioLimit);
     connection = candidate.release();
     return 0;
   }

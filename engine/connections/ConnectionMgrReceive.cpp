@@ -43,8 +43,9 @@ void CConnectionMgr::RunMGRReceiveLoop(CMGRMsgReceiveThread& thread)
 
     if (!thread.IsRunning() || !m_managerReconnectAllowed)
       break;
-    PTRACE(2, "Try to reconnect to MGR after 5 seconds ...");
-    if (!thread.Pause(kManagerReconnectDelay))
+    PTRACE(2, "Try to reconnect to MGR after " << m_timings.managerReconnectDelay.GetSeconds()
+              << " seconds ...");
+    if (!thread.Pause(m_timings.managerReconnectDelay))
       break;
 
     CloseSlot(m_managerSlot);
@@ -134,14 +135,19 @@ void CConnectionMgr::RunMCUReceiveLoop(CMCUMsgReceiveThread& thread)
       continue;
     }
 
-    if (!thread.IsRunning() || !m_conferenceReconnectAllowed)
+    if (!thread.IsRunning())
       break;
+    if (!m_conferenceReconnectAllowed) {
+      // The meeting is over: the server closed the channel for good.
+      PTRACE(3, kChannelNames[channel] << " channel closed by the server, not reconnecting");
+      break;
+    }
     ++reconnectCount;
     PTRACE(2, kChannelNames[channel] << " channel read error, error dicription: " << errorText
               << " ,Total reconnect times = " << reconnectCount
-              << ", Try to reconnect to mcu after " << kChannelReconnectSeconds
+              << ", Try to reconnect to mcu after " << m_timings.channelReconnectDelay.GetSeconds()
               << " seconds ...");
-    if (!thread.Pause(PTimeInterval(0, kChannelReconnectSeconds)))
+    if (!thread.Pause(m_timings.channelReconnectDelay))
       break;
 
     CloseSlot(slot);

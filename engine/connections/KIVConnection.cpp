@@ -70,7 +70,10 @@ bool CKIVConnection::ReadMessage(CMsgBuf& msg)
                 << m_transport->GetErrorNumber(PChannel::LastReadError));
       return false;
     }
-    received += m_transport->GetLastReadCount();
+    const PINDEX count = m_transport->GetLastReadCount();
+    if (count <= 0)
+      return false;  // a read that brings nothing would be asked again without end
+    received += count;
   }
 
   if (!msg.Parse(header, CMsgBuf::HeaderSize)) {
@@ -87,7 +90,10 @@ bool CKIVConnection::ReadMessage(CMsgBuf& msg)
                 << m_transport->GetErrorNumber(PChannel::LastReadError));
       return false;
     }
-    received += m_transport->GetLastReadCount();
+    const PINDEX count = m_transport->GetLastReadCount();
+    if (count <= 0)
+      return false;
+    received += count;
   }
   return true;
 }

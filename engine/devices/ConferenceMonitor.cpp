@@ -16,6 +16,8 @@
 namespace {
 
 constexpr long long kStatusIntervalMs = 999;
+static_assert(CKIVProtocolImpl::kDefaultBlockingWindowSeconds == kBlockingWindowSeconds,
+              "the engine's monitor window is the rules' own");
 
 }  // namespace
 
@@ -27,7 +29,8 @@ void CKIVProtocolImpl::RunVideoBlockingMonitor()
   state.blockingCount = m_blockingCount;
   const PTime now;
   const int counted = StepBlockingMonitor(state, now.GetTimeInSeconds(), m_networkAdaptive != 0,
-                                        m_pConnectionMgr->TakeVideoBlocked());
+                                          m_pConnectionMgr->TakeVideoBlocked(),
+                                          m_blockingWindowSeconds);
   if (counted != 0) {
     PTRACE(2, "------------------> Reduce video quality due to video channel blocked, blocked times: "
                   << counted << " ..................");

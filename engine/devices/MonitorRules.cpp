@@ -55,16 +55,16 @@ StatusTexts ComposeStatusTexts(const StatusFigures& f)
 }
 
 int StepBlockingMonitor(BlockingMonitorState& state, int64_t now, bool networkAdaptive,
-                         bool videoBlocked)
+                         bool videoBlocked, int64_t windowSeconds)
 {
-  if (Distance(now, state.lastWarning) <= 20 || !networkAdaptive) {
+  if (Distance(now, state.lastWarning) <= windowSeconds || !networkAdaptive) {
     state.adaptationTime = now;
     state.blockingCount = 0;
     return 0;
   }
   if (videoBlocked)
     ++state.blockingCount;
-  if (Distance(now, state.adaptationTime) <= 20)
+  if (Distance(now, state.adaptationTime) <= windowSeconds)
     return 0;
   const int counted = state.blockingCount > 2 ? state.blockingCount : 0;
   if (counted != 0)

@@ -48,9 +48,10 @@ struct BlockingMonitorState
 // number of marks counted when the "video channel blocked" warning is due
 // (the state records it), else 0.
 // Counting runs only with network adaptation on and no warning in the last
-// 20 s; a window of more than 20 s with more than two marks warns.
+// window (20 s); a window of more than that with more than two marks warns.
+constexpr int64_t kBlockingWindowSeconds = 20;
 int StepBlockingMonitor(BlockingMonitorState& state, int64_t now, bool networkAdaptive,
-                         bool videoBlocked);
+                         bool videoBlocked, int64_t windowSeconds = kBlockingWindowSeconds);
 
 // --- Statistics shares ----------------------------------------------------
 

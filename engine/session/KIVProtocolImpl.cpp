@@ -70,7 +70,13 @@ void CMessageProcessor::Main()
 // Construction and destruction
 
 CKIVProtocolImpl::CKIVProtocolImpl(PConfig* config)
-  : m_pConnectionMgr(new CConnectionMgr),
+  : CKIVProtocolImpl(config, ConnectionTimings(), kDefaultBlockingWindowSeconds)
+{
+}
+
+CKIVProtocolImpl::CKIVProtocolImpl(PConfig* config, const ConnectionTimings& timings,
+                                   int64_t blockingWindowSeconds)
+  : m_pConnectionMgr(new CConnectionMgr(timings)),
     m_pConferenceTable(new CConferenceTable),
     m_pMemberMgr(new CMemberMgr),
     m_pVideoMgr(nullptr),
@@ -91,6 +97,7 @@ CKIVProtocolImpl::CKIVProtocolImpl(PConfig* config)
     m_videoPolling(0),
     m_pConfig(config),
     m_blockingCount(0),
+    m_blockingWindowSeconds(blockingWindowSeconds),
     m_pMGRCallback(nullptr),
     m_pMCUCallback(nullptr),
     m_pRecorder(nullptr),

@@ -109,6 +109,11 @@ public:
   // The configuration is not owned; every key of the engine is read and
   // written through it. Nothing is connected and no thread runs afterwards.
   explicit CKIVProtocolImpl(PConfig* config);
+  // The same with other waiting times: the connections' (see
+  // ConnectionTimings) and the video-blocking monitor's window in seconds.
+  CKIVProtocolImpl(PConfig* config, const ConnectionTimings& timings,
+                   int64_t blockingWindowSeconds);
+  static constexpr int64_t kDefaultBlockingWindowSeconds = 20;
   // Leaves and logs out when still connected, stops every thread of the
   // engine and then frees its sub-objects.
   ~CKIVProtocolImpl() override;
@@ -577,6 +582,7 @@ protected:
   PTime m_adaptationTime;
   PTime m_lastBlockingWarning;
   int m_blockingCount;
+  const int64_t m_blockingWindowSeconds;
 
   std::atomic<CMGRCallback*> m_pMGRCallback;  // not owned
   std::atomic<CMCUCallback*> m_pMCUCallback;  // not owned

@@ -141,6 +141,11 @@ void ConferenceServer::ChannelLoop(ChannelPtr channel) {
   for (;;) {
     if (channel->channel == kVideoChannel)  // written by this thread only
       video_.WaitWhileStalled(channel->memberId, [&] { return connection.IsClosed(); });
+    if (channel->channel == kSignalChannel) {
+      std::unique_lock<std::mutex> lock(stallMutex_);
+      while (signalStalled_.count(channel->memberId) && !stopping_ && !connection.IsClosed())
+        stallChanged_.wait_for(lock, milliseconds(50));
+    }
     Header header;
     std::string body;
     const Connection::ReadResult result = connection.Read(header, body);
@@ -489,6 +494,17 @@ bool ConferenceServer::SendAudio(std::uint32_t memberId, const std::string& byte
   }
   std::lock_guard<std::mutex> lock(audioSendMutex_);
   return audioSocket_.SendTo(bytes.data(), bytes.size(), address, port);
+}
+
+void ConferenceServer::SetSignalStalled(std::uint32_t memberId, bool stalled) {
+  {
+    std::lock_guard<std::mutex> lock(stallMutex_);
+    if (stalled)
+      signalStalled_.insert(memberId);
+    else
+      signalStalled_.erase(memberId);
+  }
+  stallChanged_.notify_all();
 }
 
 void ConferenceServer::Tick() {

@@ -12,7 +12,9 @@
 #include "SimState.h"
 
 #include <functional>
+#include <condition_variable>
 #include <map>
+#include <set>
 #include <memory>
 #include <thread>
 
@@ -52,6 +54,9 @@ class ConferenceServer {
   bool SendAudio(std::uint32_t memberId, const std::string& bytes);
   AudioRelay& Audio() { return audioRelay_; }
   int CloseChannel(std::uint32_t memberId, int channel, milliseconds delay);
+  // Stops reading the member's opened signal channels, as a congested
+  // server would (an opening is still read).
+  void SetSignalStalled(std::uint32_t memberId, bool stalled);
 
  private:
   // One TCP connection on the signal or the video port.
@@ -105,6 +110,9 @@ class ConferenceServer {
   std::vector<ChannelPtr> channels_;
   std::map<std::uint32_t, Member> members_;
   std::mutex audioSendMutex_;  // guards sends on audioSocket_
+  std::mutex stallMutex_;      // guards signalStalled_
+  std::condition_variable stallChanged_;
+  std::set<std::uint32_t> signalStalled_;
   // Calls back into this server (sends, joined state) with its own lock
   // taken first; never called with mutex_ held.
   ConferenceRooms rooms_;

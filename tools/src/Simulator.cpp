@@ -540,4 +540,8 @@ void Simulator::SetProbeSilent(std::uint32_t mediaServerId, bool silent) {
 
 VideoRelay& Simulator::Video() { return impl_->conference->Video(); }
 
+void Simulator::SetSignalStalled(std::uint32_t memberId, bool stalled) {
+  impl_->conference->SetSignalStalled(memberId, stalled);
+}
+
 }  // namespace kivsim

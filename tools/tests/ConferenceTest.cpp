@@ -189,7 +189,9 @@ TEST_F(SimConferenceTest, VideoAndDataChannelsOpenWithoutAnswer) {
   EXPECT_FALSE(video.Closed());
 
   // Each opening is logged as the channel it opened, for the member (each
-  // connection logs from its own thread, so not necessarily in order).
+  // connection logs from its own thread, so not necessarily in order, and
+  // after handling it: the marker can overtake the data channel's line).
+  ASSERT_TRUE(sim_.WaitForCount(e_msg_open_channel, 3, 5s));
   std::map<std::string, ReceivedMessage> openings;
   for (const ReceivedMessage& m : sim_.Messages(e_msg_open_channel)) openings[m.Item(0, 2)] = m;
   ASSERT_EQ(openings.size(), 3u);

@@ -463,50 +463,6 @@ TEST_F(ConferenceChannelsTest, ThreeRefusedSignalReopeningsLoseTheServer)
   EXPECT_EQ(0u, mgr.GetThreadCount());
 }
 
-// Leave gives up on a signal receive thread stuck in its last reopening
-// (the server never answers it, a read of up to 15 s). When that attempt
-// fails, long after, the thread must not report the next conference's
-// server as lost.
-TEST_F(ConferenceChannelsTest, AThreadGivenUpByLeaveNeverTouchesTheNextConference)
-{
-  JoinAndResume();
-  kivsim::OpeningScript refuse;
-  refuse.fault = kivsim::Fault::Refuse;
-  refuse.count = 2;
-  refuse.code = 2;
-  sim.ScriptChannelOpenings(kivsim::kSignalChannel, refuse);
-  ASSERT_EQ(1, sim.CloseChannel(kMemberId, kivsim::kSignalChannel));
-  auto refused = [&](size_t count) {
-    size_t n = 0;
-    for (const kivsim::ConnectionEvent& e : sim.Events())
-      if (e.kind == kivsim::EventKind::ChannelRefused && e.channel == kivsim::kSignalChannel)
-        ++n;
-    return n >= count;
-  };
-  conntest::WaitUntil([&] { return refused(2); }, milliseconds(10000));
-  ASSERT_TRUE(refused(2));
-  // The third attempt, the last before the server counts as lost, hangs.
-  kivsim::OpeningScript never;
-  never.fault = kivsim::Fault::NeverAnswer;
-  never.count = 1;
-  const uint64_t afterRefusals = sim.LastSeq();
-  sim.ScriptChannelOpenings(kivsim::kSignalChannel, never);
-  ASSERT_TRUE(sim.WaitForMessage(kivsim::e_msg_open_channel, milliseconds(20000), afterRefusals).has_value());
-
-  mgr.LeaveConference();   // gives the stuck thread up after 5 s
-  EXPECT_FALSE(mgr.RetiredThreadsEnded());
-  ASSERT_EQ(0, Join());
-  mgr.ResumeReceiveThreads();
-  EXPECT_TRUE(mgr.IsConferenceServerReachable());
-
-  // The given-up thread's attempt times out and the thread ends.
-  conntest::WaitUntil([&] { return mgr.RetiredThreadsEnded(); }, milliseconds(30000));
-  ASSERT_TRUE(mgr.RetiredThreadsEnded());
-  EXPECT_TRUE(mgr.IsConferenceServerReachable());
-  EXPECT_TRUE(mgr.IsConferenceConnected());
-  EXPECT_FALSE(trace.Has("Reconnect to MCU timeout, connection index = 0"));
-}
-
 // In cluster mode the video channel reconnects to the best media server.
 TEST_F(ConferenceChannelsTest, ClusterVideoChannelReconnectsToTheBestMediaServer)
 {

@@ -26,6 +26,8 @@ public:
   std::string toRead;
   size_t readPosition = 0;
   PINDEX maxPerRead = P_MAX_INDEX;
+  PINDEX maxPerWrite = P_MAX_INDEX;
+  bool emptyReads = false;  // reads succeed with nothing, as a closing peer's may
   int failWriteNumber = -1;  // the write call (from 0) that fails
   bool open = true;
 
@@ -44,14 +46,19 @@ public:
       SetLastWriteCount(0);
       return SetErrorValues(Miscellaneous, 0, LastWriteError);
     }
-    written.append(static_cast<const char*>(buf), static_cast<size_t>(len));
-    SetLastWriteCount(len);
+    const PINDEX count = std::min(len, maxPerWrite);
+    written.append(static_cast<const char*>(buf), static_cast<size_t>(count));
+    SetLastWriteCount(count);
     return true;
   }
 
   bool Read(void* buf, PINDEX len) override
   {
     readSizes.push_back(len);
+    if (emptyReads) {
+      SetLastReadCount(0);
+      return true;
+    }
     const size_t left = toRead.size() - readPosition;
     if (left == 0) {
       SetLastReadCount(0);
@@ -124,6 +131,51 @@ TEST(KIVConnectionTest, AFailedWriteEndsTheMessageWithoutATraceLine)
   EXPECT_EQ((std::vector<PINDEX>{ 16, 900 }), c.channel->writeSizes);
   for (const TraceCapture::Line& line : trace.Lines())
     EXPECT_EQ(std::string::npos, line.file.find("KIVConnection")) << line.text;
+}
+
+// A write that takes fewer bytes than it was given is followed by one for
+// the rest, so the peer gets the envelope whole.
+struct ShortWriteCase
+{
+  PINDEX maxPerWrite;
+  size_t bodyLength;
+  std::vector<PINDEX> writeSizes;  // what each call was asked to write
+};
+
+class ShortWriteTest : public ::testing::TestWithParam<ShortWriteCase>
+{
+};
+
+TEST_P(ShortWriteTest, TheRestIsWrittenUntilTheMessageIsWhole)
+{
+  const ShortWriteCase& c = GetParam();
+  ScriptedConnection s;
+  s.channel->maxPerWrite = c.maxPerWrite;
+  const std::string body = Pattern(c.bodyLength);
+  CMsgBuf msg(2000034, 0x00050003, body.data(), static_cast<uint16_t>(c.bodyLength));
+
+  ASSERT_TRUE(s.connection->WriteMessage(msg));
+  EXPECT_EQ(c.writeSizes, s.channel->writeSizes);
+  EXPECT_EQ(EnvelopeHeader(2000034, 0x00050003, 0, static_cast<uint16_t>(c.bodyLength)) + body,
+            s.channel->written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, ShortWriteTest, ::testing::Values(
+    // 10 of the header, then its last 6; the body in pieces of 900 asked.
+    ShortWriteCase{ 10, 5, { 16, 6, 5 } },
+    ShortWriteCase{ 700, 1000, { 16, 900, 300 } },
+    ShortWriteCase{ 500, 1800, { 16, 900, 900, 800, 300 } },
+    ShortWriteCase{ 1, 2, { 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 2, 1 } }));
+
+// A read that brings nothing ends the message instead of asking again
+// without end.
+TEST(KIVConnectionTest, AReadThatBringsNothingFailsTheMessage)
+{
+  ScriptedConnection c;
+  c.channel->emptyReads = true;
+  CMsgBuf msg;
+  EXPECT_FALSE(c.connection->ReadMessage(msg));
+  EXPECT_EQ((std::vector<PINDEX>{ 16 }), c.channel->readSizes);
 }
 
 TEST(KIVConnectionTest, BodyIsReadInPiecesOfAtMost900)

@@ -165,20 +165,6 @@ TEST_F(ManagerLoginTest, ConnectionClosedBeforeTheAnswerIsFour)
   EXPECT_EQ(4, mgr.LoginToManager("alice", "secret", Address()));
 }
 
-// The answer is awaited 15 seconds.
-TEST_F(ManagerLoginTest, SilentServerIsFourAfterFifteenSeconds)
-{
-  kivsim::OpeningScript script;
-  script.fault = kivsim::Fault::NeverAnswer;
-  sim.ScriptLogins(script);
-  const Clock::time_point start = Clock::now();
-  EXPECT_EQ(4, mgr.LoginToManager("alice", "secret", Address()));
-  const auto waited = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
-  EXPECT_GE(waited.count(), 14500);
-  EXPECT_LT(waited.count(), 25000);
-  EXPECT_FALSE(mgr.IsLoggedInToManager());
-}
-
 TEST_F(ManagerLoginTest, LogoutSaysGoodbyeAndEndsBothThreads)
 {
   ASSERT_EQ(0, mgr.LoginToManager("alice", "secret", Address()));

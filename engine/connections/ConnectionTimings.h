@@ -1,0 +1,28 @@
+// How long the connection manager waits: the read and write limit of every
+// connection and exchange, the pauses before a lost connection is dialled
+// again, how long leave and logout wait for a thread, and the monotonic
+// clock that the heartbeats are timed by. The defaults are the terminal's
+// own; a caller that must see a time-out of many seconds happen in a
+// fraction of one (the tests) hands shorter ones to the constructor.
+#pragma once
+
+#include <ptlib.h>
+
+#include <cstdint>
+#include <functional>
+
+struct ConnectionTimings
+{
+  // Milliseconds of a clock that never goes back.
+  typedef std::function<uint64_t()> Clock;
+
+  // A read or write that takes longer fails (the read time-out counts as
+  // a broken connection).
+  PTimeInterval ioLimit{15000};
+  PTimeInterval managerReconnectDelay{5000};
+  PTimeInterval channelReconnectDelay{3000};
+  // Leave and logout wait this long for each thread before giving it up.
+  PTimeInterval threadStopWait{5000};
+  // The heartbeat's clock; empty: the system's steady clock.
+  Clock clock;
+};
