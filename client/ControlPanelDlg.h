@@ -37,6 +37,7 @@ public:
 
   CSortListCtrl& Members() { return m_list; }
   CLocalVideoRenderDlg* LocalVideo() const { return m_local.get(); }
+  CTelescopicBar* Bar() const { return m_bar.get(); }
   // The own video in the square below the controls (created the first time).
   void PlaceLocalVideo();
   int RowOf(int memberId) const;

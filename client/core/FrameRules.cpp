@@ -2,9 +2,7 @@
 
 namespace framerules {
 
-namespace {
-
-bool ChairmanOnly(unsigned id)
+bool IsChairmanCommand(unsigned id)
 {
   switch (id) {
   case kCmdChairmanSync:
@@ -20,12 +18,10 @@ bool ChairmanOnly(unsigned id)
   }
 }
 
-}  // namespace
-
 MenuState UpdateMenuCommand(unsigned id, const MenuContext& c)
 {
   MenuState s;
-  if (ChairmanOnly(id) && !c.chairman) {
+  if (IsChairmanCommand(id) && !c.chairman) {
     s.enabled = false;
     return s;
   }

@@ -66,6 +66,8 @@ struct MenuState
 };
 
 MenuState UpdateMenuCommand(unsigned id, const MenuContext& context);
+// The commands only the chairman may give.
+bool IsChairmanCommand(unsigned id);
 
 // The settings page a settings command opens (0 to 4), or -1.
 int SettingsPage(unsigned id);
