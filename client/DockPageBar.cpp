@@ -336,8 +336,13 @@ BOOL CDockPageBar::OnEraseBkgnd(CDC* pDC)
       ::BitBlt(pDC->m_hDC, 0, y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
     ::SelectObject(memory, old);
     ::DeleteDC(memory);
+  } else {
+    // Without the tile the bar shows the panels' blue below its page.
+    CRect client;
+    GetClientRect(&client);
+    ::FillRect(pDC->m_hDC, &client, ChildBrush());
   }
-  return CSizingControlBar::OnEraseBkgnd(pDC);
+  return TRUE;
 }
 
 LRESULT CDockPageBar::OnNcHitTest(CPoint point)
