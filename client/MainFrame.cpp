@@ -292,6 +292,13 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
   return CExtFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
+void CMainFrame::SetConferenceName(const CString& name)
+{
+  m_titleBar.SetConferenceName(name);
+  if (m_titleBar.m_hWnd != nullptr)
+    m_titleBar.Invalidate(FALSE);
+}
+
 HWND CMainFrame::ControlPanel() const
 {
   return m_controlPanel != nullptr && m_controlPanel->m_hWnd != nullptr ? m_controlPanel->m_hWnd : nullptr;

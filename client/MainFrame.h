@@ -61,6 +61,9 @@ public:
   bool LeftShown() const { return m_leftShown; }
   bool RightShown() const { return m_rightShown; }
   bool RightNarrow() const { return m_rightNarrow; }
+  // The conference's name in the title bar (the engine's, until the
+  // command line's is given).
+  void SetConferenceName(const CString& name);
   // Ends the message loop when the window goes (the process's main window).
   void SetQuitOnDestroy(bool quit) { m_quitOnDestroy = quit; }
 

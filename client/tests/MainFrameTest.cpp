@@ -169,6 +169,8 @@ TEST_F(MainFrameWindow, BandsBarsAndViewAreStackedInTheFrame)
   EXPECT_EQ(tabs.left, chat.left);
   EXPECT_EQ(CTabDlg::Instance(), m_frame->DataTabs());
   EXPECT_EQ(m_frame->TitleBar().TitleText(), CString(L"KIV视频会议系统 -- 例会"));
+  m_frame->SetConferenceName(L"周会");
+  EXPECT_EQ(m_frame->TitleBar().TitleText(), CString(L"KIV视频会议系统 -- 周会"));
   // No caption, no maximise box.
   EXPECT_EQ(m_frame->GetStyle() & (WS_CAPTION | WS_MAXIMIZEBOX), 0u);
 }
