@@ -73,7 +73,7 @@ BOOL CMainFrame::Create(const RECT& rect)
 {
   LPCTSTR windowClass =
     AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), nullptr, m_icon);
-  return CFrameWnd::Create(windowClass, L"KIV视频会议系统", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, rect);
+  return CFrameWnd::Create(windowClass, L"KIV视频会议系统", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, rect);
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
