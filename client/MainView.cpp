@@ -151,9 +151,22 @@ BOOL CMainView::OnEraseBkgnd(CDC* pDC)
   return TRUE;
 }
 
+int CMainView::UpperRowHeight(int clientHeight) const
+{
+  if (m_chatCollapsed)
+    return framegeometry::CollapsedUpperRowHeight(clientHeight);
+  // Two thirds of the screen, but in a view shorter than the screen the
+  // chat keeps room for its controls and some lines.
+  const int upper = framegeometry::UpperRowHeight(ScreenHeight());
+  const int room = clientHeight - kMinChatHeight;
+  return room < upper ? (room > 0 ? room : 0) : upper;
+}
+
 void CMainView::OnSize(UINT nType, int cx, int cy)
 {
   CView::OnSize(nType, cx, cy);
+  if (m_splitter && m_splitter->m_hWnd != nullptr)
+    m_splitter->SetRowInfo(0, UpperRowHeight(cy), 0);
   // The first child covers the view.
   if (HWND child = ::GetWindow(m_hWnd, GW_CHILD))
     ::MoveWindow(child, 0, 0, cx, cy, TRUE);
@@ -179,11 +192,10 @@ void CMainView::SetChatCollapsed(bool collapsed)
 {
   if (!m_splitter)
     return;
+  m_chatCollapsed = collapsed;
   CRect client;
   GetClientRect(&client);
-  const int upper = collapsed ? framegeometry::CollapsedUpperRowHeight(client.Height())
-                              : framegeometry::UpperRowHeight(ScreenHeight());
-  m_splitter->SetRowInfo(0, upper, 0);
+  m_splitter->SetRowInfo(0, UpperRowHeight(client.Height()), 0);
   m_splitter->RecalcLayout();
 }
 

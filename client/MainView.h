@@ -44,6 +44,9 @@ public:
   // Back to two thirds of the screen (after a change of the work area).
   void ResetSplit();
 
+  // The chat's least height in a view shorter than the screen.
+  static constexpr int kMinChatHeight = 200;
+
   // The screen height the split follows (a seam for tests).
   static int (*ScreenHeight)();
 
@@ -62,11 +65,13 @@ protected:
 
 private:
   CMainView* FrameViewOf() const;
+  int UpperRowHeight(int clientHeight) const;
   void CreateModules();
 
   CKIVProtocol* m_engine = nullptr;
   Role m_role = FrameView;
   bool m_ownedByFrame = false;
+  bool m_chatCollapsed = false;
   std::unique_ptr<CSplitterWndEx> m_splitter;
   std::unique_ptr<CTabDlg> m_tabs;
   std::unique_ptr<CChatDlg> m_chat;

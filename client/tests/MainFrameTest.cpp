@@ -444,4 +444,47 @@ TEST_F(MainFrameWindow, ScreenshotsOfTheWholeFrameAndAnOpenMenu)
   EXPECT_GT(shot.pixels.Count(0xC8E6FCu, 2), shot.pixels.width * 20);
 }
 
+TEST_F(MainFrameWindow, DockBarPagesMergeAndTheCloseHitHidesTheBar)
+{
+  Make(1600);
+  // A bar of two pages at the bottom of the frame.
+  CDockPageBar extra;
+  ASSERT_TRUE(extra.Create(L"DockPageBar", m_frame.get(), CSize(400, 120), FALSE, 0xE890,
+                           WS_CHILD | WS_VISIBLE | CBRS_BOTTOM));
+  extra.EnableDockingForBar();
+  m_frame->DockControlBar(&extra, AFX_IDW_DOCKBAR_BOTTOM);
+  extra.SelectPage(0);  // no pages: nothing to select
+  EXPECT_EQ(extra.ActivePage(), -1);
+  // Two pages the bar owns.
+  auto* first = new CStatic;
+  auto* second = new CStatic;
+  ASSERT_TRUE(first->Create(L"first page", WS_CHILD, CRect(0, 0, 10, 10), m_frame.get()));
+  ASSERT_TRUE(second->Create(L"second page", WS_CHILD, CRect(0, 0, 10, 10), m_frame.get()));
+  extra.AddPage(first, std::unique_ptr<CWnd>(first));
+  extra.AddPage(second, std::unique_ptr<CWnd>(second));
+  extra.LayoutPages();
+  ASSERT_EQ(extra.PageCount(), 2);
+  EXPECT_EQ(first->GetParent(), &extra);
+  // Tabs side by side along the bottom; only the current page shows.
+  EXPECT_EQ(extra.TabRect(0).right, extra.TabRect(1).left);
+  EXPECT_FALSE(first->IsWindowVisible());
+  EXPECT_TRUE(second->IsWindowVisible());
+
+  // Merged into the left bar: the pages move, the emptied bar goes; the
+  // left bar shows its own page.
+  m_frame->LeftBar().MergeBar(&extra);
+  EXPECT_EQ(m_frame->LeftBar().PageCount(), 3);
+  EXPECT_EQ(extra.PageCount(), 0);
+  EXPECT_EQ(extra.m_hWnd, nullptr);
+  EXPECT_EQ(second->GetParent(), &m_frame->LeftBar());
+  EXPECT_EQ(m_frame->LeftBar().PageWindow(0), m_frame->ControlPanelDlg());
+  EXPECT_TRUE(m_frame->ControlPanelDlg()->IsWindowVisible());
+  EXPECT_FALSE(second->IsWindowVisible());
+
+  // The close hit in the bar's non-client area hides the bar.
+  m_frame->LeftBar().SendMessage(WM_NCLBUTTONUP, 20, 0);
+  EXPECT_FALSE(m_frame->LeftBar().IsVisible());
+  EXPECT_EQ(RectIn(m_frame->MainView()).left, 0);
+}
+
 }  // namespace
