@@ -136,6 +136,7 @@ BOOL CConferenceApp::InitInstance()
     return FALSE;
   }
   m_pMainWnd = m_frame.get();
+  m_frame->SetConferenceName(m_conferenceName.c_str());
   if (CControlPanelDlg* panel = m_frame->ControlPanelDlg())
     panel->SetRoomSize(m_roomSize);
   // The frame builds its children while it is created; a frame that could

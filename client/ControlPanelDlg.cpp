@@ -48,6 +48,11 @@ BEGIN_MESSAGE_MAP(CControlPanelDlg, CDialog)
   ON_MESSAGE(WM_MCU_DISCONNECTED, &CControlPanelDlg::OnDisconnected)
   ON_MESSAGE(WM_MEETING_OVER, &CControlPanelDlg::OnMeetingOver)
   ON_MESSAGE(WM_CHAIRMAN_CHANGED, &CControlPanelDlg::OnChairmanChanged)
+  ON_MESSAGE(WM_SPEAKING_REQUEST, &CControlPanelDlg::OnSpeakingRequest)
+  ON_MESSAGE(WM_DATA_RIGHT_REQUEST, &CControlPanelDlg::OnDataRightRequest)
+  ON_MESSAGE(WM_KICKED, &CControlPanelDlg::OnKicked)
+  ON_WM_HOTKEY()
+  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 namespace {
@@ -118,8 +123,17 @@ BOOL CControlPanelDlg::OnInitDialog()
   SetTimer(kMeterTimer, 100, nullptr);
   SetTimer(kWatchTimer, 2000, nullptr);
   SetTimer(kRightsTimer, 5000, nullptr);
+  RegisterHotKeys();
+  OpenServerBlock();
   OnSize(SIZE_RESTORED, client.Width(), client.Height());
   return TRUE;
+}
+
+void CControlPanelDlg::OnDestroy()
+{
+  UnregisterHotKeys();
+  CloseServerBlock();
+  CDialog::OnDestroy();
 }
 
 BOOL CControlPanelDlg::PreTranslateMessage(MSG* pMsg)
@@ -408,52 +422,6 @@ void CControlPanelDlg::OnFilterChange()
   }
 }
 
-LRESULT CControlPanelDlg::OnSpeakingChanged(WPARAM wParam, LPARAM lParam)
-{
-  const int memberId = static_cast<int>(wParam);
-  const bool granted = lParam != 0;
-  SetPicture(memberId, kSpeakingColumn, granted ? kSpeaking : kNotSpeaking);
-  const bool own = memberId == m_engine->GetLocalMemberId();
-  if (own)
-    SetDlgItemText(IDC_PANEL_SPEAK, granted ? L" 放弃发言" : L" 申请发言");
-  if (m_welcome)
-    PostChatSystemText((own ? CString(L"您") : MemberName(memberId)) + (granted ? L"获得了发言权" : L"放弃了发言权"));
-  return 0;
-}
-
-LRESULT CControlPanelDlg::OnDataRightChanged(WPARAM wParam, LPARAM lParam)
-{
-  const int memberId = static_cast<int>(wParam);
-  const bool granted = lParam != 0;
-  SetPicture(memberId, kDataColumn, granted ? kDataRight : kNoDataRight);
-  const bool own = memberId == m_engine->GetLocalMemberId();
-  if (own)
-    SetDlgItemText(IDC_PANEL_DATA_RIGHT, granted ? L"  放弃数据权" : L"  申请数据权");
-  if (m_welcome)
-    PostChatSystemText((own ? CString(L"您") : MemberName(memberId)) +
-                       (granted ? L"获得了数据操作权" : L"放弃了数据操作权"));
-  return 0;
-}
-
-LRESULT CControlPanelDlg::OnChairmanChanged(WPARAM wParam, LPARAM)
-{
-  const int chairman = static_cast<int>(wParam);
-  for (int row = 0; row < m_list.GetItemCount(); ++row)
-    m_list.SetCellImage(m_list.RowData(row) == chairman && chairman != -1 ? kChairman : kMember, row, kNameColumn);
-  if (chairman == -1) {
-    if (!m_lastChairman.IsEmpty()) {
-      CString line;
-      line.Format(L"%s放弃了主席权", m_lastChairman.GetString());
-      PostChatSystemText(line);
-    }
-    m_lastChairman.Empty();
-    return 0;
-  }
-  m_lastChairman = chairman == m_engine->GetLocalMemberId() ? CString(L"您") : MemberName(chairman);
-  PostChatSystemText(m_lastChairman + L"获得了主席权");
-  return 0;
-}
-
 void CControlPanelDlg::OnSpeak()
 {
   if (m_engine->IsSpeaking()) {
@@ -626,82 +594,12 @@ void CControlPanelDlg::OnTimer(UINT_PTR nIDEvent)
   case kDiskTimer:
     CheckRecordingDisk();
     break;
+  case kServerListTimer:
+    ReadServerList();
+    break;
   default:
     break;
   }
   CDialog::OnTimer(nIDEvent);
 }
 
-LRESULT CControlPanelDlg::OnRecordingStarted(WPARAM, LPARAM)
-{
-  m_recordingFolder = FromUtf8(m_engine->GetRecordingFolder());
-  SetTimer(kDiskTimer, 3000, nullptr);
-  SetDlgItemText(IDC_PANEL_RECORD, L" 停止录制");
-  return 0;
-}
-
-LRESULT CControlPanelDlg::OnRecordingStopped(WPARAM, LPARAM)
-{
-  KillTimer(kDiskTimer);
-  SetDlgItemText(IDC_PANEL_RECORD, L" 开始录制");
-  return 0;
-}
-
-LRESULT CControlPanelDlg::OnEngineReady(WPARAM, LPARAM)
-{
-  int volume = 0;
-  if (m_engine->GetMicVolume(&volume) == 0)
-    m_micSlider.SetPos(volume);
-  if (m_engine->GetSpeakerVolume(&volume) == 0)
-    m_speakerSlider.SetPos(volume);
-  return 0;
-}
-
-LRESULT CControlPanelDlg::OnStartPolling(WPARAM wParam, LPARAM lParam)
-{
-  m_pollingWindow = static_cast<int>(wParam);
-  m_pollingSeconds = static_cast<int>(lParam);
-  SetTimer(kPollingTimer, static_cast<UINT>(m_pollingSeconds > 0 ? m_pollingSeconds : 1) * 1000u, nullptr);
-  m_engine->SetVideoPolling(true);
-  return 0;
-}
-
-LRESULT CControlPanelDlg::OnStopPolling(WPARAM, LPARAM)
-{
-  KillTimer(kPollingTimer);
-  m_engine->SetVideoPolling(false);
-  return 0;
-}
-
-LRESULT CControlPanelDlg::OnSyncLayout(WPARAM wParam, LPARAM)
-{
-  std::unique_ptr<VideoLayoutRecord> record(reinterpret_cast<VideoLayoutRecord*>(wParam));
-  if (record && m_videoPanel != nullptr)
-    m_videoPanel->SynchroniseLayout(*record);
-  return 0;
-}
-
-LRESULT CControlPanelDlg::OnPrepareSyncLayout(WPARAM, LPARAM)
-{
-  if (m_videoPanel != nullptr)
-    m_videoPanel->CloseAllFullScreen();
-  if (m_local)
-    m_local->CloseFullScreen();
-  KillTimer(kPollingTimer);
-  m_engine->SetVideoPolling(false);
-  return 0;
-}
-
-LRESULT CControlPanelDlg::OnDisconnected(WPARAM, LPARAM)
-{
-  Notice(L"很抱歉,网络连接已经断开!");
-  ::PostQuitMessage(0);
-  return 0;
-}
-
-LRESULT CControlPanelDlg::OnMeetingOver(WPARAM, LPARAM)
-{
-  Notice(L"会议已经结束!");
-  ::PostQuitMessage(0);
-  return 0;
-}

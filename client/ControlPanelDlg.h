@@ -8,7 +8,10 @@
 #include <afxwin.h>
 #include <afxcmn.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "SortListCtrl.h"
 #include "resource.h"
@@ -24,7 +27,31 @@ public:
   enum { IDD = IDD_CONTROL_PANEL };
 
   // Timers.
-  enum : UINT_PTR { kMeterTimer = 0, kWatchTimer = 1, kPollingTimer = 2, kRightsTimer = 3, kDiskTimer = 4 };
+  enum : UINT_PTR { kMeterTimer = 0, kWatchTimer = 1, kPollingTimer = 2, kRightsTimer = 3, kDiskTimer = 4,
+                    kServerListTimer = 5 };
+  // Hot keys: the screen to the whiteboard, the full-screen layout.
+  enum { kCaptureHotKey = 1000, kFullScreenHotKey = 1001 };
+  static constexpr DWORD kServerMutexWaitMs = 500;
+  static constexpr int kTipDisplayMs = 10000;
+
+  // The hot-key settings (written by the hot-key settings page).
+  struct HotKeySettings
+  {
+    int captureModifiers = 0;
+    std::wstring captureKey;
+    int fullScreenModifiers = 0;
+    std::wstring fullScreenKey;
+  };
+  // Where they are read from (the configuration; a seam for tests).
+  static HotKeySettings (*ReadHotKeys)();
+  // What a request for the speaking (kind 0) or data-operation right (1)
+  // shows: the parent, the kind, the text, the member and the display time.
+  static std::function<void(CWnd*, int, const CString&, int, int)> showRightRequest;
+  // What happens when the chairman removed this member.
+  static std::function<void(CWnd*)> runKickedCountdown;
+  // The launcher's media-server block and its mutex.
+  static const wchar_t* serverBlockName;
+  static const wchar_t* serverMutexName;
   // Below this much free space on the recording disk the recording stops.
   static constexpr unsigned long long kLowDiskBytes = 0x12C00000ull;
 
@@ -37,6 +64,7 @@ public:
 
   CSortListCtrl& Members() { return m_list; }
   CLocalVideoRenderDlg* LocalVideo() const { return m_local.get(); }
+  CTelescopicBar* Bar() const { return m_bar.get(); }
   // The own video in the square below the controls (created the first time).
   void PlaceLocalVideo();
   int RowOf(int memberId) const;
@@ -56,6 +84,11 @@ public:
   void UpdateMeters();
   void UpdateOwnRights();
   void CheckRecordingDisk();
+  // Timer 5: hands the launcher's media-server list to the engine; false
+  // when the block is missing, busy beyond the wait or empty.
+  bool ReadServerList();
+  bool ServerListWatched() const { return m_serverMutex != nullptr && m_serverView != nullptr; }
+  const std::vector<int>& HotKeysRegistered() const { return m_hotKeys; }
 
 protected:
   afx_msg void OnSize(UINT nType, int cx, int cy);
@@ -87,6 +120,11 @@ protected:
   afx_msg LRESULT OnDisconnected(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMeetingOver(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnChairmanChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSpeakingRequest(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDataRightRequest(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnKicked(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnHotKey(UINT nHotKeyId, UINT nKey1, UINT nKey2);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
 private:
@@ -98,6 +136,11 @@ private:
   bool CloseVideo(int memberId, int stream, bool force);
   bool OpenVideo(int memberId, int stream, int windowIndex, bool force);
   void Notice(const wchar_t* text);
+  LRESULT OnRightRequest(UINT message, WPARAM wParam);
+  void RegisterHotKeys();
+  void UnregisterHotKeys();
+  void OpenServerBlock();
+  void CloseServerBlock();
 
   CKIVProtocol* m_engine;
   CVideoPanelDlg* m_videoPanel = nullptr;
@@ -123,4 +166,8 @@ private:
   unsigned m_speakerLevel = ~0u;
   int m_micPicture = 205;
   int m_speakerPicture = 203;
+  std::vector<int> m_hotKeys;
+  HANDLE m_serverMapping = nullptr;
+  void* m_serverView = nullptr;
+  HANDLE m_serverMutex = nullptr;
 };

@@ -45,7 +45,10 @@ void CCustomMenu::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct)
   const auto* item = reinterpret_cast<const ItemRecord*>(lpMeasureItemStruct->itemData);
   if (item == nullptr)
     return;
-  const controlrules::MenuItemSize size = controlrules::MeasureMenuItem(item->kind, item->text.GetLength());
+  // Measured by the text's bytes in the ANSI code page: a Chinese
+  // character takes two, as wide as it is drawn.
+  const int bytes = ::WideCharToMultiByte(CP_ACP, 0, item->text, item->text.GetLength(), nullptr, 0, nullptr, nullptr);
+  const controlrules::MenuItemSize size = controlrules::MeasureMenuItem(item->kind, bytes);
   lpMeasureItemStruct->itemWidth = static_cast<UINT>(size.width);
   lpMeasureItemStruct->itemHeight = static_cast<UINT>(size.height);
 }

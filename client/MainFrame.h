@@ -1,14 +1,23 @@
-// The client's main window: the control panel in the left column, the
-// video panel in the right column (as wide as the layout asks), the chat
-// along the bottom between them; the data tabs, the bands and the docking
-// side bars take their places here as they are built. It hands the event
-// sink the handles of the windows that take engine events once they exist,
-// and takes them back before it goes.
+// The client's main window: a caption-less frame over the desktop's work
+// area. From top to bottom: the drawn title bar, three bands (a spacer, the
+// menu bar, a spacer), the central view (the data tabs above the chat) and
+// the status band; a docking bar on the left holds the control panel and
+// one on the right the video panel, as wide as the layout asks. It hands
+// the event sink the windows that take engine events once they exist, and
+// takes them back before it goes.
 #pragma once
 
 #include <afxwin.h>
+#include <afxext.h>
 
+#include <array>
 #include <memory>
+
+#include "DockPageBar.h"
+#include "ExtFrameWnd.h"
+#include "FrameGeometry.h"
+#include "MyReBar.h"
+#include "TitleBar.h"
 
 class CKIVProtocol;
 class CChatDlg;
@@ -16,10 +25,17 @@ class CControlPanelDlg;
 class CVideoPanelDlg;
 class CStatusDialog;
 class CProtocolCallback;
+class CMainView;
+class CMenuDlg;
+class CTabDlg;
+class CToolDlg;
 
-class CMainFrame : public CWnd
+class CMainFrame : public CExtFrameWnd
 {
 public:
+  enum : UINT { kLeftBarId = 0xE880, kRightBarId = 0xE881 };
+  enum : UINT_PTR { kFrameTimer = 0 };
+
   CMainFrame(CKIVProtocol* engine, CProtocolCallback* sink);
   ~CMainFrame() override;
 
@@ -27,18 +43,44 @@ public:
 
   // Set once the child windows exist (on the window thread, during creation).
   bool IsReady() const { return m_ready; }
-  // The panels that take engine events; null while they do not exist.
+  // The windows that take engine events; null while they do not exist.
   HWND ControlPanel() const;
-  CControlPanelDlg* ControlPanelDlg() const { return m_controlPanel.get(); }
-  CVideoPanelDlg* VideoPanel() const { return m_videoPanel.get(); }
+  CControlPanelDlg* ControlPanelDlg() const { return m_controlPanel; }
+  CVideoPanelDlg* VideoPanel() const { return m_videoPanel; }
   CStatusDialog* StatusBand() const { return m_status.get(); }
+  CChatDlg* ChatWindow() const;
+  CMainView* MainView() const { return m_view.get(); }
+  CTabDlg* DataTabs() const;
+  CMenuDlg* MenuBar() const { return m_menu.get(); }
+  CTitleBar& TitleBar() { return m_titleBar; }
+  CNorvaBar& LeftBar() { return m_leftBar; }
+  CNorvaBar& RightBar() { return m_rightBar; }
   // The right column's width as the current layout wants it.
-  int RightColumnWidth() const { return m_rightWidth; }
-  CChatDlg* ChatWindow() const { return m_chat.get(); }
+  int RightColumnWidth() const { return m_rightBar.m_szVert.cx; }
+  int LeftColumnWidth() const { return m_leftBar.m_szVert.cx; }
+  bool LeftShown() const { return m_leftShown; }
+  bool RightShown() const { return m_rightShown; }
+  bool RightNarrow() const { return m_rightNarrow; }
+  // The conference's name in the title bar (the engine's, until the
+  // command line's is given).
+  void SetConferenceName(const CString& name);
   // Ends the message loop when the window goes (the process's main window).
   void SetQuitOnDestroy(bool quit) { m_quitOnDestroy = quit; }
 
-  static constexpr int kChatHeight = 260;
+  // The collapsing bars of the side columns: a column shown at its width,
+  // or collapsed to its bar.
+  void ShowLeftBar(bool show, bool recalc = true);
+  void ShowRightBar(bool show, bool recalc = true);
+  // One tick of the frame timer: follows a changed work area, then paints
+  // the decoration.
+  void FrameTick();
+  void PaintDecoration() override;
+
+  // The work area the frame covers (a seam for tests).
+  static RECT (*WorkArea)();
+  static int ScreenWidth();
+
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
   // ---- The chairman, member and settings dialogs (MainFrameDialogs.cpp),
   // for the menu bar and the video windows' menus to open. ----
@@ -51,21 +93,39 @@ public:
   void OpenAbout();
 
 protected:
+  int DecorationScreenWidth() const override { return ScreenWidth(); }
+  void PostNcDestroy() override;
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
-  afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnDestroy();
-  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
   DECLARE_MESSAGE_MAP()
 
 private:
+  bool CreateBands();
+  bool CreateSideBars();
+  void ApplySideBars(const framegeometry::SideBars& bars);
+  int CurrentLayoutMode() const;
+
   CKIVProtocol* m_engine;
   CProtocolCallback* m_sink;
-  std::unique_ptr<CChatDlg> m_chat;
-  std::unique_ptr<CControlPanelDlg> m_controlPanel;
-  std::unique_ptr<CVideoPanelDlg> m_videoPanel;
+  CTitleBar m_titleBar;
+  std::array<CMyReBar, 4> m_bands;  // three at the top, the status band's at the bottom
+  std::unique_ptr<CToolDlg> m_spacerAbove;
+  std::unique_ptr<CMenuDlg> m_menu;
+  std::unique_ptr<CToolDlg> m_spacerBelow;
   std::unique_ptr<CStatusDialog> m_status;
-  int m_leftWidth = 0;
-  int m_rightWidth = 0;
+  std::unique_ptr<CMainView> m_view;
+  CNorvaBar m_leftBar;
+  CNorvaBar m_rightBar;
+  CControlPanelDlg* m_controlPanel = nullptr;  // pages of the bars, owned by them
+  CVideoPanelDlg* m_videoPanel = nullptr;
+  RECT m_workArea = {};
+  bool m_leftShown = true;
+  bool m_rightShown = true;
+  bool m_rightNarrow = true;
+  int m_decorationTicks = 0;
+  HICON m_icon = nullptr;
   bool m_ready = false;
   bool m_quitOnDestroy = true;
 };

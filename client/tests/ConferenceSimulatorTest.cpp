@@ -180,7 +180,14 @@ TEST_F(ClientAgainstSimulator, DISABLED_JoinsChatsAndLeaves)
   bob->SetMCUCallback(&bobSink);
   m_sim.AddSimulatedMember(kCarol, "Carol");
 
-  const HWND chat = ::FindWindowExW(frame, nullptr, L"#32770", nullptr);
+  // The chat window lies in the lower pane of the frame's view.
+  HWND chat = nullptr;
+  ::EnumChildWindows(frame, [](HWND window, LPARAM found) {
+    if (::GetDlgItem(window, IDC_CHAT_INPUT) == nullptr || ::GetDlgItem(window, IDC_CHAT_DISPLAY) == nullptr)
+      return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }, reinterpret_cast<LPARAM>(&chat));
   ASSERT_NE(chat, nullptr);
   const HWND input = ::GetDlgItem(chat, IDC_CHAT_INPUT);
   const HWND display = ::GetDlgItem(chat, IDC_CHAT_DISPLAY);

@@ -5,9 +5,15 @@
 #include <afxwin.h>
 #include <afxcmn.h>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <list>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,8 +97,12 @@ public:
   int GetSpeechInputLevel(unsigned* l) override { *l = micLevel; return 0; }
   int GetSpeechOutputLevel(unsigned* l) override { *l = speakerLevel; return 0; }
   int CheckRemoteVideo(int, int) override { return 1; }
+  int captures = 0;
+  int CaptureScreenToWhiteboard() override { ++captures; return 0; }
   bool polling = false;
   void SetVideoPolling(bool on) override { polling = on; }
+  std::vector<std::list<ServerRecord>> serverLists;
+  void SetServerList(std::list<ServerRecord> servers) override { serverLists.push_back(std::move(servers)); }
 
   int Count(const std::string& name) const
   {
@@ -369,6 +379,187 @@ TEST_F(ControlPanel, PollingDialogStartsPollingInTheChosenWindow)
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_EQ(boxes.texts[0], L"轮询窗口不能大于当前模板窗口总数");
   none.DestroyWindow();
+}
+
+CControlPanelDlg::HotKeySettings g_hotKeys;
+CControlPanelDlg::HotKeySettings TestHotKeys() { return g_hotKeys; }
+
+// Whether another window could take the key now (false while the panel holds it).
+bool KeyFree(const CWnd& other, UINT modifiers, UINT key)
+{
+  if (!::RegisterHotKey(other.m_hWnd, 0x7000, modifiers, key))
+    return false;
+  ::UnregisterHotKey(other.m_hWnd, 0x7000);
+  return true;
+}
+
+TEST_F(ControlPanel, HotKeysFromTheSettingsEmptyRegistersNothing)
+{
+  auto saved = CControlPanelDlg::ReadHotKeys;
+  CControlPanelDlg::ReadHotKeys = TestHotKeys;
+  const UINT mods = MOD_CONTROL | MOD_ALT | MOD_SHIFT;
+  g_hotKeys.captureModifiers = static_cast<int>(mods);
+  g_hotKeys.captureKey = L"q";  // taken as Q
+  g_hotKeys.fullScreenModifiers = static_cast<int>(mods);
+  g_hotKeys.fullScreenKey = L"";
+  Host other;
+  {
+    CControlPanelDlg panel(&m_engine, &m_host);
+    ASSERT_TRUE(panel.Create(CControlPanelDlg::IDD, &m_host));
+    EXPECT_EQ(panel.HotKeysRegistered(), std::vector<int>{CControlPanelDlg::kCaptureHotKey});
+    EXPECT_FALSE(KeyFree(other, mods, 'Q'));
+    panel.SendMessage(WM_HOTKEY, CControlPanelDlg::kCaptureHotKey, MAKELPARAM(mods, 'Q'));
+    EXPECT_EQ(m_engine.captures, 1);
+    panel.DestroyWindow();
+  }
+  EXPECT_TRUE(KeyFree(other, mods, 'Q'));
+
+  // Nothing set: nothing registered, no failure line either.
+  g_hotKeys = CControlPanelDlg::HotKeySettings();
+  {
+    CControlPanelDlg panel(&m_engine, &m_host);
+    ASSERT_TRUE(panel.Create(CControlPanelDlg::IDD, &m_host));
+    EXPECT_TRUE(panel.HotKeysRegistered().empty());
+    panel.DestroyWindow();
+  }
+  CControlPanelDlg::ReadHotKeys = saved;
+}
+
+// A "SERVERLIST" block of this test's own name, with its mutex.
+struct ServerBlock
+{
+  std::wstring name, mutexName;
+  HANDLE mapping = nullptr, mutex = nullptr;
+  uint8_t* view = nullptr;
+  explicit ServerBlock(const wchar_t* test)
+  {
+    name = std::wstring(L"kiv_panel_test_SERVERLIST_") + test + std::to_wstring(::GetCurrentProcessId());
+    mutexName = std::wstring(L"kiv_panel_test_MTX1_") + test + std::to_wstring(::GetCurrentProcessId());
+    mapping = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 0x20000, name.c_str());
+    view = static_cast<uint8_t*>(::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0x20000));
+    mutex = ::CreateMutexW(nullptr, FALSE, mutexName.c_str());
+    CControlPanelDlg::serverBlockName = name.c_str();
+    CControlPanelDlg::serverMutexName = mutexName.c_str();
+  }
+  ~ServerBlock()
+  {
+    CControlPanelDlg::serverBlockName = L"SERVERLIST";
+    CControlPanelDlg::serverMutexName = L"KIV_MTX1";
+    ::UnmapViewOfFile(view);
+    ::CloseHandle(mapping);
+    ::CloseHandle(mutex);
+  }
+  void Write(uint32_t count, int records)
+  {
+    std::memcpy(view, &count, 4);  // little-endian, as the machine
+    for (int i = 0; i < records; ++i) {
+      ServerRecord r = {};
+      r.serverId = 10 + i;
+      std::strcpy(r.address, "10.0.0.1");
+      r.mediaPort = 5000 + i;
+      std::memcpy(view + 4 + static_cast<size_t>(i) * sizeof r, &r, sizeof r);
+    }
+  }
+};
+
+TEST_F(ControlPanel, ServerListGoesToTheEngineUnlessTheLauncherHoldsItsMutex)
+{
+  ServerBlock block(L"list");
+  block.Write(2, 2);
+  CControlPanelDlg panel(&m_engine, &m_host);
+  ASSERT_TRUE(panel.Create(CControlPanelDlg::IDD, &m_host));
+  ASSERT_TRUE(panel.ServerListWatched());
+  panel.KillTimer(CControlPanelDlg::kServerListTimer);
+  ASSERT_TRUE(panel.ReadServerList());
+  ASSERT_EQ(m_engine.serverLists.size(), 1u);
+  ASSERT_EQ(m_engine.serverLists[0].size(), 2u);
+  EXPECT_EQ(m_engine.serverLists[0].back().serverId, 11);
+  EXPECT_EQ(m_engine.serverLists[0].back().mediaPort, 5001);
+
+  // A count beyond the block: capped at 112 records.
+  block.Write(0xFFFFu, 112);
+  ASSERT_TRUE(panel.ReadServerList());
+  EXPECT_EQ(m_engine.serverLists.back().size(), 112u);
+
+  // The launcher holds the mutex: the tick gives up (after at most 500 ms)
+  // and reads nothing; once it is free, the next tick reads.
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false, release = false;
+  std::thread launcher([&] {
+    HANDLE mutex = ::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, block.mutexName.c_str());
+    ::WaitForSingleObject(mutex, INFINITE);
+    std::unique_lock<std::mutex> lock(m);
+    held = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return release; });
+    ::ReleaseMutex(mutex);
+    ::CloseHandle(mutex);
+  });
+  {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return held; });
+  }
+  EXPECT_FALSE(panel.ReadServerList());
+  EXPECT_EQ(m_engine.serverLists.size(), 2u);
+  {
+    std::lock_guard<std::mutex> lock(m);
+    release = true;
+  }
+  cv.notify_all();
+  launcher.join();
+  EXPECT_TRUE(panel.ReadServerList());
+  EXPECT_EQ(m_engine.serverLists.size(), 3u);
+
+  // An empty list is not handed on.
+  block.Write(0, 0);
+  EXPECT_FALSE(panel.ReadServerList());
+  panel.DestroyWindow();
+}
+
+TEST_F(ControlPanel, NoLauncherMutexNoServerTimer)
+{
+  CControlPanelDlg::serverMutexName = L"kiv_panel_test_no_such_mutex";
+  CControlPanelDlg panel(&m_engine, &m_host);
+  ASSERT_TRUE(panel.Create(CControlPanelDlg::IDD, &m_host));
+  EXPECT_FALSE(panel.ServerListWatched());
+  EXPECT_FALSE(panel.ReadServerList());
+  panel.DestroyWindow();
+  CControlPanelDlg::serverMutexName = L"KIV_MTX1";
+}
+
+TEST_F(ControlPanel, RightRequestsAndRemovalGoToTheirDialogs)
+{
+  struct Request
+  {
+    int kind;
+    std::wstring text;
+    int member, ms;
+  };
+  std::vector<Request> requests;
+  int kicked = 0;
+  auto savedRequest = CControlPanelDlg::showRightRequest;
+  auto savedKicked = CControlPanelDlg::runKickedCountdown;
+  CControlPanelDlg::showRightRequest = [&](CWnd* parent, int kind, const CString& text, int member, int ms) {
+    EXPECT_EQ(parent, m_panel.get());
+    requests.push_back({kind, text.GetString(), member, ms});
+  };
+  CControlPanelDlg::runKickedCountdown = [&](CWnd*) { ++kicked; };
+  m_panel->SendMessage(WM_SPEAKING_REQUEST,
+                       reinterpret_cast<WPARAM>(Items({"\xE5\xB0\x8F\xE7\xBA\xA2", std::to_string(kCarol)})));
+  m_panel->SendMessage(WM_DATA_RIGHT_REQUEST, reinterpret_cast<WPARAM>(Items({"Bob", std::to_string(kBob)})));
+  m_panel->SendMessage(WM_DATA_RIGHT_REQUEST, reinterpret_cast<WPARAM>(Items({"short"})));  // dropped
+  m_panel->SendMessage(WM_KICKED);
+  CControlPanelDlg::showRightRequest = savedRequest;
+  CControlPanelDlg::runKickedCountdown = savedKicked;
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].kind, 0);
+  EXPECT_EQ(requests[0].text, L"小红向您申请发言权");
+  EXPECT_EQ(requests[0].member, kCarol);
+  EXPECT_EQ(requests[0].ms, 10000);
+  EXPECT_EQ(requests[1].kind, 1);
+  EXPECT_EQ(requests[1].text, L"Bob向您申请数据操作权");
+  EXPECT_EQ(kicked, 1);
 }
 
 }  // namespace

@@ -192,11 +192,13 @@ TEST(CustomMenu, RecordsKindsAndSizes)
   measure.CtlType = ODT_MENU;
   measure.itemData = reinterpret_cast<ULONG_PTR>(&menu.m_items[0]);
   menu.MeasureItem(&measure);
-  EXPECT_EQ(measure.itemWidth, 2u * 8u);
+  // 8 pixels per byte of the text in the ANSI code page (two per Chinese
+  // character), so that the text is never cut.
+  EXPECT_EQ(measure.itemWidth, 4u * 8u);
   EXPECT_EQ(measure.itemHeight, 20u);
   measure.itemData = reinterpret_cast<ULONG_PTR>(&menu.m_items[1]);
   menu.MeasureItem(&measure);
-  EXPECT_EQ(measure.itemWidth, 6u * 8u + 32u);
+  EXPECT_EQ(measure.itemWidth, 12u * 8u + 32u);
   measure.itemData = reinterpret_cast<ULONG_PTR>(&menu.m_items[2]);
   menu.MeasureItem(&measure);
   EXPECT_EQ(measure.itemHeight, 1u);

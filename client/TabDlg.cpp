@@ -1,0 +1,153 @@
+#include "TabDlg.h"
+
+#include "ClientColours.h"
+#include "FrameGeometry.h"
+#include "FullScreenDialog.h"
+#include "KIVProtocol.h"
+
+namespace {
+
+CTabDlg* g_tabs = nullptr;
+const UINT kTabButtons[framerules::kDataTabCount] = {IDC_TAB_WHITEBOARD, IDC_TAB_BROWSING, IDC_TAB_DESKTOP,
+                                                     IDC_TAB_FILES,      IDC_TAB_VOTE,     IDC_TAB_MEDIA};
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CTabDlg, CDialog)
+  ON_WM_SIZE()
+  ON_WM_CTLCOLOR()
+  ON_WM_ERASEBKGND()
+  ON_COMMAND_RANGE(IDC_TAB_WHITEBOARD, IDC_TAB_WHITEBOARD, &CTabDlg::OnTab)
+  ON_COMMAND_RANGE(IDC_TAB_BROWSING, IDC_TAB_MEDIA, &CTabDlg::OnTab)
+  ON_BN_CLICKED(IDC_TAB_FULL_SCREEN, &CTabDlg::OnFullScreen)
+END_MESSAGE_MAP()
+
+CTabDlg::CTabDlg(CKIVProtocol* engine, CWnd* pParent) : CDialog(IDD, pParent), m_engine(engine)
+{
+  m_background.CreateSolidBrush(clientcolours::kHoverBlue);
+  g_tabs = this;
+}
+
+CTabDlg::~CTabDlg()
+{
+  if (g_tabs == this)
+    g_tabs = nullptr;
+  if (m_hWnd != nullptr && ::IsWindow(m_hWnd))
+    DestroyWindow();
+}
+
+CTabDlg* CTabDlg::Instance() { return g_tabs; }
+
+UINT CTabDlg::TabButton(int tab)
+{
+  return tab >= 0 && tab < framerules::kDataTabCount ? kTabButtons[tab] : 0;
+}
+
+BOOL CTabDlg::OnInitDialog()
+{
+  CDialog::OnInitDialog();
+  m_layoutDone = true;
+  CheckDlgButton(IDC_TAB_WHITEBOARD, BST_CHECKED);
+  return TRUE;
+}
+
+BOOL CTabDlg::PreTranslateMessage(MSG* pMsg)
+{
+  if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
+    return TRUE;
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+bool CTabDlg::AddModuleWindow(HWND window)
+{
+  if (window == nullptr || !::IsWindow(window))
+    return false;
+  for (size_t place = 0; place < m_modules.size(); ++place) {
+    if (m_modules[place] != nullptr)
+      continue;
+    m_modules[place] = window;
+    ::SetParent(window, m_hWnd);
+    const LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE);
+    ::SetWindowLongPtrW(window, GWL_STYLE, (style & ~static_cast<LONG_PTR>(0xC40004)) | WS_CHILD);
+    CRect client;
+    GetClientRect(&client);
+    ::SetWindowPos(window, nullptr, 0, 0, client.Width(), client.Height() - 30, SWP_NOZORDER | SWP_FRAMECHANGED);
+    ::ShowWindow(window, place == 0 ? SW_SHOW : SW_HIDE);
+    return true;
+  }
+  return false;
+}
+
+void CTabDlg::OnTab(UINT id)
+{
+  for (int tab = 0; tab < framerules::kDataTabCount; ++tab)
+    if (kTabButtons[tab] == id)
+      m_rules.OnTabButton(tab, *this);
+}
+
+bool CTabDlg::LayoutChangeAllowed() { return m_engine->IsLayoutChangeAllowed(); }
+
+int CTabDlg::DataLayout() { return m_engine->GetDataConferenceLayout(); }
+
+void CTabDlg::SetDataLayout(int tab) { m_engine->SetDataConferenceLayout(tab); }
+
+void CTabDlg::Notice() { MessageBox(L"主席同步模式下不允许修改会议布局!", L"提示", MB_OK | MB_ICONINFORMATION); }
+
+void CTabDlg::Show(int tab)
+{
+  for (int i = 0; i < framerules::kDataTabCount; ++i) {
+    if (m_modules[static_cast<size_t>(i)] != nullptr)
+      ::ShowWindow(m_modules[static_cast<size_t>(i)], i == tab ? SW_SHOW : SW_HIDE);
+    CheckDlgButton(kTabButtons[i], i == tab ? BST_CHECKED : BST_UNCHECKED);
+  }
+}
+
+void CTabDlg::PressTab(int tab) { SendMessage(WM_COMMAND, MAKEWPARAM(kTabButtons[tab], BN_CLICKED), 0); }
+
+void CTabDlg::OnFullScreen()
+{
+  if (m_fullScreen != nullptr) {
+    m_fullScreen->PostMessage(WM_CLOSE);
+    return;
+  }
+  CFullScreenDialog dialog(this);
+  m_fullScreen = &dialog;
+  dialog.DoModal();
+  m_fullScreen = nullptr;
+}
+
+void CTabDlg::OnSize(UINT nType, int cx, int cy)
+{
+  CDialog::OnSize(nType, cx, cy);
+  if (!m_layoutDone)
+    return;
+  const framegeometry::TabLayout l = framegeometry::LayoutTabs(cx, cy);
+  for (HWND module : m_modules)
+    if (module != nullptr)
+      ::MoveWindow(module, l.module.x, l.module.y, l.module.width, l.module.height, TRUE);
+  for (int i = 0; i < framerules::kDataTabCount; ++i)
+    if (HWND button = ::GetDlgItem(m_hWnd, static_cast<int>(kTabButtons[i])))
+      ::MoveWindow(button, l.tabs[i].x, l.tabs[i].y, l.tabs[i].width, l.tabs[i].height, TRUE);
+  if (HWND button = ::GetDlgItem(m_hWnd, IDC_TAB_FULL_SCREEN))
+    ::MoveWindow(button, l.fullScreen.x, l.fullScreen.y, l.fullScreen.width, l.fullScreen.height, TRUE);
+  const HWND shown = m_modules[static_cast<size_t>(m_rules.Shown())];
+  if (shown != nullptr) {
+    ::ShowWindow(shown, SW_HIDE);
+    ::ShowWindow(shown, SW_SHOW);
+  }
+  Invalidate();
+}
+
+BOOL CTabDlg::OnEraseBkgnd(CDC* pDC)
+{
+  CRect client;
+  GetClientRect(&client);
+  pDC->FillSolidRect(&client, clientcolours::kHoverBlue);
+  return TRUE;
+}
+
+HBRUSH CTabDlg::OnCtlColor(CDC* pDC, CWnd*, UINT)
+{
+  pDC->SetBkColor(clientcolours::kHoverBlue);
+  return static_cast<HBRUSH>(m_background.m_hObject);
+}
