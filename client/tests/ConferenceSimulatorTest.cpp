@@ -154,10 +154,13 @@ protected:
   PROCESS_INFORMATION m_process = {};
 };
 
-// Off until mended: since the client's frame gained its panels, a run beside
-// the whole suite now and then ends with this Wine's X error (BadWindow) in
-// the client, whose windows are then gone from the screen; the panels move
-// windows between parents (the local video square, full screen).
+// The client's frame fills the screen and is in front, so this Wine confines
+// the pointer to it, and the test reads the screen: it holds the client
+// window lock as the window tests do.
+// Off until mended: that confinement goes through the desktop process's clip
+// window, and beside other test programs the request on it now and then
+// fails with BadWindow (X_UnmapWindow), which ends the client; see the
+// full-screen video panel tests.
 TEST_F(ClientAgainstSimulator, DISABLED_JoinsChatsAndLeaves)
 {
   const HWND frame = StartClient();

@@ -430,14 +430,12 @@ void CALLBACK ProbeFullScreen(HWND, UINT, UINT_PTR id, DWORD)
   ::PostMessageW(dialog->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
-// Off until mended: run beside other test programs, this Wine ends the
-// program about every other time with an X error (BadWindow in
-// X_UnmapWindow on the program's first window) while the full-screen dialog
-// takes the video window and gives it back; alone it passes.
-// Off until mended: run beside other test programs, this Wine now and then
-// ends the program with an X error (BadWindow in X_UnmapWindow on its first
-// window) while a full-screen dialog takes a video window and gives it back;
-// alone it passes.
+// Off until mended: a window that fills the screen and is in front makes this
+// Wine confine the pointer through the desktop process's 1x1 clip window
+// (XUnmapWindow, then XMapWindow on it from this program). Beside other test
+// programs that request now and then fails with BadWindow on that window,
+// and the X error ends the program; ending the desktop process under a
+// running test reproduces it every time, keeping the desktop did not cure it.
 TEST_F(VideoPanel, DISABLED_DoubleClickShowsTheVideoFullScreenAndEscapeRestores)
 {
   Open(260, 700);
@@ -478,10 +476,12 @@ void CALLBACK ProbeLayoutFullScreen(HWND, UINT, UINT_PTR id, DWORD)
   ::PostMessageW(dialog->m_hWnd, WM_KEYDOWN, VK_F3, 0);
 }
 
-// Off until mended: run beside other test programs, this Wine now and then
-// ends the program with an X error (BadWindow in X_UnmapWindow on its first
-// window) while a full-screen dialog takes a video window and gives it back;
-// alone it passes.
+// Off until mended: a window that fills the screen and is in front makes this
+// Wine confine the pointer through the desktop process's 1x1 clip window
+// (XUnmapWindow, then XMapWindow on it from this program). Beside other test
+// programs that request now and then fails with BadWindow on that window,
+// and the X error ends the program; ending the desktop process under a
+// running test reproduces it every time, keeping the desktop did not cure it.
 TEST_F(VideoPanel, DISABLED_WholePanelFullScreenOutsideTheColumnOnly)
 {
   Open(800, 600);
