@@ -157,11 +157,7 @@ protected:
 // The client's frame fills the screen and is in front, so this Wine confines
 // the pointer to it, and the test reads the screen: it holds the client
 // window lock as the window tests do.
-// Off until mended: that confinement goes through the desktop process's clip
-// window, and beside other test programs the request on it now and then
-// fails with BadWindow (X_UnmapWindow), which ends the client; see the
-// full-screen video panel tests.
-TEST_F(ClientAgainstSimulator, DISABLED_JoinsChatsAndLeaves)
+TEST_F(ClientAgainstSimulator, JoinsChatsAndLeaves)
 {
   const HWND frame = StartClient();
   ASSERT_NE(frame, nullptr) << "no client window";

@@ -430,13 +430,10 @@ void CALLBACK ProbeFullScreen(HWND, UINT, UINT_PTR id, DWORD)
   ::PostMessageW(dialog->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
-// Off until mended: a window that fills the screen and is in front makes this
-// Wine confine the pointer through the desktop process's 1x1 clip window
-// (XUnmapWindow, then XMapWindow on it from this program). Beside other test
-// programs that request now and then fails with BadWindow on that window,
-// and the X error ends the program; ending the desktop process under a
-// running test reproduces it every time, keeping the desktop did not cure it.
-TEST_F(VideoPanel, DISABLED_DoubleClickShowsTheVideoFullScreenAndEscapeRestores)
+// The full-screen dialog fills the screen and is in front: this Wine confines
+// the pointer through an X window of the prefix's desktop process, which is
+// why the harness keeps every program of a prefix on that process's display.
+TEST_F(VideoPanel, DoubleClickShowsTheVideoFullScreenAndEscapeRestores)
 {
   Open(260, 700);
   ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
@@ -476,13 +473,7 @@ void CALLBACK ProbeLayoutFullScreen(HWND, UINT, UINT_PTR id, DWORD)
   ::PostMessageW(dialog->m_hWnd, WM_KEYDOWN, VK_F3, 0);
 }
 
-// Off until mended: a window that fills the screen and is in front makes this
-// Wine confine the pointer through the desktop process's 1x1 clip window
-// (XUnmapWindow, then XMapWindow on it from this program). Beside other test
-// programs that request now and then fails with BadWindow on that window,
-// and the X error ends the program; ending the desktop process under a
-// running test reproduces it every time, keeping the desktop did not cure it.
-TEST_F(VideoPanel, DISABLED_WholePanelFullScreenOutsideTheColumnOnly)
+TEST_F(VideoPanel, WholePanelFullScreenOutsideTheColumnOnly)
 {
   Open(800, 600);
   EXPECT_FALSE(m_panel->OpenFullScreenLayout(true));  // the column layout has none
