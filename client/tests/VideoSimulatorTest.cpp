@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,7 @@ protected:
   kivsim::Simulator m_sim;
   PROCESS_INFORMATION m_process = {};
   HWND m_frame = nullptr;
+  std::unique_ptr<PConfig> m_aliceConfig;  // the engine reads it until it leaves
   CKIVProtocol* m_alice = nullptr;
   QuietSink m_aliceSink;
 };
@@ -263,9 +265,9 @@ TEST_F(VideoAgainstSimulator, BobFollowsTheChairmansLayoutsAndShowsAliceFullScre
   }, 20s));
 
   // Alice: an engine of this process with the stand-in camera, chairman.
-  PConfig config(PString(clientpaths::WideToAnsi(clientpaths::ProgramFolder() + L"e2e_video_alice.ini").c_str()),
-                 "PARAMS");
-  m_alice = CreateKIVProtocol(&config);
+  m_aliceConfig = std::make_unique<PConfig>(
+      PString(clientpaths::WideToAnsi(clientpaths::ProgramFolder() + L"e2e_video_alice.ini").c_str()), "PARAMS");
+  m_alice = CreateKIVProtocol(m_aliceConfig.get());
   ASSERT_NE(m_alice, nullptr);
   ASSERT_EQ(m_alice->JoinConference("127.0.0.1", m_sim.SignalPort(), m_sim.VideoPort(), m_sim.VideoPort(),
                                     m_sim.AudioPort(), static_cast<int>(kAlice), "Alice", false, "127.0.0.1",
@@ -298,7 +300,7 @@ TEST_F(VideoAgainstSimulator, BobFollowsTheChairmansLayoutsAndShowsAliceFullScre
     std::vector<HWND> pictures;
     ::EnumChildWindows(m_frame, &CollectPicturesProc, reinterpret_cast<LPARAM>(&pictures));
     for (HWND p : pictures)
-      if (PlaceInPanel(p).Width() > PanelClient(p).Width() - 8 && CodeOf(p).tag == tag) {
+      if (PlaceInPanel(p).Width() > PanelClient(p).Width() - 8 && CodeOf(p).valid && CodeOf(p).tag == tag) {
         picture = p;
         return true;
       }
@@ -311,21 +313,20 @@ TEST_F(VideoAgainstSimulator, BobFollowsTheChairmansLayoutsAndShowsAliceFullScre
   // screen and Escape gives the window back.
   ASSERT_EQ(m_alice->StopChairmanSync(), 0);
   const HWND window = ::GetParent(picture);
+  // Bob learns from the simulator that the layout is free: until then the
+  // double click is refused at once. Once taken, it does not come back while
+  // the full-screen view is open.
   ASSERT_TRUE(PumpUntil([&] {
-    // Bob learns that the layout is free from the simulator: try until the
-    // double click takes.
-    ::PostMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 100));
-    Search full{m_process.dwProcessId};
-    PumpUntil([&] {
-      ::EnumWindows(&FindFullScreenProc, reinterpret_cast<LPARAM>(&full));
-      return full.found != nullptr;
-    }, 2000);
-    return full.found != nullptr;
-  }, 30000)) << "no full-screen view";
-  ASSERT_TRUE(Moving(picture, tag)) << "Alice's picture not moving in full screen";
+    DWORD_PTR result = 0;
+    return ::SendMessageTimeoutW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 100), SMTO_NORMAL, 5000,
+                                 &result) == 0;
+  }, 30000)) << "the double click never opened the full-screen view";
   Search full{m_process.dwProcessId};
-  ::EnumWindows(&FindFullScreenProc, reinterpret_cast<LPARAM>(&full));
-  ASSERT_NE(full.found, nullptr);
+  ASSERT_TRUE(PumpUntil([&] {
+    ::EnumWindows(&FindFullScreenProc, reinterpret_cast<LPARAM>(&full));
+    return full.found != nullptr;
+  }, 20000)) << "no full-screen view";
+  ASSERT_TRUE(Moving(picture, tag)) << "Alice's picture not moving in full screen";
   const Pixels screen = Capture(picture);
   EXPECT_EQ(screen.width, ::GetSystemMetrics(SM_CXSCREEN));
   kivtest::SaveScreenshotPng(nullptr, L"e2e_video_full_screen.png");
