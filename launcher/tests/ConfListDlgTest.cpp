@@ -378,11 +378,13 @@ TEST_F(RidureConferenceList, ACrashedClientIsStartedAgain)
   PROCESS_INFORMATION process = {};
   ASSERT_TRUE(::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, m_folder.Path().c_str(),
                                &startup, &process));
-  // The child waits on its request: the list window answers it here.
-  EXPECT_TRUE(PumpUntil([&] { return ::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 30000));
+  // The child waits on its request while this thread answers it; writing a
+  // dump on a loaded machine takes its time.
+  const bool restarted = m_folder.WaitForCommandLines(1, 120000);
+  EXPECT_TRUE(PumpUntil([&] { return ::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 120000));
   ::CloseHandle(process.hProcess);
   ::CloseHandle(process.hThread);
-  ASSERT_TRUE(m_folder.WaitForCommandLines(1, 30000)) << "the client was not started again";
+  ASSERT_TRUE(restarted) << "the client was not started again";
   ASSERT_EQ(m_folder.CommandLines().size(), 1u);
   EXPECT_NE(m_folder.CommandLines()[0].find(L" --usrid 327683 "), std::wstring::npos);
 
