@@ -118,6 +118,9 @@ BOOL CChatDlg::OnInitDialog()
   m_display.SetBackgroundColor(RGB(255, 255, 255));
   m_input.SetBackgroundColor(RGB(255, 255, 255));
 
+  m_bar = std::make_unique<CTelescopicBar>(0, 0);
+  m_bar->Create(this, CRect(0, 0, 0, 0));
+
   g_chatWindow = m_hWnd;
   m_initialised = true;
   CRect client;
@@ -376,6 +379,8 @@ void CChatDlg::OnSize(UINT nType, int w, int h)
   place(IDC_CHAT_SYSTEM, 233, h - 49, 13, 18);
   place(IDC_CHAT_SYSTEM_LABEL, 249, h - 47, 50, 16);
   place(IDC_CHAT_DISPLAY, 0, 7, w, h - 61);
+  if (m_bar && m_bar->m_hWnd != nullptr)
+    m_bar->MoveWindow(0, 0, w, 6, FALSE);
   ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 

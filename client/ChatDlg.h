@@ -11,6 +11,7 @@
 #include "ChatLine.h"
 #include "FaceDialog.h"
 #include "RichEditCtrlEx.h"
+#include "TelescopicBar.h"
 
 class CKIVProtocol;
 
@@ -36,6 +37,9 @@ public:
   void ShowSystemLine(const CString& text);
 
   CRichEditCtrlEx& Display() { return m_display; }
+  // The collapsing bar at the top; whoever lays out the chat pane sets its
+  // onToggle (the main frame).
+  CTelescopicBar* Bar() const { return m_bar.get(); }
   CRichEditCtrlEx& Input() { return m_input; }
   CComboBox& Recipients() { return m_recipients; }
   CFaceDialog* FacePicker() { return m_facePicker.get(); }
@@ -73,6 +77,7 @@ private:
   bool m_initialised = false;
   bool m_needsLineBreak = false;
   std::unique_ptr<CFaceDialog> m_facePicker;
+  std::unique_ptr<CTelescopicBar> m_bar;  // above the display: collapses and restores the chat
   CHARFORMATW m_noticeFormat = {};
   CBrush m_controlBrush;
 };

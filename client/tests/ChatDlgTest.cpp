@@ -17,6 +17,7 @@
 #include "MainFrame.h"
 #include "ProtocolCallback.h"
 #include "Screenshot.h"
+#include "TelescopicBar.h"
 #include "resource.h"
 
 namespace {
@@ -159,6 +160,31 @@ TEST_F(ChatWindow, ReceivedLineShowsNameFormatAndFace)
     return pixels.Count(0xFFCC00) > 60;
   }, 30000)) << "yellow pixels: " << pixels.Count(0xFFCC00);
   kivtest::SaveScreenshotPng(m_chat->m_hWnd, L"chat_face.png");
+}
+
+TEST_F(ChatWindow, CollapseBarSitsAboveTheDisplayAndToggles)
+{
+  CTelescopicBar* bar = m_chat->Bar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetDlgCtrlID(), static_cast<int>(CTelescopicBar::kControlId));
+  EXPECT_TRUE(bar->IsWindowVisible());
+  EXPECT_EQ(bar->Kind(), 0);
+  CRect chat, place;
+  m_chat->GetClientRect(&chat);
+  bar->GetWindowRect(&place);
+  m_chat->ScreenToClient(&place);
+  EXPECT_EQ(place, CRect(0, 0, chat.Width(), 6));
+
+  std::vector<controlrules::BarAction> actions;
+  bar->onToggle = [&](controlrules::BarAction action) { actions.push_back(action); };
+  // Away from the middle nothing happens; in the middle it collapses, then restores.
+  bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 3));
+  bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(chat.Width() / 2, 3));
+  bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(chat.Width() / 2 + 4, 3));
+  EXPECT_EQ(actions, (std::vector<controlrules::BarAction>{controlrules::BarAction::CollapseChat,
+                                                            controlrules::BarAction::ExpandChat}));
+  EXPECT_EQ(bar->State(), 0);
+  bar->onToggle = nullptr;
 }
 
 TEST_F(ChatWindow, SendingEncodesFacesAndShowsTheOwnLine)

@@ -154,11 +154,10 @@ protected:
   PROCESS_INFORMATION m_process = {};
 };
 
-// Off until mended: since the client's frame gained its panels, a run beside
-// the whole suite now and then ends with this Wine's X error (BadWindow) in
-// the client, whose windows are then gone from the screen; the panels move
-// windows between parents (the local video square, full screen).
-TEST_F(ClientAgainstSimulator, DISABLED_JoinsChatsAndLeaves)
+// The client's frame fills the screen and is in front, so this Wine confines
+// the pointer to it, and the test reads the screen: it holds the client
+// window lock as the window tests do.
+TEST_F(ClientAgainstSimulator, JoinsChatsAndLeaves)
 {
   const HWND frame = StartClient();
   ASSERT_NE(frame, nullptr) << "no client window";

@@ -80,8 +80,8 @@ TEST(CrashHandler, DumpsAndAsksForARestart)
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     ASSERT_TRUE(::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    EXPECT_TRUE(PumpUntil([&] { return !g_requests.empty(); }, 30000)) << mode;
-    EXPECT_TRUE(PumpUntil([&] { return ::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 30000));
+    EXPECT_TRUE(PumpUntil([&] { return !g_requests.empty(); }, 120000)) << mode;  // dumps are slow on a loaded machine
+    EXPECT_TRUE(PumpUntil([&] { return ::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 120000));
     ::CloseHandle(process.hProcess);
     ::CloseHandle(process.hThread);
     ASSERT_EQ(g_requests.size(), 1u) << mode;

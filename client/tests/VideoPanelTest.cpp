@@ -430,15 +430,10 @@ void CALLBACK ProbeFullScreen(HWND, UINT, UINT_PTR id, DWORD)
   ::PostMessageW(dialog->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
-// Off until mended: run beside other test programs, this Wine ends the
-// program about every other time with an X error (BadWindow in
-// X_UnmapWindow on the program's first window) while the full-screen dialog
-// takes the video window and gives it back; alone it passes.
-// Off until mended: run beside other test programs, this Wine now and then
-// ends the program with an X error (BadWindow in X_UnmapWindow on its first
-// window) while a full-screen dialog takes a video window and gives it back;
-// alone it passes.
-TEST_F(VideoPanel, DISABLED_DoubleClickShowsTheVideoFullScreenAndEscapeRestores)
+// The full-screen dialog fills the screen and is in front: this Wine confines
+// the pointer through an X window of the prefix's desktop process, which is
+// why the harness keeps every program of a prefix on that process's display.
+TEST_F(VideoPanel, DoubleClickShowsTheVideoFullScreenAndEscapeRestores)
 {
   Open(260, 700);
   ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
@@ -478,11 +473,7 @@ void CALLBACK ProbeLayoutFullScreen(HWND, UINT, UINT_PTR id, DWORD)
   ::PostMessageW(dialog->m_hWnd, WM_KEYDOWN, VK_F3, 0);
 }
 
-// Off until mended: run beside other test programs, this Wine now and then
-// ends the program with an X error (BadWindow in X_UnmapWindow on its first
-// window) while a full-screen dialog takes a video window and gives it back;
-// alone it passes.
-TEST_F(VideoPanel, DISABLED_WholePanelFullScreenOutsideTheColumnOnly)
+TEST_F(VideoPanel, WholePanelFullScreenOutsideTheColumnOnly)
 {
   Open(800, 600);
   EXPECT_FALSE(m_panel->OpenFullScreenLayout(true));  // the column layout has none

@@ -354,6 +354,60 @@ TEST_F(RidureConferenceList, InvitationWithTheRightPasswordStartsTheClient)
   ASSERT_TRUE(m_folder.WaitForCommandLines(3, 10000));
 }
 
+// End to end: a program under the client's crash handler crashes, writes its
+// dump beside itself and sends its request to the window named in the shared
+// block; the list window then starts the client again for that conference.
+TEST_F(RidureConferenceList, ACrashedClientIsStartedAgain)
+{
+  ListConferences({Conference(5, "A")});
+  const std::wstring child = m_folder.Path() + L"crashchild.exe";
+  ASSERT_TRUE(::CopyFileW((BinFolder() + L"client_crashchild.exe").c_str(), child.c_str(), FALSE));
+  const wchar_t* const runtime[] = {L"libgcc_s_seh-1.dll", L"libstdc++-6.dll", L"libwinpthread-1.dll"};
+  for (const wchar_t* dll : runtime)
+    ::CopyFileW((BinFolder() + dll).c_str(), (m_folder.Path() + dll).c_str(), FALSE);
+  const std::wstring block = L"KIV_TEST_CRASH_" + std::to_wstring(::GetCurrentProcessId());
+  HANDLE mapping = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 0x20000, block.c_str());
+  ASSERT_NE(mapping, nullptr);
+  auto* words = static_cast<uint32_t*>(::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  ASSERT_NE(words, nullptr);
+  words[0] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m_dialog->m_hWnd));
+
+  std::wstring line = L"\"" + child + L"\" " + block + L" fault";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, m_folder.Path().c_str(),
+                               &startup, &process));
+  // The child waits on its request while this thread answers it; writing a
+  // dump on a loaded machine takes its time.
+  const bool restarted = m_folder.WaitForCommandLines(1, 120000);
+  EXPECT_TRUE(PumpUntil([&] { return ::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 120000));
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+  ASSERT_TRUE(restarted) << "the client was not started again";
+  ASSERT_EQ(m_folder.CommandLines().size(), 1u);
+  EXPECT_NE(m_folder.CommandLines()[0].find(L" --usrid 327683 "), std::wstring::npos);
+
+  // The dump: "crashchild.exe." + the time in seconds + ".dmp", a minidump.
+  WIN32_FIND_DATAW found;
+  HANDLE find = ::FindFirstFileW((m_folder.Path() + L"crashchild.exe.*.dmp").c_str(), &found);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE) << "no dump";
+  ::FindClose(find);
+  const std::wstring dump = m_folder.Path() + found.cFileName;
+  HANDLE file = ::CreateFileW(dump.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  char magic[4] = {};
+  DWORD read = 0;
+  ::ReadFile(file, magic, 4, &read, nullptr);
+  ::CloseHandle(file);
+  EXPECT_EQ(std::string(magic, 4), "MDMP");
+  ::DeleteFileW(dump.c_str());
+  ::DeleteFileW(child.c_str());
+  for (const wchar_t* dll : runtime)
+    ::DeleteFileW((m_folder.Path() + dll).c_str());
+  ::UnmapViewOfFile(words);
+  ::CloseHandle(mapping);
+}
+
 TEST_F(RidureConferenceList, InviteRequestOfTheClientGoesToTheEngine)
 {
   ListConferences({Conference(6, "B", "pw6")});
