@@ -21,6 +21,7 @@
 #include "KIVProtocol.h"
 #include "MCUCallback.h"
 #include "Screenshot.h"
+#include "TraceCapture.h"
 #include "Whiteboard.h"
 
 namespace {
@@ -203,9 +204,15 @@ TEST(PlaxTerminals, AliceDrawsAndBobsBoardShowsItOnceSheHoldsTheDataRight)
   const POINT second[2] = {{260, 260}, {400, 360}}, secondInside = {330, 310};
   ::SendMessageW(alice.frame, WM_COMMAND, 32774, 0);  // filled rectangle, black at first
 
-  // Without the right, Alice's rectangle shows at her own board only.
+  // Without the right, Alice's rectangle shows at her own board only: Bob's
+  // engine drops it. The right travels on another channel than the record,
+  // so it is given only once the record has been dropped.
+  kivtest::TraceCapture trace(2);
   alice.Drag(first[0], first[1]);
   EXPECT_TRUE(PumpUntil([&] { return alice.IsBlackAt(firstInside); }));
+  const std::string dropped = "HandleWhiteboardActionMessage() -> record of member " + std::to_string(kAlice) +
+                              ", who holds no data-operation right, dropped";
+  ASSERT_TRUE(PumpUntil([&] { return trace.Has(dropped); }));
 
   ASSERT_TRUE(sim.SetDataRight(kAlice, true));
   ASSERT_TRUE(PumpUntil([&] { return bob.sink.Holds(int(kAlice)); }));
