@@ -1,5 +1,6 @@
 #include "SpoolQueue.h"
 
+#include <cstddef>
 #include <cwchar>
 #include <string>
 
@@ -30,11 +31,86 @@ Shared* Map()
   return shared;
 }
 
+const wchar_t* const kPrinters[kPrinterCount] = {L"Vezadar Ororevu4.0", L"KIV Test Paper"};
+
+int PrinterIndex(const wchar_t* name)
+{
+  for (DWORD i = 0; name && i < kPrinterCount; ++i)
+    if (lstrcmpiW(name, kPrinters[i]) == 0)
+      return static_cast<int>(i);
+  return -1;
+}
+
+// Whether a mode of `size` bytes reaches to the end of a field.
+#define KIV_MODE_HAS(size, field) (offsetof(DEVMODEW, field) + sizeof(DEVMODEW::field) <= (size))
+
 }  // namespace
 
 bool KnownPrinter(const wchar_t* name)
 {
-  return name && (lstrcmpiW(name, L"Vezadar Ororevu4.0") == 0 || lstrcmpiW(name, L"KIV Test Paper") == 0);
+  return PrinterIndex(name) >= 0;
+}
+
+void DefaultMode(const wchar_t* printer, DEVMODEW* mode)
+{
+  ZeroMemory(mode, sizeof(*mode));
+  lstrcpynW(mode->dmDeviceName, printer, CCHDEVICENAME);
+  mode->dmSpecVersion = DM_SPECVERSION;
+  mode->dmDriverVersion = 0x0100;
+  mode->dmSize = sizeof(DEVMODEW);
+  mode->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES | DM_PRINTQUALITY |
+                   DM_YRESOLUTION | DM_COLOR | DM_FORMNAME;
+  mode->dmOrientation = DMORIENT_PORTRAIT;
+  mode->dmPaperSize = DMPAPER_A4;
+  mode->dmPaperLength = 2970;   // tenths of a millimetre
+  mode->dmPaperWidth = 2100;
+  mode->dmCopies = 1;
+  mode->dmPrintQuality = 600;
+  mode->dmYResolution = 600;
+  mode->dmColor = DMCOLOR_COLOR;
+  lstrcpynW(mode->dmFormName, L"A4", CCHFORMNAME);
+}
+
+DEVMODEW* PrinterMode(Shared* shared, const wchar_t* printer)
+{
+  const int index = PrinterIndex(printer);
+  if (index < 0)
+    return nullptr;
+  Settings& settings = shared->settings[index];
+  if (!settings.kept)
+  {
+    DefaultMode(kPrinters[index], &settings.mode);
+    settings.kept = 1;
+  }
+  return &settings.mode;
+}
+
+void MergeMode(const DEVMODEW& in, DEVMODEW* mode)
+{
+  const DWORD size = in.dmSize;
+  const DWORD fields = KIV_MODE_HAS(size, dmFields) ? in.dmFields : 0;
+  if ((fields & DM_ORIENTATION) && KIV_MODE_HAS(size, dmOrientation) &&
+      (in.dmOrientation == DMORIENT_PORTRAIT || in.dmOrientation == DMORIENT_LANDSCAPE))
+    mode->dmOrientation = in.dmOrientation;
+  if ((fields & DM_PAPERSIZE) && KIV_MODE_HAS(size, dmPaperSize) && in.dmPaperSize > 0)
+    mode->dmPaperSize = in.dmPaperSize;
+  if ((fields & DM_PAPERLENGTH) && KIV_MODE_HAS(size, dmPaperLength) && in.dmPaperLength > 0)
+    mode->dmPaperLength = in.dmPaperLength;
+  if ((fields & DM_PAPERWIDTH) && KIV_MODE_HAS(size, dmPaperWidth) && in.dmPaperWidth > 0)
+    mode->dmPaperWidth = in.dmPaperWidth;
+  if ((fields & DM_COPIES) && KIV_MODE_HAS(size, dmCopies) && in.dmCopies > 0)
+    mode->dmCopies = in.dmCopies;
+  // A quality is a resolution in dots per inch or one of the four DMRES_ grades.
+  if ((fields & DM_PRINTQUALITY) && KIV_MODE_HAS(size, dmPrintQuality) &&
+      (in.dmPrintQuality > 0 || (in.dmPrintQuality >= DMRES_HIGH && in.dmPrintQuality <= DMRES_DRAFT)))
+    mode->dmPrintQuality = in.dmPrintQuality;
+  if ((fields & DM_YRESOLUTION) && KIV_MODE_HAS(size, dmYResolution) && in.dmYResolution > 0)
+    mode->dmYResolution = in.dmYResolution;
+  if ((fields & DM_COLOR) && KIV_MODE_HAS(size, dmColor) &&
+      (in.dmColor == DMCOLOR_COLOR || in.dmColor == DMCOLOR_MONOCHROME))
+    mode->dmColor = in.dmColor;
+  if ((fields & DM_FORMNAME) && KIV_MODE_HAS(size, dmFormName))
+    lstrcpynW(mode->dmFormName, in.dmFormName, CCHFORMNAME);
 }
 
 CLocked::CLocked()

@@ -2,7 +2,8 @@
 // run through a named mapping (the print starts in one process, the print
 // handler spools in another, the spooler's notifications reach the
 // first): the jobs with their states, the changes the notification
-// handles report, and the default printer. A named mutex guards it all.
+// handles report, the default printer and each queue's printer settings.
+// A named mutex guards it all.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +15,7 @@ const DWORD kMaxJobs = 32;
 const DWORD kMaxChanges = 128;
 const DWORD kMaxListeners = 8;
 const DWORD kTextLength = 128;
+const DWORD kPrinterCount = 2;
 
 struct Job
 {
@@ -42,6 +44,13 @@ struct Listener
   wchar_t printer[kTextLength];
 };
 
+// The settings a queue keeps (what SetPrinter level 2 stored last).
+struct Settings
+{
+  DWORD kept;          // 0: not filled in yet (the driver's defaults then)
+  DEVMODEW mode;
+};
+
 struct Shared
 {
   DWORD initialised;
@@ -52,10 +61,22 @@ struct Shared
   Job jobs[kMaxJobs];
   Change changes[kMaxChanges];
   Listener listeners[kMaxListeners];
+  Settings settings[kPrinterCount];
 };
 
 // The printers this spooler has.
 bool KnownPrinter(const wchar_t* name);
+
+// The device mode `printer` keeps, its driver's defaults until a
+// SetPrinter stores one; null for a printer this spooler does not have.
+DEVMODEW* PrinterMode(Shared* shared, const wchar_t* printer);
+
+// The driver's default mode for `printer`: A4 portrait at 600 dpi.
+void DefaultMode(const wchar_t* printer, DEVMODEW* mode);
+
+// Takes from `in` what the driver supports (the fields `in` names, with
+// values the driver can print) into `mode`.
+void MergeMode(const DEVMODEW& in, DEVMODEW* mode);
 
 // The shared table under its lock for a scope.
 class CLocked

@@ -7,8 +7,9 @@
 // virtual printer's driver side for it, so its pages become JPEG files and
 // the agent reports them. Switches in the environment (see SpoolQueue.h)
 // refuse notifications, drop a job while it spools or refuse a delete.
-// Printer settings are not kept: those calls fail with
-// ERROR_NOT_SUPPORTED.
+// Each queue keeps its printer settings (a device mode, through
+// GetPrinterW and SetPrinterW level 2); DocumentPropertiesW gives the
+// driver's view of them and merges what a program asks for.
 #include <windows.h>
 #include <winspool.h>
 
@@ -27,6 +28,9 @@ namespace {
 
 const DWORD kHandleMagic = 0x4B53504C;   // "KSPL"
 const DWORD kDriverWaitMs = 10 * 60 * 1000;
+const wchar_t kPortName[] = L"KIVSPOOL:";
+const wchar_t kDriverName[] = L"KIV Spooler Stand-In Driver";
+const wchar_t kProcessor[] = L"winprint";
 
 struct Printer
 {
@@ -126,6 +130,13 @@ void FillJobInfo(const Job& job, DWORD position, JOB_INFO_1W* info, BYTE** strin
   info->Submitted = job.submitted;
 }
 
+// Whether a device mode given by a program can be read: it names its
+// fields, and its size is one the structure has had.
+bool ModeReadable(const DEVMODEW* mode)
+{
+  return mode->dmSize >= offsetof(DEVMODEW, dmFields) + sizeof(mode->dmFields) && mode->dmSize <= sizeof(DEVMODEW);
+}
+
 DWORD JobInfoBytes(const Job& job)
 {
   return sizeof(JOB_INFO_1W) + TextBytes(job.printer) + TextBytes(L"") + TextBytes(job.user) +
@@ -168,22 +179,134 @@ WINBOOL WINAPI ClosePrinter(HANDLE handle)
   return TRUE;
 }
 
-WINBOOL WINAPI GetPrinterW(HANDLE, DWORD, LPBYTE, DWORD, LPDWORD)
+// Level 2 alone: the queue's description with a copy of the device mode
+// it keeps, the mode right after the structure and the strings after it.
+WINBOOL WINAPI GetPrinterW(HANDLE handle, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
 {
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return FALSE;
+  Printer* printer = AsPrinter(handle);
+  if (!printer || !needed)
+  {
+    SetLastError(printer ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (level != 2)
+  {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  CLocked shared;
+  DEVMODEW* kept = shared.Get() ? spool::PrinterMode(shared.Get(), printer->name) : nullptr;
+  if (!kept)
+    return FALSE;
+  const wchar_t* const texts[] = {printer->name, L"",       kPortName, kDriverName, L"",
+                                  L"",           L"",       kProcessor, L"RAW",     L""};
+  DWORD bytes = sizeof(PRINTER_INFO_2W) + sizeof(DEVMODEW);
+  for (const wchar_t* text : texts)
+    bytes += TextBytes(text);
+  *needed = bytes;
+  if (!buffer || size < bytes)
+  {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  ZeroMemory(buffer, bytes);
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer);
+  auto* mode = reinterpret_cast<DEVMODEW*>(buffer + sizeof(PRINTER_INFO_2W));
+  *mode = *kept;
+  BYTE* strings = buffer + sizeof(PRINTER_INFO_2W) + sizeof(DEVMODEW);
+  wchar_t* copies[sizeof(texts) / sizeof(texts[0])];
+  for (size_t i = 0; i < sizeof(texts) / sizeof(texts[0]); ++i)
+  {
+    copies[i] = reinterpret_cast<wchar_t*>(strings);
+    lstrcpyW(copies[i], texts[i]);
+    strings += TextBytes(texts[i]);
+  }
+  info->pPrinterName = copies[0];
+  info->pShareName = copies[1];
+  info->pPortName = copies[2];
+  info->pDriverName = copies[3];
+  info->pComment = copies[4];
+  info->pLocation = copies[5];
+  info->pSepFile = copies[6];
+  info->pPrintProcessor = copies[7];
+  info->pDatatype = copies[8];
+  info->pParameters = copies[9];
+  info->pDevMode = mode;
+  info->Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_QUEUED;
+  if (lstrcmpiW(shared->defaultPrinter, printer->name) == 0)
+    info->Attributes |= PRINTER_ATTRIBUTE_DEFAULT;
+  info->Priority = 1;
+  info->DefaultPriority = 1;
+  for (const Job& job : shared->jobs)
+    if (job.id && lstrcmpiW(job.printer, printer->name) == 0)
+      ++info->cJobs;
+  return TRUE;
 }
 
-WINBOOL WINAPI SetPrinterW(HANDLE, DWORD, LPBYTE, DWORD)
+// Level 2 alone: the queue keeps what its driver takes of the device mode
+// given (a description without one leaves the settings as they are).
+WINBOOL WINAPI SetPrinterW(HANDLE handle, DWORD level, LPBYTE buffer, DWORD command)
 {
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return FALSE;
+  Printer* printer = AsPrinter(handle);
+  if (!printer)
+  {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (level != 2)
+  {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer);
+  if (!info || command != 0 || (info->pDevMode && !ModeReadable(info->pDevMode)))
+  {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  CLocked shared;
+  DEVMODEW* kept = shared.Get() ? spool::PrinterMode(shared.Get(), printer->name) : nullptr;
+  if (!kept)
+    return FALSE;
+  if (info->pDevMode)
+    spool::MergeMode(*info->pDevMode, kept);
+  return TRUE;
 }
 
-LONG WINAPI DocumentPropertiesW(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD)
+// The size of the driver's mode when no output is asked for; else the
+// queue's mode with what `in` asks for that the driver supports (the
+// queue keeps it only through SetPrinterW). There is no dialog: a prompt
+// is answered as if OK were pressed on the settings shown.
+LONG WINAPI DocumentPropertiesW(HWND, HANDLE handle, LPWSTR device, PDEVMODEW out, PDEVMODEW in, DWORD mode)
 {
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return -1;
+  Printer* printer = AsPrinter(handle);
+  const wchar_t* name = printer ? printer->name : device;
+  if (!spool::KnownPrinter(name))
+  {
+    SetLastError(handle ? ERROR_INVALID_HANDLE : ERROR_INVALID_PRINTER_NAME);
+    return -1;
+  }
+  if (mode == 0)
+    return sizeof(DEVMODEW);
+  if (((mode & DM_OUT_BUFFER) && !out) || ((mode & DM_IN_BUFFER) && in && !ModeReadable(in)))
+  {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  if (!(mode & DM_OUT_BUFFER))
+    return IDOK;
+  DEVMODEW merged;
+  {
+    CLocked shared;
+    DEVMODEW* kept = shared.Get() ? spool::PrinterMode(shared.Get(), name) : nullptr;
+    if (!kept)
+      return -1;
+    merged = *kept;
+  }
+  if ((mode & DM_IN_BUFFER) && in)
+    spool::MergeMode(*in, &merged);
+  *out = merged;
+  return IDOK;
 }
 
 WINBOOL WINAPI GetDefaultPrinterW(LPWSTR buffer, LPDWORD size)

@@ -7,6 +7,12 @@
 // in the queue. It waits for the agent's last message of each job, then
 // for no job to be in progress (the driver side and the handler are done), and
 // drains what else came with a marker it posts last.
+//
+// printing_spool_client.exe settings <orientation> <quality> <y resolution>:
+// sets the virtual printer through NorvaSetPrinter as the whiteboard does
+// before a print and writes what the spooler gives back: the driver's mode
+// size, the queue's level-2 mode, NorvaSetPrinter's result, and the
+// settings NorvaGetPrinter reads back from both queues.
 #include <windows.h>
 #include <shellapi.h>
 #include <winspool.h>
@@ -117,12 +123,56 @@ void SpoolStuckJob()
   std::printf("stuck-job %s\n", !ended && QueueSettled(&left) && left == 1 ? "spooled" : "missing");
 }
 
+void PrintSettings(const char* label, const wchar_t* printer)
+{
+  short values[6] = {};
+  const int read = NorvaGetPrinter(printer, &values[0], &values[1], &values[2], &values[3], &values[4], &values[5]);
+  std::printf("%s %d", label, read);
+  for (short value : values)
+    std::printf(" %d", value);
+  std::printf("\n");
+}
+
+int Settings(short orientation, short quality, short yResolution)
+{
+  wchar_t virtualPrinter[] = L"Vezadar Ororevu4.0";
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(virtualPrinter, &printer, nullptr))
+    return 1;
+  std::printf("mode-size %ld\n", DocumentPropertiesW(nullptr, printer, virtualPrinter, nullptr, nullptr, 0));
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::string buffer(needed, '\0');
+  if (needed && GetPrinterW(printer, 2, reinterpret_cast<BYTE*>(&buffer[0]), needed, &needed))
+  {
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    const DEVMODEW* mode = info->pDevMode;
+    std::printf("level2 %s mode %s orientation-field %d\n", Narrow(info->pPrinterName).c_str(),
+                mode ? Narrow(mode->dmDeviceName).c_str() : "(none)",
+                mode && (mode->dmFields & DM_ORIENTATION) ? 1 : 0);
+  }
+  else
+    std::printf("level2 error %lu\n", GetLastError());
+  ClosePrinter(printer);
+  std::printf("set %d\n", NorvaSetPrinter(virtualPrinter, orientation, quality, yResolution));
+  PrintSettings("get", virtualPrinter);
+  PrintSettings("other", L"KIV Test Paper");
+  return 0;
+}
+
 }  // namespace
 
 int wmain()
 {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argv && argc == 5 && lstrcmpW(argv[1], L"settings") == 0)
+  {
+    const auto number = [&](int i) { return static_cast<short>(wcstol(argv[i], nullptr, 10)); };
+    const int code = Settings(number(2), number(3), number(4));
+    LocalFree(argv);
+    return code;
+  }
   if (!argv || argc < 4 || argc > 5)
     return 1;
   const bool stuckJob = argc == 5 && lstrcmpW(argv[4], L"stuck") == 0;

@@ -8,7 +8,10 @@
 // job dropped while it spools is a cancelled print; a spooler that
 // refuses notifications makes the print fail before anything is spooled.
 // A job stuck in error is deleted before a print; when the spooler refuses
-// that, it stays and the print goes on.
+// that, it stays and the print goes on. The queues keep printer settings:
+// NorvaSetPrinter, as the whiteboard calls it before a print, succeeds
+// through the stand-in and its settings read back, the other queue's
+// untouched.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -145,13 +148,18 @@ protected:
   // The client's output lines for one print.
   std::vector<std::string> PrintThroughClient(const std::wstring& document, const wchar_t* switches, bool stuck)
   {
+    return ClientLines(L"\"" + document + L"\" \"" + m_folder.substr(0, m_folder.size() - 1) + L"\" 77" +
+                           (stuck ? L" stuck" : L""),
+                       switches);
+  }
+
+  std::vector<std::string> ClientLines(const std::wstring& arguments, const wchar_t* switches)
+  {
     CScopedVariable path(L"PATH", printtest::ProgramFolder() + L";" + Variable(L"PATH"));
     CScopedVariable mode(L"KIV_SPOOL_STANDIN", switches);
     CScopedVariable run(L"KIV_SPOOL_STANDIN_RUN", std::to_wstring(GetCurrentProcessId()));
-    const printtest::Run result = printtest::RunProgram(
-        L"spoolstandin\\printing_spool_client.exe",
-        L"printing_spool_client.exe \"" + document + L"\" \"" + m_folder.substr(0, m_folder.size() - 1) + L"\" 77" +
-            (stuck ? L" stuck" : L""));
+    const printtest::Run result =
+        printtest::RunProgram(L"spoolstandin\\printing_spool_client.exe", L"printing_spool_client.exe " + arguments);
     EXPECT_TRUE(result.started);
     EXPECT_EQ(0u, result.exitCode);
     std::vector<std::string> lines;
@@ -259,5 +267,40 @@ std::string CaseName(const ::testing::TestParamInfo<int>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpoolerStandIn, ::testing::Range(0, 6), CaseName);
+
+struct SettingsCase
+{
+  const char* name;
+  const wchar_t* arguments;   // orientation, quality, y resolution
+  const char* readBack;       // NorvaGetPrinter: result, the three, paper size, width, length
+};
+
+class SpoolerStandInSettings : public SpoolerStandIn
+{
+};
+
+// The driver's defaults are A4 (paper 9, 210 x 297 mm in tenths) portrait
+// at 600 dpi; an orientation it cannot print leaves the queue's.
+const SettingsCase kSettingsCases[] = {
+    {"landscape in draft", L"2 -1 300", "get 1 2 -1 300 9 2100 2970"},
+    {"portrait at 1200 dpi", L"1 1200 1200", "get 1 1 1200 1200 9 2100 2970"},
+    {"an orientation the driver does not have", L"7 150 150", "get 1 1 150 150 9 2100 2970"},
+};
+
+TEST_P(SpoolerStandInSettings, NorvaSetPrinterKeepsTheSettings)
+{
+  const SettingsCase& c = kSettingsCases[GetParam()];
+  SCOPED_TRACE(c.name);
+  const std::vector<std::string> expected = {
+      "mode-size 220",   // sizeof(DEVMODEW), no driver-private part
+      "level2 Vezadar Ororevu4.0 mode Vezadar Ororevu4.0 orientation-field 1",
+      "set 1",
+      c.readBack,
+      "other 1 1 600 600 9 2100 2970",
+  };
+  EXPECT_EQ(expected, ClientLines(std::wstring(L"settings ") + c.arguments, L""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpoolerStandInSettings, ::testing::Range(0, 3));
 
 }  // namespace

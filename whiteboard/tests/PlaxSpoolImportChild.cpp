@@ -1,0 +1,140 @@
+// plax_spool_import_child.exe "<document>" "<print folder>": a whiteboard
+// that imports a document through the share button with the real
+// virtual-print front end (Papyra.dll), run from the folder of the tests'
+// own spooler so that Papyra, the print handler and the driver side meet
+// that spooler (the launcher, PlaxSpoolImportTest, sets it up). The file
+// dialog and message boxes are answered by hooks; everything else runs as
+// it does for a user: the printer is set, the document printed, the
+// driver side's page images arrive and become the new board's pages.
+#include <afxwin.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "MyTabView.h"
+#include "PlaxGuiSupport.h"
+#include "Screenshot.h"
+#include "resource.h"
+
+namespace {
+
+std::wstring g_document;
+std::wstring g_printFolder;
+
+const uint32_t kMember = 0x00010005;   // user 5; its first board is 0x50001
+const DWORD kPrintWaitMs = 240000;
+
+std::string Ansi(const std::wstring& wide)
+{
+  char text[MAX_PATH * 2];
+  ::WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, text, sizeof text, nullptr, nullptr);
+  return text;
+}
+
+bool WaitDialogShown()
+{
+  bool shown = false;
+  ::EnumWindows(
+      [](HWND window, LPARAM out) -> BOOL {
+        DWORD process = 0;
+        ::GetWindowThreadProcessId(window, &process);
+        if (process == ::GetCurrentProcessId() && ::IsWindowVisible(window) && ::GetDlgItem(window, IDC_WAIT_TEXT)) {
+          *reinterpret_cast<bool*>(out) = true;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&shown));
+  return shown;
+}
+
+bool IsDark(COLORREF c)
+{
+  return GetRValue(c) < 90 && GetGValue(c) < 90 && GetBValue(c) < 90;
+}
+
+bool IsWhite(COLORREF c)
+{
+  return GetRValue(c) > 220 && GetGValue(c) > 220 && GetBValue(c) > 220;
+}
+
+TEST(PlaxSpoolImport, ATwoPageDocumentBecomesABoardOfTheDriverSidesPages)
+{
+  Board board(kMember, 0);
+  board.whiteboard.SetPrintFolder(Ansi(g_printFolder).c_str());
+  board.whiteboard.SetMaxPrintPages(100);
+  board.whiteboard.SetReady(0);
+  PumpPosted();
+  std::vector<std::wstring> notices;
+  AfxSetCommonDialogHook([](CCommonDialog& dialog) -> INT_PTR {
+    static_cast<CFileDialog&>(dialog).SetPathName(g_document.c_str());
+    return IDOK;
+  });
+  AfxSetMessageBoxHook([&](HWND, const CString& text, const CString&, UINT) {
+    notices.push_back(text.GetString());
+    return IDOK;
+  });
+
+  ::PostMessageW(board.Frame(), WM_COMMAND, ID_PLAX_SHARE_PICTURE, 0);
+  const bool imported =
+      PumpUntil([&] { return board.Model().FindBoard(0x50001) && !WaitDialogShown(); }, kPrintWaitMs);
+  AfxSetCommonDialogHook(nullptr);
+  AfxSetMessageBoxHook(nullptr);
+  ASSERT_TRUE(imported) << "no board from the print";
+  EXPECT_TRUE(notices.empty());
+
+  const BoardInfo* made = board.Model().FindBoard(0x50001);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->kind, 1u);
+  ASSERT_EQ(made->pages.size(), 2u);
+  EXPECT_EQ(made->name, Ansi(g_document.substr(g_document.find_last_of(L'\\') + 1)));
+
+  // The page images are the driver side's: JPEG pages 1240 pixels wide,
+  // white inside a black frame drawn 60 pixels in.
+  for (const wchar_t* name : {L"\\5\\65536.jpg", L"\\5\\65537.jpg"}) {
+    Gdiplus::Bitmap page((g_printFolder + name).c_str());
+    ASSERT_EQ(page.GetLastStatus(), Gdiplus::Ok) << "no page image " << Ansi(name);
+    GUID format;
+    page.GetRawFormat(&format);
+    EXPECT_TRUE(format == Gdiplus::ImageFormatJPEG);
+    EXPECT_EQ(page.GetWidth(), 1240u);
+    Gdiplus::Color frame, inside;
+    page.GetPixel(60, 300, &frame);
+    page.GetPixel(300, 300, &inside);
+    EXPECT_LT(frame.GetR(), 90) << "the frame";
+    EXPECT_GT(inside.GetR(), 220) << "the paper";
+  }
+
+  // The board shows them, scaled to its page width: the frame's line and
+  // the paper on either side of it, on both pages.
+  const double scale = double(board.Model().PageWidth()) / 1240.0;
+  const auto at = [scale](int imagePixel) { return int(imagePixel * scale + 0.5); };
+  for (int pageIndex = 0; pageIndex < 2; ++pageIndex) {
+    SCOPED_TRACE(pageIndex);
+    ASSERT_TRUE(board.whiteboard.Frame()->GetTabView()->SwitchTo(0x50001, pageIndex, false));
+    ::RedrawWindow(board.Frame(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpPosted();
+    bool frameSeen = false;
+    for (int x = at(58); x <= at(62); ++x)
+      frameSeen = frameSeen || IsDark(board.PixelAt(x, at(300)));
+    EXPECT_TRUE(frameSeen) << "the frame's line";
+    EXPECT_TRUE(IsWhite(board.PixelAt(at(300), at(300)))) << "the paper inside";
+    EXPECT_TRUE(IsWhite(board.PixelAt(at(30), at(300)))) << "the paper outside the frame";
+    if (pageIndex == 0) {
+      EXPECT_TRUE(kivtest::SaveScreenshotPng(board.Frame(), (BinFolder() + L"..\\plax_spool_import.png").c_str()));
+    }
+  }
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc != 3)
+    return 2;
+  g_document = argv[1];
+  g_printFolder = argv[2];
+  return RUN_ALL_TESTS();
+}
