@@ -91,9 +91,15 @@ bool CClientDriver::FromOurFolder(DWORD processId) const
 
 void CClientDriver::Terminate()
 {
-  if (Running()) {
-    ::TerminateProcess(m_process, 99);
-    ::WaitForSingleObject(m_process, 10000);
+  for (DWORD id : ProcessesNamed(L"conference.exe")) {
+    if (!FromOurFolder(id))
+      continue;
+    HANDLE client = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+    if (client != nullptr) {
+      ::TerminateProcess(client, 99);
+      ::WaitForSingleObject(client, 10000);
+      ::CloseHandle(client);
+    }
   }
 }
 
@@ -133,6 +139,20 @@ bool CClientDriver::WaitForMemberGone(const std::wstring& name)
 {
   if (!WaitUntil([&] { return Members().FindRow(name) < 0; }, m_timeoutMs))
     return Fail(L"the member list still shows " + name);
+  return true;
+}
+
+bool CClientDriver::StartCamera()
+{
+  // The own video's window is the one video window inside the control panel.
+  HWND panel = m_members != nullptr ? ::GetParent(m_members) : nullptr;
+  const auto buttons = Descendants(panel, [](HWND window) {
+    return ::GetDlgCtrlID(window) == IDC_VIDEO_STRIP_BUTTON && HasClass(window, L"Button") &&
+           ::GetDlgItem(::GetParent(window), IDC_VIDEO_PICTURE) != nullptr;
+  });
+  if (buttons.empty())
+    return Fail(L"the own video's window has no button");
+  ::PostMessageW(buttons.front(), BM_CLICK, 0, 0);
   return true;
 }
 

@@ -32,6 +32,9 @@ public:
   bool WaitForMember(const std::wstring& name);
   bool WaitForMemberGone(const std::wstring& name);
   std::vector<std::wstring> MemberNames();
+  // Presses the button of the own video's window (below the control
+  // panel), which turns the camera on.
+  bool StartCamera();
   // Clicks the video column of that member's row, which opens the
   // member's camera in the video panel.
   bool OpenVideoOf(const std::wstring& name);
@@ -56,7 +59,8 @@ public:
   // Waits for the process to end (a crash ends it too).
   bool WaitForEnd(DWORD timeoutMs);
   HANDLE Process() const { return m_process; }
-  // The last resort of a road that failed half way.
+  // The last resort of a road that failed half way: ends every client
+  // started from the program folder.
   void Terminate();
 
   const std::wstring& Error() const { return m_error; }

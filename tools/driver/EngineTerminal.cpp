@@ -31,24 +31,14 @@ class CEngineTerminal::Sink : public CMCUCallback
 public:
   std::mutex m_lock;
   std::vector<ChatLine> m_lines;
-  std::vector<int> m_members;
 
   void OnChatMessage(int senderId, const PString& text, ChatFormat format) override
   {
     std::lock_guard<std::mutex> guard(m_lock);
     m_lines.push_back({senderId, text.GetPointer(), format.crTextColor});
   }
-  void OnMemberJoined(int memberId, const PString&, int) override
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_members.push_back(memberId);
-  }
-  void OnMemberLeft(int memberId, const PString&) override
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    for (auto it = m_members.begin(); it != m_members.end();)
-      it = *it == memberId ? m_members.erase(it) : it + 1;
-  }
+  void OnMemberJoined(int, const PString&, int) override {}
+  void OnMemberLeft(int, const PString&) override {}
   void OnSpeakingRightChanged(int, bool) override {}
   void OnConferenceStatus(const PString&, const PString&, const PString&, const PString&, const PString&) override {}
   void OnVideoLayoutSync(VideoLayoutRecord) override {}
@@ -102,28 +92,35 @@ int CEngineTerminal::Join(const Ports& ports, int memberId, const std::string& n
   windowClass.lpszClassName = kWindowClass;
   ::RegisterClassW(&windowClass);
   RECT frame = {0, 0, 2 * kSquareWidth + 12, kSquareHeight + 8};
-  ::AdjustWindowRectEx(&frame, WS_CAPTION, FALSE, WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
+  ::AdjustWindowRectEx(&frame, WS_CAPTION, FALSE, WS_EX_TOPMOST);
   const std::wstring title = L"Second terminal: " + std::wstring(name.begin(), name.end());
-  m_window = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kWindowClass, title.c_str(),
+  m_window = ::CreateWindowExW(WS_EX_TOPMOST, kWindowClass, title.c_str(),
                                WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN, at.x, at.y, frame.right - frame.left,
                                frame.bottom - frame.top, nullptr, nullptr, windowClass.hInstance, nullptr);
   if (m_window == nullptr)
     return -1;
+  ::SetWindowPos(m_window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   m_local = ::CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, 4, 4, kSquareWidth,
                               kSquareHeight, m_window, nullptr, windowClass.hInstance, nullptr);
   m_remote = ::CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, kSquareWidth + 8, 4,
                                kSquareWidth, kSquareHeight, m_window, nullptr, windowClass.hInstance, nullptr);
 
+  // The engine's trace beside its configuration, for whoever reads why a
+  // step failed.
+  const std::string trace = Narrow(m_configFile.substr(0, m_configFile.find_last_of(L'.')) + L".log");
+  PTrace::Initialise(4, trace.c_str(), 11);
   m_config.reset(new PConfig(PString(Narrow(m_configFile).c_str()), "PARAMS"));
   m_engine = CreateKIVProtocol(m_config.get());
   if (m_engine == nullptr)
     return -1;
-  m_engine->SetMCUCallback(m_sink.get());
   const int joined = m_engine->JoinConference(ports.address.c_str(), ports.signal, ports.video, ports.video,
                                               ports.audio, memberId, name.c_str(), false, ports.address.c_str(),
                                               ports.video);
   if (joined != 0)
     return joined;
+  // The sink after the join: handing it over lets the join's receiving
+  // threads start reading.
+  m_engine->SetMCUCallback(m_sink.get());
   m_joined = true;
   m_memberId = memberId;
 
@@ -147,6 +144,8 @@ int CEngineTerminal::Join(const Ports& ports, int memberId, const std::string& n
   m_engine->SetLocalVideoWindow(reinterpret_cast<KIVWindowHandle>(m_local));
   if (m_engine->StartVideoEngine(video) != 0)
     return -1;
+  // The camera on, as the person presses the own video's button.
+  m_engine->EnableLocalVideo(true);
   if (m_engine->StartAudio(recordingDevice, -2, 0, false, false, false, false, 0) != 0)
     return -1;
   return 0;
@@ -157,6 +156,12 @@ int CEngineTerminal::Watch(int memberId)
   return m_engine != nullptr
       ? m_engine->OpenMemberVideo(memberId, 0, reinterpret_cast<KIVWindowHandle>(m_remote), true)
       : -1;
+}
+
+void CEngineTerminal::Raise()
+{
+  if (m_window != nullptr)
+    ::SetWindowPos(m_window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 int CEngineTerminal::Say(int recipient, const std::string& text, unsigned colour)
@@ -190,6 +195,12 @@ std::vector<CEngineTerminal::ChatLine> CEngineTerminal::ChatLines()
 
 std::vector<int> CEngineTerminal::Members()
 {
-  std::lock_guard<std::mutex> guard(m_sink->m_lock);
-  return m_sink->m_members;
+  // The member table as the engine keeps it (members already there when
+  // this terminal joined come with the server's list, not one by one).
+  std::vector<int> members;
+  std::list<MemberRecord> records;
+  if (m_engine != nullptr && m_joined && m_engine->GetMemberList(records) == 0)
+    for (const MemberRecord& record : records)
+      members.push_back(record.memberId);
+  return members;
 }

@@ -45,6 +45,9 @@ public:
   int Join(const Ports& ports, int memberId, const std::string& name, int recordingDevice, POINT at);
   // The other member's camera in the window's right square.
   int Watch(int memberId);
+  // Brings the window above the client's full-screen frame again (the
+  // client comes to the top whenever it is activated).
+  void Raise();
   int Say(int recipient, const std::string& text, unsigned colour);
   void Leave();
 
