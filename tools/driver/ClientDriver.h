@@ -51,6 +51,7 @@ public:
   // Types the text into the chat's input, picks the face of that index in
   // the face picker and presses Enter; waits until the chat shows the line.
   bool SendChat(const std::wstring& text, int face);
+  HWND ControlPanel() const { return m_members != nullptr ? ::GetParent(m_members) : nullptr; }
   HWND ChatDisplay() const { return m_chatDisplay; }
   std::wstring ChatText() const;
 

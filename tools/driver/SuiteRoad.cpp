@@ -132,9 +132,11 @@ std::vector<StepReport> CSuiteRoad::Run()
     if (m_options.onStep)
       m_options.onStep(report);
   }
+  // A failed crash step still lets the road end in order: the launcher is
+  // left with no client or with one the next step closes.
   for (const auto& step : after)
     if (ok)
-      ok = run(step.second);
+      ok = run(step.second) || step.second == &CSuiteRoad::Crash;
   if (!ok)
     StopAll();
   return road;
@@ -369,26 +371,41 @@ bool CSuiteRoad::Crash(StepReport& step)
   m_facts.crashedClient = m_client.ProcessId();
   m_facts.dumpsBefore = crashrestart::CountDumps(m_options.programFolder);
   std::wstring error;
-  if (!crashrestart::MakeCrash(m_client.Process(), &error))
+  if (!crashrestart::MakeCrash(m_client.ControlPanel(), &error))
     return Fail(step, error);
-  if (!m_client.WaitForEnd(m_options.stepTimeoutMs))
-    return Fail(step, L"the client did not end after its crash");
+  // The crash handler writes its dump first.
+  if (!WaitUntil([&] { return crashrestart::CountDumps(m_options.programFolder) > m_facts.dumpsBefore; },
+                 m_options.stepTimeoutMs))
+    return Fail(step, L"the crashed client wrote no dump");
+  m_facts.dumpsAfter = crashrestart::CountDumps(m_options.programFolder);
+  bool reportClosed = false;
+  const bool ended = WaitUntil([&] {
+    reportClosed = crashrestart::CloseCrashReport() || reportClosed;
+    return m_client.WaitForEnd(0);
+  }, 10000);
+  // Under this Wine the crashed client can stay hung once its handler is
+  // through; a person ends it from the task manager.
+  if (!ended) {
+    ::TerminateProcess(m_client.Process(), 1);
+    if (!m_client.WaitForEnd(m_options.stepTimeoutMs))
+      return Fail(step, L"the crashed client could not be ended");
+  }
   // The launcher starts a new client into the same conference.
   if (!m_client.WaitForFrame(m_facts.crashedClient) || !m_client.WaitForMember(m_options.name))
     return Fail(step, L"no client after the crash: " + m_client.Error());
   m_facts.restartedClient = m_client.ProcessId();
-  m_facts.dumpsAfter = crashrestart::CountDumps(m_options.programFolder);
-  if (m_facts.dumpsAfter <= m_facts.dumpsBefore)
-    return Fail(step, L"the crashed client wrote no dump");
   step.shows = Utf8(m_options.name) + " joined again; that client (process " + std::to_string(m_facts.crashedClient) +
-               ") crashed, wrote its dump and asked the launcher for a restart; the launcher started process " +
+               ") crashed, wrote its dump and asked the launcher for a restart" +
+               (reportClosed ? "; the system's crash report was closed" : "") +
+               (ended ? "" : "; it then hung and was ended as from the task manager") +
+               "; the launcher started process " +
                std::to_string(m_facts.restartedClient) + ", which joined the conference again";
   return true;
 }
 
 bool CSuiteRoad::Done(StepReport& step)
 {
-  if (!m_client.Close())
+  if (!m_client.Close() || !m_launcher.CloseClient())
     return Fail(step, m_client.Error());
   if (!m_launcher.ExitLauncher())
     return Fail(step, m_launcher.Error());
