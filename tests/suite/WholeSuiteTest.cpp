@@ -111,7 +111,7 @@ TEST_F(WholeSuite, TwoMembersMeetTalkChatAndLeaveAndACrashedClientIsHandled)
   for (size_t i = 0; i < missing.size(); ++i) {
     EXPECT_EQ(steps[9 + i].name, missing[i]);
     EXPECT_EQ(steps[9 + i].status, StepStatus::NotAvailable);
-    EXPECT_EQ(steps[9 + i].shows.rfind("not available: ", 0), 0u) << steps[9 + i].shows;
+    EXPECT_NE(steps[9 + i].shows.find("client"), std::string::npos) << steps[9 + i].shows;
   }
 
   // The launcher's list shows the sample conferences, the hidden one not.

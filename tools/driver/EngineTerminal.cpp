@@ -160,8 +160,13 @@ int CEngineTerminal::Watch(int memberId)
 
 void CEngineTerminal::Raise()
 {
-  if (m_window != nullptr)
-    ::SetWindowPos(m_window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  if (m_window == nullptr)
+    return;
+  // Activated, as a click on it would: the display stacks the active window
+  // on top.
+  ::SetWindowPos(m_window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  ::SetForegroundWindow(m_window);
+  ::BringWindowToTop(m_window);
 }
 
 int CEngineTerminal::Say(int recipient, const std::string& text, unsigned colour)

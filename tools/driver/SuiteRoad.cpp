@@ -37,17 +37,17 @@ struct Missing
   const char* why;
 };
 const Missing kMissing[] = {
-  {"chair", "not available: the client has no menu bar or chairman dialog yet, through which a member applies "
+  {"chair", "the client has no menu bar or chairman dialog yet, through which a member applies "
             "for the chair with its password"},
-  {"layout", "not available: synchronising the video layout is the chairman's, and the chair cannot be applied "
+  {"layout", "synchronising the video layout is the chairman's, and the chair cannot be applied "
              "for from the client yet"},
-  {"whiteboard", "not available: the client has no data tabs yet, so the whiteboard (plax.dll) has no place in "
+  {"whiteboard", "the client has no data tabs yet, so the whiteboard (plax.dll) has no place in "
                  "its window and cannot be drawn on or relayed to the other member"},
-  {"browse", "not available: shared browsing (Brovix.dll) opens in the client's data tabs, which it does not "
+  {"browse", "shared browsing (Brovix.dll) opens in the client's data tabs, which it does not "
              "have yet"},
-  {"file", "not available: files are sent through the file-sharing page of the client's data tabs, which it "
+  {"file", "files are sent through the file-sharing page of the client's data tabs, which it "
            "does not have yet"},
-  {"record", "not available: the client starts a recording through its recorder dialog, which it does not have "
+  {"record", "the client starts a recording through its recorder dialog, which it does not have "
              "yet (the control panel's record button only stops a recording)"},
 };
 
@@ -409,7 +409,7 @@ bool CSuiteRoad::Done(StepReport& step)
     return Fail(step, m_client.Error());
   if (!m_launcher.ExitLauncher())
     return Fail(step, m_launcher.Error());
-  step.shows = "the restarted client was closed and the launcher exited after its question";
+  step.shows = "every client was closed and the launcher exited after its question";
   return true;
 }
 
