@@ -63,11 +63,8 @@ CEngineTerminal::CEngineTerminal(const std::wstring& configFile)
 CEngineTerminal::~CEngineTerminal()
 {
   Leave();
-  if (m_engine != nullptr) {
-    m_engine->SetMCUCallback(nullptr);
+  if (m_engine != nullptr)
     DestoryKIVProtocol(m_engine);
-    m_engine = nullptr;
-  }
   if (m_window != nullptr)
     ::DestroyWindow(m_window);
 }
@@ -185,8 +182,6 @@ int CEngineTerminal::Say(int recipient, const std::string& text, unsigned colour
 void CEngineTerminal::Leave()
 {
   if (m_engine != nullptr && m_joined) {
-    m_engine->StopAudio();
-    m_engine->StopVideoEngine();
     m_engine->LeaveConference();
     m_joined = false;
   }
