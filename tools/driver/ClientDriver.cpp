@@ -142,20 +142,6 @@ bool CClientDriver::WaitForMemberGone(const std::wstring& name)
   return true;
 }
 
-bool CClientDriver::StartCamera()
-{
-  // The own video's window is the one video window inside the control panel.
-  HWND panel = m_members != nullptr ? ::GetParent(m_members) : nullptr;
-  const auto buttons = Descendants(panel, [](HWND window) {
-    return ::GetDlgCtrlID(window) == IDC_VIDEO_STRIP_BUTTON && HasClass(window, L"Button") &&
-           ::GetDlgItem(::GetParent(window), IDC_VIDEO_PICTURE) != nullptr;
-  });
-  if (buttons.empty())
-    return Fail(L"the own video's window has no button");
-  ::PostMessageW(buttons.front(), BM_CLICK, 0, 0);
-  return true;
-}
-
 bool CClientDriver::OpenVideoOf(const std::wstring& name)
 {
   const RemoteList list = Members();

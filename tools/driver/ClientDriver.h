@@ -32,9 +32,6 @@ public:
   bool WaitForMember(const std::wstring& name);
   bool WaitForMemberGone(const std::wstring& name);
   std::vector<std::wstring> MemberNames();
-  // Presses the button of the own video's window (below the control
-  // panel), which turns the camera on.
-  bool StartCamera();
   // Clicks the video column of that member's row, which opens the
   // member's camera in the video panel.
   bool OpenVideoOf(const std::wstring& name);
