@@ -1,29 +1,29 @@
-// ridure_driver: starts ridure.exe and walks it through a login, the
-// conference list, a join with the conference password, the close of the
-// client the join started and the exit, as a person would, pausing after each step so that a script can take a
-// screenshot. Each step appends a line to the progress file (and to the
-// standard output): "login", "list", "selected", "password", "joined",
-// "done", or "failed <step>: <reason>". The exit code is 0 when every step
-// was done.
+// ridure_driver: works the whole suite through its windows, as two people
+// would (see SuiteRoad.h), pausing after each step so that a script can take
+// a screenshot. Each step appends "<step> <status>" to the progress file
+// (and to the standard output), and "<step>\t<status>\t<what it showed>" to
+// the summary file; the last progress line is "end ok" or "end failed". The
+// exit code is 0 when no step failed.
 //
-//   ridure_driver --program C:\...\ridure.exe --server 127.0.0.1:20001
-//                 --account alice --password ... [--conference 6]
-//                 [--conference-password ...] [--pause-ms 2500]
-//                 [--progress C:\...\progress.txt]
+//   ridure_driver --folder C:\...\bin\ --server 127.0.0.1:20001
+//                 --signal-port 20002 --video-port 20003 --audio-port 20004
+//                 --work C:\...\work\ [--pause-ms 2500]
+//                 [--progress C:\...\progress.txt] [--summary C:\...\summary.tsv]
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
 #include <string>
 
-#include "LauncherDriver.h"
+#include "SuiteRoad.h"
+#include "WindowProbe.h"
 
 namespace {
 
 struct Options
 {
-  std::wstring program, server, account, password, conferencePassword, progress;
-  int conference = 0;
+  std::wstring folder, server, work, progress, summary;
+  int signal = 0, video = 0, audio = 0;
   DWORD pauseMs = 2500;
 };
 
@@ -32,48 +32,41 @@ bool Parse(int argc, wchar_t** argv, Options& options)
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::wstring key = argv[i];
     const wchar_t* value = argv[i + 1];
-    if (key == L"--program") options.program = value;
+    if (key == L"--folder") options.folder = value;
     else if (key == L"--server") options.server = value;
-    else if (key == L"--account") options.account = value;
-    else if (key == L"--password") options.password = value;
-    else if (key == L"--conference") options.conference = static_cast<int>(std::wcstol(value, nullptr, 10));
-    else if (key == L"--conference-password") options.conferencePassword = value;
+    else if (key == L"--signal-port") options.signal = static_cast<int>(std::wcstol(value, nullptr, 10));
+    else if (key == L"--video-port") options.video = static_cast<int>(std::wcstol(value, nullptr, 10));
+    else if (key == L"--audio-port") options.audio = static_cast<int>(std::wcstol(value, nullptr, 10));
+    else if (key == L"--work") options.work = value;
     else if (key == L"--pause-ms") options.pauseMs = std::wcstoul(value, nullptr, 10);
     else if (key == L"--progress") options.progress = value;
+    else if (key == L"--summary") options.summary = value;
     else return false;
   }
-  return argc % 2 == 1 && !options.program.empty() && !options.server.empty() && !options.account.empty() &&
-         !options.password.empty();
+  auto folder = [](std::wstring& path) {
+    if (!path.empty() && path.back() != L'\\')
+      path += L'\\';
+  };
+  folder(options.folder);
+  folder(options.work);
+  return argc % 2 == 1 && !options.folder.empty() && !options.server.empty() && !options.work.empty() &&
+         options.signal > 0 && options.video > 0 && options.audio > 0;
 }
 
-class Progress
+void Append(const std::wstring& file, const std::string& line)
 {
-public:
-  explicit Progress(const std::wstring& file) : m_file(file) {}
-  void Line(const std::string& line) const
-  {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-    if (m_file.empty())
-      return;
-    FILE* out = _wfopen(m_file.c_str(), L"ab");
-    if (out == nullptr)
-      return;
-    std::fprintf(out, "%s\n", line.c_str());
-    std::fclose(out);
-  }
+  if (file.empty())
+    return;
+  FILE* out = _wfopen(file.c_str(), L"ab");
+  if (out == nullptr)
+    return;
+  std::fprintf(out, "%s\n", line.c_str());
+  std::fclose(out);
+}
 
-private:
-  std::wstring m_file;
-};
-
-std::string Utf8(const std::wstring& text)
+std::string Narrow(const std::wstring& text)
 {
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(length > 0 ? length - 1 : 0), '\0');
-  if (length > 1)
-    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], length, nullptr, nullptr);
-  return out;
+  return std::string(text.begin(), text.end());
 }
 
 }  // namespace
@@ -82,54 +75,34 @@ int wmain(int argc, wchar_t** argv)
 {
   Options options;
   if (!Parse(argc, argv, options)) {
-    std::fprintf(stderr, "usage: ridure_driver --program PATH --server HOST:PORT --account NAME --password TEXT"
-                         " [--conference ID] [--conference-password TEXT] [--pause-ms MS] [--progress FILE]\n");
+    std::fprintf(stderr, "usage: ridure_driver --folder PROGRAM_FOLDER --server HOST:PORT --signal-port N"
+                         " --video-port N --audio-port N --work FOLDER [--pause-ms MS] [--progress FILE]"
+                         " [--summary FILE]\n");
     return 2;
   }
-  const Progress progress(options.progress);
-  CLauncherDriver driver;
-  auto failed = [&](const char* step) {
-    progress.Line(std::string("failed ") + step + ": " + Utf8(driver.Error()));
-    driver.Terminate();
-    return 1;
+  SuiteOptions suite;
+  suite.programFolder = options.folder;
+  suite.managerAddress = options.server;
+  const std::wstring server = options.server.substr(0, options.server.find(L':'));
+  suite.ports.address = Narrow(server);
+  suite.ports.signal = options.signal;
+  suite.ports.video = options.video;
+  suite.ports.audio = options.audio;
+  suite.workFolder = options.work;
+  suite.onStep = [&](const StepReport& step) {
+    const std::string line = step.name + " " + CSuiteRoad::StatusText(step.status);
+    std::printf("%s: %s\n", line.c_str(), step.shows.c_str());
+    std::fflush(stdout);
+    Append(options.summary, step.name + "\t" + CSuiteRoad::StatusText(step.status) + "\t" + step.shows);
+    Append(options.progress, line);
+    // The screenshot's moment, not a wait for the programs; the second
+    // terminal's window is kept painted meanwhile.
+    windowprobe::WaitUntil([] { return false; }, options.pauseMs);
   };
-  auto pause = [&] { ::Sleep(options.pauseMs); };   // the screenshot's moment, not a wait for the launcher
-
-  if (!driver.Launch(options.program) || !driver.FillLogin(options.server, options.account, options.password))
-    return failed("login");
-  progress.Line("login");
-  pause();
-
-  if (!driver.PressLogin() || !driver.WaitForConferenceList())
-    return failed("list");
-  progress.Line("list");
-  pause();
-
-  if (options.conference != 0) {
-    if (!driver.PickConference(options.conference))
-      return failed("selected");
-    progress.Line("selected");
-    pause();
-
-    if (!driver.PressJoin())
-      return failed("joined");
-    if (!options.conferencePassword.empty()) {
-      if (!driver.WaitForPasswordDialog())
-        return failed("password");
-      progress.Line("password");
-      pause();
-      if (!driver.AnswerPasswordDialog(options.conferencePassword))
-        return failed("password");
-    }
-    if (!driver.WaitForClientWindow())
-      return failed("joined");
-    progress.Line("joined");
-    pause();
-  }
-
-  // The launcher does not end while the client it started still runs.
-  if (!driver.CloseClient() || !driver.ExitLauncher())
-    return failed("done");
-  progress.Line("done");
-  return 0;
+  CSuiteRoad road(suite);
+  bool ok = true;
+  for (const StepReport& step : road.Run())
+    ok = ok && step.status != StepStatus::Failed;
+  Append(options.progress, ok ? "end ok" : "end failed");
+  return ok ? 0 : 1;
 }

@@ -1,0 +1,206 @@
+#include "EngineTerminal.h"
+
+#include <cstring>
+
+#include <ptlib.h>
+#include <ptlib/config.h>
+
+#include "KIVProtocol.h"
+#include "MCUCallback.h"
+
+namespace {
+
+const wchar_t kWindowClass[] = L"KivSecondTerminal";
+const int kSquareWidth = 176;
+const int kSquareHeight = 144;
+
+std::string Narrow(const std::wstring& text)
+{
+  const int length = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(length > 0 ? length - 1 : 0), '\0');
+  if (length > 1)
+    ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], length, nullptr, nullptr);
+  return out;
+}
+
+}  // namespace
+
+// Runs on the engine's threads: keeps what the terminal heard, under m_lock.
+class CEngineTerminal::Sink : public CMCUCallback
+{
+public:
+  std::mutex m_lock;
+  std::vector<ChatLine> m_lines;
+
+  void OnChatMessage(int senderId, const PString& text, ChatFormat format) override
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_lines.push_back({senderId, text.GetPointer(), format.crTextColor});
+  }
+  void OnMemberJoined(int, const PString&, int) override {}
+  void OnMemberLeft(int, const PString&) override {}
+  void OnSpeakingRightChanged(int, bool) override {}
+  void OnConferenceStatus(const PString&, const PString&, const PString&, const PString&, const PString&) override {}
+  void OnVideoLayoutSync(VideoLayoutRecord) override {}
+  void OnRollingText(int, const PString&) override {}
+  void OnConferenceComingToEnd(const PString&) override {}
+  void OnDataConferenceLayout(int) override {}
+  void OnConferenceModeChanged(bool) override {}
+  void OnDataOperationRightChanged(int, bool) override {}
+  void OnApplyForSpeaking(const PString&, int) override {}
+  void OnApplyDataOperationRight(const PString&, int) override {}
+  void OnMCUDisconnected() override {}
+  void OnMeetingOver() override {}
+  void OnKickedByChairman() override {}
+  void OnChairmanChanged(int) override {}
+};
+
+CEngineTerminal::CEngineTerminal(const std::wstring& configFile)
+  : m_configFile(configFile), m_sink(new Sink)
+{
+}
+
+CEngineTerminal::~CEngineTerminal()
+{
+  Leave();
+  if (m_engine != nullptr)
+    DestoryKIVProtocol(m_engine);
+  if (m_window != nullptr)
+    ::DestroyWindow(m_window);
+}
+
+LRESULT CALLBACK CEngineTerminal::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == WM_ERASEBKGND) {
+    RECT area;
+    ::GetClientRect(window, &area);
+    ::FillRect(reinterpret_cast<HDC>(wParam), &area, static_cast<HBRUSH>(::GetStockObject(DKGRAY_BRUSH)));
+    return 1;
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+int CEngineTerminal::Join(const Ports& ports, int memberId, const std::string& name, int recordingDevice, POINT at)
+{
+  WNDCLASSW windowClass = {};
+  windowClass.lpfnWndProc = &CEngineTerminal::WindowProc;
+  windowClass.hInstance = ::GetModuleHandleW(nullptr);
+  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.lpszClassName = kWindowClass;
+  ::RegisterClassW(&windowClass);
+  RECT frame = {0, 0, 2 * kSquareWidth + 12, kSquareHeight + 8};
+  ::AdjustWindowRectEx(&frame, WS_CAPTION, FALSE, WS_EX_TOPMOST);
+  const std::wstring title = L"Second terminal: " + std::wstring(name.begin(), name.end());
+  m_window = ::CreateWindowExW(WS_EX_TOPMOST, kWindowClass, title.c_str(),
+                               WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN, at.x, at.y, frame.right - frame.left,
+                               frame.bottom - frame.top, nullptr, nullptr, windowClass.hInstance, nullptr);
+  if (m_window == nullptr)
+    return -1;
+  ::SetWindowPos(m_window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  m_local = ::CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, 4, 4, kSquareWidth,
+                              kSquareHeight, m_window, nullptr, windowClass.hInstance, nullptr);
+  m_remote = ::CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, kSquareWidth + 8, 4,
+                               kSquareWidth, kSquareHeight, m_window, nullptr, windowClass.hInstance, nullptr);
+
+  // The engine's trace beside its configuration, for whoever reads why a
+  // step failed.
+  const std::string trace = Narrow(m_configFile.substr(0, m_configFile.find_last_of(L'.')) + L".log");
+  PTrace::Initialise(4, trace.c_str(), 11);
+  m_config.reset(new PConfig(PString(Narrow(m_configFile).c_str()), "PARAMS"));
+  m_engine = CreateKIVProtocol(m_config.get());
+  if (m_engine == nullptr)
+    return -1;
+  const int joined = m_engine->JoinConference(ports.address.c_str(), ports.signal, ports.video, ports.video,
+                                              ports.audio, memberId, name.c_str(), false, ports.address.c_str(),
+                                              ports.video);
+  if (joined != 0)
+    return joined;
+  // The sink after the join: handing it over lets the join's receiving
+  // threads start reading.
+  m_engine->SetMCUCallback(m_sink.get());
+  m_joined = true;
+  m_memberId = memberId;
+
+  // The same picture settings as the client's camera.
+  VideoEngineConfig video = {};
+  video.panelWindow = reinterpret_cast<KIVWindowHandle>(m_window);
+  for (int s = 0; s < VideoEngineConfig::kStreamCount; ++s) {
+    video.streams[s].width = 352;
+    video.streams[s].height = 288;
+    video.streams[s].frameRate = 15;
+    video.streams[s].bitRate = 256;
+    video.streams[s].keyFrameInterval = 45;
+    video.streams[s].setting1 = 1;
+    video.streams[s].setting2 = 1;
+    video.streams[s].flag = 1;
+  }
+  std::list<VideoDeviceInfo> devices;
+  m_engine->GetVideoDeviceList(devices);
+  if (!devices.empty())
+    std::strncpy(video.captureDevice, devices.front().name, VideoEngineConfig::kDeviceNameSize - 1);
+  m_engine->SetLocalVideoWindow(reinterpret_cast<KIVWindowHandle>(m_local));
+  if (m_engine->StartVideoEngine(video) != 0)
+    return -1;
+  // The camera on, as the person presses the own video's button.
+  m_engine->EnableLocalVideo(true);
+  if (m_engine->StartAudio(recordingDevice, -2, 0, false, false, false, false, 0) != 0)
+    return -1;
+  return 0;
+}
+
+int CEngineTerminal::Watch(int memberId)
+{
+  return m_engine != nullptr
+      ? m_engine->OpenMemberVideo(memberId, 0, reinterpret_cast<KIVWindowHandle>(m_remote), true)
+      : -1;
+}
+
+void CEngineTerminal::Raise()
+{
+  if (m_window == nullptr)
+    return;
+  // Activated, as a click on it would: the display stacks the active window
+  // on top.
+  ::SetWindowPos(m_window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  ::SetForegroundWindow(m_window);
+  ::BringWindowToTop(m_window);
+}
+
+int CEngineTerminal::Say(int recipient, const std::string& text, unsigned colour)
+{
+  if (m_engine == nullptr)
+    return -1;
+  ChatFormat format = {};
+  format.cbSize = sizeof format;
+  format.dwMask = 0x40000000 | 0x20000000 | 0x80000000;   // colour, face name, size
+  format.yHeight = 240;
+  format.crTextColor = colour;
+  std::strcpy(format.szFaceName, "SimSun");
+  return m_engine->SendChatMessage(recipient, text.c_str(), format);
+}
+
+void CEngineTerminal::Leave()
+{
+  if (m_engine != nullptr && m_joined) {
+    m_engine->LeaveConference();
+    m_joined = false;
+  }
+}
+
+std::vector<CEngineTerminal::ChatLine> CEngineTerminal::ChatLines()
+{
+  std::lock_guard<std::mutex> guard(m_sink->m_lock);
+  return m_sink->m_lines;
+}
+
+std::vector<int> CEngineTerminal::Members()
+{
+  // The member table as the engine keeps it (members already there when
+  // this terminal joined come with the server's list, not one by one).
+  std::vector<int> members;
+  std::list<MemberRecord> records;
+  if (m_engine != nullptr && m_joined && m_engine->GetMemberList(records) == 0)
+    for (const MemberRecord& record : records)
+      members.push_back(record.memberId);
+  return members;
+}

@@ -1,0 +1,76 @@
+// The second member of the whole-suite road: a terminal made of the real
+// engine (kivprotocol.dll with the video and voice stand-ins) inside the
+// driver, with a small window of its own that shows its camera and the
+// member it watches. The client allows one copy of itself per Windows
+// session, so a second conference.exe cannot run beside the first here;
+// this terminal joins, sends and receives exactly as the client's engine
+// does.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CKIVProtocol;
+class PConfig;
+
+class CEngineTerminal
+{
+public:
+  struct ChatLine
+  {
+    int sender;
+    std::string text;
+    unsigned colour;
+  };
+  struct Ports
+  {
+    std::string address;
+    int signal = 0, video = 0, audio = 0;
+  };
+
+  // configFile: the engine's ini (made when missing).
+  explicit CEngineTerminal(const std::wstring& configFile);
+  ~CEngineTerminal();   // leaves and closes the window
+  CEngineTerminal(const CEngineTerminal&) = delete;
+  CEngineTerminal& operator=(const CEngineTerminal&) = delete;
+
+  // Shows the window at that place of the screen, joins as memberId and
+  // starts the camera (its picture in the window's left square) and the
+  // microphone, whose tone is that of recordingDevice (0: 440 Hz, 1: 660 Hz,
+  // 2: 880 Hz). 0 on success, else the engine's result or -1.
+  int Join(const Ports& ports, int memberId, const std::string& name, int recordingDevice, POINT at);
+  // The other member's camera in the window's right square.
+  int Watch(int memberId);
+  // Brings the window above the client's full-screen frame again (the
+  // client comes to the top whenever it is activated).
+  void Raise();
+  int Say(int recipient, const std::string& text, unsigned colour);
+  void Leave();
+
+  bool Joined() const { return m_engine != nullptr && m_joined; }
+  int MemberId() const { return m_memberId; }
+  std::vector<ChatLine> ChatLines();
+  std::vector<int> Members();
+  CKIVProtocol* Engine() const { return m_engine; }
+  HWND Window() const { return m_window; }
+  HWND LocalSquare() const { return m_local; }
+  HWND RemoteSquare() const { return m_remote; }
+
+private:
+  class Sink;
+  static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
+
+  std::wstring m_configFile;
+  std::unique_ptr<PConfig> m_config;
+  std::unique_ptr<Sink> m_sink;
+  CKIVProtocol* m_engine = nullptr;
+  bool m_joined = false;
+  int m_memberId = 0;
+  HWND m_window = nullptr;
+  HWND m_local = nullptr;
+  HWND m_remote = nullptr;
+};

@@ -1,0 +1,421 @@
+#include "SuiteRoad.h"
+
+#include <cstdlib>
+
+#include "CrashRestart.h"
+#include "KIVProtocol.h"
+#include "PatternCode.h"
+#include "VoiceCheck.h"
+#include "WindowProbe.h"
+
+using namespace windowprobe;
+
+namespace {
+
+std::string Utf8(const std::wstring& text)
+{
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(length > 0 ? length - 1 : 0), '\0');
+  if (length > 1)
+    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], length, nullptr, nullptr);
+  return out;
+}
+
+std::string Join(const std::vector<std::wstring>& names)
+{
+  std::string out;
+  for (const std::wstring& name : names)
+    out += (out.empty() ? "" : ", ") + Utf8(name);
+  return out;
+}
+
+// The steps whose windows this build of the client does not have yet, and
+// why: they are reported, never played.
+struct Missing
+{
+  const char* name;
+  const char* why;
+};
+const Missing kMissing[] = {
+  {"chair", "the client has no menu bar or chairman dialog yet, through which a member applies "
+            "for the chair with its password"},
+  {"layout", "synchronising the video layout is the chairman's, and the chair cannot be applied "
+             "for from the client yet"},
+  {"whiteboard", "the client has no data tabs yet, so the whiteboard (plax.dll) has no place in "
+                 "its window and cannot be drawn on or relayed to the other member"},
+  {"browse", "shared browsing (Brovix.dll) opens in the client's data tabs, which it does not "
+             "have yet"},
+  {"file", "files are sent through the file-sharing page of the client's data tabs, which it "
+           "does not have yet"},
+  {"record", "the client starts a recording through its recorder dialog, which it does not have "
+             "yet (the control panel's record button only stops a recording)"},
+};
+
+const uint32_t kFaceColour = 0xFFCC00;   // the yellow of the chat's faces
+const uint32_t kRed = 0x0000DC;          // 0x00BBGGRR: red text
+
+}  // namespace
+
+CSuiteRoad::CSuiteRoad(const SuiteOptions& options)
+  : m_options(options), m_launcher(options.stepTimeoutMs), m_client(options.programFolder, options.stepTimeoutMs)
+{
+}
+
+const char* CSuiteRoad::StatusText(StepStatus status)
+{
+  switch (status) {
+  case StepStatus::Done: return "done";
+  case StepStatus::NotAvailable: return "not available";
+  case StepStatus::Failed: return "failed";
+  default: return "not reached";
+  }
+}
+
+std::wstring CSuiteRoad::PlayoutOf(int memberId) const
+{
+  return m_options.workFolder + L"playout-" + std::to_wstring(memberId) + L".wav";
+}
+
+bool CSuiteRoad::Fail(StepReport& step, const std::wstring& why)
+{
+  step.status = StepStatus::Failed;
+  step.shows = Utf8(why);
+  return false;
+}
+
+std::vector<StepReport> CSuiteRoad::Run()
+{
+  // The voice stand-in writes what each terminal plays here ("%u": the
+  // member id); the launcher hands the variable on to the client it starts.
+  const std::wstring playout = m_options.workFolder + L"playout-%u.wav";
+  ::SetEnvironmentVariableW(L"SONAREL_PLAYOUT_WAV", playout.c_str());
+  _wputenv_s(L"SONAREL_PLAYOUT_WAV", playout.c_str());
+
+  using Step = bool (CSuiteRoad::*)(StepReport&);
+  const std::pair<const char*, Step> before[] = {
+    {"login", &CSuiteRoad::Login},   {"list", &CSuiteRoad::List},
+    {"selected", &CSuiteRoad::Selected}, {"password", &CSuiteRoad::Password},
+    {"joined", &CSuiteRoad::Joined}, {"second-member", &CSuiteRoad::SecondMember},
+    {"video", &CSuiteRoad::Video},   {"voice", &CSuiteRoad::Voice},
+    {"chat", &CSuiteRoad::Chat},
+  };
+  const std::pair<const char*, Step> after[] = {
+    {"leave", &CSuiteRoad::Leave}, {"crash", &CSuiteRoad::Crash}, {"done", &CSuiteRoad::Done},
+  };
+  std::vector<StepReport> road;
+  for (const auto& step : before)
+    road.push_back(StepReport{step.first, StepStatus::NotReached, ""});
+  for (const Missing& missing : kMissing)
+    road.push_back(StepReport{missing.name, StepStatus::NotReached, ""});
+  for (const auto& step : after)
+    road.push_back(StepReport{step.first, StepStatus::NotReached, ""});
+
+  size_t at = 0;
+  auto run = [&](Step step) {
+    StepReport& report = road[at++];
+    report.status = StepStatus::Done;
+    const bool ok = (this->*step)(report);
+    if (m_options.onStep)
+      m_options.onStep(report);
+    return ok;
+  };
+  bool ok = true;
+  for (const auto& step : before)
+    if (ok)
+      ok = run(step.second);
+  for (const Missing& missing : kMissing) {
+    if (!ok)
+      break;
+    StepReport& report = road[at++];
+    report.status = StepStatus::NotAvailable;
+    report.shows = missing.why;
+    if (m_options.onStep)
+      m_options.onStep(report);
+  }
+  // A failed crash step still lets the road end in order: the launcher is
+  // left with no client or with one the next step closes.
+  for (const auto& step : after)
+    if (ok)
+      ok = run(step.second) || step.second == &CSuiteRoad::Crash;
+  if (!ok)
+    StopAll();
+  return road;
+}
+
+bool CSuiteRoad::Login(StepReport& step)
+{
+  if (!m_launcher.Launch(m_options.programFolder + L"ridure.exe") ||
+      !m_launcher.FillLogin(m_options.managerAddress, m_options.account, m_options.password))
+    return Fail(step, m_launcher.Error());
+  step.shows = "the launcher's login window holds the server " + Utf8(m_options.managerAddress) +
+               ", the account " + Utf8(m_options.account) + " and its password";
+  return true;
+}
+
+bool CSuiteRoad::List(StepReport& step)
+{
+  if (!m_launcher.PressLogin() || !m_launcher.WaitForConferenceList())
+    return Fail(step, m_launcher.Error());
+  std::vector<std::wstring> rows;
+  for (int row = 0; row < m_launcher.RowCount(); ++row)
+    rows.push_back(m_launcher.RowText(row, 0) + L" " + m_launcher.RowText(row, 1));
+  step.shows = "logged in; the conference list shows " + std::to_string(rows.size()) + " conferences: " + Join(rows);
+  return true;
+}
+
+bool CSuiteRoad::Selected(StepReport& step)
+{
+  if (!m_launcher.PickConference(m_options.conference))
+    return Fail(step, m_launcher.Error());
+  const int row = m_launcher.SelectedRow();
+  step.shows = "the row of conference " + std::to_string(m_options.conference) + " (" +
+               Utf8(m_launcher.RowText(row, 1)) + ") is selected";
+  return true;
+}
+
+bool CSuiteRoad::Password(StepReport& step)
+{
+  if (!m_launcher.PressJoin() || !m_launcher.WaitForPasswordDialog())
+    return Fail(step, m_launcher.Error());
+  step.shows = "joining asks for the conference's password in its dialog";
+  return true;
+}
+
+bool CSuiteRoad::Joined(StepReport& step)
+{
+  if (!m_launcher.AnswerPasswordDialog(m_options.conferencePassword))
+    return Fail(step, m_launcher.Error());
+  if (!m_client.WaitForFrame() || !m_client.WaitForMember(m_options.name))
+    return Fail(step, m_client.Error());
+  step.shows = "the launcher started conference.exe (process " + std::to_string(m_client.ProcessId()) +
+               "), which joined: its member list shows " + Join(m_client.MemberNames());
+  return true;
+}
+
+bool CSuiteRoad::SecondMember(StepReport& step)
+{
+  m_bob.reset(new CEngineTerminal(m_options.workFolder + L"second_terminal.ini"));
+  const int joined = m_bob->Join(m_options.ports, BobId(), m_options.secondName, 1, m_options.secondAt);
+  if (joined != 0)
+    return Fail(step, L"the second terminal could not join: " + std::to_wstring(joined));
+  const std::wstring bob(m_options.secondName.begin(), m_options.secondName.end());
+  if (!m_client.WaitForMember(bob))
+    return Fail(step, m_client.Error());
+  step.shows = m_options.secondName + " joined as member " + std::to_string(BobId()) +
+               " from a second terminal (the real engine, window at the lower right); " + Utf8(m_options.name) +
+               "'s member list shows " + Join(m_client.MemberNames());
+  return true;
+}
+
+bool CSuiteRoad::Video(StepReport& step)
+{
+  // Bob's own camera in his window tells his tag.
+  m_bob->Raise();
+  if (!WaitUntil([&] {
+        const patterncode::Code own = patterncode::Read(Capture(m_bob->LocalSquare()));
+        m_facts.bobTag = own.valid ? own.tag : 0;
+        return m_facts.bobTag != 0;
+      }, m_options.stepTimeoutMs))
+    return Fail(step, L"the second terminal's camera shows no picture");
+  const std::wstring bob(m_options.secondName.begin(), m_options.secondName.end());
+  if (!m_client.OpenVideoOf(bob))
+    return Fail(step, m_client.Error());
+  if (m_bob->Watch(AliceId()) != 0)
+    return Fail(step, L"the second terminal could not open " + m_options.name + L"'s camera");
+
+  CClientDriver::VideoCode seenByAlice = {};
+  auto aliceSees = [&] {
+    for (const CClientDriver::VideoCode& code : m_client.VideoCodes()) {
+      if (code.tag == m_facts.bobTag)
+        seenByAlice = code;
+      else
+        m_facts.aliceTag = code.tag;   // her own camera, where the client shows it
+    }
+    return seenByAlice.tag != 0;
+  };
+  if (!WaitUntil(aliceSees, m_options.stepTimeoutMs))
+  {
+    std::wstring tags;
+    for (const CClientDriver::VideoCode& code : m_client.VideoCodes())
+      tags += L" " + std::to_wstring(code.tag);
+    return Fail(step, m_options.name + L"'s video panel does not show " + bob + L"'s camera (tag " +
+                          std::to_wstring(m_facts.bobTag) + L"; tags shown:" + tags + L")");
+  }
+  m_facts.bobSeenByAlice = seenByAlice.tag;
+  m_bob->Raise();
+  patterncode::Code seenByBob;
+  if (!WaitUntil([&] {
+        seenByBob = patterncode::Read(Capture(m_bob->RemoteSquare()));
+        return seenByBob.valid && seenByBob.tag != 0 && seenByBob.tag != m_facts.bobTag;
+      }, m_options.stepTimeoutMs))
+    return Fail(step, bob + L"'s terminal does not show " + m_options.name + L"'s camera");
+  m_facts.aliceSeenByBob = seenByBob.tag;
+  if (m_facts.aliceTag != 0 && m_facts.aliceTag != m_facts.aliceSeenByBob)
+    return Fail(step, bob + L"'s terminal shows a camera other than " + m_options.name + L"'s");
+
+  // Moving: the frame counters go on in both windows.
+  const uint16_t aliceFirst = seenByAlice.counter, bobFirst = seenByBob.counter;
+  if (!WaitUntil([&] {
+        aliceSees();
+        const patterncode::Code now = patterncode::Read(Capture(m_bob->RemoteSquare()));
+        if (now.valid && now.tag == m_facts.aliceSeenByBob)
+          m_facts.bobFramesAdvanced = uint16_t(now.counter - bobFirst);
+        m_facts.aliceFramesAdvanced = uint16_t(seenByAlice.counter - aliceFirst);
+        // Bob's window lies under the client's full-screen frame, where this
+        // Wine does not always repaint what is hidden: his side is checked
+        // by the tag it shows, the movement on Alice's side.
+        return m_facts.aliceFramesAdvanced >= 5;
+      }, m_options.stepTimeoutMs))
+    return Fail(step, L"the cameras' pictures do not move (frames on by " +
+                          std::to_wstring(m_facts.aliceFramesAdvanced) + L" and " +
+                          std::to_wstring(m_facts.bobFramesAdvanced) + L")");
+  step.shows = Utf8(m_options.name) + "'s video panel shows the camera tagged " + std::to_string(m_facts.bobTag) +
+               " (" + m_options.secondName + "'s), " + m_options.secondName + "'s window the camera tagged " +
+               std::to_string(m_facts.aliceSeenByBob) + " (" + Utf8(m_options.name) + "'s); their frame " +
+               "counters went on by " + std::to_string(m_facts.aliceFramesAdvanced) + " and " +
+               std::to_string(m_facts.bobFramesAdvanced) + " frames while watched";
+  return true;
+}
+
+bool CSuiteRoad::Voice(StepReport& step)
+{
+  // Alice's microphone is the stand-in's first tone (440 Hz), Bob's the
+  // second (660 Hz): each must hear the other's.
+  voicecheck::Heard aliceHeard, bobHeard;
+  const bool heard = WaitUntil(
+      [&] {
+        aliceHeard = voicecheck::Measure(PlayoutOf(AliceId()));
+        bobHeard = voicecheck::Measure(PlayoutOf(BobId()));
+        return aliceHeard.loudestHz == 660 && aliceHeard.share > 0.8 && bobHeard.loudestHz == 440 &&
+               bobHeard.share > 0.8;
+      },
+      m_options.stepTimeoutMs);
+  m_facts.aliceHeardHz = aliceHeard.loudestHz;
+  m_facts.aliceHeardShare = aliceHeard.share;
+  m_facts.bobHeardHz = bobHeard.loudestHz;
+  m_facts.bobHeardShare = bobHeard.share;
+  const std::string measured = Utf8(m_options.name) + "'s playout: " + std::to_string(aliceHeard.loudestHz) +
+                               " Hz (" + std::to_string(int(aliceHeard.share * 100)) + "% of the tones' power, " +
+                               std::to_string(int(aliceHeard.seconds)) + " s recorded); " + m_options.secondName +
+                               "'s playout: " + std::to_string(bobHeard.loudestHz) + " Hz (" +
+                               std::to_string(int(bobHeard.share * 100)) + "%, " +
+                               std::to_string(int(bobHeard.seconds)) + " s)";
+  if (!heard)
+    return Fail(step, L"the members do not hear each other's tones: " + std::wstring(measured.begin(), measured.end()));
+  step.shows = "each hears the other: " + measured + "; 660 Hz is " + m_options.secondName + "'s microphone, 440 Hz " +
+               Utf8(m_options.name) + "'s";
+  return true;
+}
+
+bool CSuiteRoad::Chat(StepReport& step)
+{
+  // Alice types a line and picks the sixth face (index 5) before Enter.
+  if (!m_client.SendChat(L"hello " + std::wstring(m_options.secondName.begin(), m_options.secondName.end()) + L" ", 5))
+    return Fail(step, m_client.Error());
+  const int alice = AliceId();
+  if (!WaitUntil([&] {
+        for (const CEngineTerminal::ChatLine& line : m_bob->ChatLines())
+          if (line.sender == alice) {
+            m_facts.bobGotChat = line.text;
+            return true;
+          }
+        return false;
+      }, m_options.stepTimeoutMs))
+    return Fail(step, m_options.secondName.empty() ? L"" : L"the second terminal got no chat line");
+  // Bob answers in red with the thirteenth face.
+  if (m_bob->Say(alice, "hi " + Utf8(m_options.name) + " \x07" "12", kRed) != 0)
+    return Fail(step, L"the second terminal could not send its line");
+  const std::wstring answer =
+      std::wstring(m_options.secondName.begin(), m_options.secondName.end()) + L": hi " + m_options.name;
+  if (!WaitUntil([&] { return m_client.ChatText().find(answer) != std::wstring::npos; }, m_options.stepTimeoutMs))
+    return Fail(step, L"the chat does not show the answer");
+  // Both faces drawn (each is a picture of many yellow pixels).
+  WaitUntil([&] { return (m_facts.facePixels = Capture(m_client.ChatDisplay()).Count(kFaceColour)) >= 200; },
+            m_options.stepTimeoutMs);
+  m_facts.aliceChatText = m_client.ChatText();
+  std::string got = m_facts.bobGotChat;
+  for (char& c : got)
+    c = c == '\x07' ? '#' : c;   // the face's mark, shown readable
+  step.shows = Utf8(m_options.name) + " typed a line and picked a face: " + m_options.secondName +
+               "'s terminal got \"" + got + "\" (# marks the face); " + m_options.secondName +
+               " answered in red with a face; the chat shows both lines and " + std::to_string(m_facts.facePixels) +
+               " face-coloured pixels";
+  return true;
+}
+
+bool CSuiteRoad::Leave(StepReport& step)
+{
+  const std::wstring bob(m_options.secondName.begin(), m_options.secondName.end());
+  m_bob->Leave();
+  if (!m_client.WaitForMemberGone(bob))
+    return Fail(step, m_client.Error());
+  const std::string members = Join(m_client.MemberNames());
+  m_bob.reset();
+  const DWORD alice = m_client.ProcessId();
+  if (!m_client.Close())
+    return Fail(step, m_client.Error());
+  step.shows = m_options.secondName + " left: " + Utf8(m_options.name) + "'s member list showed " + members +
+               "; then " + Utf8(m_options.name) + " closed her client, whose process " + std::to_string(alice) +
+               " ended; the launcher's conference list is back";
+  return true;
+}
+
+bool CSuiteRoad::Crash(StepReport& step)
+{
+  // Alice joins again from the launcher, and that client crashes.
+  if (!m_launcher.PickConference(m_options.conference) || !m_launcher.PressJoin() ||
+      !m_launcher.WaitForPasswordDialog() || !m_launcher.AnswerPasswordDialog(m_options.conferencePassword))
+    return Fail(step, m_launcher.Error());
+  if (!m_client.WaitForFrame() || !m_client.WaitForMember(m_options.name))
+    return Fail(step, m_client.Error());
+  m_facts.crashedClient = m_client.ProcessId();
+  m_facts.dumpsBefore = crashrestart::CountDumps(m_options.programFolder);
+  std::wstring error;
+  if (!crashrestart::MakeCrash(m_client.ControlPanel(), &error))
+    return Fail(step, error);
+  // The crash handler writes its dump first.
+  if (!WaitUntil([&] { return crashrestart::CountDumps(m_options.programFolder) > m_facts.dumpsBefore; },
+                 m_options.stepTimeoutMs))
+    return Fail(step, L"the crashed client wrote no dump");
+  m_facts.dumpsAfter = crashrestart::CountDumps(m_options.programFolder);
+  bool reportClosed = false;
+  const bool ended = WaitUntil([&] {
+    reportClosed = crashrestart::CloseCrashReport() || reportClosed;
+    return m_client.WaitForEnd(0);
+  }, 10000);
+  // Under this Wine the crashed client can stay hung once its handler is
+  // through; a person ends it from the task manager.
+  if (!ended) {
+    ::TerminateProcess(m_client.Process(), 1);
+    if (!m_client.WaitForEnd(m_options.stepTimeoutMs))
+      return Fail(step, L"the crashed client could not be ended");
+  }
+  // The launcher starts a new client into the same conference.
+  if (!m_client.WaitForFrame(m_facts.crashedClient) || !m_client.WaitForMember(m_options.name))
+    return Fail(step, L"no client after the crash: " + m_client.Error());
+  m_facts.restartedClient = m_client.ProcessId();
+  step.shows = Utf8(m_options.name) + " joined again; that client (process " + std::to_string(m_facts.crashedClient) +
+               ") crashed, wrote its dump and asked the launcher for a restart" +
+               (reportClosed ? "; the system's crash report was closed" : "") +
+               (ended ? "" : "; it then hung and was ended as from the task manager") +
+               "; the launcher started process " +
+               std::to_string(m_facts.restartedClient) + ", which joined the conference again";
+  return true;
+}
+
+bool CSuiteRoad::Done(StepReport& step)
+{
+  if (!m_client.Close() || !m_launcher.CloseClient())
+    return Fail(step, m_client.Error());
+  if (!m_launcher.ExitLauncher())
+    return Fail(step, m_launcher.Error());
+  step.shows = "every client was closed and the launcher exited after its question";
+  return true;
+}
+
+void CSuiteRoad::StopAll()
+{
+  m_bob.reset();
+  m_client.Terminate();
+  m_launcher.Terminate();
+}

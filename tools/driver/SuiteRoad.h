@@ -1,0 +1,105 @@
+// The whole suite's road, worked from outside as two people would: Alice
+// logs in with the launcher, picks a conference with a password and the
+// client starts and joins; Bob (a second terminal, see EngineTerminal.h)
+// joins; each sees the other's moving camera and hears the other's voice;
+// they chat with a face; both leave; then the launcher restarts a client
+// that crashed. Each step checks what the windows and files show and
+// reports it; a step whose window this build does not have is reported as
+// not available, never played. The demo (ridure_driver --road) and the
+// whole-suite test run this same road.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <memory>
+
+#include "ClientDriver.h"
+#include "EngineTerminal.h"
+#include "LauncherDriver.h"
+
+enum class StepStatus { Done, NotAvailable, Failed, NotReached };
+
+struct StepReport
+{
+  std::string name;
+  StepStatus status = StepStatus::NotReached;
+  std::string shows;   // what the step showed, or why it is not available
+};
+
+struct SuiteOptions
+{
+  std::wstring programFolder;    // ends with '\'; holds ridure.exe and conference.exe
+  std::wstring managerAddress;   // "host:port" as typed into the login window
+  CEngineTerminal::Ports ports;  // the conference server, for the second terminal
+  std::wstring account = L"alice";
+  std::wstring password = L"alice123";
+  std::wstring name = L"Alice";
+  int conference = 6;
+  std::wstring conferencePassword = L"review6";
+  int userId = 3;                // member id: conference << 16 | user id
+  int secondUserId = 4;
+  std::string secondName = "Bob";
+  std::wstring workFolder;       // ends with '\'; the playout recordings go here
+  POINT secondAt = {1180, 700};  // where the second terminal's window sits
+  DWORD stepTimeoutMs = 30000;
+  // Called after each step, while its windows show what it reports (the
+  // demo's screenshot moment); the road goes on when it returns.
+  std::function<void(const StepReport&)> onStep;
+};
+
+// What the steps measured, for the test's own checks.
+struct SuiteFacts
+{
+  uint8_t aliceTag = 0, bobTag = 0;        // the video stand-in's tag of each camera
+  uint8_t bobSeenByAlice = 0, aliceSeenByBob = 0;
+  int aliceFramesAdvanced = 0, bobFramesAdvanced = 0;
+  int aliceHeardHz = 0, bobHeardHz = 0;    // the loudest tone of each playout
+  double aliceHeardShare = 0, bobHeardShare = 0;
+  std::string bobGotChat;                  // Alice's line as Bob's terminal got it
+  std::wstring aliceChatText;              // Alice's chat display at the end
+  int facePixels = 0;                      // face colour in Alice's chat display
+  DWORD crashedClient = 0, restartedClient = 0;
+  int dumpsBefore = 0, dumpsAfter = 0;
+};
+
+class CSuiteRoad
+{
+public:
+  explicit CSuiteRoad(const SuiteOptions& options);
+  // Runs every step in order; a failed step ends the road (the later ones
+  // stay NotReached) and stops what the road started.
+  std::vector<StepReport> Run();
+  const SuiteFacts& Facts() const { return m_facts; }
+
+  static const char* StatusText(StepStatus status);
+
+private:
+  int AliceId() const { return m_options.conference << 16 | m_options.userId; }
+  int BobId() const { return m_options.conference << 16 | m_options.secondUserId; }
+  std::wstring PlayoutOf(int memberId) const;
+  bool Fail(StepReport& step, const std::wstring& why);
+
+  bool Login(StepReport& step);
+  bool List(StepReport& step);
+  bool Selected(StepReport& step);
+  bool Password(StepReport& step);
+  bool Joined(StepReport& step);
+  bool SecondMember(StepReport& step);
+  bool Video(StepReport& step);
+  bool Voice(StepReport& step);
+  bool Chat(StepReport& step);
+  bool Leave(StepReport& step);
+  bool Crash(StepReport& step);
+  bool Done(StepReport& step);
+  void StopAll();
+
+  SuiteOptions m_options;
+  SuiteFacts m_facts;
+  CLauncherDriver m_launcher;
+  CClientDriver m_client;
+  std::unique_ptr<CEngineTerminal> m_bob;
+};
