@@ -29,26 +29,22 @@ std::string Join(const std::vector<std::wstring>& names)
   return out;
 }
 
-// The steps whose windows this build of the client does not have yet, and
-// why: they are reported, never played.
+// The steps this driver does not play yet, and why: they are reported,
+// never played.
 struct Missing
 {
   const char* name;
   const char* why;
 };
 const Missing kMissing[] = {
-  {"chair", "the client has no menu bar or chairman dialog yet, through which a member applies "
-            "for the chair with its password"},
-  {"layout", "synchronising the video layout is the chairman's, and the chair cannot be applied "
-             "for from the client yet"},
-  {"whiteboard", "the client has no data tabs yet, so the whiteboard (plax.dll) has no place in "
-                 "its window and cannot be drawn on or relayed to the other member"},
-  {"browse", "shared browsing (Brovix.dll) opens in the client's data tabs, which it does not "
-             "have yet"},
-  {"file", "files are sent through the file-sharing page of the client's data tabs, which it "
-           "does not have yet"},
-  {"record", "the client starts a recording through its recorder dialog, which it does not have "
-             "yet (the control panel's record button only stops a recording)"},
+  {"chair", "the driver does not yet work the client's menu bar and the apply-for-chairman dialog"},
+  {"layout", "synchronising the video layout is the chairman's, and the driver does not apply for "
+             "the chair yet"},
+  {"whiteboard", "the driver does not yet draw on the whiteboard in the client's data tabs or read "
+                 "the second terminal's board"},
+  {"browse", "the driver does not yet open a shared page in the client's data tabs"},
+  {"file", "the driver does not yet send a file through the file-sharing page of the data tabs"},
+  {"record", "the driver does not yet work the recorder dialog"},
 };
 
 const uint32_t kFaceColour = 0xFFCC00;   // the yellow of the chat's faces
