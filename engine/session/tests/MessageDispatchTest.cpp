@@ -350,7 +350,8 @@ TEST_F(MessageDispatchTest, ModuleActionsReachTheirModulesWithTheRawBody)
     got[3].assign(static_cast<const char*>(data), static_cast<size_t>(length));
   }));
   EXPECT_CALL(webShare, SetReady()).Times(1);
-  EXPECT_CALL(vote, AllowCreateVoting()).Times(1);
+  std::atomic<bool> votingAllowed{false};
+  EXPECT_CALL(vote, AllowCreateVoting()).WillOnce(Invoke([&] { votingAllowed = true; }));
 
   auto injectActions = [&] {
     Inject(engine, 2000035, SimSetup::kBobMember, 7, board);
@@ -364,7 +365,10 @@ TEST_F(MessageDispatchTest, ModuleActionsReachTheirModulesWithTheRawBody)
   engine.SetChairmanId(static_cast<int>(SimSetup::kBobMember));
   injectActions();
   engine.SetMCUCallback(&conference);
-  ASSERT_TRUE(WaitUntil([&] { return trace.ProcessingLines().size() >= 6; }));
+  // Messages are processed in order: the last one reaching its module means
+  // all have (counting trace lines would also count what the join brought,
+  // and a line is written before its module is called).
+  ASSERT_TRUE(WaitUntil([&] { return votingAllowed.load(); }));
   EXPECT_EQ(got[0], board);
   EXPECT_EQ(got[1], browse);
   EXPECT_EQ(got[2], desktop);
