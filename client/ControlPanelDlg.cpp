@@ -9,6 +9,7 @@
 #include "ChatDlg.h"
 #include "ClientColours.h"
 #include "ClientMessages.h"
+#include "ConfLayoutSettingDlg.h"
 #include "FrameGeometry.h"
 #include "KIVProtocol.h"
 #include "PanelRules.h"
@@ -119,6 +120,12 @@ BOOL CControlPanelDlg::OnInitDialog()
   GetClientRect(&client);
   m_bar = std::make_unique<CTelescopicBar>(1, 2);
   m_bar->Create(this, CRect(client.right - 6, 0, client.right, client.bottom));
+  m_layoutPicker = std::make_unique<CConfLayoutSettingDlg>(this, [this](int mode) {
+    if (m_videoPanel != nullptr)
+      m_videoPanel->ChangeLayout(mode);
+  });
+  if (!m_layoutPicker->Create(CConfLayoutSettingDlg::IDD, this))
+    m_layoutPicker.reset();
 
   SetTimer(kMeterTimer, 100, nullptr);
   SetTimer(kWatchTimer, 2000, nullptr);
@@ -131,6 +138,7 @@ BOOL CControlPanelDlg::OnInitDialog()
 
 void CControlPanelDlg::OnDestroy()
 {
+  m_layoutPicker.reset();
   UnregisterHotKeys();
   CloseServerBlock();
   CDialog::OnDestroy();
@@ -459,8 +467,16 @@ void CControlPanelDlg::OnRecord()
 
 void CControlPanelDlg::OnLayoutPicker()
 {
-  if (!m_engine->IsLayoutChangeAllowed())
+  if (!m_engine->IsLayoutChangeAllowed()) {
     Notice(L"主席同步或主讲模式下不允许修改布局!");
+    return;
+  }
+  if (!m_layoutPicker)
+    return;
+  CRect panel, button;
+  GetWindowRect(&panel);
+  GetDlgItem(IDC_PANEL_LAYOUT)->GetWindowRect(&button);
+  m_layoutPicker->SetWindowPos(&CWnd::wndTopMost, panel.right, button.bottom - 200, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 
 void CControlPanelDlg::SetMeter(int controlId, int picture)

@@ -20,6 +20,7 @@ class CKIVProtocol;
 class CTelescopicBar;
 class CVideoPanelDlg;
 class CLocalVideoRenderDlg;
+class CConfLayoutSettingDlg;
 
 class CControlPanelDlg : public CDialog
 {
@@ -33,6 +34,10 @@ public:
   enum { kCaptureHotKey = 1000, kFullScreenHotKey = 1001 };
   static constexpr DWORD kServerMutexWaitMs = 500;
   static constexpr int kTipDisplayMs = 10000;
+
+  CKIVProtocol* Engine() const { return m_engine; }
+  // The layout picker (hidden until its button is clicked).
+  CConfLayoutSettingDlg* LayoutPicker() const { return m_layoutPicker.get(); }
 
   // The hot-key settings (written by the hot-key settings page).
   struct HotKeySettings
@@ -150,6 +155,7 @@ private:
   CSliderCtrl m_speakerSlider;
   std::unique_ptr<CTelescopicBar> m_bar;
   std::unique_ptr<CLocalVideoRenderDlg> m_local;
+  std::unique_ptr<CConfLayoutSettingDlg> m_layoutPicker;
   CBrush m_background;
   bool m_layoutDone = false;
   bool m_micMuted = false;

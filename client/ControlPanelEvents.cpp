@@ -12,8 +12,10 @@
 #include "ClientMessages.h"
 #include "ClientPaths.h"
 #include "ConferenceApp.h"
+#include "ExitConferenceDlg.h"
 #include "KIVProtocol.h"
 #include "PanelRules.h"
+#include "TipDialog.h"
 #include "VideoPanelDlg.h"
 #include "VideoRenderDlg.h"
 
@@ -35,15 +37,26 @@ CControlPanelDlg::HotKeySettings ConfiguredHotKeys()
   return keys;
 }
 
-void SystemLineForRequest(CWnd*, int, const CString& text, int, int) { PostChatSystemText(text); }
+// A tip over the panel for the chairman to answer; it frees itself.
+void TipForRequest(CWnd* parent, int kind, const CString& text, int memberId, int displayMs)
+{
+  auto* panel = dynamic_cast<CControlPanelDlg*>(parent);
+  if (panel != nullptr)
+    CTipDialog::Show(parent, kind, text, memberId, displayMs, panel->Engine());
+}
 
-void QuitWhenKicked(CWnd*) { ::PostQuitMessage(0); }
+// The countdown ends the client itself.
+void CountdownWhenKicked(CWnd* parent)
+{
+  CExitConferenceDlg dialog(parent);
+  dialog.DoModal();
+}
 
 }  // namespace
 
 CControlPanelDlg::HotKeySettings (*CControlPanelDlg::ReadHotKeys)() = ConfiguredHotKeys;
-std::function<void(CWnd*, int, const CString&, int, int)> CControlPanelDlg::showRightRequest = SystemLineForRequest;
-std::function<void(CWnd*)> CControlPanelDlg::runKickedCountdown = QuitWhenKicked;
+std::function<void(CWnd*, int, const CString&, int, int)> CControlPanelDlg::showRightRequest = TipForRequest;
+std::function<void(CWnd*)> CControlPanelDlg::runKickedCountdown = CountdownWhenKicked;
 const wchar_t* CControlPanelDlg::serverBlockName = L"SERVERLIST";
 const wchar_t* CControlPanelDlg::serverMutexName = L"KIV_MTX1";
 

@@ -91,6 +91,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_titleBar.SetConferenceName(clientpaths::Utf8ToWide(info.name).c_str());
   if (!CreateBands())
     return -1;
+  SetMenuHandlers(true);
 
   m_view = std::make_unique<CMainView>();
   m_view->SetEngine(m_engine);
@@ -314,6 +315,7 @@ void CMainFrame::OnDestroy()
   if (m_sink != nullptr)
     m_sink->Detach();
   KillTimer(kFrameTimer);
+  SetMenuHandlers(false);
   m_ready = false;
   CExtFrameWnd::OnDestroy();
 }

@@ -20,6 +20,7 @@
 #include "TitleBar.h"
 
 class CKIVProtocol;
+class PConfig;
 class CChatDlg;
 class CControlPanelDlg;
 class CVideoPanelDlg;
@@ -91,6 +92,9 @@ public:
   void OpenRemoteVideo(int memberId, int stream);
   void OpenSettings(int page);
   void OpenAbout();
+  // Where the settings pages read and write (the running client's
+  // configuration; a seam for tests).
+  static PConfig* (*SettingsConfiguration)();
 
 protected:
   int DecorationScreenWidth() const override { return ScreenWidth(); }
@@ -105,6 +109,9 @@ private:
   bool CreateBands();
   bool CreateSideBars();
   void ApplySideBars(const framegeometry::SideBars& bars);
+  // Has the menu bar's dialog commands open this frame's dialogs (or no
+  // longer).
+  void SetMenuHandlers(bool set);
   int CurrentLayoutMode() const;
 
   CKIVProtocol* m_engine;

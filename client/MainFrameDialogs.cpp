@@ -10,9 +10,11 @@
 #include "ApplyChairmanDlg.h"
 #include "ConferenceApp.h"
 #include "DialogSupport.h"
+#include "FrameRules.h"
 #include "InviteKickDlg.h"
 #include "KIVProtocol.h"
 #include "MemberRecord.h"
+#include "MenuDlg.h"
 #include "RecorderDlg.h"
 #include "RemoteVideoConfigDlg.h"
 #include "TerminalsNetworkStatusDlg.h"
@@ -26,13 +28,36 @@ CConferenceApp* ClientApp()
   return dynamic_cast<CConferenceApp*>(AfxGetApp());
 }
 
-PConfig* Configuration()
+PConfig* ClientConfiguration()
 {
   CConferenceApp* app = ClientApp();
   return app != nullptr ? app->Configuration() : nullptr;
 }
 
+PConfig* Configuration()
+{
+  return CMainFrame::SettingsConfiguration != nullptr ? CMainFrame::SettingsConfiguration() : nullptr;
+}
+
 }  // namespace
+
+PConfig* (*CMainFrame::SettingsConfiguration)() = ClientConfiguration;
+
+void CMainFrame::SetMenuHandlers(bool set)
+{
+  using namespace framerules;
+  // The settings pages in the order of the dialog's tabs.
+  static const UINT kSettingsPages[] = {kCmdVideoSettings, kCmdAudioSettings, kCmdDesktopSettings,
+                                        kCmdCameraSettings, kCmdOtherSettings};
+  auto handler = [set](CMenuDlg::CommandHandler fn) { return set ? std::move(fn) : CMenuDlg::CommandHandler(); };
+  CMenuDlg::SetCommandHandler(kCmdRecord, handler([this](CWnd*) { OpenRecorder(); }));
+  CMenuDlg::SetCommandHandler(kCmdChairman, handler([this](CWnd*) { OpenApplyChairman(); }));
+  CMenuDlg::SetCommandHandler(kCmdInvite, handler([this](CWnd*) { OpenInviteKick(0); }));
+  CMenuDlg::SetCommandHandler(kCmdKick, handler([this](CWnd*) { OpenInviteKick(1); }));
+  for (int page = 0; page < 5; ++page)
+    CMenuDlg::SetCommandHandler(kSettingsPages[page], handler([this, page](CWnd*) { OpenSettings(page); }));
+  CMenuDlg::SetCommandHandler(kCmdAbout, handler([this](CWnd*) { OpenAbout(); }));
+}
 
 void CMainFrame::OpenApplyChairman()
 {

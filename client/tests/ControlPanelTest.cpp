@@ -5,6 +5,8 @@
 #include <afxwin.h>
 #include <afxcmn.h>
 
+#include <algorithm>
+
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -20,10 +22,12 @@
 
 #include "ClientMessages.h"
 #include "ClientTestSupport.h"
+#include "ConfLayoutSettingDlg.h"
 #include "ControlPanelDlg.h"
 #include "FakeKIVProtocol.h"
 #include "PanelRules.h"
 #include "Screenshot.h"
+#include "TipDialog.h"
 #include "VideoPanelDlg.h"
 #include "VideoPollingDlg.h"
 #include "VideoRenderDlg.h"
@@ -560,6 +564,69 @@ TEST_F(ControlPanel, RightRequestsAndRemovalGoToTheirDialogs)
   EXPECT_EQ(requests[1].kind, 1);
   EXPECT_EQ(requests[1].text, L"Bob向您申请数据操作权");
   EXPECT_EQ(kicked, 1);
+}
+
+// The text of the exit countdown while it shows; it is cancelled once read.
+struct Countdown
+{
+  static std::wstring text;
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+  {
+    ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND w, LPARAM) -> BOOL {
+      HWND label = ::GetDlgItem(w, IDC_EXIT_TEXT);
+      if (!::IsWindowVisible(w) || label == nullptr)
+        return TRUE;
+      text = WindowText(label);
+      ::PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+      return FALSE;
+    }, 0);
+  }
+};
+std::wstring Countdown::text;
+
+TEST_F(ControlPanel, RequestsShowATipRemovalCountsDownAndThePickerShows)
+{
+  // 2039 and 2046: a tip over the panel each, with the request's text.
+  ASSERT_EQ(CTipDialog::LiveCount(), 0);
+  m_panel->SendMessage(WM_SPEAKING_REQUEST, reinterpret_cast<WPARAM>(Items({"Bob", std::to_string(kBob)})));
+  ASSERT_EQ(CTipDialog::LiveCount(), 1);
+  m_panel->SendMessage(WM_DATA_RIGHT_REQUEST, reinterpret_cast<WPARAM>(Items({"Bob", std::to_string(kBob)})));
+  ASSERT_EQ(CTipDialog::LiveCount(), 2);
+  std::vector<HWND> tips;
+  ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND w, LPARAM found) -> BOOL {
+    if (::GetDlgItem(w, IDC_TIP_TEXT) != nullptr)
+      reinterpret_cast<std::vector<HWND>*>(found)->push_back(w);
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&tips));
+  ASSERT_EQ(tips.size(), 2u);
+  std::vector<std::wstring> texts;
+  for (HWND tip : tips)
+    texts.push_back(WindowText(::GetDlgItem(tip, IDC_TIP_TEXT)));
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts[0], L"Bob向您申请发言权");
+  EXPECT_EQ(texts[1], L"Bob向您申请数据操作权");
+  for (HWND tip : tips)
+    ::PostMessageW(tip, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(PumpUntil([] { return CTipDialog::LiveCount() == 0; }));
+
+  // 2042: the countdown, from five seconds.
+  Countdown::text.clear();
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &Countdown::Tick);
+  m_panel->SendMessage(WM_KICKED);
+  ::KillTimer(nullptr, timer);
+  EXPECT_EQ(Countdown::text, L"您已经被主席请出会议, 剩余5秒");
+
+  // The layout button shows the picker beside the panel.
+  ASSERT_NE(m_panel->LayoutPicker(), nullptr);
+  EXPECT_FALSE(::IsWindowVisible(m_panel->LayoutPicker()->m_hWnd));
+  m_panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PANEL_LAYOUT, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(m_panel->m_hWnd, IDC_PANEL_LAYOUT)));
+  EXPECT_TRUE(::IsWindowVisible(m_panel->LayoutPicker()->m_hWnd));
+  CRect panel, picker;
+  m_panel->GetWindowRect(&panel);
+  m_panel->LayoutPicker()->GetWindowRect(&picker);
+  EXPECT_EQ(picker.left, panel.right);
+  m_panel->LayoutPicker()->ShowWindow(SW_HIDE);
 }
 
 }  // namespace

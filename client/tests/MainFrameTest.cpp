@@ -15,6 +15,7 @@
 #include "ClientMessages.h"
 #include "ClientTestSupport.h"
 #include "ControlPanelDlg.h"
+#include "DialogTestSupport.h"
 #include "FakeKIVProtocol.h"
 #include "FrameRules.h"
 #include "MainFrame.h"
@@ -358,6 +359,76 @@ TEST_F(MainFrameWindow, MenuCommandsReachTheEngineThePanelAndTheHandlers)
   menu->SendMessage(WM_COMMAND, kCmdQuit);
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_EQ(boxes.texts[0], L"您确定退出会议吗?");
+}
+
+// The caption of the first captioned dialog this thread shows while a
+// command runs; the dialog is cancelled once read.
+struct OpenedDialog
+{
+  static std::wstring caption;
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+  {
+    ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND w, LPARAM) -> BOOL {
+      wchar_t cls[16] = {};
+      ::GetClassNameW(w, cls, 16);
+      if (!::IsWindowVisible(w) || std::wstring(cls) != L"#32770" || (::GetWindowLongW(w, GWL_STYLE) & WS_CAPTION) != WS_CAPTION)
+        return TRUE;
+      if (caption.empty())
+        caption = WindowText(w);
+      ::PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+      return FALSE;
+    }, 0);
+  }
+};
+std::wstring OpenedDialog::caption;
+
+dialogtest::TempConfig* g_settings = nullptr;
+PConfig* TestSettings() { return g_settings != nullptr ? g_settings->config.get() : nullptr; }
+
+TEST_F(MainFrameWindow, MenuCommandsOpenTheirDialogs)
+{
+  dialogtest::TempConfig settings;
+  g_settings = &settings;
+  PConfig* (*savedSettings)() = CMainFrame::SettingsConfiguration;
+  CMainFrame::SettingsConfiguration = TestSettings;
+  Make(1600);
+  struct Case
+  {
+    UINT id;
+    bool chairman;
+    int mode;
+    const wchar_t* caption;  // empty: no dialog
+  } cases[] = {
+    {kCmdRecord, false, 1, L"会议录制"},
+    {kCmdChairman, false, 0, L"申请主席"},
+    {kCmdChairman, false, 1, L""},  // another member chairs
+    {kCmdInvite, true, 1, L"邀请入会"},
+    {kCmdKick, true, 1, L"踢出会议"},
+    {kCmdKick, false, 1, L""},  // the chairman's only
+    {kCmdVideoSettings, false, 1, L"视频设置"},
+    {kCmdAudioSettings, false, 1, L"音频设置"},
+    {kCmdDesktopSettings, false, 1, L"桌面共享设置"},
+    {kCmdCameraSettings, false, 1, L"云台设置"},
+    {kCmdOtherSettings, false, 1, L"其它设置"},
+    {kCmdAbout, false, 1, L"关于软件"},
+  };
+  for (const Case& c : cases) {
+    m_engine.chairman = c.chairman;
+    m_engine.mode = c.mode;
+    OpenedDialog::caption.clear();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &OpenedDialog::Tick);
+    m_frame->MenuBar()->SendMessage(WM_COMMAND, c.id);
+    ::KillTimer(nullptr, timer);
+    EXPECT_EQ(OpenedDialog::caption, c.caption) << "command " << c.id;
+  }
+  m_frame.reset();
+  CMainFrame::SettingsConfiguration = savedSettings;
+  g_settings = nullptr;
+  // A frame that is gone opens nothing any more.
+  OpenedDialog::caption.clear();
+  CMenuDlg probe(&m_engine, nullptr);
+  probe.OnMenuCommand(kCmdAbout);
+  EXPECT_TRUE(OpenedDialog::caption.empty());
 }
 
 TEST_F(MainFrameWindow, StatusFiguresNeedAllFiveTexts)
