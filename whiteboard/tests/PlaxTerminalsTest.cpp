@@ -17,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "KIVProtocol.h"
 #include "MCUCallback.h"
@@ -66,6 +67,34 @@ COLORREF PrintedPixel(HWND window, int x, int y)
   return colour;
 }
 
+// Every pixel a window paints into its client area, row by row.
+std::vector<COLORREF> PrintedPixels(HWND window)
+{
+  RECT client;
+  ::GetClientRect(window, &client);
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+  ::SelectObject(memory, old);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = client.right;
+  info.bmiHeader.biHeight = -client.bottom;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<COLORREF> pixels(size_t(client.right) * size_t(client.bottom));
+  if (pixels.empty() ||
+      ::GetDIBits(memory, bitmap, 0, UINT(client.bottom), pixels.data(), &info, DIB_RGB_COLORS) != client.bottom)
+    pixels.clear();
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
 // The members whose data right this terminal was told of.
 class RightsSink : public CMCUCallback
 {
@@ -93,17 +122,27 @@ public:
   void OnMCUDisconnected() override {}
   void OnMeetingOver() override {}
   void OnKickedByChairman() override {}
-  void OnChairmanChanged(int) override {}
+  void OnChairmanChanged(int member) override
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_chairman = member;
+  }
 
   bool Holds(int member)
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_holders.count(member) != 0;
   }
+  int Chairman()
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_chairman;
+  }
 
 private:
   std::mutex m_mutex;
   std::set<int> m_holders;
+  int m_chairman = 0;
 };
 
 // One terminal: its configuration file, engine, sink and whiteboard.
@@ -164,6 +203,7 @@ struct Terminal {
     ::SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x, b.y));
     ::SendMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(b.x, b.y));
   }
+  void Tool(UINT command) { ::SendMessageW(frame, WM_COMMAND, command, 0); }
   bool IsBlackAt(POINT p) { return PrintedPixel(View(), p.x, p.y) == RGB(0, 0, 0); }
 };
 
@@ -173,6 +213,13 @@ std::wstring BinFolder()
   ::GetModuleFileNameW(nullptr, path, MAX_PATH);
   std::wstring folder(path);
   return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+// The two terminals' views paint the same board, pixel for pixel.
+bool SameBoards(Terminal& a, Terminal& b)
+{
+  const std::vector<COLORREF> pa = PrintedPixels(a.View()), pb = PrintedPixels(b.View());
+  return !pa.empty() && pa == pb;
 }
 
 } // namespace
@@ -226,5 +273,65 @@ TEST(PlaxTerminals, AliceDrawsAndBobsBoardShowsItOnceSheHoldsTheDataRight)
   ::RedrawWindow(bob.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   PumpUntil([] { return true; });
   EXPECT_TRUE(kivtest::SaveScreenshotPng(bob.frame, (BinFolder() + L"plax_terminals_bob.png").c_str()));
+  EXPECT_TRUE(sim.ProtocolErrors().empty());
+}
+
+TEST(PlaxTerminals, WhatTheChairmanDrawsMovesAndErasesFollowsOnBobsBoard)
+{
+  kivsim::SimConfig config;
+  config.AddAccount("alice", "secret", "Alice", 3);
+  config.AddAccount("bob", "hidden", "Bob", 4);
+  kivsim::Conference conference;
+  conference.id = kConferenceId;
+  conference.name = "Board";
+  config.AddConference(conference);
+  kivsim::Simulator sim;
+  std::string error;
+  ASSERT_TRUE(sim.Start(config, &error)) << error;
+
+  Terminal alice("Alice", kAlice, sim, 0);
+  Terminal bob("Bob", kBob, sim, 780);
+  ASSERT_NE(alice.View(), nullptr);
+  ASSERT_NE(bob.View(), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return sim.Members(kConferenceId).size() == 2; }));
+
+  // Rights and the chair travel on the signalling channel, records on the
+  // data channel: Alice draws only once Bob's engine knows both.
+  ASSERT_TRUE(sim.SetChairman(kConferenceId, kAlice));
+  ASSERT_TRUE(sim.SetDataRight(kAlice, true));
+  ASSERT_TRUE(PumpUntil([&] { return bob.sink.Holds(int(kAlice)) && bob.sink.Chairman() == int(kAlice); }));
+  ASSERT_TRUE(SameBoards(alice, bob)) << "both start from the empty default board";
+
+  // A filled rectangle, a hollow ellipse and a pen stroke.
+  const POINT rectInside = {110, 100}, movedInside = {110, 300}, ellipseEdge = {350, 130};
+  alice.Tool(32774);  // filled rectangle
+  alice.Drag({60, 60}, {160, 140});
+  alice.Tool(32777);  // hollow ellipse
+  alice.Drag({350, 60}, {500, 200});
+  alice.Tool(32772);  // pen
+  alice.Drag({80, 440}, {300, 480});
+  ASSERT_TRUE(PumpUntil([&] { return bob.IsBlackAt(rectInside) && bob.IsBlackAt(ellipseEdge); }));
+  ASSERT_TRUE(PumpUntil([&] { return SameBoards(alice, bob); }));
+
+  // Alice selects the rectangle alone and moves it down.
+  alice.Tool(32780);  // select
+  alice.Drag({40, 40}, {180, 160});
+  alice.Drag(rectInside, movedInside);
+  ASSERT_TRUE(PumpUntil([&] { return bob.IsBlackAt(movedInside) && !bob.IsBlackAt(rectInside); }));
+
+  // She erases the ellipse where its outline runs.
+  alice.Tool(32781);  // eraser
+  alice.Drag({ellipseEdge.x - 5, ellipseEdge.y - 5}, {ellipseEdge.x + 5, ellipseEdge.y + 5});
+  ASSERT_TRUE(PumpUntil([&] { return !bob.IsBlackAt(ellipseEdge); }));
+  EXPECT_FALSE(alice.IsBlackAt(ellipseEdge));
+  EXPECT_TRUE(alice.IsBlackAt(movedInside));
+  EXPECT_TRUE(PumpUntil([&] { return SameBoards(alice, bob); }));
+
+  ::RedrawWindow(bob.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpUntil([] { return true; });
+  EXPECT_TRUE(kivtest::SaveScreenshotPng(bob.frame, (BinFolder() + L"plax_terminals_chairman_bob.png").c_str()));
+  ::RedrawWindow(alice.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpUntil([] { return true; });
+  EXPECT_TRUE(kivtest::SaveScreenshotPng(alice.frame, (BinFolder() + L"plax_terminals_chairman_alice.png").c_str()));
   EXPECT_TRUE(sim.ProtocolErrors().empty());
 }
