@@ -3,7 +3,7 @@
 // creates from plax.dll: what Alice draws with the mouse shows on Bob's
 // board. Bob's engine takes Alice's drawing only while the server lists
 // her among the holders of the data-operation right.
-#include <windows.h>
+#include <afxwin.h>
 
 #include <gtest/gtest.h>
 
@@ -19,11 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "BoardTestSupport.h"
 #include "KIVProtocol.h"
 #include "MCUCallback.h"
+#include "MainFrame.h"
+#include "MyTabView.h"
+#include "PlaxView.h"
 #include "Screenshot.h"
 #include "TraceCapture.h"
-#include "Whiteboard.h"
+#include "WhiteBoardImpl.h"
 
 namespace {
 
@@ -203,6 +207,12 @@ struct Terminal {
     ::SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x, b.y));
     ::SendMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(b.x, b.y));
   }
+  // The board behind the view. plax.dll made the whiteboard from the same
+  // headers as this test, so the inline accessors reach its model.
+  plax::CPlaxModel& Model() const
+  {
+    return static_cast<CWhiteBoardImpl*>(whiteboard)->Frame()->GetTabView()->GetView()->Model();
+  }
   void Tool(UINT command) { ::SendMessageW(frame, WM_COMMAND, command, 0); }
   bool IsBlackAt(POINT p) { return PrintedPixel(View(), p.x, p.y) == RGB(0, 0, 0); }
 };
@@ -216,10 +226,19 @@ std::wstring BinFolder()
 }
 
 // The two terminals' views paint the same board, pixel for pixel.
-bool SameBoards(Terminal& a, Terminal& b)
+bool SamePictures(Terminal& a, Terminal& b)
 {
   const std::vector<COLORREF> pa = PrintedPixels(a.View()), pb = PrintedPixels(b.View());
   return !pa.empty() && pa == pb;
+}
+
+// Both show the same page of the same board, holding the same objects.
+bool SameBoards(Terminal& a, Terminal& b)
+{
+  plax::CPlaxModel& ma = a.Model();
+  plax::CPlaxModel& mb = b.Model();
+  return ma.GetCurrentBoardId() == mb.GetCurrentBoardId() && ma.GetCurrentPageId() == mb.GetCurrentPageId() &&
+         plaxtest::SummarizeById(ma.GetCurrentPage()) == plaxtest::SummarizeById(mb.GetCurrentPage());
 }
 
 } // namespace
@@ -301,6 +320,7 @@ TEST(PlaxTerminals, WhatTheChairmanDrawsMovesAndErasesFollowsOnBobsBoard)
   ASSERT_TRUE(sim.SetDataRight(kAlice, true));
   ASSERT_TRUE(PumpUntil([&] { return bob.sink.Holds(int(kAlice)) && bob.sink.Chairman() == int(kAlice); }));
   ASSERT_TRUE(SameBoards(alice, bob)) << "both start from the empty default board";
+  EXPECT_TRUE(SamePictures(alice, bob));
 
   // A filled rectangle, a hollow ellipse and a pen stroke.
   const POINT rectInside = {110, 100}, movedInside = {110, 300}, ellipseEdge = {350, 130};
@@ -312,6 +332,8 @@ TEST(PlaxTerminals, WhatTheChairmanDrawsMovesAndErasesFollowsOnBobsBoard)
   alice.Drag({80, 440}, {300, 480});
   ASSERT_TRUE(PumpUntil([&] { return bob.IsBlackAt(rectInside) && bob.IsBlackAt(ellipseEdge); }));
   ASSERT_TRUE(PumpUntil([&] { return SameBoards(alice, bob); }));
+  EXPECT_EQ(plaxtest::SummarizeById(bob.Model().GetCurrentPage()).size(), 3u);
+  EXPECT_TRUE(PumpUntil([&] { return SamePictures(alice, bob); }));
 
   // Alice selects the rectangle alone and moves it down.
   alice.Tool(32780);  // select
@@ -326,6 +348,8 @@ TEST(PlaxTerminals, WhatTheChairmanDrawsMovesAndErasesFollowsOnBobsBoard)
   EXPECT_FALSE(alice.IsBlackAt(ellipseEdge));
   EXPECT_TRUE(alice.IsBlackAt(movedInside));
   EXPECT_TRUE(PumpUntil([&] { return SameBoards(alice, bob); }));
+  EXPECT_EQ(plaxtest::SummarizeById(bob.Model().GetCurrentPage()).size(), 2u);
+  EXPECT_TRUE(PumpUntil([&] { return SamePictures(alice, bob); }));
 
   ::RedrawWindow(bob.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   PumpUntil([] { return true; });
