@@ -10,7 +10,9 @@
 #include <KivSim.h>
 #include <ptlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -19,57 +21,18 @@
 #include <string>
 #include <vector>
 
-#include "BoardTestSupport.h"
 #include "KIVProtocol.h"
 #include "MCUCallback.h"
-#include "MainFrame.h"
 #include "MyTabView.h"
-#include "PlaxView.h"
+#include "PlaxGuiSupport.h"
 #include "Screenshot.h"
 #include "TraceCapture.h"
-#include "WhiteBoardImpl.h"
 
 namespace {
 
 const uint32_t kConferenceId = 9;
 const uint32_t kAlice = (kConferenceId << 16) | 3;
 const uint32_t kBob = (kConferenceId << 16) | 4;
-
-// Dispatches this thread's messages until pred() holds or the time is up.
-bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs = 20000)
-{
-  const DWORD start = ::GetTickCount();
-  for (;;) {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    if (pred())
-      return true;
-    if (::GetTickCount() - start >= timeoutMs)
-      return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-  }
-}
-
-// The colour a window paints at client point (x, y), into a bitmap of its own.
-COLORREF PrintedPixel(HWND window, int x, int y)
-{
-  RECT client;
-  ::GetClientRect(window, &client);
-  HDC screen = ::GetDC(nullptr);
-  HDC memory = ::CreateCompatibleDC(screen);
-  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
-  HGDIOBJ old = ::SelectObject(memory, bitmap);
-  ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-  const COLORREF colour = ::GetPixel(memory, x, y);
-  ::SelectObject(memory, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
-  ::ReleaseDC(nullptr, screen);
-  return colour;
-}
 
 // Every pixel a window paints into its client area, row by row.
 std::vector<COLORREF> PrintedPixels(HWND window)
@@ -213,17 +176,21 @@ struct Terminal {
   {
     return static_cast<CWhiteBoardImpl*>(whiteboard)->Frame()->GetTabView()->GetView()->Model();
   }
+  HWND Strip() const
+  {
+    HWND tabs = ::GetDlgItem(frame, 0xE900);
+    return tabs ? ::GetDlgItem(tabs, 1) : nullptr;
+  }
+  TabCtrl& Tabs() const { return static_cast<CWhiteBoardImpl*>(whiteboard)->Frame()->GetTabView()->Strip(); }
+  void ClickStrip(const CRect& r)
+  {
+    const LPARAM at = MAKELPARAM(r.left + 6, (r.top + r.bottom) / 2);
+    ::SendMessageW(Strip(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(Strip(), WM_LBUTTONUP, 0, at);
+  }
   void Tool(UINT command) { ::SendMessageW(frame, WM_COMMAND, command, 0); }
   bool IsBlackAt(POINT p) { return PrintedPixel(View(), p.x, p.y) == RGB(0, 0, 0); }
 };
-
-std::wstring BinFolder()
-{
-  wchar_t path[MAX_PATH];
-  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
 
 // The two terminals' views paint the same board, pixel for pixel.
 bool SamePictures(Terminal& a, Terminal& b)
@@ -238,7 +205,7 @@ bool SameBoards(Terminal& a, Terminal& b)
   plax::CPlaxModel& ma = a.Model();
   plax::CPlaxModel& mb = b.Model();
   return ma.GetCurrentBoardId() == mb.GetCurrentBoardId() && ma.GetCurrentPageId() == mb.GetCurrentPageId() &&
-         plaxtest::SummarizeById(ma.GetCurrentPage()) == plaxtest::SummarizeById(mb.GetCurrentPage());
+         SummarizeById(ma.GetCurrentPage()) == SummarizeById(mb.GetCurrentPage());
 }
 
 } // namespace
@@ -318,7 +285,13 @@ TEST(PlaxTerminals, WhatTheChairmanDrawsMovesAndErasesFollowsOnBobsBoard)
   // data channel: Alice draws only once Bob's engine knows both.
   ASSERT_TRUE(sim.SetChairman(kConferenceId, kAlice));
   ASSERT_TRUE(sim.SetDataRight(kAlice, true));
-  ASSERT_TRUE(PumpUntil([&] { return bob.sink.Holds(int(kAlice)) && bob.sink.Chairman() == int(kAlice); }));
+  ASSERT_TRUE(PumpUntil([&] { return bob.sink.Holds(int(kAlice)) && bob.sink.Chairman() == int(kAlice) &&
+                               alice.sink.Chairman() == int(kAlice);
+  }));
+  // Boards, pages and scrolling follow the chairman only while he
+  // synchronises the conference.
+  ASSERT_EQ(alice.engine->StartChairmanSync(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return alice.engine->IsChairmanSyncOn(); }));
   ASSERT_TRUE(SameBoards(alice, bob)) << "both start from the empty default board";
   EXPECT_TRUE(SamePictures(alice, bob));
 
@@ -332,7 +305,7 @@ TEST(PlaxTerminals, WhatTheChairmanDrawsMovesAndErasesFollowsOnBobsBoard)
   alice.Drag({80, 440}, {300, 480});
   ASSERT_TRUE(PumpUntil([&] { return bob.IsBlackAt(rectInside) && bob.IsBlackAt(ellipseEdge); }));
   ASSERT_TRUE(PumpUntil([&] { return SameBoards(alice, bob); }));
-  EXPECT_EQ(plaxtest::SummarizeById(bob.Model().GetCurrentPage()).size(), 3u);
+  EXPECT_EQ(SummarizeById(bob.Model().GetCurrentPage()).size(), 3u);
   EXPECT_TRUE(PumpUntil([&] { return SamePictures(alice, bob); }));
 
   // Alice selects the rectangle alone and moves it down.
@@ -348,8 +321,54 @@ TEST(PlaxTerminals, WhatTheChairmanDrawsMovesAndErasesFollowsOnBobsBoard)
   EXPECT_FALSE(alice.IsBlackAt(ellipseEdge));
   EXPECT_TRUE(alice.IsBlackAt(movedInside));
   EXPECT_TRUE(PumpUntil([&] { return SameBoards(alice, bob); }));
-  EXPECT_EQ(plaxtest::SummarizeById(bob.Model().GetCurrentPage()).size(), 2u);
+  EXPECT_EQ(SummarizeById(bob.Model().GetCurrentPage()).size(), 2u);
   EXPECT_TRUE(PumpUntil([&] { return SamePictures(alice, bob); }));
+
+  // Text: a click opens the editor, a second click ends what was typed.
+  const POINT textAt = {420, 300};
+  alice.Tool(32779);  // text
+  alice.Drag(textAt, textAt);
+  HWND editor = ::FindWindowExW(alice.View(), nullptr, L"EDIT", nullptr);
+  ASSERT_NE(editor, nullptr);
+  ::SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"minutes"));
+  alice.Drag(textAt, textAt);
+  ASSERT_TRUE(PumpUntil([&] { return SummarizeById(bob.Model().GetCurrentPage()).size() == 3u; }));
+  EXPECT_TRUE(PumpUntil([&] { return SameBoards(alice, bob); }));
+  const std::vector<ObjectSummary> withText = SummarizeById(bob.Model().GetCurrentPage());
+  EXPECT_TRUE(std::any_of(withText.begin(), withText.end(), [](const ObjectSummary& o) { return o.text == u"minutes"; }));
+
+  // A new board from the strip's menu button once the engine said ready
+  // (what it does on the server's go-ahead), and a line on it.
+  alice.whiteboard->SetReady(0);
+  ASSERT_TRUE(PumpPosted());
+  alice.ClickStrip(alice.Tabs().GetButtonRect(TabCtrl::ButtonMenu));
+  const uint32_t board = alice.Model().GetCurrentBoardId();
+  ASSERT_NE(board, 0u) << "Alice is on her new board";
+  ASSERT_TRUE(PumpUntil([&] { return bob.Model().GetCurrentBoardId() == board; }));
+  EXPECT_EQ(bob.Tabs().GetCount(), 2);
+  alice.Tool(32771);  // line
+  alice.Drag({100, 100}, {400, 250});
+  ASSERT_TRUE(PumpUntil([&] { return SummarizeById(bob.Model().GetCurrentPage()).size() == 1u; }));
+  EXPECT_TRUE(PumpUntil([&] { return SameBoards(alice, bob); }));
+
+  // Back to the default board's page through its tab.
+  alice.ClickStrip(alice.Tabs().GetTabRect(alice.Tabs().GetTab(0)));
+  ASSERT_EQ(alice.Model().GetCurrentBoardId(), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return bob.Model().GetCurrentBoardId() == 0u; }));
+  EXPECT_TRUE(PumpUntil([&] { return SameBoards(alice, bob); }));
+  EXPECT_EQ(SummarizeById(alice.Model().FindPage(board, 0)), SummarizeById(bob.Model().FindPage(board, 0)));
+
+  // Alice scrolls down; Bob's view follows. The place travels as a
+  // percentage of the scroll range, so it arrives within one percent.
+  ::SendMessageW(alice.View(), WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+  const int scrolled = ::GetScrollPos(alice.View(), SB_VERT);
+  ASSERT_GT(scrolled, 0);
+  SCROLLINFO range = {sizeof range, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(::GetScrollInfo(bob.View(), SB_VERT, &range));
+  const int step = (range.nMax - range.nMin - int(range.nPage) + 1) / 100 + 1;
+  EXPECT_TRUE(PumpUntil([&] { return std::abs(::GetScrollPos(bob.View(), SB_VERT) - scrolled) <= step; }))
+    << "Bob at " << ::GetScrollPos(bob.View(), SB_VERT) << ", Alice at " << scrolled;
+  EXPECT_TRUE(SameBoards(alice, bob));
 
   ::RedrawWindow(bob.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   PumpUntil([] { return true; });
