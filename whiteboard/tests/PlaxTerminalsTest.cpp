@@ -2,7 +2,9 @@
 // each an engine made through kivprotocol.dll with the whiteboard it
 // creates from plax.dll: what Alice draws with the mouse shows on Bob's
 // board. Bob's engine takes Alice's drawing only while the server lists
-// her among the holders of the data-operation right.
+// her among the holders of the data-operation right; as chairman who
+// synchronises the conference she also takes Bob to new boards, pages and
+// scroll places.
 #include <afxwin.h>
 
 #include <gtest/gtest.h>
@@ -155,11 +157,15 @@ struct Terminal {
     std::remove(configPath.c_str());
   }
 
-  // The drawing view: the frame's pane holds the tab strip, which holds it.
-  HWND View() const
+  // The tab strip in the frame's pane, and the drawing view it holds.
+  HWND Strip() const
   {
     HWND tabs = ::GetDlgItem(frame, 0xE900);
-    HWND strip = tabs ? ::GetDlgItem(tabs, 1) : nullptr;
+    return tabs ? ::GetDlgItem(tabs, 1) : nullptr;
+  }
+  HWND View() const
+  {
+    HWND strip = Strip();
     return strip ? ::GetDlgItem(strip, 0xE900) : nullptr;
   }
   void Drag(POINT a, POINT b)
@@ -170,18 +176,13 @@ struct Terminal {
     ::SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x, b.y));
     ::SendMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(b.x, b.y));
   }
-  // The board behind the view. plax.dll made the whiteboard from the same
-  // headers as this test, so the inline accessors reach its model.
-  plax::CPlaxModel& Model() const
-  {
-    return static_cast<CWhiteBoardImpl*>(whiteboard)->Frame()->GetTabView()->GetView()->Model();
-  }
-  HWND Strip() const
-  {
-    HWND tabs = ::GetDlgItem(frame, 0xE900);
-    return tabs ? ::GetDlgItem(tabs, 1) : nullptr;
-  }
-  TabCtrl& Tabs() const { return static_cast<CWhiteBoardImpl*>(whiteboard)->Frame()->GetTabView()->Strip(); }
+  // The board behind the view and the strip's tabs. plax.dll made the
+  // whiteboard from the same headers as this test, so the inline accessors
+  // (and the strip's read-only geometry) reach its objects.
+  CMyTabView* TabView() const { return static_cast<CWhiteBoardImpl*>(whiteboard)->Frame()->GetTabView(); }
+  plax::CPlaxModel& Model() const { return TabView()->GetView()->Model(); }
+  TabCtrl& Tabs() const { return TabView()->Strip(); }
+  // A click near the left edge of a tab or button of the strip.
   void ClickStrip(const CRect& r)
   {
     const LPARAM at = MAKELPARAM(r.left + 6, (r.top + r.bottom) / 2);
