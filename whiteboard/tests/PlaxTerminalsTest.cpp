@@ -2,27 +2,33 @@
 // each an engine made through kivprotocol.dll with the whiteboard it
 // creates from plax.dll: what Alice draws with the mouse shows on Bob's
 // board. Bob's engine takes Alice's drawing only while the server lists
-// her among the holders of the data-operation right.
-#include <windows.h>
+// her among the holders of the data-operation right; as chairman who
+// synchronises the conference she also takes Bob to new boards, pages and
+// scroll places.
+#include <afxwin.h>
 
 #include <gtest/gtest.h>
 
 #include <KivSim.h>
 #include <ptlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "KIVProtocol.h"
 #include "MCUCallback.h"
+#include "MyTabView.h"
+#include "PlaxGuiSupport.h"
 #include "Screenshot.h"
 #include "TraceCapture.h"
-#include "Whiteboard.h"
 
 namespace {
 
@@ -30,26 +36,8 @@ const uint32_t kConferenceId = 9;
 const uint32_t kAlice = (kConferenceId << 16) | 3;
 const uint32_t kBob = (kConferenceId << 16) | 4;
 
-// Dispatches this thread's messages until pred() holds or the time is up.
-bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs = 20000)
-{
-  const DWORD start = ::GetTickCount();
-  for (;;) {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    if (pred())
-      return true;
-    if (::GetTickCount() - start >= timeoutMs)
-      return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-  }
-}
-
-// The colour a window paints at client point (x, y), into a bitmap of its own.
-COLORREF PrintedPixel(HWND window, int x, int y)
+// Every pixel a window paints into its client area, row by row.
+std::vector<COLORREF> PrintedPixels(HWND window)
 {
   RECT client;
   ::GetClientRect(window, &client);
@@ -58,12 +46,22 @@ COLORREF PrintedPixel(HWND window, int x, int y)
   HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
   HGDIOBJ old = ::SelectObject(memory, bitmap);
   ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-  const COLORREF colour = ::GetPixel(memory, x, y);
   ::SelectObject(memory, old);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = client.right;
+  info.bmiHeader.biHeight = -client.bottom;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<COLORREF> pixels(size_t(client.right) * size_t(client.bottom));
+  if (pixels.empty() ||
+      ::GetDIBits(memory, bitmap, 0, UINT(client.bottom), pixels.data(), &info, DIB_RGB_COLORS) != client.bottom)
+    pixels.clear();
   ::DeleteObject(bitmap);
   ::DeleteDC(memory);
   ::ReleaseDC(nullptr, screen);
-  return colour;
+  return pixels;
 }
 
 // The members whose data right this terminal was told of.
@@ -93,17 +91,27 @@ public:
   void OnMCUDisconnected() override {}
   void OnMeetingOver() override {}
   void OnKickedByChairman() override {}
-  void OnChairmanChanged(int) override {}
+  void OnChairmanChanged(int member) override
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_chairman = member;
+  }
 
   bool Holds(int member)
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_holders.count(member) != 0;
   }
+  int Chairman()
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_chairman;
+  }
 
 private:
   std::mutex m_mutex;
   std::set<int> m_holders;
+  int m_chairman = 0;
 };
 
 // One terminal: its configuration file, engine, sink and whiteboard.
@@ -149,11 +157,15 @@ struct Terminal {
     std::remove(configPath.c_str());
   }
 
-  // The drawing view: the frame's pane holds the tab strip, which holds it.
-  HWND View() const
+  // The tab strip in the frame's pane, and the drawing view it holds.
+  HWND Strip() const
   {
     HWND tabs = ::GetDlgItem(frame, 0xE900);
-    HWND strip = tabs ? ::GetDlgItem(tabs, 1) : nullptr;
+    return tabs ? ::GetDlgItem(tabs, 1) : nullptr;
+  }
+  HWND View() const
+  {
+    HWND strip = Strip();
     return strip ? ::GetDlgItem(strip, 0xE900) : nullptr;
   }
   void Drag(POINT a, POINT b)
@@ -164,15 +176,37 @@ struct Terminal {
     ::SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x, b.y));
     ::SendMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(b.x, b.y));
   }
+  // The board behind the view and the strip's tabs. plax.dll made the
+  // whiteboard from the same headers as this test, so the inline accessors
+  // (and the strip's read-only geometry) reach its objects.
+  CMyTabView* TabView() const { return static_cast<CWhiteBoardImpl*>(whiteboard)->Frame()->GetTabView(); }
+  plax::CPlaxModel& Model() const { return TabView()->GetView()->Model(); }
+  TabCtrl& Tabs() const { return TabView()->Strip(); }
+  // A click near the left edge of a tab or button of the strip.
+  void ClickStrip(const CRect& r)
+  {
+    const LPARAM at = MAKELPARAM(r.left + 6, (r.top + r.bottom) / 2);
+    ::SendMessageW(Strip(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(Strip(), WM_LBUTTONUP, 0, at);
+  }
+  void Tool(UINT command) { ::SendMessageW(frame, WM_COMMAND, command, 0); }
   bool IsBlackAt(POINT p) { return PrintedPixel(View(), p.x, p.y) == RGB(0, 0, 0); }
 };
 
-std::wstring BinFolder()
+// The two terminals' views paint the same board, pixel for pixel.
+bool SamePictures(Terminal& a, Terminal& b)
 {
-  wchar_t path[MAX_PATH];
-  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  return folder.substr(0, folder.find_last_of(L'\\') + 1);
+  const std::vector<COLORREF> pa = PrintedPixels(a.View()), pb = PrintedPixels(b.View());
+  return !pa.empty() && pa == pb;
+}
+
+// Both show the same page of the same board, holding the same objects.
+bool SameBoards(Terminal& a, Terminal& b)
+{
+  plax::CPlaxModel& ma = a.Model();
+  plax::CPlaxModel& mb = b.Model();
+  return ma.GetCurrentBoardId() == mb.GetCurrentBoardId() && ma.GetCurrentPageId() == mb.GetCurrentPageId() &&
+         SummarizeById(ma.GetCurrentPage()) == SummarizeById(mb.GetCurrentPage());
 }
 
 } // namespace
@@ -226,5 +260,122 @@ TEST(PlaxTerminals, AliceDrawsAndBobsBoardShowsItOnceSheHoldsTheDataRight)
   ::RedrawWindow(bob.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   PumpUntil([] { return true; });
   EXPECT_TRUE(kivtest::SaveScreenshotPng(bob.frame, (BinFolder() + L"plax_terminals_bob.png").c_str()));
+  EXPECT_TRUE(sim.ProtocolErrors().empty());
+}
+
+TEST(PlaxTerminals, WhatTheChairmanDrawsMovesAndErasesFollowsOnBobsBoard)
+{
+  kivsim::SimConfig config;
+  config.AddAccount("alice", "secret", "Alice", 3);
+  config.AddAccount("bob", "hidden", "Bob", 4);
+  kivsim::Conference conference;
+  conference.id = kConferenceId;
+  conference.name = "Board";
+  config.AddConference(conference);
+  kivsim::Simulator sim;
+  std::string error;
+  ASSERT_TRUE(sim.Start(config, &error)) << error;
+
+  Terminal alice("Alice", kAlice, sim, 0);
+  Terminal bob("Bob", kBob, sim, 780);
+  ASSERT_NE(alice.View(), nullptr);
+  ASSERT_NE(bob.View(), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return sim.Members(kConferenceId).size() == 2; }));
+
+  // Rights and the chair travel on the signalling channel, records on the
+  // data channel: Alice draws only once Bob's engine knows both.
+  ASSERT_TRUE(sim.SetChairman(kConferenceId, kAlice));
+  ASSERT_TRUE(sim.SetDataRight(kAlice, true));
+  ASSERT_TRUE(PumpUntil([&] { return bob.sink.Holds(int(kAlice)) && bob.sink.Chairman() == int(kAlice) &&
+                               alice.sink.Chairman() == int(kAlice);
+  }));
+  // Boards, pages and scrolling follow the chairman only while he
+  // synchronises the conference.
+  ASSERT_EQ(alice.engine->StartChairmanSync(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return alice.engine->IsChairmanSyncOn(); }));
+  ASSERT_TRUE(SameBoards(alice, bob)) << "both start from the empty default board";
+  EXPECT_TRUE(SamePictures(alice, bob));
+
+  // A filled rectangle, a hollow ellipse and a pen stroke.
+  const POINT rectInside = {110, 100}, movedInside = {110, 300}, ellipseEdge = {350, 130};
+  alice.Tool(32774);  // filled rectangle
+  alice.Drag({60, 60}, {160, 140});
+  alice.Tool(32777);  // hollow ellipse
+  alice.Drag({350, 60}, {500, 200});
+  alice.Tool(32772);  // pen
+  alice.Drag({80, 440}, {300, 480});
+  ASSERT_TRUE(PumpUntil([&] { return bob.IsBlackAt(rectInside) && bob.IsBlackAt(ellipseEdge); }));
+  ASSERT_TRUE(PumpUntil([&] { return SameBoards(alice, bob); }));
+  EXPECT_EQ(SummarizeById(bob.Model().GetCurrentPage()).size(), 3u);
+  EXPECT_TRUE(PumpUntil([&] { return SamePictures(alice, bob); }));
+
+  // Alice selects the rectangle alone and moves it down.
+  alice.Tool(32780);  // select
+  alice.Drag({40, 40}, {180, 160});
+  alice.Drag(rectInside, movedInside);
+  ASSERT_TRUE(PumpUntil([&] { return bob.IsBlackAt(movedInside) && !bob.IsBlackAt(rectInside); }));
+
+  // She erases the ellipse where its outline runs.
+  alice.Tool(32781);  // eraser
+  alice.Drag({ellipseEdge.x - 5, ellipseEdge.y - 5}, {ellipseEdge.x + 5, ellipseEdge.y + 5});
+  ASSERT_TRUE(PumpUntil([&] { return !bob.IsBlackAt(ellipseEdge); }));
+  EXPECT_FALSE(alice.IsBlackAt(ellipseEdge));
+  EXPECT_TRUE(alice.IsBlackAt(movedInside));
+  EXPECT_TRUE(PumpUntil([&] { return SameBoards(alice, bob); }));
+  EXPECT_EQ(SummarizeById(bob.Model().GetCurrentPage()).size(), 2u);
+  EXPECT_TRUE(PumpUntil([&] { return SamePictures(alice, bob); }));
+
+  // Text: a click opens the editor, a second click ends what was typed.
+  const POINT textAt = {420, 300};
+  alice.Tool(32779);  // text
+  alice.Drag(textAt, textAt);
+  HWND editor = ::FindWindowExW(alice.View(), nullptr, L"EDIT", nullptr);
+  ASSERT_NE(editor, nullptr);
+  ::SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"minutes"));
+  alice.Drag(textAt, textAt);
+  ASSERT_TRUE(PumpUntil([&] { return SummarizeById(bob.Model().GetCurrentPage()).size() == 3u; }));
+  EXPECT_TRUE(PumpUntil([&] { return SameBoards(alice, bob); }));
+  const std::vector<ObjectSummary> withText = SummarizeById(bob.Model().GetCurrentPage());
+  EXPECT_TRUE(std::any_of(withText.begin(), withText.end(), [](const ObjectSummary& o) { return o.text == u"minutes"; }));
+
+  // A new board from the strip's menu button once the engine said ready
+  // (what it does on the server's go-ahead), and a line on it.
+  alice.whiteboard->SetReady(0);
+  ASSERT_TRUE(PumpPosted());
+  alice.ClickStrip(alice.Tabs().GetButtonRect(TabCtrl::ButtonMenu));
+  const uint32_t board = alice.Model().GetCurrentBoardId();
+  ASSERT_NE(board, 0u) << "Alice is on her new board";
+  ASSERT_TRUE(PumpUntil([&] { return bob.Model().GetCurrentBoardId() == board; }));
+  EXPECT_EQ(bob.Tabs().GetCount(), 2);
+  alice.Tool(32771);  // line
+  alice.Drag({100, 100}, {400, 250});
+  ASSERT_TRUE(PumpUntil([&] { return SummarizeById(bob.Model().GetCurrentPage()).size() == 1u; }));
+  EXPECT_TRUE(PumpUntil([&] { return SameBoards(alice, bob); }));
+
+  // Back to the default board's page through its tab.
+  alice.ClickStrip(alice.Tabs().GetTabRect(alice.Tabs().GetTab(0)));
+  ASSERT_EQ(alice.Model().GetCurrentBoardId(), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return bob.Model().GetCurrentBoardId() == 0u; }));
+  EXPECT_TRUE(PumpUntil([&] { return SameBoards(alice, bob); }));
+  EXPECT_EQ(SummarizeById(alice.Model().FindPage(board, 0)), SummarizeById(bob.Model().FindPage(board, 0)));
+
+  // Alice scrolls down; Bob's view follows. The place travels as a
+  // percentage of the scroll range, so it arrives within one percent.
+  ::SendMessageW(alice.View(), WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+  const int scrolled = ::GetScrollPos(alice.View(), SB_VERT);
+  ASSERT_GT(scrolled, 0);
+  SCROLLINFO range = {sizeof range, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(::GetScrollInfo(bob.View(), SB_VERT, &range));
+  const int step = (range.nMax - range.nMin - int(range.nPage) + 1) / 100 + 1;
+  EXPECT_TRUE(PumpUntil([&] { return std::abs(::GetScrollPos(bob.View(), SB_VERT) - scrolled) <= step; }))
+    << "Bob at " << ::GetScrollPos(bob.View(), SB_VERT) << ", Alice at " << scrolled;
+  EXPECT_TRUE(SameBoards(alice, bob));
+
+  ::RedrawWindow(bob.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpUntil([] { return true; });
+  EXPECT_TRUE(kivtest::SaveScreenshotPng(bob.frame, (BinFolder() + L"plax_terminals_chairman_bob.png").c_str()));
+  ::RedrawWindow(alice.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpUntil([] { return true; });
+  EXPECT_TRUE(kivtest::SaveScreenshotPng(alice.frame, (BinFolder() + L"plax_terminals_chairman_alice.png").c_str()));
   EXPECT_TRUE(sim.ProtocolErrors().empty());
 }
