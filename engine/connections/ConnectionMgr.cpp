@@ -356,6 +356,12 @@ void CConnectionMgr::CloseSlot(ConnectionSlot& slot)
 bool CConnectionMgr::ReplaceConnection(ConnectionSlot& slot, CKIVConnection* connection,
                                        const CConnectionThread* thread)
 {
+  // A thread already given up does not even wait for the slot's locks: the
+  // reader of the next connection may hold them for a whole read.
+  if (thread != nullptr && !thread->IsRunning()) {
+    delete connection;
+    return false;
+  }
   CKIVConnection* old = nullptr;
   bool installed = false;
   {

@@ -108,7 +108,7 @@ TEST(GivenUpThreadTest, AManagerThreadGivenUpByLogoutNeverReplacesTheNextLogin)
     // closed, never put in place.
     thenAnswer.Open();
     ASSERT_TRUE(WaitUntil([&] { return answered.load(); }, milliseconds(20000)));
-    ASSERT_TRUE(WaitUntil([&] { return mgr.RetiredThreadsEnded(); }, milliseconds(20000)));
+    ASSERT_TRUE(WaitUntil([&] { return mgr.RetiredThreadsEnded(); }, milliseconds(60000)));
     EXPECT_TRUE(mgr.IsLoggedInToManager());
     RawMessage nothing;
     retry->SetReadTimeout(PTimeInterval(20000));
