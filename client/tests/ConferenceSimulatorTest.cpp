@@ -19,6 +19,7 @@
 #include "KIVProtocol.h"
 #include "KivSim.h"
 #include "MCUCallback.h"
+#include "SimulatorTestSupport.h"
 #include "Screenshot.h"
 #include "resource.h"
 
@@ -27,12 +28,12 @@ namespace {
 using namespace clienttest;
 using namespace std::chrono_literals;
 
-const uint32_t kAlice = (5u << 16) | 3u;
-const uint32_t kBob = (5u << 16) | 4u;
+using simtest::kAlice;
+using simtest::kBob;
 const uint32_t kCarol = (5u << 16) | 6u;
 
 // The second terminal's sink: keeps the chat lines it gets.
-class ChatRecorder : public CMCUCallback
+class ChatRecorder : public simtest::QuietSink
 {
 public:
   struct Line { int sender; std::string text; ChatFormat format; };
@@ -45,22 +46,6 @@ public:
     std::lock_guard<std::mutex> g(lock);
     lines.push_back({senderId, text.GetPointer(), format});
   }
-  void OnMemberJoined(int, const PString&, int) override {}
-  void OnMemberLeft(int, const PString&) override {}
-  void OnSpeakingRightChanged(int, bool) override {}
-  void OnConferenceStatus(const PString&, const PString&, const PString&, const PString&, const PString&) override {}
-  void OnVideoLayoutSync(VideoLayoutRecord) override {}
-  void OnRollingText(int, const PString&) override {}
-  void OnConferenceComingToEnd(const PString&) override {}
-  void OnDataConferenceLayout(int) override {}
-  void OnConferenceModeChanged(bool) override {}
-  void OnDataOperationRightChanged(int, bool) override {}
-  void OnApplyForSpeaking(const PString&, int) override {}
-  void OnApplyDataOperationRight(const PString&, int) override {}
-  void OnMCUDisconnected() override {}
-  void OnMeetingOver() override {}
-  void OnKickedByChairman() override {}
-  void OnChairmanChanged(int) override {}
 };
 
 struct FindFrame
@@ -100,14 +85,7 @@ class ClientAgainstSimulator : public ::testing::Test
 protected:
   void SetUp() override
   {
-    kivsim::SimConfig config;
-    config.AddAccount("alice", "alice123", "Alice", 3);
-    config.AddAccount("bob", "bob456", "Bob", 4);
-    kivsim::Conference weekly;
-    weekly.id = 5;
-    weekly.name = "Weekly";
-    weekly.chairmanPassword = "chair5";
-    config.AddConference(weekly);
+    const kivsim::SimConfig config = simtest::WeeklyConference();
     std::string error;
     ASSERT_TRUE(m_sim.Start(config, &error)) << error;
   }

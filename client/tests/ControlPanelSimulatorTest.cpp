@@ -23,6 +23,7 @@
 #include "KIVProtocol.h"
 #include "KivSim.h"
 #include "MCUCallback.h"
+#include "SimulatorTestSupport.h"
 #include "MainFrame.h"
 #include "MainView.h"
 #include "PanelRules.h"
@@ -36,11 +37,11 @@ using namespace clienttest;
 using namespace panelrules;
 using namespace std::chrono_literals;
 
-const uint32_t kAlice = (5u << 16) | 3u;
-const uint32_t kBob = (5u << 16) | 4u;
+using simtest::kAlice;
+using simtest::kBob;
 
 // The second terminal's sink: the rights and the chairman it is told of.
-class RightsRecorder : public CMCUCallback
+class RightsRecorder : public simtest::QuietSink
 {
 public:
   std::mutex lock;
@@ -67,20 +68,6 @@ public:
     std::lock_guard<std::mutex> g(lock);
     chairmen.push_back(id);
   }
-  void OnChatMessage(int, const PString&, ChatFormat) override {}
-  void OnMemberJoined(int, const PString&, int) override {}
-  void OnMemberLeft(int, const PString&) override {}
-  void OnConferenceStatus(const PString&, const PString&, const PString&, const PString&, const PString&) override {}
-  void OnVideoLayoutSync(VideoLayoutRecord) override {}
-  void OnRollingText(int, const PString&) override {}
-  void OnConferenceComingToEnd(const PString&) override {}
-  void OnDataConferenceLayout(int) override {}
-  void OnConferenceModeChanged(bool) override {}
-  void OnApplyForSpeaking(const PString&, int) override {}
-  void OnApplyDataOperationRight(const PString&, int) override {}
-  void OnMCUDisconnected() override {}
-  void OnMeetingOver() override {}
-  void OnKickedByChairman() override {}
 };
 
 int NarrowScreen() { return 1600; }
@@ -93,14 +80,7 @@ protected:
     ::OleInitialize(nullptr);
     AfxInitRichEdit2();
     CVideoPanelDlg::ScreenWidth = NarrowScreen;
-    kivsim::SimConfig config;
-    config.AddAccount("alice", "alice123", "Alice", 3);
-    config.AddAccount("bob", "bob456", "Bob", 4);
-    kivsim::Conference weekly;
-    weekly.id = 5;
-    weekly.name = "Weekly";
-    weekly.chairmanPassword = "chair5";
-    config.AddConference(weekly);
+    const kivsim::SimConfig config = simtest::WeeklyConference();
     std::string error;
     ASSERT_TRUE(m_sim.Start(config, &error)) << error;
   }

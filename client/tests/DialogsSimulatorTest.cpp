@@ -22,6 +22,7 @@
 #include "KIVProtocol.h"
 #include "KivSim.h"
 #include "MCUCallback.h"
+#include "SimulatorTestSupport.h"
 #include "RemoteVideoConfigDlg.h"
 #include "TipDialog.h"
 
@@ -31,11 +32,11 @@ using namespace clienttest;
 using namespace dialogtest;
 using namespace std::chrono_literals;
 
-const uint32_t kAlice = (5u << 16) | 3u;
-const uint32_t kBob = (5u << 16) | 4u;
+using simtest::kAlice;
+using simtest::kBob;
 
 // A terminal's sink: what the dialogs' actions bring about there.
-class Sink : public CMCUCallback
+class Sink : public simtest::QuietSink
 {
 public:
   std::atomic<int> speakingRequests{0};
@@ -46,20 +47,6 @@ public:
   void OnApplyForSpeaking(const PString&, int memberId) override { requester = memberId; ++speakingRequests; }
   void OnApplyDataOperationRight(const PString&, int memberId) override { requester = memberId; ++dataRequests; }
   void OnKickedByChairman() override { kicked = true; }
-  void OnChatMessage(int, const PString&, ChatFormat) override {}
-  void OnMemberJoined(int, const PString&, int) override {}
-  void OnMemberLeft(int, const PString&) override {}
-  void OnSpeakingRightChanged(int, bool) override {}
-  void OnConferenceStatus(const PString&, const PString&, const PString&, const PString&, const PString&) override {}
-  void OnVideoLayoutSync(VideoLayoutRecord) override {}
-  void OnRollingText(int, const PString&) override {}
-  void OnConferenceComingToEnd(const PString&) override {}
-  void OnDataConferenceLayout(int) override {}
-  void OnConferenceModeChanged(bool) override {}
-  void OnDataOperationRightChanged(int, bool) override {}
-  void OnMCUDisconnected() override {}
-  void OnMeetingOver() override {}
-  void OnChairmanChanged(int) override {}
 };
 
 struct Terminal
@@ -74,14 +61,7 @@ class DialogsAgainstSimulator : public ::testing::Test
 protected:
   void SetUp() override
   {
-    kivsim::SimConfig config;
-    config.AddAccount("alice", "alice123", "Alice", 3);
-    config.AddAccount("bob", "bob456", "Bob", 4);
-    kivsim::Conference weekly;
-    weekly.id = 5;
-    weekly.name = "Weekly";
-    weekly.chairmanPassword = "chair5";
-    config.AddConference(weekly);
+    const kivsim::SimConfig config = simtest::WeeklyConference();
     std::string error;
     ASSERT_TRUE(m_sim.Start(config, &error)) << error;
     Join(m_alice, kAlice, "Alice", L"dlgsim_alice.ini");

@@ -22,6 +22,7 @@
 #include "KIVProtocol.h"
 #include "KivSim.h"
 #include "MCUCallback.h"
+#include "SimulatorTestSupport.h"
 #include "PatternReader.h"
 #include "Screenshot.h"
 #include "VideoEngine.h"
@@ -32,30 +33,10 @@ namespace {
 using namespace clienttest;
 using namespace std::chrono_literals;
 
-const uint32_t kAlice = (5u << 16) | 3u;
-const uint32_t kBob = (5u << 16) | 4u;
+using simtest::kAlice;
+using simtest::kBob;
 
-class QuietSink : public CMCUCallback
-{
-public:
-  void OnChatMessage(int, const PString&, ChatFormat) override {}
-  void OnMemberJoined(int, const PString&, int) override {}
-  void OnMemberLeft(int, const PString&) override {}
-  void OnSpeakingRightChanged(int, bool) override {}
-  void OnConferenceStatus(const PString&, const PString&, const PString&, const PString&, const PString&) override {}
-  void OnVideoLayoutSync(VideoLayoutRecord) override {}
-  void OnRollingText(int, const PString&) override {}
-  void OnConferenceComingToEnd(const PString&) override {}
-  void OnDataConferenceLayout(int) override {}
-  void OnConferenceModeChanged(bool) override {}
-  void OnDataOperationRightChanged(int, bool) override {}
-  void OnApplyForSpeaking(const PString&, int) override {}
-  void OnApplyDataOperationRight(const PString&, int) override {}
-  void OnMCUDisconnected() override {}
-  void OnMeetingOver() override {}
-  void OnKickedByChairman() override {}
-  void OnChairmanChanged(int) override {}
-};
+using simtest::QuietSink;
 
 struct Search
 {
@@ -137,14 +118,7 @@ class VideoAgainstSimulator : public ::testing::Test
 protected:
   void SetUp() override
   {
-    kivsim::SimConfig config;
-    config.AddAccount("alice", "alice123", "Alice", 3);
-    config.AddAccount("bob", "bob456", "Bob", 4);
-    kivsim::Conference weekly;
-    weekly.id = 5;
-    weekly.name = "Weekly";
-    weekly.chairmanPassword = "chair5";
-    config.AddConference(weekly);
+    const kivsim::SimConfig config = simtest::WeeklyConference();
     std::string error;
     ASSERT_TRUE(m_sim.Start(config, &error)) << error;
   }

@@ -1,0 +1,54 @@
+// What the client's tests against the conference-server simulator share: the
+// conference both terminals meet in, and an event sink that ignores every
+// event, for the tests to take only those they look at.
+#pragma once
+
+#include <KivSim.h>
+
+#include <cstdint>
+
+#include "MCUCallback.h"
+
+namespace simtest {
+
+// Alice (member 3) and Bob (member 4) of conference 5, "Weekly", whose
+// chairman password is "chair5".
+const uint32_t kAlice = (5u << 16) | 3u;
+const uint32_t kBob = (5u << 16) | 4u;
+
+inline kivsim::SimConfig WeeklyConference()
+{
+  kivsim::SimConfig config;
+  config.AddAccount("alice", "alice123", "Alice", 3);
+  config.AddAccount("bob", "bob456", "Bob", 4);
+  kivsim::Conference weekly;
+  weekly.id = 5;
+  weekly.name = "Weekly";
+  weekly.chairmanPassword = "chair5";
+  config.AddConference(weekly);
+  return config;
+}
+
+class QuietSink : public CMCUCallback
+{
+public:
+  void OnChatMessage(int, const PString&, ChatFormat) override {}
+  void OnMemberJoined(int, const PString&, int) override {}
+  void OnMemberLeft(int, const PString&) override {}
+  void OnSpeakingRightChanged(int, bool) override {}
+  void OnConferenceStatus(const PString&, const PString&, const PString&, const PString&, const PString&) override {}
+  void OnVideoLayoutSync(VideoLayoutRecord) override {}
+  void OnRollingText(int, const PString&) override {}
+  void OnConferenceComingToEnd(const PString&) override {}
+  void OnDataConferenceLayout(int) override {}
+  void OnConferenceModeChanged(bool) override {}
+  void OnDataOperationRightChanged(int, bool) override {}
+  void OnApplyForSpeaking(const PString&, int) override {}
+  void OnApplyDataOperationRight(const PString&, int) override {}
+  void OnMCUDisconnected() override {}
+  void OnMeetingOver() override {}
+  void OnKickedByChairman() override {}
+  void OnChairmanChanged(int) override {}
+};
+
+}  // namespace simtest
