@@ -48,36 +48,19 @@ public:
   }
 };
 
-struct FindFrame
+// The client's main frame.
+bool IsFrame(HWND window)
 {
-  DWORD processId;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK FindFrameProc(HWND window, LPARAM param)
-{
-  auto* find = reinterpret_cast<FindFrame*>(param);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(window, &pid);
-  if (pid == find->processId && ::IsWindowVisible(window) && WindowText(window) == L"KIV视频会议系统") {
-    find->found = window;
-    return FALSE;
-  }
-  return TRUE;
+  return WindowText(window) == L"KIV视频会议系统";
 }
 
-BOOL CALLBACK FindPickerProc(HWND window, LPARAM param)
+// The face picker: the only window of the client with a client area 251
+// pixels wide.
+bool IsPicker(HWND window)
 {
-  auto* find = reinterpret_cast<FindFrame*>(param);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(window, &pid);
   RECT client;
   ::GetClientRect(window, &client);
-  if (pid == find->processId && ::IsWindowVisible(window) && client.right == 251) {
-    find->found = window;
-    return FALSE;
-  }
-  return TRUE;
+  return client.right == 251;
 }
 
 class ClientAgainstSimulator : public ::testing::Test
@@ -120,12 +103,12 @@ protected:
     if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
                           clientpaths::ProgramFolder().c_str(), &startup, &m_process))
       return nullptr;
-    FindFrame find{m_process.dwProcessId};
+    HWND frame = nullptr;
     PumpUntil([&] {
-      ::EnumWindows(&FindFrameProc, reinterpret_cast<LPARAM>(&find));
-      return find.found != nullptr;
+      frame = simtest::FindProcessWindow(m_process.dwProcessId, IsFrame);
+      return frame != nullptr;
     }, 30000);
-    return find.found;
+    return frame;
   }
 
   kivsim::Simulator m_sim;
@@ -177,12 +160,12 @@ TEST_F(ClientAgainstSimulator, JoinsChatsAndLeaves)
   ::SendMessageW(input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"hello "));
   ::SendMessageW(input, EM_SETSEL, 6, 6);
   ::SendMessageW(chat, WM_COMMAND, MAKEWPARAM(IDC_CHAT_FACE, BN_CLICKED), 0);
-  FindFrame picker{m_process.dwProcessId};
+  HWND picker = nullptr;
   ASSERT_TRUE(PumpUntil([&] {
-    ::EnumWindows(&FindPickerProc, reinterpret_cast<LPARAM>(&picker));
-    return picker.found != nullptr;
+    picker = simtest::FindProcessWindow(m_process.dwProcessId, IsPicker);
+    return picker != nullptr;
   }, 5000));
-  ::SendMessageW(picker.found, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5 * 25 + 10, 10));
+  ::SendMessageW(picker, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5 * 25 + 10, 10));
   ::PostMessageW(input, WM_KEYDOWN, VK_RETURN, 0);
   ASSERT_TRUE(PumpUntil([&] { return !bobSink.Lines().empty(); }, 10000));
   ChatRecorder::Line line = bobSink.Lines()[0];

@@ -3,9 +3,12 @@
 // event, for the tests to take only those they look at.
 #pragma once
 
+#include <windows.h>
+
 #include <KivSim.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "MCUCallback.h"
 
@@ -50,5 +53,32 @@ public:
   void OnKickedByChairman() override {}
   void OnChairmanChanged(int) override {}
 };
+
+struct WindowSearch
+{
+  DWORD processId;
+  const std::function<bool(HWND)>* accept;
+  HWND found;
+};
+
+inline BOOL CALLBACK AcceptWindowProc(HWND window, LPARAM param)
+{
+  auto* search = reinterpret_cast<WindowSearch*>(param);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(window, &pid);
+  if (pid != search->processId || !::IsWindowVisible(window) || !(*search->accept)(window))
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The first visible top-level window of the process that `accept` takes,
+// or nothing.
+inline HWND FindProcessWindow(DWORD processId, const std::function<bool(HWND)>& accept)
+{
+  WindowSearch search{processId, &accept, nullptr};
+  ::EnumWindows(&AcceptWindowProc, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
 
 }  // namespace simtest

@@ -38,39 +38,19 @@ using simtest::kBob;
 
 using simtest::QuietSink;
 
-struct Search
+// The client's main frame.
+bool IsFrame(HWND window)
 {
-  DWORD processId;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK FindFrameProc(HWND window, LPARAM param)
-{
-  auto* find = reinterpret_cast<Search*>(param);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(window, &pid);
-  if (pid == find->processId && ::IsWindowVisible(window) && WindowText(window) == L"KIV视频会议系统") {
-    find->found = window;
-    return FALSE;
-  }
-  return TRUE;
+  return WindowText(window) == L"KIV视频会议系统";
 }
 
 // A top-level window of the client that covers the whole screen.
-BOOL CALLBACK FindFullScreenProc(HWND window, LPARAM param)
+bool IsFullScreenView(HWND window)
 {
-  auto* find = reinterpret_cast<Search*>(param);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(window, &pid);
   RECT r;
   ::GetWindowRect(window, &r);
-  if (pid == find->processId && ::IsWindowVisible(window) && ::GetDlgItem(window, IDC_FULL_SCREEN_AREA) != nullptr &&
-      r.left == 0 && r.top == 0 && r.right == ::GetSystemMetrics(SM_CXSCREEN) &&
-      r.bottom == ::GetSystemMetrics(SM_CYSCREEN)) {
-    find->found = window;
-    return FALSE;
-  }
-  return TRUE;
+  return ::GetDlgItem(window, IDC_FULL_SCREEN_AREA) != nullptr && r.left == 0 && r.top == 0 &&
+         r.right == ::GetSystemMetrics(SM_CXSCREEN) && r.bottom == ::GetSystemMetrics(SM_CYSCREEN);
 }
 
 // The visible picture controls of the client's video windows.
@@ -158,12 +138,12 @@ protected:
     if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
                           clientpaths::ProgramFolder().c_str(), &startup, &m_process))
       return nullptr;
-    Search find{m_process.dwProcessId};
+    HWND frame = nullptr;
     PumpUntil([&] {
-      ::EnumWindows(&FindFrameProc, reinterpret_cast<LPARAM>(&find));
-      return find.found != nullptr;
+      frame = simtest::FindProcessWindow(m_process.dwProcessId, IsFrame);
+      return frame != nullptr;
     }, 30000);
-    return find.found;
+    return frame;
   }
 
   // The picture control of Bob's that shows Alice's camera with its counter
@@ -300,17 +280,17 @@ TEST_F(VideoAgainstSimulator, DISABLED_BobFollowsTheChairmansLayoutsAndShowsAlic
     return ::SendMessageTimeoutW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 100), SMTO_NORMAL, 5000,
                                  &result) == 0;
   }, 30000)) << "the double click never opened the full-screen view";
-  Search full{m_process.dwProcessId};
+  HWND full = nullptr;
   ASSERT_TRUE(PumpUntil([&] {
-    ::EnumWindows(&FindFullScreenProc, reinterpret_cast<LPARAM>(&full));
-    return full.found != nullptr;
+    full = simtest::FindProcessWindow(m_process.dwProcessId, IsFullScreenView);
+    return full != nullptr;
   }, 20000)) << "no full-screen view";
   ASSERT_TRUE(Moving(picture, tag)) << "Alice's picture not moving in full screen";
   const Pixels screen = Capture(picture);
   EXPECT_EQ(screen.width, ::GetSystemMetrics(SM_CXSCREEN));
   kivtest::SaveScreenshotPng(nullptr, L"e2e_video_full_screen.png");
-  ::PostMessageW(full.found, WM_KEYDOWN, VK_ESCAPE, 0);
-  ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(full.found) || !::IsWindowVisible(full.found); }, 20000));
+  ::PostMessageW(full, WM_KEYDOWN, VK_ESCAPE, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(full) || !::IsWindowVisible(full); }, 20000));
   EXPECT_TRUE(PumpUntil([&] { return ::IsChild(m_frame, window) && ::IsWindowVisible(window); }, 20000));
   EXPECT_NE(WaitForAlicesPicture(tag), nullptr) << "Alice's picture not back in the panel";
 }
