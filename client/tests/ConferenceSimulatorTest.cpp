@@ -48,12 +48,6 @@ public:
   }
 };
 
-// The client's main frame.
-bool IsFrame(HWND window)
-{
-  return WindowText(window) == L"KIV视频会议系统";
-}
-
 // The face picker: the only window of the client with a client area 251
 // pixels wide.
 bool IsPicker(HWND window)
@@ -105,7 +99,7 @@ protected:
       return nullptr;
     HWND frame = nullptr;
     PumpUntil([&] {
-      frame = simtest::FindProcessWindow(m_process.dwProcessId, IsFrame);
+      frame = simtest::FindProcessWindow(m_process.dwProcessId, simtest::IsClientFrame);
       return frame != nullptr;
     }, 30000);
     return frame;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "MCUCallback.h"
 
@@ -53,6 +54,15 @@ public:
   void OnKickedByChairman() override {}
   void OnChairmanChanged(int) override {}
 };
+
+// The client's main frame (its window text; the title bar draws the
+// conference's name beside it).
+inline bool IsClientFrame(HWND window)
+{
+  wchar_t text[64] = {};
+  ::GetWindowTextW(window, text, 64);
+  return std::wstring(text) == L"KIV视频会议系统";
+}
 
 struct WindowSearch
 {

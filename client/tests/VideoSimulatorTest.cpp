@@ -38,12 +38,6 @@ using simtest::kBob;
 
 using simtest::QuietSink;
 
-// The client's main frame.
-bool IsFrame(HWND window)
-{
-  return WindowText(window) == L"KIV视频会议系统";
-}
-
 // A top-level window of the client that covers the whole screen.
 bool IsFullScreenView(HWND window)
 {
@@ -140,7 +134,7 @@ protected:
       return nullptr;
     HWND frame = nullptr;
     PumpUntil([&] {
-      frame = simtest::FindProcessWindow(m_process.dwProcessId, IsFrame);
+      frame = simtest::FindProcessWindow(m_process.dwProcessId, simtest::IsClientFrame);
       return frame != nullptr;
     }, 30000);
     return frame;

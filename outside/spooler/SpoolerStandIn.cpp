@@ -405,6 +405,23 @@ WINBOOL WINAPI StartPagePrinter(HANDLE handle)
   return FALSE;
 }
 
+namespace {
+
+// Whether the printer's job is still in the queue (a dropped or deleted job
+// cancels the print); sets the error when not.
+WINBOOL JobStillQueued(const Printer& printer)
+{
+  CLocked shared;
+  if (!shared.Get() || !spool::FindJob(shared.Get(), printer.job))
+  {
+    SetLastError(ERROR_PRINT_CANCELLED);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
 WINBOOL WINAPI WritePrinter(HANDLE handle, LPVOID, DWORD size, LPDWORD written)
 {
   Printer* printer = AsPrinter(handle);
@@ -413,12 +430,8 @@ WINBOOL WINAPI WritePrinter(HANDLE handle, LPVOID, DWORD size, LPDWORD written)
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  CLocked shared;
-  if (!shared.Get() || !spool::FindJob(shared.Get(), printer->job))
-  {
-    SetLastError(ERROR_PRINT_CANCELLED);
+  if (!JobStillQueued(*printer))
     return FALSE;
-  }
   *written = size;
   return TRUE;
 }
@@ -431,13 +444,7 @@ WINBOOL WINAPI EndPagePrinter(HANDLE handle)
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  CLocked shared;
-  if (!shared.Get() || !spool::FindJob(shared.Get(), printer->job))
-  {
-    SetLastError(ERROR_PRINT_CANCELLED);
-    return FALSE;
-  }
-  return TRUE;
+  return JobStillQueued(*printer);
 }
 
 // The job is spooled (status 0); the driver side prints it, then it is

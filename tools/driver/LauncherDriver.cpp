@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "WindowProbe.h"
 #include "resource.h"
 
 namespace {
@@ -340,27 +341,7 @@ bool CLauncherDriver::AnswerMessageBox(HWND box, int button)
   return WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }, L"end of the message box");
 }
 
-namespace {
-
-// The processes of that program name (the client the launcher started from
-// its folder).
-std::vector<DWORD> ProcessesNamed(const std::wstring& exeName)
-{
-  std::vector<DWORD> found;
-  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE)
-    return found;
-  PROCESSENTRY32W entry;
-  entry.dwSize = sizeof(entry);
-  for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
-    if (::lstrcmpiW(entry.szExeFile, exeName.c_str()) == 0)
-      found.push_back(entry.th32ProcessID);
-  }
-  ::CloseHandle(snapshot);
-  return found;
-}
-
-}  // namespace
+using windowprobe::ProcessesNamed;
 
 bool CLauncherDriver::WaitForClientWindow(const std::wstring& exeName)
 {
