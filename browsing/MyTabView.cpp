@@ -13,9 +13,11 @@ const UINT_PTR kNavigateTimer = 1;  // pending loads start from here, once a sec
 
 }  // namespace
 
-// The background picture, read once when the view is made.
+// The background picture, read once when the view is made. It is read into
+// memory, so the file stays free to be replaced while the view lives.
 struct CMyTabView::Skin {
     ULONG_PTR token = 0;
+    IStream* bytes = nullptr;  // the image reads from here for as long as it lives
     std::unique_ptr<Gdiplus::Image> image;
 
     Skin()
@@ -32,17 +34,49 @@ struct CMyTabView::Skin {
             return;
         std::wstring file(path, n);
         file = file.substr(0, file.find_last_of(L'\\') + 1) + L"skin\\brovix.jpg";
-        if (::GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES)
+        bytes = ReadWhole(file);
+        if (!bytes)
             return;
-        image.reset(Gdiplus::Image::FromFile(file.c_str()));
+        image.reset(Gdiplus::Image::FromStream(bytes));
         if (image && (image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0 || image->GetHeight() == 0))
             image.reset();
     }
     ~Skin()
     {
         image.reset();
+        if (bytes)
+            bytes->Release();
         if (token)
             Gdiplus::GdiplusShutdown(token);
+    }
+
+    // The whole file as a stream over its own memory; null when it cannot be read.
+    static IStream* ReadWhole(const std::wstring& file)
+    {
+        HANDLE h = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return nullptr;
+        LARGE_INTEGER size = {};
+        HGLOBAL memory = nullptr;
+        if (::GetFileSizeEx(h, &size) && size.QuadPart > 0 && size.QuadPart < (64 << 20))
+            memory = ::GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(size.QuadPart));
+        bool read = false;
+        if (memory) {
+            DWORD got = 0;
+            void* at = ::GlobalLock(memory);
+            read = at && ::ReadFile(h, at, static_cast<DWORD>(size.QuadPart), &got, nullptr) &&
+                   got == static_cast<DWORD>(size.QuadPart);
+            ::GlobalUnlock(memory);
+        }
+        ::CloseHandle(h);
+        IStream* stream = nullptr;
+        if (!read || ::CreateStreamOnHGlobal(memory, TRUE, &stream) != S_OK) {
+            if (memory)
+                ::GlobalFree(memory);
+            return nullptr;
+        }
+        return stream;
     }
 };
 

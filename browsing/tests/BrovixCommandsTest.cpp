@@ -189,6 +189,8 @@ TEST(BrovixSkin, TheEmptyViewShowsTheSkinPictureCentredWhereSmallerAndStretchedW
             EXPECT_TRUE(Near(::GetPixel(dc, client.right - 3, cy), red));
         }
         ::ReleaseDC(view, dc);
+        // The view keeps the picture, not the file: it can be replaced meanwhile.
+        EXPECT_TRUE(::DeleteFileW(picture.c_str())) << ::GetLastError();
         if (c.width == 120)
             kivtest::SaveScreenshotPng(frame, L"brovix_skin.png");
         ::DestroyWindow(frame);
