@@ -459,6 +459,15 @@ size_t CConnectionMgr::GetThreadCount() const
   return count;
 }
 
+size_t CConnectionMgr::GetSuspendedReceiveThreadCount() const
+{
+  PWaitAndSignal lock(m_threadMutex);
+  size_t count = 0;
+  for (const CMCUMsgReceiveThread* thread : m_mcuReceiveThreads)
+    count += thread != nullptr && thread->IsSuspended() ? 1 : 0;
+  return count;
+}
+
 bool CConnectionMgr::RetiredThreadsEnded() const
 {
   PWaitAndSignal lock(m_threadMutex);

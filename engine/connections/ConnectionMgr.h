@@ -225,6 +225,8 @@ public:
   // Thread objects held: those of the current login and join, and those
   // stopped that have not ended yet.
   size_t GetThreadCount() const;
+  // Receive threads of the conference that wait for ResumeReceiveThreads.
+  size_t GetSuspendedReceiveThreadCount() const;
   // Every thread given up by a leave or logout (still running when they
   // stopped waiting) has ended by now.
   bool RetiredThreadsEnded() const;

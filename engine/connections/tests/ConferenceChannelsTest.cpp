@@ -283,7 +283,8 @@ TEST_F(ConferenceChannelsTest, NothingIsHandedOverBeforeTheReceiveThreadsResume)
   ASSERT_TRUE(sim.SendToMember(kMemberId, kivsim::kSignalChannel, 2000034,
                                { { "hi", "1", "2", "3", "4", "5", "6", "7", "8", "Arial" } },
                                0x00050009, 0));
-  PThread::Sleep(PTimeInterval(500));
+  // The message waits on the socket: no receive thread runs to read it.
+  EXPECT_EQ(static_cast<size_t>(KIVChannelCount), mgr.GetSuspendedReceiveThreadCount());
   EXPECT_TRUE(received.Entries().empty());
 
   mgr.ResumeReceiveThreads();
@@ -299,6 +300,7 @@ TEST_F(ConferenceChannelsTest, NothingIsHandedOverBeforeTheReceiveThreadsResume)
     PThread::Sleep(PTimeInterval(10));
   EXPECT_GE(mgr.GetReceivedByteCount(), body.size() + 16);
   mgr.ResumeReceiveThreads();  // again: no effect
+  EXPECT_EQ(0u, mgr.GetSuspendedReceiveThreadCount());
 }
 
 TEST_F(ConferenceChannelsTest, LeaveSaysSoAndEndsEveryThreadPromptly)
