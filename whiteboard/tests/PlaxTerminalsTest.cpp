@@ -4,7 +4,8 @@
 // board. Bob's engine takes Alice's drawing only while the server lists
 // her among the holders of the data-operation right; as chairman who
 // synchronises the conference she also takes Bob to new boards, pages and
-// scroll places.
+// scroll places. A third member, played by the simulator, shares a board
+// of three pages; not being the chairman, she turns nobody's pages.
 #include <afxwin.h>
 
 #include <gtest/gtest.h>
@@ -459,6 +460,30 @@ TEST_F(PlaxTerminals, TheChairmanTurnsThePagesOfABoardAndEveryPageStaysEqual)
   ASSERT_TRUE(PumpUntil([&] { return alice.Tabs().GetCount() == 2 && bob.Tabs().GetCount() == 2; }));
   EXPECT_EQ(bob.Model().GetPageCount(board), 3u);
 
+  // Carol is not the chairman: her turn to the second page of her board
+  // moves nobody. A blue rectangle she draws on its first page after it
+  // arrives, and shows that the turn was seen first.
+  kivtest::TraceCapture trace(2);
+  std::string turn(72, '\0'), drawn(72, '\0');
+  auto put72 = [](std::string& r, size_t field, uint32_t value) {
+    for (size_t i = 0; i < 4; ++i)
+      r[4 * field + i] = char(value >> (8 * i));
+  };
+  put72(turn, 1, 2), put72(turn, 2, 8), put72(turn, 3, board), put72(turn, 4, 1);
+  const uint32_t rectangle[18] = {2, 1, 3, board, 0, 5u << 16, 600, 600, 700, 700, 0, 1, 1, 0xFF0000, 0, 0xFF0000, 0, 0};
+  for (size_t f = 0; f < 18; ++f)
+    put72(drawn, f, rectangle[f]);
+  ASSERT_EQ(m_sim.SendRawToConference(kConferenceId, 2000035, turn, kCarol), 2);
+  ASSERT_EQ(m_sim.SendRawToConference(kConferenceId, 2000035, drawn, kCarol), 2);
+  ASSERT_TRUE(PumpUntil([&] {
+    return SummarizeById(alice.Model().FindPage(board, 0)).size() == 1u &&
+           SummarizeById(bob.Model().FindPage(board, 0)).size() == 1u;
+  }));
+  EXPECT_TRUE(trace.Has("HandleWhiteboardActionMessage() -> page switch of member " + std::to_string(kCarol) +
+                        ", who is not the chairman, dropped"));
+  EXPECT_EQ(alice.Model().GetCurrentBoardId(), 0u);
+  EXPECT_EQ(bob.Model().GetCurrentBoardId(), 0u);
+
   // Alice opens its tab; Bob goes along. She draws two rectangles on the
   // first page.
   alice.ClickStrip(alice.Tabs().GetTabRect(alice.Tabs().GetTab(1)));
@@ -469,7 +494,7 @@ TEST_F(PlaxTerminals, TheChairmanTurnsThePagesOfABoardAndEveryPageStaysEqual)
   alice.Tool(32774);  // filled rectangle
   alice.Drag({60, 60}, {160, 140});
   alice.Drag({260, 60}, {360, 140});
-  ASSERT_TRUE(PumpUntil([&] { return SummarizeById(bob.Model().GetCurrentPage()).size() == 2u; }));
+  ASSERT_TRUE(PumpUntil([&] { return SummarizeById(bob.Model().GetCurrentPage()).size() == 3u; }));
 
   // The last page, through the navigation bar's button: Bob's view and
   // page list follow, and what Alice draws there is a new object of that
@@ -503,12 +528,12 @@ TEST_F(PlaxTerminals, TheChairmanTurnsThePagesOfABoardAndEveryPageStaysEqual)
   // hold yet: the id the tool had on the last page is taken here already,
   // and Bob would drop the rectangle as a duplicate.
   alice.Drag({460, 60}, {560, 140});
-  ASSERT_EQ(SummarizeById(alice.Model().GetCurrentPage()).size(), 3u);
+  ASSERT_EQ(SummarizeById(alice.Model().GetCurrentPage()).size(), 4u);
   ASSERT_TRUE(PumpUntil([&] { return bob.ColourAt(c) == red; }));
   std::vector<uint32_t> ids;
   for (const ObjectSummary& o : SummarizeById(bob.Model().FindPage(board, 0)))
     ids.push_back(o.fields[plax::kObjectId]);
-  EXPECT_EQ(ids, (std::vector<uint32_t>{3u << 16, 3u << 16 | 1, 3u << 16 | 2}));
+  EXPECT_EQ(ids, (std::vector<uint32_t>{3u << 16, 3u << 16 | 1, 3u << 16 | 2, 5u << 16}));
   EXPECT_TRUE(PumpUntil([&] { return SameEverywhere(alice, bob); })) << "every page of every board equal";
   EXPECT_TRUE(SummarizeById(bob.Model().FindPage(board, 1)).empty());
   EXPECT_TRUE(PumpUntil([&] { return SamePictures(alice, bob); }));
