@@ -416,6 +416,7 @@ TEST_F(PlaxTerminals, WhatTheChairmanDrawsMovesAndErasesFollowsOnBobsBoard)
   EXPECT_TRUE(PumpUntil([&] { return std::abs(::GetScrollPos(bob.View(), SB_VERT) - scrolled) <= step; }))
     << "Bob at " << ::GetScrollPos(bob.View(), SB_VERT) << ", Alice at " << scrolled;
   EXPECT_TRUE(SameBoards(alice, bob));
+  EXPECT_TRUE(SameEverywhere(alice, bob)) << "every page of both boards equal";
 
   ::RedrawWindow(bob.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   PumpUntil([] { return true; });
