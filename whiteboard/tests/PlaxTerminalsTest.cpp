@@ -5,7 +5,8 @@
 // her among the holders of the data-operation right; as chairman who
 // synchronises the conference she also takes Bob to new boards, pages and
 // scroll places. A third member, played by the simulator, shares a board
-// of three pages; not being the chairman, she turns nobody's pages.
+// of three pages; not being the chairman, she turns nobody's pages. A
+// screen capture reaches Bob as a page image sent as a file.
 #include <afxwin.h>
 
 #include <gtest/gtest.h>
@@ -18,7 +19,10 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -122,6 +126,7 @@ private:
 // One terminal: its configuration file, engine, sink and whiteboard.
 struct Terminal {
   std::string configPath;
+  std::string printFolder;  // where page images are kept
   std::unique_ptr<PConfig> config;
   CKIVProtocol* engine = nullptr;
   RightsSink sink;
@@ -134,7 +139,10 @@ struct Terminal {
     ::GetTempPathA(MAX_PATH, temp);
     configPath = std::string(temp) + "plax_terminal_" + name + "_" + std::to_string(::GetCurrentProcessId()) + ".ini";
     std::remove(configPath.c_str());
+    printFolder = std::string(temp) + "plax_terminal_" + name + "_" + std::to_string(::GetCurrentProcessId()) + "_print";
+    ::CreateDirectoryA(printFolder.c_str(), nullptr);
     config.reset(new PConfig(configPath.c_str(), "PARAMS"));
+    config->SetString("virtual_print_folder", printFolder.c_str());
     engine = CreateKIVProtocol(config.get());
     if (!engine)
       return;
@@ -160,6 +168,8 @@ struct Terminal {
     }
     config.reset();
     std::remove(configPath.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(printFolder, ignored);
   }
 
   // The tab strip in the frame's pane, and the drawing view it holds.
@@ -211,6 +221,12 @@ struct Terminal {
     return text;
   }
 };
+
+std::string ReadAll(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // The two terminals' views paint the same board, pixel for pixel.
 bool SamePictures(Terminal& a, Terminal& b)
@@ -538,5 +554,33 @@ TEST_F(PlaxTerminals, TheChairmanTurnsThePagesOfABoardAndEveryPageStaysEqual)
   EXPECT_TRUE(PumpUntil([&] { return SameEverywhere(alice, bob); })) << "every page of every board equal";
   EXPECT_TRUE(SummarizeById(bob.Model().FindPage(board, 1)).empty());
   EXPECT_TRUE(PumpUntil([&] { return SamePictures(alice, bob); }));
+
+  // Alice captures the screen as the page of a new board. The picture goes
+  // to Bob as a file, into his print folder's sub-folder of her user id,
+  // and once it is there his page shows what hers shows.
+  ASSERT_EQ(alice.engine->CaptureScreenToWhiteboard(), 0);
+  const uint32_t capture = 3u << 16 | 1;
+  ASSERT_TRUE(PumpUntil([&] { return alice.Model().GetCurrentBoardId() == capture; }));
+  ASSERT_TRUE(PumpUntil([&] { return bob.Model().GetCurrentBoardId() == capture; }));
+  ASSERT_EQ(bob.Tabs().GetCount(), 3);
+  EXPECT_EQ(std::wstring(bob.Tabs().GetTabText(bob.Tabs().GetTab(2)).GetString()), L"屏幕截图");
+  EXPECT_EQ(bob.Model().FindBoard(capture)->kind, 1u);
+  const std::string picture = ReadAll(alice.printFolder + "\\3\\65536.jpg");
+  ASSERT_GT(picture.size(), 1000u);
+  ASSERT_TRUE(PumpUntil([&] { return ReadAll(bob.printFolder + "\\3\\65536.jpg") == picture; }));
+  EXPECT_TRUE(PumpUntil([&] { return SamePictures(alice, bob); }));
+  // What the page shows is the screen, not a white page.
+  const std::vector<COLORREF> shown = PrintedPixels(bob.View());
+  RECT client;
+  ::GetClientRect(bob.View(), &client);
+  size_t coloured = 0;
+  for (LONG y = 12; y < client.bottom - 20; ++y)
+    for (LONG x = 12; x < client.right - 20; ++x)
+      coloured += shown.empty() ? 0 : shown[size_t(y) * size_t(client.right) + size_t(x)] != RGB(255, 255, 255);
+  EXPECT_GT(coloured, 1000u);
+  EXPECT_TRUE(SameEverywhere(alice, bob));
+  ::RedrawWindow(bob.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpUntil([] { return true; });
+  EXPECT_TRUE(kivtest::SaveScreenshotPng(bob.frame, (BinFolder() + L"plax_terminals_capture_bob.png").c_str()));
   EXPECT_TRUE(m_sim.ProtocolErrors().empty());
 }

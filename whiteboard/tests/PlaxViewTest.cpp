@@ -36,6 +36,8 @@ TEST(PlaxView, FrameStartsWithTheDefaultBoardAndThePen)
   EXPECT_EQ(b.Model().GetCurrentBoardId(), 0u);
   EXPECT_EQ(b.Model().GetToolCommand(), uint32_t(kToolPen));
   EXPECT_EQ(b.whiteboard.Frame()->MarkedTool(), uint32_t(kToolPen));
+  // The frame takes no system-wide Alt+F4 from the other programs.
+  EXPECT_FALSE(::UnregisterHotKey(b.Frame(), 10001));
   // Ready: pen, width 3, red.
   b.whiteboard.SetReady(0);
   ASSERT_TRUE(PumpPosted(b.Frame()));
