@@ -351,16 +351,19 @@ TEST(PlaxImport, PageImagesOfOthersPastTheLimitsLeaveTheirPagesWhite)
       ::CloseHandle(file);
     return ok;
   };
+  auto red = [](int width, int height) {
+    return [=](const std::wstring& path) { return WritePicture(path, width, height, kRed, true); };
+  };
   const struct {
     const wchar_t* what;
     std::function<bool(const std::wstring&)> write;
     POINT inside;  // a page point the picture covers when it is drawn
     bool shown;
   } cases[] = {
-    {L"a printed page", [](const std::wstring& p) { return WritePicture(p, 900, 1260, kRed, true); }, {200, 150}, true},
-    {L"the widest picture", [](const std::wstring& p) { return WritePicture(p, 8192, 40, kRed, true); }, {200, 1}, true},
-    {L"wider than any page", [](const std::wstring& p) { return WritePicture(p, 8193, 40, kRed, true); }, {200, 1}, false},
-    {L"taller than any page", [](const std::wstring& p) { return WritePicture(p, 40, 8193, kRed, true); }, {20, 150}, false},
+    {L"a printed page", red(900, 1260), {200, 150}, true},
+    {L"the widest picture", red(8192, 40), {200, 1}, true},
+    {L"wider than any page", red(8193, 40), {200, 1}, false},
+    {L"taller than any page", red(40, 8193), {20, 150}, false},
     {L"a file past the size limit", padded, {200, 150}, false},
   };
   uint32_t number = 0;

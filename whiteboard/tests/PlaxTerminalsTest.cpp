@@ -139,7 +139,7 @@ struct Terminal {
     ::GetTempPathA(MAX_PATH, temp);
     configPath = std::string(temp) + "plax_terminal_" + name + "_" + std::to_string(::GetCurrentProcessId()) + ".ini";
     std::remove(configPath.c_str());
-    printFolder = std::string(temp) + "plax_terminal_" + name + "_" + std::to_string(::GetCurrentProcessId()) + "_print";
+    printFolder = configPath.substr(0, configPath.size() - 4) + "_print";
     ::CreateDirectoryA(printFolder.c_str(), nullptr);
     config.reset(new PConfig(configPath.c_str(), "PARAMS"));
     config->SetString("virtual_print_folder", printFolder.c_str());
