@@ -351,6 +351,11 @@ void CPlaxView::LoadPageImage()
   if (size > kMaxPageImageBytes)
     return;
   m_pageImage.reset(Gdiplus::Image::FromFile(path.c_str()));
+  // The header tells the picture's size before its pixels are decoded for
+  // drawing: a small file may still declare a picture of gigabytes.
+  if (m_pageImage && m_pageImage->GetLastStatus() == Gdiplus::Ok &&
+      (m_pageImage->GetWidth() > kMaxPageImageSide || m_pageImage->GetHeight() > kMaxPageImageSide))
+    m_pageImage.reset();
 }
 
 void CPlaxView::RenderBackground(HDC windowDc)

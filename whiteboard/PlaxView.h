@@ -72,8 +72,12 @@ public:
   void PeerDeletesBoard(uint32_t board) override;
   void ReleaseMouse() override;
 
-  // The largest page image file the view loads (a peer chooses it).
+  // The largest page image the view loads (a peer chooses it): the file's
+  // size, and the picture's sides, which cover every page the system
+  // writes (pictures of at most 5000 x 5000, printed pages, a capture of
+  // the largest screens).
   static constexpr uint64_t kMaxPageImageBytes = 32u << 20;
+  static constexpr UINT kMaxPageImageSide = 8192;
 
 protected:
   void OnDraw(CDC* pDC) override;

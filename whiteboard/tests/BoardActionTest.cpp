@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "BoardAction.h"
+#include "BoardTestSupport.h"
 
 using namespace plax;
+using plaxtest::Member;
+using plaxtest::ObjectSummary;
 
 namespace {
 
@@ -44,7 +47,7 @@ std::vector<uint8_t> Text(const std::string& text, size_t units)
 
 std::vector<uint8_t> CreateBoard(uint32_t pages, uint32_t kind, size_t length = 336)
 {
-  std::vector<uint8_t> r = Words({0, 1, 8, 0x50001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  std::vector<uint8_t> r = Words({0, 1, 8, 0x50002, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   r.resize(length, 0);
   std::memcpy(r.data() + 72, "board", 5);
   if (length >= 336) {
@@ -59,6 +62,16 @@ std::vector<uint8_t> With(std::vector<uint8_t> r, int field, uint32_t value)
   for (int i = 0; i < 4; ++i)
     r[4 * field + i] = uint8_t(value >> (8 * i));
   return r;
+}
+
+// Every board's pages with their objects, in id order.
+std::vector<std::pair<uint64_t, std::vector<ObjectSummary>>> EveryPage(const CPlaxModel& model)
+{
+  std::vector<std::pair<uint64_t, std::vector<ObjectSummary>>> out;
+  for (const auto& board : model.Boards())
+    for (const auto& page : board.second->pages)
+      out.emplace_back(uint64_t(board.first) << 32 | page.first, plaxtest::SummarizeById(page.second.get()));
+  return out;
 }
 
 } // namespace
@@ -178,6 +191,27 @@ TEST(BoardAction, HostileRecordsAreRefusedBeforeAnythingIsRead)
   for (const auto& c : cases)
     EXPECT_EQ(CheckBoardAction(c.record.data(), c.record.size(), limits), c.verdict)
       << c.what << ": " << VerdictName(CheckBoardAction(c.record.data(), c.record.size(), limits));
+
+  // A member's whiteboard that holds what the records name (the board
+  // 0x50001 with the rectangle, the empty default page the strokes and
+  // texts go to, the default board) leaves every page as it was.
+  Member m(0x00010006);
+  m.model.SetMaxBoardPages(100);
+  ASSERT_TRUE(m.model.AddBoard(0x50001, "board", 0, 1, false));
+  const std::vector<uint8_t> rectangle = Rectangle();
+  ASSERT_EQ(m.model.ApplyAction(rectangle.data(), rectangle.size()), ActionVerdict::kApply);
+  const auto before = EveryPage(m.model);
+  for (const auto& c : cases) {
+    EXPECT_EQ(m.model.ApplyAction(c.record.data(), c.record.size()), c.verdict) << c.what;
+    EXPECT_EQ(EveryPage(m.model), before) << c.what;
+  }
+  // The same records well formed change the boards.
+  const std::vector<uint8_t> stroke = Stroke({10, 10, 40, 30});
+  ASSERT_EQ(m.model.ApplyAction(stroke.data(), stroke.size()), ActionVerdict::kApply);
+  const std::vector<uint8_t> board = CreateBoard(3, 1);
+  ASSERT_EQ(m.model.ApplyAction(board.data(), board.size()), ActionVerdict::kApply);
+  EXPECT_EQ(m.model.FindPage(0, 0)->objects.size(), 1u);
+  EXPECT_EQ(m.model.GetPageCount(0x50002), 3u);
 }
 
 TEST(BoardAction, PageLimitIsBoundedByTheFileIdEvenWithoutAConfiguredMaximum)

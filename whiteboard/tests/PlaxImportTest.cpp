@@ -331,6 +331,68 @@ TEST(PlaxImport, PicturesBecomeBoardsOfOnePageAndOversizedOnesAreRefused)
   EXPECT_FALSE(Exists(im.printFolder + L"\\5\\196608.jpg"));
 }
 
+// Page images come from other members: a picture larger than any page the
+// system writes, or a file past the size limit, leaves its page white.
+TEST(PlaxImport, PageImagesOfOthersPastTheLimitsLeaveTheirPagesWhite)
+{
+  Importer im(0x00010005, L"received");
+  const std::wstring peerFolder = im.printFolder + L"\\6";
+  ASSERT_TRUE(::CreateDirectoryW(peerFolder.c_str(), nullptr));
+  // A file past 32 MiB: a page as the system writes it, zeros after it.
+  auto padded = [](const std::wstring& path) {
+    if (!WritePicture(path, 900, 1260, kRed, true))
+      return false;
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = (32 << 20) + 1;
+    const bool ok = file != INVALID_HANDLE_VALUE && ::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) &&
+                    ::SetEndOfFile(file);
+    if (file != INVALID_HANDLE_VALUE)
+      ::CloseHandle(file);
+    return ok;
+  };
+  auto red = [](int width, int height) {
+    return [=](const std::wstring& path) { return WritePicture(path, width, height, kRed, true); };
+  };
+  const struct {
+    const wchar_t* what;
+    std::function<bool(const std::wstring&)> write;
+    POINT inside;  // a page point the picture covers when it is drawn
+    bool shown;
+  } cases[] = {
+    {L"a printed page", red(900, 1260), {200, 150}, true},
+    {L"the widest picture", red(8192, 40), {200, 1}, true},
+    {L"wider than any page", red(8193, 40), {200, 1}, false},
+    {L"taller than any page", red(40, 8193), {20, 150}, false},
+    {L"a file past the size limit", padded, {200, 150}, false},
+  };
+  uint32_t number = 0;
+  for (const auto& c : cases) {
+    // Member 6's next board of page images: its file, then its records.
+    const uint32_t board = 6u << 16 | ++number;
+    ASSERT_TRUE(c.write(peerFolder + L"\\" + std::to_wstring(number << 16) + L".jpg")) << c.what;
+    std::vector<uint8_t> create(336, 0), turn(72, 0);
+    auto put = [](std::vector<uint8_t>& r, size_t at, uint32_t value) {
+      for (size_t i = 0; i < 4; ++i)
+        r[at + i] = uint8_t(value >> (8 * i));
+    };
+    put(create, 4, 1), put(create, 8, 8), put(create, 12, board), put(create, 328, 1), put(create, 332, 1);
+    create[72] = 'p';
+    put(turn, 4, 2), put(turn, 8, 8), put(turn, 12, board);
+    ASSERT_TRUE(im.board.whiteboard.ReceiveAction(create.data(), uint32_t(create.size())));
+    ASSERT_TRUE(im.board.whiteboard.ReceiveAction(turn.data(), uint32_t(turn.size())));
+    ASSERT_TRUE(PumpPosted());
+    ASSERT_EQ(im.board.Model().GetCurrentBoardId(), board) << c.what;
+    ::RedrawWindow(im.board.Frame(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpPosted();
+    const COLORREF pixel = im.board.PixelAt(c.inside.x, c.inside.y);
+    if (c.shown)
+      EXPECT_TRUE(GetRValue(pixel) > 180 && GetGValue(pixel) < 60) << c.what;
+    else
+      EXPECT_EQ(pixel, RGB(255, 255, 255)) << c.what;
+  }
+}
+
 TEST(PlaxImport, RightsReadinessAndUnreadableFilesAreToldAndNothingIsImported)
 {
   Importer im(0x00010005, L"refusals");

@@ -4,7 +4,9 @@
 // board. Bob's engine takes Alice's drawing only while the server lists
 // her among the holders of the data-operation right; as chairman who
 // synchronises the conference she also takes Bob to new boards, pages and
-// scroll places.
+// scroll places. A third member, played by the simulator, shares a board
+// of three pages; not being the chairman, she turns nobody's pages. A
+// screen capture reaches Bob as a page image sent as a file.
 #include <afxwin.h>
 
 #include <gtest/gtest.h>
@@ -16,7 +18,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -29,12 +35,15 @@
 #include "PlaxGuiSupport.h"
 #include "Screenshot.h"
 #include "TraceCapture.h"
+#include "resource.h"
 
 namespace {
 
 const uint32_t kConferenceId = 9;
 const uint32_t kAlice = (kConferenceId << 16) | 3;
 const uint32_t kBob = (kConferenceId << 16) | 4;
+// A member of the conference without a terminal of this test.
+const uint32_t kCarol = (kConferenceId << 16) | 5;
 
 // Every pixel a window paints into its client area, row by row.
 std::vector<COLORREF> PrintedPixels(HWND window)
@@ -117,6 +126,7 @@ private:
 // One terminal: its configuration file, engine, sink and whiteboard.
 struct Terminal {
   std::string configPath;
+  std::string printFolder;  // where page images are kept
   std::unique_ptr<PConfig> config;
   CKIVProtocol* engine = nullptr;
   RightsSink sink;
@@ -129,7 +139,10 @@ struct Terminal {
     ::GetTempPathA(MAX_PATH, temp);
     configPath = std::string(temp) + "plax_terminal_" + name + "_" + std::to_string(::GetCurrentProcessId()) + ".ini";
     std::remove(configPath.c_str());
+    printFolder = configPath.substr(0, configPath.size() - 4) + "_print";
+    ::CreateDirectoryA(printFolder.c_str(), nullptr);
     config.reset(new PConfig(configPath.c_str(), "PARAMS"));
+    config->SetString("virtual_print_folder", printFolder.c_str());
     engine = CreateKIVProtocol(config.get());
     if (!engine)
       return;
@@ -155,6 +168,8 @@ struct Terminal {
     }
     config.reset();
     std::remove(configPath.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(printFolder, ignored);
   }
 
   // The tab strip in the frame's pane, and the drawing view it holds.
@@ -191,7 +206,27 @@ struct Terminal {
   }
   void Tool(UINT command) { ::SendMessageW(frame, WM_COMMAND, command, 0); }
   bool IsBlackAt(POINT p) { return PrintedPixel(View(), p.x, p.y) == RGB(0, 0, 0); }
+  COLORREF ColourAt(POINT p) { return PrintedPixel(View(), p.x, p.y); }
+  // The navigation bar under the board: a click on one of its page
+  // buttons, and the entry its page list shows.
+  HWND Navigation() const { return static_cast<CWhiteBoardImpl*>(whiteboard)->Frame()->Navigation().GetSafeHwnd(); }
+  void PressPageButton(int id) { ::SendMessageW(::GetDlgItem(Navigation(), id), BM_CLICK, 0, 0); }
+  std::wstring ShownPage() const
+  {
+    HWND pages = ::GetDlgItem(Navigation(), IDC_NAV_PAGES);
+    const LRESULT sel = ::SendMessageW(pages, CB_GETCURSEL, 0, 0);
+    wchar_t text[64] = {};
+    if (sel >= 0 && ::SendMessageW(pages, CB_GETLBTEXTLEN, WPARAM(sel), 0) < 64)
+      ::SendMessageW(pages, CB_GETLBTEXT, WPARAM(sel), reinterpret_cast<LPARAM>(text));
+    return text;
+  }
 };
+
+std::string ReadAll(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // The two terminals' views paint the same board, pixel for pixel.
 bool SamePictures(Terminal& a, Terminal& b)
@@ -209,28 +244,80 @@ bool SameBoards(Terminal& a, Terminal& b)
          SummarizeById(ma.GetCurrentPage()) == SummarizeById(mb.GetCurrentPage());
 }
 
+// Every board of the two terminals, page by page, holds the same objects.
+bool SameEverywhere(Terminal& a, Terminal& b)
+{
+  const auto& ba = a.Model().Boards();
+  const auto& bb = b.Model().Boards();
+  if (ba.size() != bb.size())
+    return false;
+  for (auto i = ba.begin(), j = bb.begin(); i != ba.end(); ++i, ++j) {
+    if (i->first != j->first || i->second->pages.size() != j->second->pages.size())
+      return false;
+    for (const auto& page : i->second->pages)
+      if (SummarizeById(page.second.get()) != SummarizeById(b.Model().FindPage(j->first, page.first)))
+        return false;
+  }
+  return true;
+}
+
+// Alice and Bob joined to one conference of the simulator, each with the
+// whiteboard of a real engine.
+class PlaxTerminals : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    kivsim::SimConfig config;
+    config.AddAccount("alice", "secret", "Alice", 3);
+    config.AddAccount("bob", "hidden", "Bob", 4);
+    kivsim::Conference conference;
+    conference.id = kConferenceId;
+    conference.name = "Board";
+    config.AddConference(conference);
+    std::string error;
+    ASSERT_TRUE(m_sim.Start(config, &error)) << error;
+
+    m_alice.reset(new Terminal("Alice", kAlice, m_sim, 0));
+    m_bob.reset(new Terminal("Bob", kBob, m_sim, 780));
+    ASSERT_NE(m_alice->View(), nullptr);
+    ASSERT_NE(m_bob->View(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return m_sim.Members(kConferenceId).size() == 2; }));
+  }
+  void TearDown() override
+  {
+    // The terminals leave before the server stops.
+    m_bob.reset();
+    m_alice.reset();
+  }
+
+  // Alice becomes the chairman who holds the data right and synchronises
+  // the conference: her boards, pages and scrolling then move Bob's.
+  void AliceTakesTheChair()
+  {
+    Terminal& alice = *m_alice;
+    Terminal& bob = *m_bob;
+    // Rights and the chair travel on the signalling channel, records on the
+    // data channel: Alice draws only once Bob's engine knows both.
+    ASSERT_TRUE(m_sim.SetChairman(kConferenceId, kAlice));
+    ASSERT_TRUE(m_sim.SetDataRight(kAlice, true));
+    ASSERT_TRUE(PumpUntil([&] { return bob.sink.Holds(int(kAlice)) && bob.sink.Chairman() == int(kAlice) &&
+                                 alice.sink.Chairman() == int(kAlice);
+    }));
+    ASSERT_EQ(alice.engine->StartChairmanSync(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return alice.engine->IsChairmanSyncOn(); }));
+  }
+
+  kivsim::Simulator m_sim;
+  std::unique_ptr<Terminal> m_alice, m_bob;
+};
+
 } // namespace
 
-TEST(PlaxTerminals, AliceDrawsAndBobsBoardShowsItOnceSheHoldsTheDataRight)
+TEST_F(PlaxTerminals, AliceDrawsAndBobsBoardShowsItOnceSheHoldsTheDataRight)
 {
-  kivsim::SimConfig config;
-  config.AddAccount("alice", "secret", "Alice", 3);
-  config.AddAccount("bob", "hidden", "Bob", 4);
-  kivsim::Conference conference;
-  conference.id = kConferenceId;
-  conference.name = "Board";
-  config.AddConference(conference);
-  kivsim::Simulator sim;
-  std::string error;
-  ASSERT_TRUE(sim.Start(config, &error)) << error;
-
-  Terminal alice("Alice", kAlice, sim, 0);
-  Terminal bob("Bob", kBob, sim, 780);
-  ASSERT_NE(alice.frame, nullptr);
-  ASSERT_NE(bob.frame, nullptr);
-  ASSERT_NE(alice.View(), nullptr);
-  ASSERT_NE(bob.View(), nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return sim.Members(kConferenceId).size() == 2; }));
+  Terminal& alice = *m_alice;
+  Terminal& bob = *m_bob;
 
   // Both frames are the same size, so a page point is the same client
   // point on both views.
@@ -248,7 +335,7 @@ TEST(PlaxTerminals, AliceDrawsAndBobsBoardShowsItOnceSheHoldsTheDataRight)
                               ", who holds no data-operation right, dropped";
   ASSERT_TRUE(PumpUntil([&] { return trace.Has(dropped); }));
 
-  ASSERT_TRUE(sim.SetDataRight(kAlice, true));
+  ASSERT_TRUE(m_sim.SetDataRight(kAlice, true));
   ASSERT_TRUE(PumpUntil([&] { return bob.sink.Holds(int(kAlice)); }));
   alice.Drag(second[0], second[1]);
   // The second rectangle arrives; the first, sent before it, was dropped.
@@ -260,39 +347,14 @@ TEST(PlaxTerminals, AliceDrawsAndBobsBoardShowsItOnceSheHoldsTheDataRight)
   ::RedrawWindow(bob.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   PumpUntil([] { return true; });
   EXPECT_TRUE(kivtest::SaveScreenshotPng(bob.frame, (BinFolder() + L"plax_terminals_bob.png").c_str()));
-  EXPECT_TRUE(sim.ProtocolErrors().empty());
+  EXPECT_TRUE(m_sim.ProtocolErrors().empty());
 }
 
-TEST(PlaxTerminals, WhatTheChairmanDrawsMovesAndErasesFollowsOnBobsBoard)
+TEST_F(PlaxTerminals, WhatTheChairmanDrawsMovesAndErasesFollowsOnBobsBoard)
 {
-  kivsim::SimConfig config;
-  config.AddAccount("alice", "secret", "Alice", 3);
-  config.AddAccount("bob", "hidden", "Bob", 4);
-  kivsim::Conference conference;
-  conference.id = kConferenceId;
-  conference.name = "Board";
-  config.AddConference(conference);
-  kivsim::Simulator sim;
-  std::string error;
-  ASSERT_TRUE(sim.Start(config, &error)) << error;
-
-  Terminal alice("Alice", kAlice, sim, 0);
-  Terminal bob("Bob", kBob, sim, 780);
-  ASSERT_NE(alice.View(), nullptr);
-  ASSERT_NE(bob.View(), nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return sim.Members(kConferenceId).size() == 2; }));
-
-  // Rights and the chair travel on the signalling channel, records on the
-  // data channel: Alice draws only once Bob's engine knows both.
-  ASSERT_TRUE(sim.SetChairman(kConferenceId, kAlice));
-  ASSERT_TRUE(sim.SetDataRight(kAlice, true));
-  ASSERT_TRUE(PumpUntil([&] { return bob.sink.Holds(int(kAlice)) && bob.sink.Chairman() == int(kAlice) &&
-                               alice.sink.Chairman() == int(kAlice);
-  }));
-  // Boards, pages and scrolling follow the chairman only while he
-  // synchronises the conference.
-  ASSERT_EQ(alice.engine->StartChairmanSync(), 0);
-  ASSERT_TRUE(PumpUntil([&] { return alice.engine->IsChairmanSyncOn(); }));
+  ASSERT_NO_FATAL_FAILURE(AliceTakesTheChair());
+  Terminal& alice = *m_alice;
+  Terminal& bob = *m_bob;
   ASSERT_TRUE(SameBoards(alice, bob)) << "both start from the empty default board";
   EXPECT_TRUE(SamePictures(alice, bob));
 
@@ -370,6 +432,7 @@ TEST(PlaxTerminals, WhatTheChairmanDrawsMovesAndErasesFollowsOnBobsBoard)
   EXPECT_TRUE(PumpUntil([&] { return std::abs(::GetScrollPos(bob.View(), SB_VERT) - scrolled) <= step; }))
     << "Bob at " << ::GetScrollPos(bob.View(), SB_VERT) << ", Alice at " << scrolled;
   EXPECT_TRUE(SameBoards(alice, bob));
+  EXPECT_TRUE(SameEverywhere(alice, bob)) << "every page of both boards equal";
 
   ::RedrawWindow(bob.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   PumpUntil([] { return true; });
@@ -377,5 +440,147 @@ TEST(PlaxTerminals, WhatTheChairmanDrawsMovesAndErasesFollowsOnBobsBoard)
   ::RedrawWindow(alice.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   PumpUntil([] { return true; });
   EXPECT_TRUE(kivtest::SaveScreenshotPng(alice.frame, (BinFolder() + L"plax_terminals_chairman_alice.png").c_str()));
-  EXPECT_TRUE(sim.ProtocolErrors().empty());
+  EXPECT_TRUE(m_sim.ProtocolErrors().empty());
+}
+
+TEST_F(PlaxTerminals, TheChairmanTurnsThePagesOfABoardAndEveryPageStaysEqual)
+{
+  ASSERT_NO_FATAL_FAILURE(AliceTakesTheChair());
+  Terminal& alice = *m_alice;
+  Terminal& bob = *m_bob;
+  // The engine's go-ahead for files: new boards may be made, and the pen is
+  // red and 3 pixels wide.
+  alice.whiteboard->SetReady(0);
+  ASSERT_TRUE(PumpPosted());
+  const COLORREF red = RGB(255, 0, 0);
+
+  // Carol, who holds the data right too, shares a document of three pages:
+  // her board's creation, written out from the record layout (the page
+  // images follow as files of their own; until they come the pages are
+  // white).
+  ASSERT_TRUE(m_sim.AddSimulatedMember(kCarol, "Carol"));
+  ASSERT_TRUE(m_sim.SetDataRight(kCarol, true));
+  ASSERT_TRUE(PumpUntil([&] { return alice.sink.Holds(int(kCarol)) && bob.sink.Holds(int(kCarol)); }));
+  const uint32_t board = 5u << 16 | 1;
+  std::string create(336, '\0');
+  auto put = [&](size_t at, uint32_t value) {
+    for (size_t i = 0; i < 4; ++i)
+      create[at + i] = char(value >> (8 * i));
+  };
+  put(4, 1);  // add
+  put(8, 8);  // a board
+  put(12, board);
+  std::memcpy(&create[72], "plan.doc", 8);
+  put(328, 3);  // pages
+  put(332, 1);  // pages of page images
+  ASSERT_EQ(m_sim.SendRawToConference(kConferenceId, 2000035, create, kCarol), 2);
+  ASSERT_TRUE(PumpUntil([&] { return alice.Tabs().GetCount() == 2 && bob.Tabs().GetCount() == 2; }));
+  EXPECT_EQ(bob.Model().GetPageCount(board), 3u);
+
+  // Carol is not the chairman: her turn to the second page of her board
+  // moves nobody. A blue rectangle she draws on its first page after it
+  // arrives, and shows that the turn was seen first.
+  kivtest::TraceCapture trace(2);
+  std::string turn(72, '\0'), drawn(72, '\0');
+  auto put72 = [](std::string& r, size_t field, uint32_t value) {
+    for (size_t i = 0; i < 4; ++i)
+      r[4 * field + i] = char(value >> (8 * i));
+  };
+  put72(turn, 1, 2), put72(turn, 2, 8), put72(turn, 3, board), put72(turn, 4, 1);
+  const uint32_t rectangle[18] = {2, 1, 3, board, 0, 5u << 16, 600, 600, 700, 700, 0, 1, 1, 0xFF0000, 0, 0xFF0000, 0, 0};
+  for (size_t f = 0; f < 18; ++f)
+    put72(drawn, f, rectangle[f]);
+  ASSERT_EQ(m_sim.SendRawToConference(kConferenceId, 2000035, turn, kCarol), 2);
+  ASSERT_EQ(m_sim.SendRawToConference(kConferenceId, 2000035, drawn, kCarol), 2);
+  ASSERT_TRUE(PumpUntil([&] {
+    return SummarizeById(alice.Model().FindPage(board, 0)).size() == 1u &&
+           SummarizeById(bob.Model().FindPage(board, 0)).size() == 1u;
+  }));
+  EXPECT_TRUE(trace.Has("HandleWhiteboardActionMessage() -> page switch of member " + std::to_string(kCarol) +
+                        ", who is not the chairman, dropped"));
+  EXPECT_EQ(alice.Model().GetCurrentBoardId(), 0u);
+  EXPECT_EQ(bob.Model().GetCurrentBoardId(), 0u);
+
+  // Alice opens its tab; Bob goes along. She draws two rectangles on the
+  // first page.
+  alice.ClickStrip(alice.Tabs().GetTabRect(alice.Tabs().GetTab(1)));
+  ASSERT_EQ(alice.Model().GetCurrentBoardId(), board);
+  ASSERT_TRUE(PumpUntil([&] { return bob.Model().GetCurrentBoardId() == board; }));
+  EXPECT_EQ(bob.ShownPage(), L"   第 1 / 3 页");
+  const POINT a = {110, 100}, b = {310, 100}, c = {510, 100}, onLast = {130, 330};
+  alice.Tool(32774);  // filled rectangle
+  alice.Drag({60, 60}, {160, 140});
+  alice.Drag({260, 60}, {360, 140});
+  ASSERT_TRUE(PumpUntil([&] { return SummarizeById(bob.Model().GetCurrentPage()).size() == 3u; }));
+
+  // The last page, through the navigation bar's button: Bob's view and
+  // page list follow, and what Alice draws there is a new object of that
+  // page, with the first id free on it.
+  alice.PressPageButton(IDC_NAV_LAST);
+  ASSERT_EQ(alice.Model().GetCurrentPageId(), 2u);
+  ASSERT_TRUE(PumpUntil([&] { return bob.Model().GetCurrentPageId() == 2u; }));
+  EXPECT_EQ(bob.ShownPage(), L"   第 3 / 3 页");
+  EXPECT_TRUE(PumpUntil([&] { return bob.ColourAt(a) == RGB(255, 255, 255); })) << "the first page's drawing is gone";
+  alice.Drag({60, 260}, {200, 400});
+  ASSERT_TRUE(PumpUntil([&] { return bob.ColourAt(onLast) == red; }));
+  const std::vector<ObjectSummary> last = SummarizeById(bob.Model().FindPage(board, 2));
+  ASSERT_EQ(last.size(), 1u);
+  EXPECT_EQ(last[0].fields[plax::kObjectId], 3u << 16) << "the first id free on the last page";
+  EXPECT_TRUE(SamePictures(alice, bob));
+  ::RedrawWindow(bob.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpUntil([] { return true; });
+  EXPECT_TRUE(kivtest::SaveScreenshotPng(bob.frame, (BinFolder() + L"plax_terminals_pages_bob.png").c_str()));
+
+  // One page back, then to the first page; Bob follows both turns.
+  alice.PressPageButton(IDC_NAV_PREVIOUS);
+  ASSERT_EQ(alice.Model().GetCurrentPageId(), 1u);
+  ASSERT_TRUE(PumpUntil([&] { return bob.Model().GetCurrentPageId() == 1u; }));
+  EXPECT_EQ(bob.ShownPage(), L"   第 2 / 3 页");
+  alice.PressPageButton(IDC_NAV_FIRST);
+  ASSERT_EQ(alice.Model().GetCurrentPageId(), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return bob.Model().GetCurrentPageId() == 0u; }));
+  EXPECT_TRUE(PumpUntil([&] { return bob.ColourAt(a) == red && bob.ColourAt(b) == red; }));
+
+  // A third rectangle on the first page. Its id is one the page does not
+  // hold yet: the id the tool had on the last page is taken here already,
+  // and Bob would drop the rectangle as a duplicate.
+  alice.Drag({460, 60}, {560, 140});
+  ASSERT_EQ(SummarizeById(alice.Model().GetCurrentPage()).size(), 4u);
+  ASSERT_TRUE(PumpUntil([&] { return bob.ColourAt(c) == red; }));
+  std::vector<uint32_t> ids;
+  for (const ObjectSummary& o : SummarizeById(bob.Model().FindPage(board, 0)))
+    ids.push_back(o.fields[plax::kObjectId]);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{3u << 16, 3u << 16 | 1, 3u << 16 | 2, 5u << 16}));
+  EXPECT_TRUE(PumpUntil([&] { return SameEverywhere(alice, bob); })) << "every page of every board equal";
+  EXPECT_TRUE(SummarizeById(bob.Model().FindPage(board, 1)).empty());
+  EXPECT_TRUE(PumpUntil([&] { return SamePictures(alice, bob); }));
+
+  // Alice captures the screen as the page of a new board. The picture goes
+  // to Bob as a file, into his print folder's sub-folder of her user id,
+  // and once it is there his page shows what hers shows.
+  ASSERT_EQ(alice.engine->CaptureScreenToWhiteboard(), 0);
+  const uint32_t capture = 3u << 16 | 1;
+  ASSERT_TRUE(PumpUntil([&] { return alice.Model().GetCurrentBoardId() == capture; }));
+  ASSERT_TRUE(PumpUntil([&] { return bob.Model().GetCurrentBoardId() == capture; }));
+  ASSERT_EQ(bob.Tabs().GetCount(), 3);
+  EXPECT_EQ(std::wstring(bob.Tabs().GetTabText(bob.Tabs().GetTab(2)).GetString()), L"屏幕截图");
+  EXPECT_EQ(bob.Model().FindBoard(capture)->kind, 1u);
+  const std::string picture = ReadAll(alice.printFolder + "\\3\\65536.jpg");
+  ASSERT_GT(picture.size(), 1000u);
+  ASSERT_TRUE(PumpUntil([&] { return ReadAll(bob.printFolder + "\\3\\65536.jpg") == picture; }));
+  EXPECT_TRUE(PumpUntil([&] { return SamePictures(alice, bob); }));
+  // What the page shows is the screen, not a white page.
+  const std::vector<COLORREF> shown = PrintedPixels(bob.View());
+  RECT client;
+  ::GetClientRect(bob.View(), &client);
+  size_t coloured = 0;
+  for (LONG y = 12; y < client.bottom - 20; ++y)
+    for (LONG x = 12; x < client.right - 20; ++x)
+      coloured += shown.empty() ? 0 : shown[size_t(y) * size_t(client.right) + size_t(x)] != RGB(255, 255, 255);
+  EXPECT_GT(coloured, 1000u);
+  EXPECT_TRUE(SameEverywhere(alice, bob));
+  ::RedrawWindow(bob.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpUntil([] { return true; });
+  EXPECT_TRUE(kivtest::SaveScreenshotPng(bob.frame, (BinFolder() + L"plax_terminals_capture_bob.png").c_str()));
+  EXPECT_TRUE(m_sim.ProtocolErrors().empty());
 }

@@ -36,6 +36,8 @@ TEST(PlaxView, FrameStartsWithTheDefaultBoardAndThePen)
   EXPECT_EQ(b.Model().GetCurrentBoardId(), 0u);
   EXPECT_EQ(b.Model().GetToolCommand(), uint32_t(kToolPen));
   EXPECT_EQ(b.whiteboard.Frame()->MarkedTool(), uint32_t(kToolPen));
+  // The frame takes no system-wide Alt+F4 from the other programs.
+  EXPECT_FALSE(::UnregisterHotKey(b.Frame(), 10001));
   // Ready: pen, width 3, red.
   b.whiteboard.SetReady(0);
   ASSERT_TRUE(PumpPosted(b.Frame()));
@@ -351,6 +353,43 @@ TEST(PlaxView, ToolBarChoosesToolsColoursAndWidths)
   ASSERT_TRUE(PumpPosted());
   const std::wstring path = BinFolder() + L"plax_toolbar.png";
   EXPECT_TRUE(kivtest::SaveScreenshotPng(b.Frame(), path.c_str()));
+
+  // The pickers draw their values: the colour picker's face is the chosen
+  // blue, the width picker's a line through its middle.
+  RECT face;
+  ::GetClientRect(colours.GetSafeHwnd(), &face);
+  EXPECT_EQ(PrintedPixel(colours.GetSafeHwnd(), 20, face.bottom / 2), RGB(0, 0, 255));
+  ::GetClientRect(widths.GetSafeHwnd(), &face);
+  const COLORREF line = PrintedPixel(widths.GetSafeHwnd(), 20, face.bottom / 2);
+  EXPECT_TRUE(line == RGB(0, 0, 0) || line == RGB(128, 128, 128)) << std::hex << line;
+
+  // Opened, the colour picker shows each of its colours as a swatch.
+  static const COLORREF kColours[28] = {
+    0x000000, 0xFFFFFF, 0x808080, 0xC0C0C0, 0x000080, 0x0000FF, 0x008080, 0x00FFFF, 0x008000, 0x00FF00,
+    0x808000, 0xFFFF00, 0x800000, 0xFF0000, 0x800080, 0xFF00FF, 0x348080, 0x80FFFF, 0x343400, 0x80FF00,
+    0xFF8000, 0xFFFF80, 0x803400, 0xFF8080, 0xFF0034, 0x8000FF, 0x003480, 0x3480FF};
+  ::SendMessageW(colours.GetSafeHwnd(), CB_SHOWDROPDOWN, TRUE, 0);
+  COMBOBOXINFO info = {};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(::GetComboBoxInfo(colours.GetSafeHwnd(), &info));
+  ASSERT_TRUE(::IsWindowVisible(info.hwndList));
+  RECT list;
+  ::GetClientRect(info.hwndList, &list);
+  int shown = 0;
+  for (int i = 0; i < 28; ++i) {
+    RECT item;
+    if (::SendMessageW(info.hwndList, LB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&item)) == LB_ERR ||
+        item.bottom > list.bottom || item.top < 0)
+      continue;
+    ++shown;
+    EXPECT_EQ(PrintedPixel(info.hwndList, (item.left + item.right) / 2, (item.top + item.bottom) / 2), kColours[i])
+      << "colour " << i;
+  }
+  EXPECT_GE(shown, 20) << "most of the list shows at once";
+  ::RedrawWindow(info.hwndList, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_TRUE(kivtest::SaveScreenshotPng(b.Frame(), (BinFolder() + L"plax_pickers.png").c_str()));
+  ::SendMessageW(colours.GetSafeHwnd(), CB_SHOWDROPDOWN, FALSE, 0);
+  EXPECT_FALSE(::IsWindowVisible(info.hwndList));
 }
 
 TEST(PlaxView, SavedPictureIsThePageAtFullSize)
