@@ -204,12 +204,7 @@ protected:
   QuietSink m_aliceSink;
 };
 
-// Off: since the client's frame holds its panels in docking side bars, the
-// screen read of Bob's picture controls gives a valid pattern of tag 0 for
-// Alice's place although the display shows her picture there (seen in a
-// screenshot of the display taken during the test). Until the reading is
-// understood, the test would fail for the test's sake, not the client's.
-TEST_F(VideoAgainstSimulator, DISABLED_BobFollowsTheChairmansLayoutsAndShowsAliceFullScreen)
+TEST_F(VideoAgainstSimulator, BobFollowsTheChairmansLayoutsAndShowsAliceFullScreen)
 {
   m_frame = StartBob();
   ASSERT_NE(m_frame, nullptr) << "no client window";
