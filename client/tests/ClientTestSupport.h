@@ -88,6 +88,10 @@ struct Pixels
   }
 };
 
+// Parts of the window beyond the screen's edges read as black. Only the part
+// on the screen is asked for: this Wine returns nothing at all for a read
+// whose source runs past the screen, and the client's frame lies a pixel
+// beyond the right and bottom edges (so do the pictures of its right column).
 inline Pixels Capture(HWND window)
 {
   Pixels p;
@@ -95,23 +99,41 @@ inline Pixels Capture(HWND window)
   ::GetWindowRect(window, &rect);
   p.width = rect.right - rect.left;
   p.height = rect.bottom - rect.top;
+  if (p.width <= 0 || p.height <= 0) {
+    p.width = p.height = 0;
+    return p;
+  }
+  p.rgb.assign(static_cast<size_t>(p.width) * static_cast<size_t>(p.height), 0u);
+  const int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
+  const int top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const RECT screenRect = { left, top, left + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                            top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN) };
+  RECT shown;
+  if (!::IntersectRect(&shown, &rect, &screenRect))
+    return p;
+  const int w = shown.right - shown.left;
+  const int h = shown.bottom - shown.top;
   HDC screen = ::GetDC(nullptr);
   HDC memory = ::CreateCompatibleDC(screen);
-  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, p.width, p.height);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, w, h);
   HGDIOBJ old = ::SelectObject(memory, bitmap);
-  ::BitBlt(memory, 0, 0, p.width, p.height, screen, rect.left, rect.top, SRCCOPY);
+  ::BitBlt(memory, 0, 0, w, h, screen, shown.left, shown.top, SRCCOPY);
   ::SelectObject(memory, old);
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = p.width;
-  info.bmiHeader.biHeight = -p.height;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  p.rgb.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
-  ::GetDIBits(memory, bitmap, 0, static_cast<UINT>(p.height), p.rgb.data(), &info, DIB_RGB_COLORS);
-  for (unsigned& c : p.rgb)
-    c &= 0x00FFFFFF;
+  std::vector<unsigned> part(static_cast<size_t>(w) * static_cast<size_t>(h));
+  ::GetDIBits(memory, bitmap, 0, static_cast<UINT>(h), part.data(), &info, DIB_RGB_COLORS);
+  const int dx = shown.left - rect.left;
+  const int dy = shown.top - rect.top;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      p.rgb[static_cast<size_t>(y + dy) * static_cast<size_t>(p.width) + static_cast<size_t>(x + dx)] =
+        part[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] & 0x00FFFFFF;
   ::DeleteObject(bitmap);
   ::DeleteDC(memory);
   ::ReleaseDC(nullptr, screen);

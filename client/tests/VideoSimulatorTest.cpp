@@ -1,13 +1,18 @@
 // Two terminals with the stand-in video engine: Bob is conference.exe, Alice
-// an engine in this test process that sends its camera's test picture and
-// steers the layout as chairman. Bob's video panel follows her synchronised
+// an engine in this test process that sends its camera's test picture.
+// Steered by Alice as chairman, Bob's video panel follows her synchronised
 // layouts and shows her moving picture in the place she gives it; a double
-// click shows it over the whole screen and Escape gives it back.
+// click shows it over the whole screen and Escape gives it back. Left to
+// himself, Bob opens her video from his member list, picks a layout in his
+// layout picker and turns on the figures line of her window through its
+// menu, as a person does with the mouse and the menu keys.
 #include <afxwin.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -26,6 +31,7 @@
 #include "PatternReader.h"
 #include "Screenshot.h"
 #include "VideoEngine.h"
+#include "WindowProbe.h"
 #include "resource.h"
 
 namespace {
@@ -37,6 +43,12 @@ using simtest::kAlice;
 using simtest::kBob;
 
 using simtest::QuietSink;
+
+// The member list's camera column, and the six-window layout's picture in
+// the layout picker (the first picture is the default column, then modes
+// 0 to 7).
+const int kCameraColumn = 5;
+const int kSixWindowPicture = 1099 + 7;
 
 // A top-level window of the client that covers the whole screen.
 bool IsFullScreenView(HWND window)
@@ -64,6 +76,42 @@ lumatrix::PatternCode CodeOf(HWND picture)
   return lumatrix::ReadPatternCode(reinterpret_cast<const uint8_t*>(p.rgb.data()), p.width, p.height,
                                    p.width * 4);
 }
+
+// Where the video engine's text lines lie in a picture: the rows and the
+// rightmost column of pixels in the caption colour (yellow, the default
+// "video_font_color") in the picture's grey lower field, below the test
+// pattern's colour bars (which have a yellow bar of their own).
+struct OverlayText
+{
+  int top = -1;
+  int bottom = -1;
+  int right = -1;
+  int pixels = 0;
+};
+
+bool IsCaptionYellow(unsigned rgb)
+{
+  return ((rgb >> 16) & 0xFF) >= 200 && ((rgb >> 8) & 0xFF) >= 200 && (rgb & 0xFF) <= 80;
+}
+
+// Rows from `fromRow` (inclusive) to `toRow` (exclusive).
+OverlayText FindOverlayText(const Pixels& p, int fromRow, int toRow)
+{
+  OverlayText text;
+  for (int y = std::max(fromRow, 0); y < std::min(toRow, p.height); ++y)
+    for (int x = 0; x < p.width; ++x)
+      if (IsCaptionYellow(p.At(x, y))) {
+        if (text.top < 0)
+          text.top = y;
+        text.bottom = y;
+        text.right = std::max(text.right, x);
+        ++text.pixels;
+      }
+  return text;
+}
+
+// The test pattern's lower field starts at five eighths of its height.
+int LowerField(const Pixels& p) { return p.height * 5 / 8 + 2; }
 
 VideoEngineConfig CameraConfig()
 {
@@ -196,6 +244,75 @@ protected:
     return r;
   }
 
+  // Alice joins with the stand-in camera; the tag her pictures carry, or 0.
+  uint8_t JoinAlice()
+  {
+    m_aliceConfig = std::make_unique<PConfig>(
+        PString(clientpaths::WideToAnsi(clientpaths::ProgramFolder() + L"e2e_video_alice.ini").c_str()), "PARAMS");
+    m_alice = CreateKIVProtocol(m_aliceConfig.get());
+    if (m_alice == nullptr)
+      return 0;
+    if (m_alice->JoinConference("127.0.0.1", m_sim.SignalPort(), m_sim.VideoPort(), m_sim.VideoPort(),
+                                m_sim.AudioPort(), static_cast<int>(kAlice), "Alice", false, "127.0.0.1",
+                                m_sim.VideoPort()) != 0)
+      return 0;
+    m_alice->SetMCUCallback(&m_aliceSink);
+    if (m_alice->StartVideoEngine(CameraConfig()) != 0)
+      return 0;
+    PString tagText;
+    if (m_alice->QueryVideoEngineText(&tagText, kVideoQueryInstanceTag, 0) != 0)
+      return 0;
+    if (!PumpUntil([&] { return m_alice->GetMemberCount() == 2; }, 20000))
+      return 0;
+    return static_cast<uint8_t>(std::atoi(tagText.GetPointer()));
+  }
+
+  // A visible top-level window of Bob's that holds the control.
+  HWND BobsWindowWith(int controlId)
+  {
+    return simtest::FindProcessWindow(m_process.dwProcessId, [controlId](HWND window) {
+      return ::GetDlgItem(window, controlId) != nullptr;
+    });
+  }
+
+  // Bob's visible top-level windows, for a failure's message.
+  std::string BobsWindows()
+  {
+    std::string all;
+    for (HWND w : windowprobe::VisibleWindowsOf(m_process.dwProcessId)) {
+      wchar_t name[64] = {};
+      ::GetClassNameW(w, name, 64);
+      all += "[" + clientpaths::WideToAnsi(name) + " \"" + clientpaths::WideToAnsi(windowprobe::TextOf(w)) + "\"] ";
+    }
+    return all;
+  }
+
+  // Bob's popup menu, once it is open.
+  HWND BobsPopupMenu()
+  {
+    return simtest::FindProcessWindow(m_process.dwProcessId,
+                                      [](HWND window) { return windowprobe::HasClass(window, L"#32768"); });
+  }
+
+  // Bob right-clicks the window of the picture and picks the menu's item at
+  // that place with the arrow keys and Return.
+  void PickFromVideoMenu(HWND picture, int item)
+  {
+    const HWND window = ::GetParent(picture);
+    RECT r;
+    ::GetWindowRect(picture, &r);
+    POINT at = { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+    ::ScreenToClient(window, &at);
+    ::PostMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+    ::PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    HWND menu = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (menu = BobsPopupMenu()) != nullptr; }, 20000)) << "no video menu";
+    for (int i = 0; i <= item; ++i)
+      ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_TRUE(PumpUntil([&] { return BobsPopupMenu() == nullptr; }, 20000)) << "the video menu stayed open";
+  }
+
   kivsim::Simulator m_sim;
   PROCESS_INFORMATION m_process = {};
   HWND m_frame = nullptr;
@@ -204,12 +321,7 @@ protected:
   QuietSink m_aliceSink;
 };
 
-// Off: since the client's frame holds its panels in docking side bars, the
-// screen read of Bob's picture controls gives a valid pattern of tag 0 for
-// Alice's place although the display shows her picture there (seen in a
-// screenshot of the display taken during the test). Until the reading is
-// understood, the test would fail for the test's sake, not the client's.
-TEST_F(VideoAgainstSimulator, DISABLED_BobFollowsTheChairmansLayoutsAndShowsAliceFullScreen)
+TEST_F(VideoAgainstSimulator, BobFollowsTheChairmansLayoutsAndShowsAliceFullScreen)
 {
   m_frame = StartBob();
   ASSERT_NE(m_frame, nullptr) << "no client window";
@@ -218,20 +330,8 @@ TEST_F(VideoAgainstSimulator, DISABLED_BobFollowsTheChairmansLayoutsAndShowsAlic
   }, 20s));
 
   // Alice: an engine of this process with the stand-in camera, chairman.
-  m_aliceConfig = std::make_unique<PConfig>(
-      PString(clientpaths::WideToAnsi(clientpaths::ProgramFolder() + L"e2e_video_alice.ini").c_str()), "PARAMS");
-  m_alice = CreateKIVProtocol(m_aliceConfig.get());
-  ASSERT_NE(m_alice, nullptr);
-  ASSERT_EQ(m_alice->JoinConference("127.0.0.1", m_sim.SignalPort(), m_sim.VideoPort(), m_sim.VideoPort(),
-                                    m_sim.AudioPort(), static_cast<int>(kAlice), "Alice", false, "127.0.0.1",
-                                    m_sim.VideoPort()), 0);
-  m_alice->SetMCUCallback(&m_aliceSink);
-  ASSERT_EQ(m_alice->StartVideoEngine(CameraConfig()), 0);
-  PString tagText;
-  ASSERT_EQ(m_alice->QueryVideoEngineText(&tagText, kVideoQueryInstanceTag, 0), 0);
-  const uint8_t tag = static_cast<uint8_t>(std::atoi(tagText.GetPointer()));
-  ASSERT_NE(tag, 0);
-  ASSERT_TRUE(PumpUntil([&] { return m_alice->GetMemberCount() == 2; }, 20000));
+  const uint8_t tag = JoinAlice();
+  ASSERT_NE(tag, 0) << "Alice did not join with her camera";
   ASSERT_EQ(m_alice->SetChairmanPassword("chair5"), 0);
   ASSERT_EQ(m_alice->ApplyForChairman("chair5"), 0);
   ASSERT_EQ(m_alice->StartChairmanSync(), 0);
@@ -287,6 +387,108 @@ TEST_F(VideoAgainstSimulator, DISABLED_BobFollowsTheChairmansLayoutsAndShowsAlic
   ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(full) || !::IsWindowVisible(full); }, 20000));
   EXPECT_TRUE(PumpUntil([&] { return ::IsChild(m_frame, window) && ::IsWindowVisible(window); }, 20000));
   EXPECT_NE(WaitForAlicesPicture(tag), nullptr) << "Alice's picture not back in the panel";
+}
+
+// Bob alone: he opens Alice's video by clicking the camera column of her row
+// in his member list (it comes into his default column), chooses the
+// six-window layout in his layout picker (she moves to the big window at the
+// top left), and turns on her window's figures line from its menu: a line
+// in the caption colour appears above her name at the picture's foot, and
+// goes again when he turns it off.
+TEST_F(VideoAgainstSimulator, BobOpensAliceChoosesALayoutAndShowsHerFigures)
+{
+  m_frame = StartBob();
+  ASSERT_NE(m_frame, nullptr) << "no client window";
+  ASSERT_TRUE(m_sim.WaitForEvent([](const kivsim::ConnectionEvent& e) {
+    return e.kind == kivsim::EventKind::ChannelOpened && e.peerId == kBob;
+  }, 20s));
+  const uint8_t tag = JoinAlice();
+  ASSERT_NE(tag, 0) << "Alice did not join with her camera";
+
+  // The camera column of Alice's row in Bob's member list.
+  HWND members = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    const std::vector<HWND> lists = windowprobe::Descendants(m_frame, [](HWND w) {
+      return ::GetDlgCtrlID(w) == IDC_PANEL_MEMBERS && windowprobe::HasClass(w, WC_LISTVIEWW);
+    });
+    members = lists.empty() ? nullptr : lists.front();
+    return members != nullptr && windowprobe::RemoteList(m_process.hProcess, members).FindRow(L"Alice") >= 0;
+  }, 20000)) << "Bob's member list does not show Alice";
+  const windowprobe::RemoteList list(m_process.hProcess, members);
+  RECT cell = {};
+  ASSERT_TRUE(list.SubItemRect(list.FindRow(L"Alice"), kCameraColumn, &cell));
+  windowprobe::Click(members, POINT{ (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2 });
+
+  HWND picture = WaitForAlicesPicture(tag);
+  ASSERT_NE(picture, nullptr) << "Bob never showed Alice's moving picture after clicking her camera";
+  CRect place = PlaceInPanel(picture);
+  EXPECT_EQ(place.left, 7) << "not in the default column";
+  EXPECT_EQ(place.top, 0);
+  EXPECT_EQ(place.Width(), ::GetSystemMetrics(SM_CXSCREEN) < 1920 ? 206 : 251);
+
+  // The layout picker of Bob's control panel: its eighth picture is the
+  // six-window layout.
+  const HWND controlPanel = ::GetParent(members);
+  const std::vector<HWND> layoutButtons = windowprobe::Descendants(controlPanel, [](HWND w) {
+    return ::GetDlgCtrlID(w) == IDC_PANEL_LAYOUT && windowprobe::HasClass(w, L"Button");
+  });
+  ASSERT_FALSE(layoutButtons.empty());
+  ::PostMessageW(layoutButtons.front(), BM_CLICK, 0, 0);
+  HWND picker = nullptr;
+  ASSERT_TRUE(PumpUntil([&] { return (picker = BobsWindowWith(kSixWindowPicture)) != nullptr; }, 20000))
+    << "the layout picker did not open";
+  RECT six;
+  ::GetWindowRect(::GetDlgItem(picker, kSixWindowPicture), &six);
+  POINT at = { (six.left + six.right) / 2, (six.top + six.bottom) / 2 };
+  ::ScreenToClient(picker, &at);
+  ::PostMessageW(picker, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+  ::PostMessageW(picker, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  ::PostMessageW(picker, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+
+  // Six windows of a panel W x H: a = W / 3, b = H / 3; window 0 at (1, 1),
+  // 2a - 2 x 2b - 2. The panel itself widens to the screen less the control
+  // panel's bar, and Alice's window moves there from the column's first place.
+  auto bigWindow = [&] {
+    const CRect client = PanelClient(picture);
+    const int a = client.Width() / 3, b = client.Height() / 3;
+    return CRect(1, 1, 1 + 2 * a - 2, 1 + 2 * b - 2);
+  };
+  ASSERT_TRUE(PumpUntil([&] {
+    return ::IsWindowVisible(picture) && PanelClient(picture).Width() > 800 && PlaceInPanel(picture) == bigWindow();
+  }, 20000)) << "Alice's window is not the big one of the six-window layout; Bob shows " << BobsWindows();
+  EXPECT_TRUE(Moving(picture, tag)) << "Alice's picture not moving in the six-window layout";
+  kivtest::SaveScreenshotPng(nullptr, L"e2e_video_six_chosen.png");
+
+  // Her name is on the picture's last line (the caption strip is hidden in
+  // this layout); nothing in the caption colour above it yet.
+  OverlayText name;
+  ASSERT_TRUE(PumpUntil([&] {
+    const Pixels p = Capture(picture);
+    name = FindOverlayText(p, LowerField(p), p.height);
+    return name.pixels > 0 && FindOverlayText(p, LowerField(p), name.top - 1).pixels == 0;
+  }, 20000)) << "no name line alone at the foot of Alice's picture";
+  ASSERT_GT(name.top, Capture(picture).height * 3 / 4);
+
+  // "显示视频信息", the menu's third item: the figures line, above the name,
+  // longer than it ("352 x 288 15fps 240kbps" against "Alice").
+  ASSERT_NO_FATAL_FAILURE(PickFromVideoMenu(picture, 2));
+  OverlayText figures;
+  ASSERT_TRUE(PumpUntil([&] {
+    const Pixels p = Capture(picture);
+    figures = FindOverlayText(p, LowerField(p), name.top - 1);
+    return figures.pixels > 20 && figures.right > name.right + 20;
+  }, 20000)) << "no figures line over Alice's picture";
+  EXPECT_LT(figures.bottom, name.top);
+  EXPECT_GT(figures.top, name.top - 3 * (name.bottom - name.top + 4));
+  kivtest::SaveScreenshotPng(nullptr, L"e2e_video_figures.png");
+
+  // Again: the line goes, the name stays.
+  ASSERT_NO_FATAL_FAILURE(PickFromVideoMenu(picture, 2));
+  EXPECT_TRUE(PumpUntil([&] {
+    const Pixels p = Capture(picture);
+    return FindOverlayText(p, LowerField(p), name.top - 1).pixels == 0 &&
+           FindOverlayText(p, name.top, p.height).pixels > 0;
+  }, 20000)) << "the figures line stayed after it was turned off";
 }
 
 }  // namespace
