@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "ClientMessages.h"
 #include "ClientTestSupport.h"
@@ -85,6 +86,14 @@ void Paint(CWnd& window)
   window.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
+// What a window paints reaches the screen a little later: wait until the
+// pixel shows the colour (or the deadline passes; the checks that follow
+// then tell what is wrong).
+void Settle(CWnd& window, int x, int y, COLORREF expected)
+{
+  PumpUntil([&] { return At(window, x, y) == expected; });
+}
+
 class FrameSkins : public ::testing::Test
 {
 protected:
@@ -101,6 +110,7 @@ protected:
     m_frame->ShowWindow(SW_SHOW);
     m_frame->RecalcLayout();
     Paint(*m_frame);
+    Settle(m_frame->TitleBar(), 645, 1, TitleRow(1, 0));
   }
   void TearDown() override
   {
@@ -125,6 +135,7 @@ TEST_F(FrameSkins, TitleBarTilesItsPictureAndSkinsItsButtons)
   title.GetClientRect(&client);
   EXPECT_EQ(client.Height(), 27);  // the title picture's height
   Paint(title);
+  Settle(title, 645, 1, TitleRow(1, 0));
   // Copy after copy across the bar: the lighter first column every 32 pixels.
   for (int x : {640, 960, 1280})
     for (int y : {1, 13, 25}) {
@@ -144,10 +155,12 @@ TEST_F(FrameSkins, TitleBarTilesItsPictureAndSkinsItsButtons)
   // Under the cursor the close button turns red, and back when it leaves.
   close.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
   close.UpdateWindow();
+  Settle(close, 3, 3, kCloseHot);
   EXPECT_EQ(At(close, 3, 3), kCloseHot);
   EXPECT_EQ(At(minimise, 3, 3), kTitleButton);
   close.SendMessage(WM_MOUSELEAVE);
   close.UpdateWindow();
+  Settle(close, 3, 3, kTitleButton);
   EXPECT_EQ(At(close, 3, 3), kTitleButton);
 }
 
@@ -157,6 +170,8 @@ TEST_F(FrameSkins, DataTabsShowTheirPicturesAndTheCheckedTabDown)
   ASSERT_NE(tabs, nullptr);
   auto expectShown = [&](int shown) {
     Paint(*tabs);
+    Settle(tabs->Button(shown), 85, 5, kDown);
+    Settle(tabs->Button(shown == 0 ? 1 : 0), 85, 5, kNormal);
     for (int i = 0; i < 6; ++i) {
       CTabButton& b = tabs->Button(i);
       CRect r;
@@ -176,10 +191,38 @@ TEST_F(FrameSkins, DataTabsShowTheirPicturesAndTheCheckedTabDown)
   CTabButton& browsing = tabs->Button(1);
   browsing.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(40, 10));
   browsing.UpdateWindow();
+  Settle(browsing, 85, 5, kOver);
   EXPECT_EQ(At(browsing, 85, 5), kOver);
   browsing.SendMessage(WM_MOUSELEAVE);
   browsing.UpdateWindow();
+  Settle(browsing, 85, 5, kNormal);
   EXPECT_EQ(At(browsing, 85, 5), kNormal);
+}
+
+// Two pixels of what the skinned button draws in its normal state (drawn
+// off screen: the full-screen window may not have reached the screen yet
+// when the probe runs).
+std::pair<COLORREF, COLORREF> Drawn(CxSkinButton& button, POINT a, POINT b)
+{
+  CRect r;
+  button.GetClientRect(&r);
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, r.Width(), r.Height());
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  DRAWITEMSTRUCT item = {};
+  item.CtlType = ODT_BUTTON;
+  item.itemAction = ODA_DRAWENTIRE;
+  item.hwndItem = button.m_hWnd;
+  item.hDC = memory;
+  item.rcItem = r;
+  button.DrawItem(&item);
+  const std::pair<COLORREF, COLORREF> pixels(::GetPixel(memory, a.x, a.y), ::GetPixel(memory, b.x, b.y));
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  return pixels;
 }
 
 // Reads the full-screen button while the tab dialog is shown full screen,
@@ -195,10 +238,9 @@ struct FullScreenProbe
       return;
     ::KillTimer(nullptr, id);
     if (!seen) {
-      CxSkinButton& button = tabs->FullScreenButton();
-      Paint(button);
-      corner = At(button, 3, 3);
-      inner = At(button, 9, 8);
+      const auto pixels = Drawn(tabs->FullScreenButton(), {3, 3}, {9, 8});
+      corner = pixels.first;
+      inner = pixels.second;
       seen = true;
     }
     tabs->FullScreen()->PostMessage(WM_CLOSE);
@@ -217,6 +259,7 @@ TEST_F(FrameSkins, FullScreenButtonShowsWhereItLeadsTo)
   button.GetClientRect(&r);
   EXPECT_EQ(r.Size(), CSize(28, 26));
   Paint(button);
+  Settle(button, 3, 3, kCornerMark);
   // Corner marks pointing out: into full screen.
   EXPECT_EQ(At(button, 3, 3), kCornerMark);
   EXPECT_EQ(At(button, 9, 8), kNormal);
@@ -231,8 +274,7 @@ TEST_F(FrameSkins, FullScreenButtonShowsWhereItLeadsTo)
   EXPECT_EQ(FullScreenProbe::corner, kNormal);
   EXPECT_EQ(FullScreenProbe::inner, kCornerMark);
   EXPECT_EQ(tabs->FullScreen(), nullptr);
-  Paint(*m_frame);
-  EXPECT_EQ(At(button, 3, 3), kCornerMark);
+  EXPECT_EQ(Drawn(button, {3, 3}, {9, 8}), std::make_pair(kCornerMark, kNormal));
 }
 
 TEST_F(FrameSkins, SideBarsTileTheirPictureBelowThePage)
@@ -242,6 +284,7 @@ TEST_F(FrameSkins, SideBarsTileTheirPictureBelowThePage)
     CRect client;
     bar->GetClientRect(&client);
     Paint(*bar);
+    Settle(*bar, 1, client.bottom - 4, TileRow((client.bottom - 4) % 29));
       // The page leaves 5 rows of the client area; its last 2 lie below the window.
     for (int y = client.bottom - 5; y < client.bottom - 2; ++y)
       for (int x : {1, 100, 200})
@@ -255,6 +298,7 @@ TEST_F(FrameSkins, SideBarsTileTheirPictureBelowThePage)
   ASSERT_GT(client.Width(), 600);
   Paint(right);
   const int y = client.bottom - 4;
+  Settle(right, 600, y, RGB(108, 136, 211));
   EXPECT_EQ(At(right, 259, y), TileRow(y % 29));
   EXPECT_EQ(At(right, 260, y), RGB(108, 136, 211));
   EXPECT_EQ(At(right, 600, y), RGB(108, 136, 211));
@@ -267,8 +311,9 @@ TEST_F(FrameSkins, MemberListHeaderDrawsItsItemsOnTheBarPicture)
   CRect item;
   ASSERT_TRUE(header.GetItemRect(0, &item));
   Paint(header);
-  // Right of the title, top to bottom: the whole tile stretched over the item.
   const int x = item.right - 8;
+  PumpUntil([&] { return IsTileColour(At(header, x, item.top + 1)); });
+  // Right of the title, top to bottom: the whole tile stretched over the item.
   for (int y = item.top + 1; y < item.bottom - 1; ++y)
     EXPECT_TRUE(IsTileColour(At(header, x, y))) << y << ": " << std::hex << At(header, x, y);
   EXPECT_GE(GetRValue(At(header, x, item.top + 1)), 130);
@@ -276,23 +321,26 @@ TEST_F(FrameSkins, MemberListHeaderDrawsItsItemsOnTheBarPicture)
 
   // The sort mark's pictures at the item's right edge: a white triangle on
   // the tile's first row, pointing up for ascending, down for descending.
+  const int side = item.Height() - 2;
+  const CRect mark(item.right - 1 - side, item.top + 1, item.right - 1, item.bottom - 1);
   auto whites = [&](bool upperHalf) {
-    const int side = item.Height() - 2;
-    const CRect mark(item.right - 1 - side, item.top + 1, item.right - 1, item.bottom - 1);
     int n = 0;
     const int mid = mark.top + mark.Height() / 2;
     for (int y = upperHalf ? mark.top : mid; y < (upperHalf ? mid : mark.bottom); ++y)
       for (int px = mark.left; px < mark.right; ++px)
         n += At(header, px, y) == kWhite ? 1 : 0;
-    EXPECT_EQ(At(header, mark.left + 1, mark.top + 1), TileRow(0));
     return n;
   };
   header.SetSortMark(0, 1);
   Paint(header);
+  PumpUntil([&] { return whites(false) > whites(true); });
+  EXPECT_EQ(At(header, mark.left + 1, mark.top + 1), TileRow(0));
   const int upTop = whites(true), upBottom = whites(false);
   EXPECT_GT(upBottom, upTop);  // the apex above, the wide base below
   header.SetSortMark(0, -1);
   Paint(header);
+  PumpUntil([&] { return whites(true) > whites(false); });
+  EXPECT_EQ(At(header, mark.left + 1, mark.top + 1), TileRow(0));
   const int downTop = whites(true), downBottom = whites(false);
   EXPECT_GT(downTop, downBottom);
   EXPECT_TRUE(kivtest::SaveScreenshotPng(m_frame->m_hWnd, L"frame_skins.png"));
