@@ -28,6 +28,14 @@
                                   colour RGB(46, 64, 94)), "leave" (250/251/252)
                                   corner marks pointing in (pixel (3, 3) body)
   menu.ico           icon 275     24 x 24, the menu bar's picture
+  skin/HSplitter.bmp               32 x 10, the chat's collapsing bar, tiled
+                                  across: body RGB(170, 205, 245), its first
+                                  column RGB(120, 160, 220) (a notch every 32
+                                  pixels)
+  skin/VSplitter.bmp               8 x 32, the side columns' collapsing bars,
+                                  tiled down: the same body, its first row the
+                                  notch colour
+  (the two splitter pictures are files beside the program, not resources)
 
 Standard library only; the BMP and ICO writers are those of make_pictures.py.
 The window tests check these colours at these places.
@@ -125,6 +133,16 @@ def full_screen(state, outward):
     return img
 
 
+SPLITTER_BODY = (170, 205, 245)
+SPLITTER_NOTCH = (120, 160, 220)
+
+
+def splitter(horizontal):
+    if horizontal:
+        return [[SPLITTER_NOTCH] + [SPLITTER_BODY] * 31 for _ in range(10)]
+    return [[SPLITTER_NOTCH] * 8] + [[SPLITTER_BODY] * 8 for _ in range(31)]
+
+
 def menu_icon():
     img = canvas(24, 24, (186, 211, 252))
     for y in range(4, 18):
@@ -140,7 +158,7 @@ def menu_icon():
 
 def main():
     out = sys.argv[1]
-    os.makedirs(out, exist_ok=True)
+    os.makedirs(os.path.join(out, "skin"), exist_ok=True)
 
     def write(name, data):
         with open(os.path.join(out, name), "wb") as f:
@@ -161,6 +179,8 @@ def main():
         for state in BODIES:
             write("full_%s_%s.bmp" % (set_name, state), bmp_bytes(full_screen(state, outward)))
     write("menu.ico", ico_bytes(menu_icon()))
+    write(os.path.join("skin", "HSplitter.bmp"), bmp_bytes(splitter(True)))
+    write(os.path.join("skin", "VSplitter.bmp"), bmp_bytes(splitter(False)))
 
 
 if __name__ == "__main__":

@@ -4,7 +4,8 @@
 // full-screen button its other picture while the full-screen window is
 // open; the side bars tile their picture below their page; the member
 // list's header draws its items on the bar picture with the sort mark's
-// picture; the menu bar holds its picture. The colours checked here are
+// picture; the collapsing bars tile the splitter pictures beside the
+// program; the menu bar holds its picture. The colours checked here are
 // those res/make_skins.py draws at these places.
 #include <afxwin.h>
 
@@ -13,6 +14,7 @@
 #include <memory>
 #include <utility>
 
+#include "ChatDlg.h"
 #include "ClientMessages.h"
 #include "ClientTestSupport.h"
 #include "ControlPanelDlg.h"
@@ -25,6 +27,7 @@
 #include "Screenshot.h"
 #include "SortListCtrl.h"
 #include "TabDlg.h"
+#include "TelescopicBar.h"
 #include "TitleBar.h"
 #include "VideoPanelDlg.h"
 
@@ -344,6 +347,39 @@ TEST_F(FrameSkins, MemberListHeaderDrawsItsItemsOnTheBarPicture)
   const int downTop = whites(true), downBottom = whites(false);
   EXPECT_GT(downTop, downBottom);
   EXPECT_TRUE(kivtest::SaveScreenshotPng(m_frame->m_hWnd, L"frame_skins.png"));
+}
+
+TEST_F(FrameSkins, CollapsingBarsTileTheSplitterPictures)
+{
+  // skin\HSplitter.bmp across the chat's bar, skin\VSplitter.bmp down the
+  // columns' bars: the body colour, and a darker notch where each copy starts
+  // (the picture is stretched over the bar's other direction, so only the
+  // body is exact).
+  const COLORREF body = RGB(170, 205, 245);
+  CTelescopicBar* chat = m_frame->ChatWindow()->Bar();
+  ASSERT_NE(chat, nullptr);
+  CRect r;
+  chat->GetClientRect(&r);
+  ASSERT_GT(r.Width(), 400);
+  Paint(*chat);
+  const int y = r.Height() / 2;
+  Settle(*chat, 37, y, body);
+  for (int x : {32, 64, 96}) {
+    EXPECT_EQ(At(*chat, x + 5, y), body) << x;
+    EXPECT_LT(GetRValue(At(*chat, x, y)), 160) << x;
+  }
+  for (CTelescopicBar* column : {m_frame->ControlPanelDlg()->Bar(), m_frame->VideoPanel()->Bar()}) {
+    ASSERT_NE(column, nullptr);
+    column->GetClientRect(&r);
+    ASSERT_GT(r.Height(), 200);
+    Paint(*column);
+    const int x = r.Width() / 2;
+    Settle(*column, x, 37, body);
+    for (int top : {32, 64, 96}) {
+      EXPECT_EQ(At(*column, x, top + 5), body) << top;
+      EXPECT_LT(GetRValue(At(*column, x, top)), 160) << top;
+    }
+  }
 }
 
 TEST_F(FrameSkins, MenuBarHoldsItsPicture)
