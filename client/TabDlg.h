@@ -2,7 +2,9 @@
 // one shown at a time, with a row of tab buttons below and a button that
 // shows the whole tab dialog full screen. Switching follows the conference:
 // while the chairman steers, a click gives one notice and returns to the
-// conference's tab; a switch from the server is followed silently.
+// conference's tab; a switch from the server is followed silently. The
+// tab buttons show their pictures (the checked tab its down picture), the
+// full-screen button another picture while its window is open.
 #pragma once
 
 #include <afxwin.h>
