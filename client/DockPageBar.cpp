@@ -6,10 +6,11 @@
 
 #include "ClientColours.h"
 #include "DockRules.h"
+#include "resource.h"
 
 namespace {
 
-constexpr UINT kBarBitmap = 129;
+constexpr UINT kBarBitmap = IDB_BAR_TILE;
 
 dockrules::Rect ToRule(const CRect& r) { return {r.left, r.top, r.Width(), r.Height()}; }
 CRect FromRule(const dockrules::Rect& r) { return CRect(r.x, r.y, r.x + r.width, r.y + r.height); }
@@ -336,6 +337,12 @@ BOOL CDockPageBar::OnEraseBkgnd(CDC* pDC)
       ::BitBlt(pDC->m_hDC, 0, y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
     ::SelectObject(memory, old);
     ::DeleteDC(memory);
+    // A bar wider than the tile (the video column across the screen) shows
+    // the panels' blue beside it.
+    if (client.right > info.bmWidth) {
+      const RECT rest = {info.bmWidth, 0, client.right, client.bottom};
+      ::FillRect(pDC->m_hDC, &rest, ChildBrush());
+    }
   } else {
     // Without the tile the bar shows the panels' blue below its page.
     CRect client;

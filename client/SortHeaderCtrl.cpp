@@ -1,6 +1,7 @@
 #include "SortHeaderCtrl.h"
 
 #include "ClientColours.h"
+#include "resource.h"
 
 BEGIN_MESSAGE_MAP(CSortHeaderCtrl, CHeaderCtrl)
   ON_WM_PAINT()
@@ -19,6 +20,11 @@ int CALLBACK HasFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
 {
   *reinterpret_cast<bool*>(found) = true;
   return 0;
+}
+
+HBITMAP LoadPicture(UINT id)
+{
+  return static_cast<HBITMAP>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
 }
 
 bool FontInstalled(const wchar_t* face)
@@ -52,9 +58,34 @@ CSortHeaderCtrl::CSortHeaderCtrl()
   if (lf.lfCharSet == ANSI_CHARSET || lf.lfCharSet == DEFAULT_CHARSET || lf.lfCharSet == SYMBOL_CHARSET)
     wcsncpy_s(lf.lfFaceName, FontInstalled(L"Tahoma") ? L"Tahoma" : L"MS Sans Serif", _TRUNCATE);
   m_font.CreateFontIndirect(&lf);
+  m_itemPicture = LoadPicture(IDB_BAR_TILE);
+  m_upPicture = LoadPicture(IDB_SORT_UP);
+  m_downPicture = LoadPicture(IDB_SORT_DOWN);
 }
 
-CSortHeaderCtrl::~CSortHeaderCtrl() = default;
+CSortHeaderCtrl::~CSortHeaderCtrl()
+{
+  for (HBITMAP picture : {m_itemPicture, m_upPicture, m_downPicture})
+    if (picture != nullptr)
+      ::DeleteObject(picture);
+}
+
+bool CSortHeaderCtrl::StretchPicture(CDC* pDC, HBITMAP picture, const CRect& rect)
+{
+  if (picture == nullptr || rect.IsRectEmpty())
+    return false;
+  BITMAP info = {};
+  ::GetObjectW(picture, sizeof info, &info);
+  HDC memory = ::CreateCompatibleDC(pDC->m_hDC);
+  HGDIOBJ old = ::SelectObject(memory, picture);
+  const int mode = ::SetStretchBltMode(pDC->m_hDC, COLORONCOLOR);
+  ::StretchBlt(pDC->m_hDC, rect.left, rect.top, rect.Width(), rect.Height(), memory, 0, 0, info.bmWidth,
+               info.bmHeight, SRCCOPY);
+  ::SetStretchBltMode(pDC->m_hDC, mode);
+  ::SelectObject(memory, old);
+  ::DeleteDC(memory);
+  return true;
+}
 
 void CSortHeaderCtrl::SetSortMark(int column, int mark)
 {
@@ -201,10 +232,13 @@ void CSortHeaderCtrl::DrawHeaderItem(CDC* pDC, const CRect& itemRect, int index,
     markRect = CRect(content.right - content.Height(), content.top, content.right, content.bottom);
     content.right = markRect.left;
   }
-  // The item's face: the client's blue, lighter while hot.
-  pDC->FillSolidRect(&content, index >= 0 && index == m_hotColumn ? clientcolours::kSplitterBlue
-                                                                  : clientcolours::kHoverBlue);
-  if (mark != 0) {
+  // The item's face: the bar picture, the splitter blue while hot (and the
+  // plain blue should the picture be missing).
+  if (index >= 0 && index == m_hotColumn)
+    pDC->FillSolidRect(&content, clientcolours::kSplitterBlue);
+  else if (!StretchPicture(pDC, m_itemPicture, content))
+    pDC->FillSolidRect(&content, clientcolours::kHoverBlue);
+  if (mark != 0 && !StretchPicture(pDC, mark > 0 ? m_upPicture : m_downPicture, markRect)) {
     pDC->FillSolidRect(&markRect, clientcolours::kHoverBlue);
     CBrush white(RGB(255, 255, 255));
     CBrush* old = pDC->SelectObject(&white);

@@ -1,5 +1,6 @@
-// The header of the sortable list: drawn flat in the client's colours with
-// the sort mark of the sorted column; columns below the locked count cannot
+// The header of the sortable list: each item drawn on the bar picture
+// (bitmap 129) with the sort mark's picture (132 ascending, 131 descending)
+// at the sorted column's right edge; columns below the locked count cannot
 // be resized.
 #pragma once
 
@@ -39,6 +40,8 @@ protected:
 
 private:
   void DrawHeaderItem(CDC* pDC, const CRect& rect, int index, bool pressed);
+  // Stretches the picture over the rectangle; false when it is missing.
+  static bool StretchPicture(CDC* pDC, HBITMAP picture, const CRect& rect);
   int ColumnAt(CPoint point) const;
   bool OnLockedDivider(CPoint point) const;
 
@@ -50,6 +53,9 @@ private:
   COLORREF m_face, m_shadow, m_highlight, m_darkShadow, m_light, m_frame, m_text;
   CFont m_font;
   CBrush m_faceBrush;
+  HBITMAP m_itemPicture = nullptr;  // 129
+  HBITMAP m_upPicture = nullptr;    // 132
+  HBITMAP m_downPicture = nullptr;  // 131
   bool m_layoutExtension = false;
   bool m_tracking = false;
 };

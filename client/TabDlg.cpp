@@ -11,7 +11,46 @@ CTabDlg* g_tabs = nullptr;
 const UINT kTabButtons[framerules::kDataTabCount] = {IDC_TAB_WHITEBOARD, IDC_TAB_BROWSING, IDC_TAB_DESKTOP,
                                                      IDC_TAB_FILES,      IDC_TAB_VOTE,     IDC_TAB_MEDIA};
 
+// Normal, down, over, disabled and focus pictures of each tab button.
+struct Skin
+{
+  UINT normal, down, over, disabled, focus;
+};
+const Skin kTabSkins[framerules::kDataTabCount] = {
+  {IDB_TAB_WHITEBOARD_NORMAL, IDB_TAB_WHITEBOARD_DOWN, IDB_TAB_WHITEBOARD_OVER, IDB_TAB_WHITEBOARD_OVER,
+   IDB_TAB_WHITEBOARD_NORMAL},
+  {IDB_TAB_BROWSING_NORMAL, IDB_TAB_BROWSING_DOWN, IDB_TAB_BROWSING_OVER, IDB_TAB_BROWSING_OVER,
+   IDB_TAB_BROWSING_NORMAL},
+  {IDB_TAB_DESKTOP_NORMAL, IDB_TAB_DESKTOP_DOWN, IDB_TAB_DESKTOP_OVER, IDB_TAB_DESKTOP_OVER, IDB_TAB_DESKTOP_NORMAL},
+  {IDB_TAB_FILES_NORMAL, IDB_TAB_FILES_DOWN, IDB_TAB_FILES_OVER, IDB_TAB_FILES_OVER, IDB_TAB_FILES_NORMAL},
+  {IDB_TAB_VOTE_NORMAL, IDB_TAB_VOTE_DOWN, IDB_TAB_VOTE_OVER, IDB_TAB_VOTE_OVER, IDB_TAB_VOTE_NORMAL},
+  {IDB_TAB_MEDIA_NORMAL, IDB_TAB_MEDIA_DOWN, IDB_TAB_MEDIA_OVER, IDB_TAB_MEDIA_OVER, IDB_TAB_MEDIA_NORMAL},
+};
+// The full-screen button, and its look while the full-screen window is open.
+const Skin kEnterFullScreen = {IDB_FULL_ENTER_NORMAL, IDB_FULL_ENTER_DOWN, IDB_FULL_ENTER_OVER, IDB_FULL_ENTER_OVER,
+                               IDB_FULL_ENTER_NORMAL};
+const Skin kLeaveFullScreen = {IDB_FULL_LEAVE_NORMAL, IDB_FULL_LEAVE_DOWN, IDB_FULL_LEAVE_OVER, IDB_FULL_LEAVE_OVER,
+                               IDB_FULL_LEAVE_NORMAL};
+
+void ApplySkin(CxSkinButton& button, const Skin& skin)
+{
+  button.SetSkin(skin.normal, skin.down, skin.over, skin.disabled, skin.focus);
+}
+
 }  // namespace
+
+BEGIN_MESSAGE_MAP(CTabButton, CxSkinButton)
+  ON_MESSAGE(BM_GETCHECK, &CTabButton::OnGetCheck)
+  ON_MESSAGE(BM_SETCHECK, &CTabButton::OnSetCheck)
+END_MESSAGE_MAP()
+
+LRESULT CTabButton::OnGetCheck(WPARAM, LPARAM) { return GetCheck(); }
+
+LRESULT CTabButton::OnSetCheck(WPARAM state, LPARAM)
+{
+  SetCheck(static_cast<int>(state));
+  return 0;
+}
 
 BEGIN_MESSAGE_MAP(CTabDlg, CDialog)
   ON_WM_SIZE()
@@ -46,6 +85,13 @@ UINT CTabDlg::TabButton(int tab)
 BOOL CTabDlg::OnInitDialog()
 {
   CDialog::OnInitDialog();
+  for (int tab = 0; tab < framerules::kDataTabCount; ++tab)
+    if (m_buttons[static_cast<size_t>(tab)].SubclassDlgItem(kTabButtons[tab], this))
+      ApplySkin(m_buttons[static_cast<size_t>(tab)], kTabSkins[tab]);
+  if (m_fullScreenButton.SubclassDlgItem(IDC_TAB_FULL_SCREEN, this)) {
+    m_fullScreenButton.SetWindowText(L"");  // the picture tells what it does
+    ApplySkin(m_fullScreenButton, kEnterFullScreen);
+  }
   m_layoutDone = true;
   CheckDlgButton(IDC_TAB_WHITEBOARD, BST_CHECKED);
   return TRUE;
@@ -112,8 +158,12 @@ void CTabDlg::OnFullScreen()
   }
   CFullScreenDialog dialog(this);
   m_fullScreen = &dialog;
+  if (m_fullScreenButton.m_hWnd != nullptr)
+    ApplySkin(m_fullScreenButton, kLeaveFullScreen);
   dialog.DoModal();
   m_fullScreen = nullptr;
+  if (m_fullScreenButton.m_hWnd != nullptr)
+    ApplySkin(m_fullScreenButton, kEnterFullScreen);
 }
 
 void CTabDlg::OnSize(UINT nType, int cx, int cy)

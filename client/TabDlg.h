@@ -2,10 +2,13 @@
 // one shown at a time, with a row of tab buttons below and a button that
 // shows the whole tab dialog full screen. Switching follows the conference:
 // while the chairman steers, a click gives one notice and returns to the
-// conference's tab; a switch from the server is followed silently.
+// conference's tab; a switch from the server is followed silently. The
+// tab buttons show their pictures (the checked tab its down picture), the
+// full-screen button another picture while its window is open.
 #pragma once
 
 #include <afxwin.h>
+#include <xSkinButton.h>
 
 #include <array>
 
@@ -14,6 +17,17 @@
 
 class CKIVProtocol;
 class CFullScreenDialog;
+
+// A data tab's button: a skinned button whose check state also answers
+// BM_GETCHECK and BM_SETCHECK, so the dialog checks and reads its tabs as
+// it would push-like check boxes (the checked tab shows its down picture).
+class CTabButton : public CxSkinButton
+{
+protected:
+  afx_msg LRESULT OnGetCheck(WPARAM, LPARAM);
+  afx_msg LRESULT OnSetCheck(WPARAM state, LPARAM);
+  DECLARE_MESSAGE_MAP()
+};
 
 class CTabDlg : public CDialog, private framerules::DataTabEnvironment
 {
@@ -35,6 +49,8 @@ public:
   int ShownTab() const { return m_rules.Shown(); }
   HWND ModuleWindow(int tab) const { return m_modules[static_cast<size_t>(tab)]; }
   CFullScreenDialog* FullScreen() const { return m_fullScreen; }
+  CTabButton& Button(int tab) { return m_buttons[static_cast<size_t>(tab)]; }
+  CxSkinButton& FullScreenButton() { return m_fullScreenButton; }
 
   static UINT TabButton(int tab);
 
@@ -63,6 +79,8 @@ private:
   std::array<HWND, framerules::kDataTabCount> m_modules = {};
   framerules::DataTabRules m_rules;
   CFullScreenDialog* m_fullScreen = nullptr;
+  std::array<CTabButton, framerules::kDataTabCount> m_buttons;
+  CxSkinButton m_fullScreenButton;
   CBrush m_background;
   bool m_layoutDone = false;
 };

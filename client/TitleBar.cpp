@@ -2,12 +2,6 @@
 
 #include <afx/FrameWnd.h>
 
-namespace {
-
-constexpr UINT kTitlePicture = 183;
-
-}  // namespace
-
 BEGIN_MESSAGE_MAP(CTitleBar, CDialogBar)
   ON_WM_ERASEBKGND()
   ON_WM_PAINT()
@@ -19,7 +13,7 @@ END_MESSAGE_MAP()
 CTitleBar::CTitleBar()
 {
   m_background = static_cast<HBITMAP>(
-    ::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kTitlePicture), IMAGE_BITMAP, 0, 0, 0));
+    ::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDB_TITLE), IMAGE_BITMAP, 0, 0, 0));
   m_icon = static_cast<HICON>(
     ::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_CONFERENCE), IMAGE_ICON, 16, 16, 0));
 }
@@ -34,7 +28,19 @@ CTitleBar::~CTitleBar()
 
 BOOL CTitleBar::Create(CWnd* pParent)
 {
-  return CDialogBar::Create(pParent, IDD_TITLE_BAR, CBRS_ALIGN_TOP, IDD_TITLE_BAR);
+  if (!CDialogBar::Create(pParent, IDD_TITLE_BAR, CBRS_ALIGN_TOP, IDD_TITLE_BAR))
+    return FALSE;
+  // The pictures carry the buttons' glyphs: no text over them.
+  if (m_minimise.SubclassDlgItem(IDC_TITLE_MINIMISE, this)) {
+    m_minimise.SetWindowText(L"");
+    m_minimise.SetSkin(IDB_TITLE_MINIMISE, IDB_TITLE_MINIMISE, IDB_TITLE_MINIMISE_HOT, IDB_TITLE_MINIMISE,
+                       IDB_TITLE_MINIMISE);
+  }
+  if (m_close.SubclassDlgItem(IDC_TITLE_CLOSE, this)) {
+    m_close.SetWindowText(L"");
+    m_close.SetSkin(IDB_TITLE_CLOSE, IDB_TITLE_CLOSE, IDB_TITLE_CLOSE_HOT, IDB_TITLE_CLOSE, IDB_TITLE_CLOSE);
+  }
+  return TRUE;
 }
 
 int CTitleBar::Height() const

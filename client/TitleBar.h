@@ -5,6 +5,7 @@
 
 #include <afxwin.h>
 #include <afxext.h>
+#include <xSkinButton.h>
 
 #include "resource.h"
 
@@ -22,6 +23,8 @@ public:
   int Height() const;
 
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+  CxSkinButton& MinimiseButton() { return m_minimise; }
+  CxSkinButton& CloseButton() { return m_close; }
 
 protected:
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
@@ -33,6 +36,8 @@ protected:
 
 private:
   HBITMAP m_background = nullptr;  // bitmap 183, tiled; its height is the bar's
+  CxSkinButton m_minimise;         // pictures 184/184/185/184/184
+  CxSkinButton m_close;            // pictures 186/186/187/186/186
   HICON m_icon = nullptr;
   CString m_name;
 };

@@ -498,7 +498,11 @@ TEST_F(MainFrameWindow, ScreenshotsOfTheWholeFrameAndAnOpenMenu)
   CPoint origin(0, 0);
   m_frame->ClientToScreen(&origin);
   const int dx = origin.x - frameWindow.left, dy = origin.y - frameWindow.top;
-  EXPECT_EQ(whole.At(dx + left.left + 1, dy + left.bottom - 3), 0x6C88D3u);  // the 5 pixels below the page
+  // The 5 pixels below the page show the bar's tile (bitmap 129, 29 rows;
+  // row r is RGB(140 - 2r, 170 - 2r, 230 - 2r)), tiled down from the top.
+  const unsigned row = static_cast<unsigned>(left.Height() - 3) % 29u;
+  const unsigned tile = (140u - 2 * row) << 16 | (170u - 2 * row) << 8 | (230u - 2 * row);
+  EXPECT_EQ(whole.At(dx + left.left + 1, dy + left.bottom - 3), tile);
   const CRect menu = RectIn(m_frame->MenuBar());
   EXPECT_EQ(whole.At(dx + menu.right - 2, dy + menu.top + 2), 0xBAD3FCu);
   EXPECT_TRUE(kivtest::SaveScreenshotPng(m_frame->m_hWnd, L"main_frame.png"));
