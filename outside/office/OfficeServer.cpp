@@ -132,17 +132,25 @@ public:
 
 CAutoObject* WordApplication()
 {
+  // The version the test asks for ("KIV_OFFICE_WORD_VERSION"), else 15.0.
+  wchar_t text[32] = L"15.0";
+  GetEnvironmentVariableW(L"KIV_OFFICE_WORD_VERSION", text, 32);
+  const std::wstring version = text;
   auto* documents = new CAutoObject(L"Documents");
-  documents->Add(L"Open", [](WORD, DISPPARAMS* params, VARIANT* result) {
+  documents->Add(L"Open", [version](WORD, DISPPARAMS* params, VARIANT* result) {
     const std::wstring path = ArgumentText(params, 0);
     const std::vector<Fields> lines = ReadDocument(path);
     const long pages = lines.empty() ? 1 : Number(lines[0], "pages", 1);
+    // Before version 14 the word processor names a job without brackets.
+    std::wstring title = TitleOf(path);
+    if (_wtoi(version.c_str()) < 14)
+      std::replace_if(title.begin(), title.end(), [](wchar_t c) { return c == L'(' || c == L')'; }, L'_');
     auto* document = new CAutoObject(L"Document");
-    document->Add(L"PrintOut", [path, pages](WORD, DISPPARAMS*, VARIANT*) { return PrintPages(TitleOf(path), pages); });
+    document->Add(L"PrintOut", [title, pages](WORD, DISPPARAMS*, VARIANT*) { return PrintPages(title, pages); });
     return ReturnObject(result, document);
   });
   auto* word = new CApplication(L"Word");
-  word->Add(L"Version", [](WORD, DISPPARAMS*, VARIANT* result) { return ReturnText(result, L"15.0"); })
+  word->Add(L"Version", [version](WORD, DISPPARAMS*, VARIANT* result) { return ReturnText(result, version); })
       ->Add(L"Visible", Ok)
       ->Add(L"DisplayAlerts", Ok)
       ->Add(L"Documents", [documents](WORD, DISPPARAMS*, VARIANT* result) {

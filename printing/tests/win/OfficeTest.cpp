@@ -120,6 +120,7 @@ struct OfficeCase
   const wchar_t* document;
   std::string content;
   const wchar_t* switches;   // for the spooler
+  const wchar_t* wordVersion;
   int result;
   std::vector<int> jobPages;   // the pages of each job printed
   std::string calls;           // the call log, the server's end excluded
@@ -128,35 +129,38 @@ struct OfficeCase
 std::vector<OfficeCase> Cases()
 {
   return {
-      {"PresentationWithoutSlides", L"kiv deck.ppt", "slides=0", L"", 2, {},
+      {"PresentationWithoutSlides", L"kiv deck.ppt", "slides=0", L"", L"15.0", 2, {},
        kPowerPointOpen + "Presentation.Close call 0\nPowerPoint.Quit call 0\n"},
-      {"PresentationWithSlides", L"kiv slides.ppt", "slides=3", L"", 0, {3},
+      {"PresentationWithSlides", L"kiv slides.ppt", "slides=3", L"", L"15.0", 0, {3},
        kPowerPointOpen + "Presentation.PrintOut call 0\nspooled kiv slides.ppt 3\n"
                          "Presentation.Close call 0\nPowerPoint.Quit call 0\n"},
-      {"EmptyWorkbook", L"kiv empty.xls", "sheet pages=0", L"", 2, {},
+      {"EmptyWorkbook", L"kiv empty.xls", "sheet pages=0", L"", L"15.0", 2, {},
        kExcelOpen + SheetLooked(1, true) + "Sheet1.Activate call 0\n" + kExcelClose},
       // The extension's case does not matter.
-      {"HiddenSheetWithDataIsSkipped", L"kiv hidden.XLSX", "sheet visible=0 pages=3 rows=40\n", L"", 2, {},
+      {"HiddenSheetWithDataIsSkipped", L"kiv hidden.XLSX", "sheet visible=0 pages=3 rows=40\n", L"", L"15.0", 2, {},
        kExcelOpen + SheetLooked(1, false) + "Sheet1.Activate call 0\n" + kExcelClose},
-      {"PictureOnlySheetIsPrinted", L"kiv picture.xls", "sheet pages=0 shapes=1", L"", 0, {1},
+      {"PictureOnlySheetIsPrinted", L"kiv picture.xls", "sheet pages=0 shapes=1", L"", L"15.0", 0, {1},
        kExcelOpen + SheetLooked(1, true) + "Sheet1.Activate call 0\nSheet1.PrintOut call 0\n"
                                            "spooled kiv picture.xls 1\n" + kExcelClose},
-      {"TwoPageSheetIsPrinted", L"kiv two pages.xls", "sheet pages=2", L"", 0, {2},
+      {"TwoPageSheetIsPrinted", L"kiv two pages.xls", "sheet pages=2", L"", L"15.0", 0, {2},
        kExcelOpen + SheetLooked(1, false) + "Sheet1.Activate call 0\nSheet1.PrintOut call 0\n"
                                             "spooled kiv two pages.xls 2\n" + kExcelClose},
       // One job per sheet, the hidden one left out, in the sheets' order.
       {"EachVisibleSheetIsAJob", L"kiv three sheets.xlsx", "sheet pages=2\nsheet visible=0 pages=4\nsheet pages=1", L"",
-       0, {2, 1},
+       L"15.0", 0, {2, 1},
        kExcelOpen + SheetLooked(1, false) + SheetLooked(2, false) + SheetLooked(3, false) +
            "Sheet1.Activate call 0\nSheet1.PrintOut call 0\nspooled kiv three sheets.xlsx 2\n"
            "Sheet3.PrintOut call 0\nspooled kiv three sheets.xlsx 1\n" + kExcelClose},
-      {"WordDocument", L"kiv report(1).doc", "pages=2", L"", 0, {2},
+      {"WordDocument", L"kiv report(1).doc", "pages=2", L"", L"15.0", 0, {2},
        kWordOpen + "Document.PrintOut call 0\nspooled kiv report(1).doc 2\nWord.Quit call 1\n"},
+      // An older word processor spools "kiv report_1_.doc": its job is found.
+      {"OlderWordDocumentWithBrackets", L"kiv report(1).doc", "pages=1", L"", L"12.0", 0, {1},
+       kWordOpen + "Document.PrintOut call 0\nspooled kiv report_1_.doc 1\nWord.Quit call 1\n"},
       // Deleted in the queue while it spools: the print was cancelled.
-      {"WordJobDeletedWhileSpooling", L"kiv dropped.doc", "pages=2", L"drop-job", 1, {},
+      {"WordJobDeletedWhileSpooling", L"kiv dropped.doc", "pages=2", L"drop-job", L"15.0", 1, {},
        kWordOpen + "Document.PrintOut call 0\nspooled kiv dropped.doc 2 cancelled\nWord.Quit call 1\n"},
       // Nothing is printed without the spooler's reports.
-      {"WordWithNotificationsRefused", L"kiv unwatched.doc", "pages=2", L"refuse-notifications", -1, {},
+      {"WordWithNotificationsRefused", L"kiv unwatched.doc", "pages=2", L"refuse-notifications", L"15.0", -1, {},
        kWordOpen + "Word.Quit call 1\n"},
   };
 }
@@ -196,6 +200,7 @@ protected:
   std::vector<std::string> Print(const std::wstring& document, const wchar_t* switches, const wchar_t* mode = L"")
   {
     printtest::CScopedVariable log(L"KIV_OFFICE_LOG", m_log);
+    printtest::CScopedVariable version(L"KIV_OFFICE_WORD_VERSION", m_wordVersion);
     return printtest::SpoolClientLines(L"\"" + document + L"\" \"" + m_folder.substr(0, m_folder.size() - 1) +
                                            L"\" 77 " + mode,
                                        switches);
@@ -220,6 +225,7 @@ protected:
 
   std::wstring m_log;
   std::wstring m_folder;
+  std::wstring m_wordVersion = L"15.0";
 };
 
 // The job ids of a "result" line.
@@ -249,6 +255,7 @@ std::wstring PageName(const std::string& job, int page)
 TEST_P(OfficeBackends, PrintEndToEndAskingExactlyWhatTheyNeed)
 {
   const OfficeCase c = Cases()[static_cast<size_t>(GetParam())];
+  m_wordVersion = c.wordVersion;
   const std::wstring document = WriteDocument(c.document, c.content);
   const std::vector<std::string> lines = Print(document, c.switches);
   DeleteFileW(document.c_str());

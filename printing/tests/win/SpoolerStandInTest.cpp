@@ -146,6 +146,7 @@ std::vector<PrintCase> Cases()
        2, true, 0},
       {"a stuck job whose delete is refused stays", L"kiv spool kept.pdf", kTwoPagePdf, L"refuse-delete",
        "result 0 jobs 1 <job>", twoPages, 2, true, 1},
+      {"an empty text", L"kiv spool empty.txt", "", L"", "result 2 jobs 0", {}, 0, false, 0},
   };
 }
 
@@ -213,11 +214,12 @@ TEST_P(SpoolerStandIn, GivesItsResultPagesAndMessages)
 std::string CaseName(const ::testing::TestParamInfo<int>& info)
 {
   static const char* const names[] = {"TwoPagePdf",           "SixtyOneTextLines",    "JobDroppedWhileSpooling",
-                                      "NotificationsRefused", "StuckJobClearedFirst", "StuckJobDeleteRefused"};
+                                      "NotificationsRefused", "StuckJobClearedFirst", "StuckJobDeleteRefused",
+                                      "EmptyText"};
   return names[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SpoolerStandIn, ::testing::Range(0, 6), CaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, SpoolerStandIn, ::testing::Range(0, 7), CaseName);
 
 struct SettingsCase
 {
