@@ -69,11 +69,11 @@ std::wstring WriteDocument(const std::wstring& name, const std::string& content)
 }
 
 // What every workbook case asks before the sheets: the program hidden and
-// silent, the workbook opened read-only, its sheets and the active one.
+// without alerts (both set to 0), the workbook opened read-only, its sheets and the active one.
 const std::string kExcelOpen =
     "Excel started\n"
-    "Excel.Visible put 1\n"
-    "Excel.DisplayAlerts put 1\n"
+    "Excel.Visible put 1 = 0\n"
+    "Excel.DisplayAlerts put 1 = 0\n"
     "Excel.Workbooks get 0\n"
     "Workbooks.Open call 3\n"
     "Workbook.Worksheets get 0\n"
@@ -102,8 +102,8 @@ const std::string kExcelClose =
 const std::string kWordOpen =
     "Word started\n"
     "Word.Version get 0\n"
-    "Word.Visible put 1\n"
-    "Word.DisplayAlerts put 1\n"
+    "Word.Visible put 1 = 0\n"
+    "Word.DisplayAlerts put 1 = 0\n"
     "Word.Documents get 0\n"
     "Documents.Open call 3\n";
 
