@@ -116,7 +116,7 @@ bool StartService()
 
 }  // namespace spool
 
-extern "C" int WINAPI KivSpoolServe()
+extern "C" int KivSpoolServe()
 {
   HANDLE printing = CreateMutexW(nullptr, FALSE, spool::RunObjectName(L"Printing").c_str());
   if (!printing)

@@ -3,7 +3,7 @@
 // stand-in of its folder, as the programs that print there do.
 #include <windows.h>
 
-extern "C" int WINAPI KivSpoolServe();
+extern "C" int KivSpoolServe();
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
