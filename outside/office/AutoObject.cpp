@@ -44,7 +44,11 @@ HRESULT CAutoObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* par
     return DISP_E_MEMBERNOTFOUND;
   const Member& member = m_members[static_cast<size_t>(id - 1)];
   const wchar_t* kind = (flags & DISPATCH_PROPERTYPUT) ? L"put" : (flags & DISPATCH_METHOD) ? L"call" : L"get";
-  LogCall(m_name + L"." + member.name + L" " + kind + L" " + std::to_wstring(params ? params->cArgs : 0));
+  std::wstring line = m_name + L"." + member.name + L" " + kind + L" " + std::to_wstring(params ? params->cArgs : 0);
+  // What a property is set to matters (a hidden program, its alerts off).
+  if ((flags & DISPATCH_PROPERTYPUT) && params && params->cArgs == 1)
+    line += L" = " + std::to_wstring(ArgumentLong(params, 0));
+  LogCall(line);
   if (result)
     VariantInit(result);
   return member.handler(flags, params, result);

@@ -1,6 +1,7 @@
 // A late-bound automation object that answers exactly the members it was
 // given: any other name fails GetIDsOfNames, so a caller asking for
-// something unexpected fails where it asks. Every call is logged.
+// something unexpected fails where it asks. Every call is logged, a
+// property put with the value it sets.
 #pragma once
 
 #include <windows.h>

@@ -7,9 +7,12 @@
 //   workbook: one line per sheet, "sheet visible=-1 pages=0 firstrow=1
 //   rows=1 firstcol=1 cols=1 a1=text shapes=0";
 //   word document: "pages=N".
-// PrintOut prints one page per document page to the default printer.
+// PrintOut spools one page per document page to the default printer
+// through the spooler of the program's folder (the tests' own); the call
+// log names each job spooled.
 #include <windows.h>
 #include <objbase.h>
+#include <winspool.h>
 
 #include <algorithm>
 #include <map>
@@ -68,34 +71,36 @@ long Number(const Fields& fields, const char* key, long otherwise)
 }
 
 // One page per document page on the default printer, as a job named after
-// the document.
+// the document. A job the spooler cancels (deleted in the queue) ends the
+// print as a program's own print ends: without an error for its caller.
 HRESULT PrintPages(const std::wstring& title, long pages)
 {
-  wchar_t printer[256] = {};
+  wchar_t name[256] = {};
   DWORD size = 256;
-  if (!GetDefaultPrinterW(printer, &size))
+  HANDLE printer = nullptr;
+  if (!GetDefaultPrinterW(name, &size) || !OpenPrinterW(name, &printer, nullptr))
     return E_FAIL;
-  HDC dc = CreateDCW(L"WINSPOOL", printer, nullptr, nullptr);
-  if (!dc)
-    return E_FAIL;
-  wchar_t output[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, output);
-  const std::wstring file = std::wstring(output) + L"kiv office stand-in.ps";
-  DOCINFOW doc = {};
-  doc.cbSize = sizeof(doc);
-  doc.lpszDocName = title.c_str();
-  doc.lpszOutput = file.c_str();
-  bool ok = StartDocW(dc, &doc) > 0;
-  for (long page = 0; ok && page < pages; ++page)
+  DOC_INFO_1W doc = {};
+  doc.pDocName = const_cast<wchar_t*>(title.c_str());
+  doc.pDatatype = const_cast<wchar_t*>(L"RAW");
+  bool printed = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&doc)) != 0;
+  const bool started = printed;
+  for (long page = 0; printed && page < pages; ++page)
   {
-    ok = StartPage(dc) > 0;
-    const std::wstring text = title + L" " + std::to_wstring(page + 1);
-    TextOutW(dc, 100, 100, text.c_str(), static_cast<int>(text.size()));
-    ok = ok && EndPage(dc) > 0;
+    // The page as the program renders it for the printer.
+    const std::string text = "page " + std::to_string(page + 1);
+    DWORD written = 0;
+    printed = StartPagePrinter(printer) &&
+              WritePrinter(printer, const_cast<char*>(text.data()), static_cast<DWORD>(text.size()), &written) &&
+              EndPagePrinter(printer);
   }
-  ok = ok && EndDoc(dc) > 0;
-  DeleteDC(dc);
-  return ok ? S_OK : E_FAIL;
+  if (started)
+    printed = EndDocPrinter(printer) && printed;
+  const DWORD error = printed ? ERROR_SUCCESS : GetLastError();
+  ClosePrinter(printer);
+  LogCall(L"spooled " + title + L" " + std::to_wstring(pages) +
+          (printed ? L"" : error == ERROR_PRINT_CANCELLED ? L" cancelled" : L" failed"));
+  return started && (printed || error == ERROR_PRINT_CANCELLED) ? S_OK : E_FAIL;
 }
 
 std::wstring TitleOf(const std::wstring& path)
@@ -109,25 +114,43 @@ HRESULT Ok(WORD, DISPPARAMS*, VARIANT*)
   return S_OK;
 }
 
+// Quit lets the program end once its caller lets go of the application:
+// ending at once would leave the caller's last release of it in flight
+// while the apartment shuts down, and both would wait for each other.
 HRESULT Quit(WORD, DISPPARAMS*, VARIANT*)
 {
-  PostQuitMessage(0);
   return S_OK;
 }
 
+// The application object; the program ends with it.
+class CApplication : public CAutoObject
+{
+public:
+  using CAutoObject::CAutoObject;
+  ~CApplication() override { PostQuitMessage(0); }
+};
+
 CAutoObject* WordApplication()
 {
+  // The version the test asks for ("KIV_OFFICE_WORD_VERSION"), else 15.0.
+  wchar_t text[32] = L"15.0";
+  GetEnvironmentVariableW(L"KIV_OFFICE_WORD_VERSION", text, 32);
+  const std::wstring version = text;
   auto* documents = new CAutoObject(L"Documents");
-  documents->Add(L"Open", [](WORD, DISPPARAMS* params, VARIANT* result) {
+  documents->Add(L"Open", [version](WORD, DISPPARAMS* params, VARIANT* result) {
     const std::wstring path = ArgumentText(params, 0);
     const std::vector<Fields> lines = ReadDocument(path);
     const long pages = lines.empty() ? 1 : Number(lines[0], "pages", 1);
+    // Before version 14 the word processor names a job without brackets.
+    std::wstring title = TitleOf(path);
+    if (_wtoi(version.c_str()) < 14)
+      std::replace_if(title.begin(), title.end(), [](wchar_t c) { return c == L'(' || c == L')'; }, L'_');
     auto* document = new CAutoObject(L"Document");
-    document->Add(L"PrintOut", [path, pages](WORD, DISPPARAMS*, VARIANT*) { return PrintPages(TitleOf(path), pages); });
+    document->Add(L"PrintOut", [title, pages](WORD, DISPPARAMS*, VARIANT*) { return PrintPages(title, pages); });
     return ReturnObject(result, document);
   });
-  auto* word = new CAutoObject(L"Word");
-  word->Add(L"Version", [](WORD, DISPPARAMS*, VARIANT* result) { return ReturnText(result, L"15.0"); })
+  auto* word = new CApplication(L"Word");
+  word->Add(L"Version", [version](WORD, DISPPARAMS*, VARIANT* result) { return ReturnText(result, version); })
       ->Add(L"Visible", Ok)
       ->Add(L"DisplayAlerts", Ok)
       ->Add(L"Documents", [documents](WORD, DISPPARAMS*, VARIANT* result) {
@@ -157,7 +180,7 @@ CAutoObject* PowerPointApplication()
         ->Add(L"Close", Ok);
     return ReturnObject(result, presentation);
   });
-  auto* powerPoint = new CAutoObject(L"PowerPoint");
+  auto* powerPoint = new CApplication(L"PowerPoint");
   powerPoint
       ->Add(L"Presentations",
             [presentations](WORD, DISPPARAMS*, VARIANT* result) {
@@ -254,7 +277,7 @@ CAutoObject* ExcelApplication()
     return ReturnObject(result, workbook);
   });
   workbooks->Add(L"Close", Ok);
-  auto* excel = new CAutoObject(L"Excel");
+  auto* excel = new CApplication(L"Excel");
   excel->Add(L"Visible", Ok)
       ->Add(L"DisplayAlerts", Ok)
       ->Add(L"Workbooks", [workbooks](WORD, DISPPARAMS*, VARIANT* result) {

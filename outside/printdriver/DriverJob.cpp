@@ -17,17 +17,31 @@ std::u16string PageFile(const std::u16string& folder, uint32_t jobId, uint32_t p
   return path;
 }
 
+std::vector<AgentEvent> StartEvents(uint32_t printId, uint32_t jobId, uint32_t pages)
+{
+  return {{kJobId, printId, static_cast<int32_t>(jobId)}, {kTotalPages, printId, static_cast<int32_t>(pages)}};
+}
+
+AgentEvent PageEvent(uint32_t printId, uint32_t page)
+{
+  return {kPageNumber, printId, static_cast<int32_t>(page)};
+}
+
+AgentEvent EndEvent(uint32_t printId, uint32_t jobId, uint32_t pages, uint32_t written, int32_t error, bool cancelled)
+{
+  if (cancelled)
+    return {kJobCancel, printId, static_cast<int32_t>(jobId)};
+  if (written < pages)
+    return {kPrintFailed, printId, error};
+  return {kPrintFinished, printId, static_cast<int32_t>(pages)};
+}
+
 std::vector<AgentEvent> Events(uint32_t printId, uint32_t jobId, uint32_t pages, uint32_t written, int32_t error)
 {
-  std::vector<AgentEvent> events;
-  events.push_back({kJobId, printId, static_cast<int32_t>(jobId)});
-  events.push_back({kTotalPages, printId, static_cast<int32_t>(pages)});
+  std::vector<AgentEvent> events = StartEvents(printId, jobId, pages);
   for (uint32_t page = 1; page <= written && page <= pages; ++page)
-    events.push_back({kPageNumber, printId, static_cast<int32_t>(page)});
-  if (written < pages)
-    events.push_back({kPrintFailed, printId, error});
-  else
-    events.push_back({kPrintFinished, printId, static_cast<int32_t>(pages)});
+    events.push_back(PageEvent(printId, page));
+  events.push_back(EndEvent(printId, jobId, pages, written, error, false));
   return events;
 }
 

@@ -17,6 +17,7 @@ enum AgentIndex
   kJobId = 0,
   kTotalPages = 1,
   kPageNumber = 2,
+  kJobCancel = 4,
   kPrintFailed = 6,
   kPrintFinished = 7,
 };
@@ -39,6 +40,15 @@ struct AgentEvent
     return index == other.index && wParam == other.wParam && lParam == other.lParam;
   }
 };
+
+// A job's events come in three steps: its start (the job's id and its
+// page count), one event per page written, and its end.
+std::vector<AgentEvent> StartEvents(uint32_t printId, uint32_t jobId, uint32_t pages);
+AgentEvent PageEvent(uint32_t printId, uint32_t page);
+// The end of a job of which `written` of `pages` pages were written: the
+// job was deleted in the spooler (`cancelled`; its id goes with the
+// event), a page failed with `error`, or it is finished.
+AgentEvent EndEvent(uint32_t printId, uint32_t jobId, uint32_t pages, uint32_t written, int32_t error, bool cancelled);
 
 // The events of a job of `pages` pages of which the first `written` were
 // written; when `written` < `pages` the page after them failed with

@@ -1,10 +1,13 @@
 // KIVPrintDriverSide.exe: the virtual printer's driver side for one spooled
-// job ("<spooler job id> <pages>"). Under the job table's lock it finds the
-// job's record, renders each page to a JPEG in the record's save folder,
-// runs KIVPrinterAgent for each progress event in order, and frees the
-// record once the job is done. Exit codes: 0 done, 1 bad command line,
-// 2 no record for the job, 3 a page could not be written, 4 the table could
-// not be read or written.
+// job ("<spooler job id> <pages> [<cancel event>]"). Under the job table's
+// lock it finds the job's record; it announces the job, renders each page
+// to a JPEG in the record's save folder and announces it, and announces
+// the end, running KIVPrinterAgent for each event in order; then it frees
+// the record. The spooler sets the named cancel event when the job is
+// deleted: the driver side then stops before the next page and announces
+// the cancel. Exit codes: 0 done, 1 bad command line, 2 no record for the
+// job, 3 a page could not be written, 4 the table could not be read or
+// written, 5 the job was cancelled.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -129,9 +132,13 @@ int FindRecord(const CJobTable& table, uint32_t jobId)
 int wmain(int argc, wchar_t** argv)
 {
   uint32_t jobId = 0, pages = 0;
-  if (argc != 3 || !ReadNumber(argv[1], 0xFFFFFFFFul, &jobId) || !ReadNumber(argv[2], driverside::kMaxPages, &pages) ||
-      pages == 0)
+  if ((argc != 3 && argc != 4) || !ReadNumber(argv[1], 0xFFFFFFFFul, &jobId) ||
+      !ReadNumber(argv[2], driverside::kMaxPages, &pages) || pages == 0)
     return 1;
+  HANDLE cancel = nullptr;
+  if (argc == 4 && !(cancel = OpenEventW(SYNCHRONIZE, FALSE, argv[3])))
+    return 1;
+  const auto cancelled = [cancel] { return cancel && WaitForSingleObject(cancel, 0) == WAIT_OBJECT_0; };
   const std::wstring path = jobtablefile::Path();
   const JobTableLayout layout = jobtablefile::NativeLayout();
   PrintJobRecord record;
@@ -150,19 +157,27 @@ int wmain(int argc, wchar_t** argv)
   Gdiplus::GdiplusStartupInput input;
   if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok)
     return 3;
+  for (const driverside::AgentEvent& event : driverside::StartEvents(record.printId, jobId, pages))
+    RunAgent(record.window, event);
   uint32_t written = 0;
   int32_t error = 0;
+  bool stopped = false;
   const std::wstring document = Wide(record.documentName);
   for (; written < pages; ++written)
   {
+    if ((stopped = cancelled()))
+      break;
     const std::wstring file = Wide(driverside::PageFile(record.saveFolder, jobId, written));
     error = RenderPage(file, document, written + 1, pages);
     if (error)
       break;
+    RunAgent(record.window, driverside::PageEvent(record.printId, written + 1));
   }
   Gdiplus::GdiplusShutdown(token);
-  for (const driverside::AgentEvent& event : driverside::Events(record.printId, jobId, pages, written, error))
-    RunAgent(record.window, event);
+  stopped = stopped || cancelled();
+  RunAgent(record.window, driverside::EndEvent(record.printId, jobId, pages, written, error, stopped));
+  if (cancel)
+    CloseHandle(cancel);
 
   // The job is done: its record is free for the next print.
   CPrintLock lock(kLockWaitMs);
@@ -177,5 +192,5 @@ int wmain(int argc, wchar_t** argv)
     if (!jobtablefile::Write(path, layout, table))
       return 4;
   }
-  return written == pages ? 0 : 3;
+  return stopped ? 5 : written == pages ? 0 : 3;
 }

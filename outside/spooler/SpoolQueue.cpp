@@ -178,12 +178,50 @@ void Notify(Shared* shared, DWORD kind, const Job& job)
   }
 }
 
+std::wstring RunObjectName(const wchar_t* what)
+{
+  return Name(what);
+}
+
+std::wstring CancelEventName(DWORD id)
+{
+  return Name(L"Cancel") + L"." + std::to_wstring(id);
+}
+
+HANDLE CancelEvent(DWORD id, bool create)
+{
+  const std::wstring name = CancelEventName(id);
+  return create ? CreateEventW(nullptr, TRUE, FALSE, name.c_str())
+                : OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str());
+}
+
 Job* FindJob(Shared* shared, DWORD id)
 {
   for (Job& job : shared->jobs)
     if (id && job.id == id)
       return &job;
   return nullptr;
+}
+
+void SetStatus(Shared* shared, Job* job, DWORD status)
+{
+  job->status = status;
+  Notify(shared, PRINTER_CHANGE_SET_JOB, *job);
+}
+
+void RemoveJob(Shared* shared, Job* job)
+{
+  SetStatus(shared, job, job->status | JOB_STATUS_DELETING);
+  Job gone = *job;
+  gone.status = JOB_STATUS_DELETED;
+  job->id = 0;
+  Notify(shared, PRINTER_CHANGE_DELETE_JOB, gone);
+  HANDLE cancel = CancelEvent(gone.id, false);
+  if (cancel)
+  {
+    SetEvent(cancel);
+    CloseHandle(cancel);
+  }
 }
 
 }  // namespace spool

@@ -9,6 +9,8 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <string>
+
 namespace spool {
 
 const DWORD kMaxJobs = 32;
@@ -22,6 +24,7 @@ struct Job
   DWORD id;            // 0: the slot is free
   DWORD status;
   DWORD pages;
+  DWORD taken;         // a spool service is printing it
   SYSTEMTIME submitted;
   wchar_t printer[kTextLength];
   wchar_t document[kTextLength];
@@ -106,5 +109,24 @@ void Notify(Shared* shared, DWORD kind, const Job& job);
 HANDLE ListenerEvent(DWORD id, bool create);
 
 Job* FindJob(Shared* shared, DWORD id);
+
+// Sets a job's status and reports the change.
+void SetStatus(Shared* shared, Job* job, DWORD status);
+
+// A job being deleted, then gone; a driver side printing it is told.
+void RemoveJob(Shared* shared, Job* job);
+
+// Starts a spool service process, which prints the spooled jobs of this
+// run one at a time, in order (SpoolService.cpp).
+bool StartService();
+
+// The name of one of this run's kernel objects.
+std::wstring RunObjectName(const wchar_t* what);
+
+// The event that tells the driver side printing job `id` that the job was
+// deleted (a manual-reset event; its name goes on the driver side's
+// command line).
+std::wstring CancelEventName(DWORD id);
+HANDLE CancelEvent(DWORD id, bool create);
 
 }  // namespace spool

@@ -3,9 +3,9 @@
 // DLL lives in a folder of its own beside them). Jobs move through the
 // states a real spooler gives them; FindFirstPrinterChangeNotification
 // hands out a waitable event and FindNextPrinterChangeNotification real
-// PRINTER_NOTIFY_INFO blocks; when a job has been spooled it runs the
-// virtual printer's driver side for it, so its pages become JPEG files and
-// the agent reports them. Switches in the environment (see SpoolQueue.h)
+// PRINTER_NOTIFY_INFO blocks; once a job has been spooled the spool
+// service (SpoolService.cpp) prints it through the virtual printer's
+// driver side, so its pages become JPEG files and the agent reports them. Switches in the environment (see SpoolQueue.h)
 // refuse notifications, drop a job while it spools or refuse a delete.
 // Each queue keeps its printer settings (a device mode, through
 // GetPrinterW and SetPrinterW level 2); DocumentPropertiesW gives the
@@ -23,11 +23,12 @@
 
 using spool::CLocked;
 using spool::Job;
+using spool::RemoveJob;
+using spool::SetStatus;
 
 namespace {
 
 const DWORD kHandleMagic = 0x4B53504C;   // "KSPL"
-const DWORD kDriverWaitMs = 10 * 60 * 1000;
 const wchar_t kPortName[] = L"KIVSPOOL:";
 const wchar_t kDriverName[] = L"KIV Spooler Stand-In Driver";
 const wchar_t kProcessor[] = L"winprint";
@@ -47,59 +48,6 @@ Printer* AsPrinter(HANDLE handle)
 
 std::mutex g_listenersLock;
 std::map<HANDLE, DWORD> g_listeners;   // notification handle -> listener id
-
-HMODULE ThisModule()
-{
-  HMODULE module = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<const wchar_t*>(&ThisModule), &module);
-  return module;
-}
-
-// The driver side lives one folder up, with the system's programs.
-std::wstring DriverSidePath()
-{
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(ThisModule(), path, MAX_PATH);
-  std::wstring folder(path);
-  folder = folder.substr(0, folder.find_last_of(L'\\'));
-  folder = folder.substr(0, folder.find_last_of(L'\\') + 1);
-  return folder + L"KIVPrintDriverSide.exe";
-}
-
-bool RunDriverSide(DWORD jobId, DWORD pages)
-{
-  const std::wstring program = DriverSidePath();
-  std::wstring line = L"\"" + program + L"\" " + std::to_wstring(jobId) + L" " + std::to_wstring(pages);
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                      &startup, &process))
-    return false;
-  DWORD code = 1;
-  if (WaitForSingleObject(process.hProcess, kDriverWaitMs) == WAIT_OBJECT_0)
-    GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
-  return code == 0;
-}
-
-void SetStatus(spool::Shared* shared, Job* job, DWORD status)
-{
-  job->status = status;
-  spool::Notify(shared, PRINTER_CHANGE_SET_JOB, *job);
-}
-
-// A job being deleted, then gone.
-void RemoveJob(spool::Shared* shared, Job* job)
-{
-  SetStatus(shared, job, job->status | JOB_STATUS_DELETING);
-  Job gone = *job;
-  gone.status = JOB_STATUS_DELETED;
-  job->id = 0;
-  spool::Notify(shared, PRINTER_CHANGE_DELETE_JOB, gone);
-}
 
 DWORD TextBytes(const wchar_t* text)
 {
@@ -447,8 +395,9 @@ WINBOOL WINAPI EndPagePrinter(HANDLE handle)
   return JobStillQueued(*printer);
 }
 
-// The job is spooled (status 0); the driver side prints it, then it is
-// printed and leaves the queue.
+// The job is spooled (status 0). As a spooler does, it prints the job
+// later, in a process of its own (the spool service, which runs the driver
+// side), so a program's print ends once its document is spooled.
 WINBOOL WINAPI EndDocPrinter(HANDLE handle)
 {
   Printer* printer = AsPrinter(handle);
@@ -459,7 +408,6 @@ WINBOOL WINAPI EndDocPrinter(HANDLE handle)
   }
   const DWORD id = printer->job;
   printer->job = 0;
-  DWORD pages = 0;
   {
     CLocked shared;
     Job* job = shared.Get() ? spool::FindJob(shared.Get(), id) : nullptr;
@@ -469,20 +417,14 @@ WINBOOL WINAPI EndDocPrinter(HANDLE handle)
       return FALSE;
     }
     SetStatus(shared.Get(), job, 0);
-    pages = job->pages;
   }
-  const bool printed = RunDriverSide(id, pages);
+  if (spool::StartService())
+    return TRUE;
   CLocked shared;
   Job* job = shared.Get() ? spool::FindJob(shared.Get(), id) : nullptr;
   if (job)
-  {
-    SetStatus(shared.Get(), job, printed ? JOB_STATUS_PRINTED : JOB_STATUS_ERROR);
-    if (printed)
-      RemoveJob(shared.Get(), job);
-  }
-  if (!printed)
-    SetLastError(ERROR_PRINT_CANCELLED);
-  return printed;
+    SetStatus(shared.Get(), job, JOB_STATUS_ERROR);
+  return TRUE;
 }
 
 WINBOOL WINAPI GetJobW(HANDLE handle, DWORD id, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)

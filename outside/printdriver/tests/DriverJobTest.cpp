@@ -46,4 +46,15 @@ TEST(DriverJob, AFailedPageEndsTheJobWithItsError)
   EXPECT_EQ(atOnce, driverside::Events(9, 2, 4, 0, 5));
 }
 
+TEST(DriverJob, ADeletedJobEndsWithItsCancelWhateverWasWritten)
+{
+  const AgentEvent cancel = {4, 9, 31};
+  EXPECT_EQ(cancel, driverside::EndEvent(9, 31, 5, 2, 0, true));
+  EXPECT_EQ(cancel, driverside::EndEvent(9, 31, 5, 5, 0, true));
+  EXPECT_EQ(cancel, driverside::EndEvent(9, 31, 5, 0, 112, true));
+  const AgentEvent finished = {7, 9, 5}, failed = {6, 9, 112};
+  EXPECT_EQ(finished, driverside::EndEvent(9, 31, 5, 5, 0, false));
+  EXPECT_EQ(failed, driverside::EndEvent(9, 31, 5, 4, 112, false));
+}
+
 }  // namespace

@@ -1,38 +1,35 @@
-// The Office back-ends through the automation stand-ins (KIVOfficeStandIn,
-// registered in the test prefix only), with Wine's spooler: what the
-// back-ends ask of each program, in order, and their results for documents
-// with nothing to print. A document that is printed reaches the spooler
-// monitor, which Wine cannot serve (no change notifications): that print
-// ends as a failure after its sheet or document was chosen.
+// The Office back-ends end to end through the tests' own spooler: a print
+// started by printing_spool_client drives the automation stand-ins
+// (KIVOfficeStandIn, registered in the test prefix only), which spool one
+// page per document page there; the spooler reports the jobs, its service
+// runs the driver side, and the pages arrive as JPEG files while the
+// agent's messages reach the client's window in order. Each case checks
+// the result, the messages, the pages, the job table left free, the
+// default printer put back, and the call log: what the back-ends asked of
+// each program, in order (a member the stand-ins do not have fails the
+// call). A print cancelled as the whiteboard's Cancel button does it
+// stops the driver side, removes the job and frees its record.
 #include <windows.h>
-#include <winspool.h>
 
 #include <gtest/gtest.h>
 
-#include <ostream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "KIVPrinterInstaller.h"
-#include "Papyra.h"
-#include "TestPrinters.h"
+#include "JobTableFile.h"
+#include "SpoolStandIn.h"
 #include "TestProcess.h"
 
 namespace {
 
-using printtest::kUserPrinter;
-
-void SetClassValue(const std::wstring& key, const std::wstring& value)
-{
-  RegSetKeyValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, REG_SZ, value.c_str(),
-                  static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-}
+using printtest::SetClassValue;
 
 void RegisterServer(const wchar_t* progId, const wchar_t* clsid, const wchar_t* which)
 {
   SetClassValue(std::wstring(progId) + L"\\CLSID", clsid);
   SetClassValue(std::wstring(L"CLSID\\") + clsid + L"\\LocalServer32",
-                L"\"" + printtest::ProgramFolder() + L"KIVOfficeStandIn.exe\" " + which);
+                L"\"" + printtest::ProgramFolder() + L"spoolstandin\\KIVOfficeStandIn.exe\" " + which);
 }
 
 std::string ReadText(const std::wstring& path)
@@ -71,138 +68,108 @@ std::wstring WriteDocument(const std::wstring& name, const std::string& content)
   return path;
 }
 
+// What every workbook case asks before the sheets: the program hidden and
+// without alerts (both set to 0), the workbook opened read-only, its sheets and the active one.
+const std::string kExcelOpen =
+    "Excel started\n"
+    "Excel.Visible put 1 = 0\n"
+    "Excel.DisplayAlerts put 1 = 0\n"
+    "Excel.Workbooks get 0\n"
+    "Workbooks.Open call 3\n"
+    "Workbook.Worksheets get 0\n"
+    "Workbook.ActiveSheet get 0\n"
+    "Worksheets.Count get 0\n";
+
+// Sheet n chosen by its page count, then by its used range, A1 and shapes.
+std::string SheetLooked(int n, bool content)
+{
+  const std::string sheet = "Sheet" + std::to_string(n);
+  std::string calls = "Worksheets.Item get 1\n" + sheet + ".Activate call 0\n" + "Excel.ExecuteExcel4Macro call 1\n" +
+                      sheet + ".Visible get 0\n";
+  if (content)
+    calls += sheet + ".UsedRange get 0\nUsedRange.Rows get 0\nUsedRange.Columns get 0\nRows.Row get 0\n"
+                     "Columns.Column get 0\nRows.Count get 0\nColumns.Count get 0\nUsedRange.Item get 2\n"
+                     "Cell.Value get 0\n" +
+             sheet + ".Shapes get 0\nShapes.Count get 0\n";
+  return calls;
+}
+
+const std::string kExcelClose =
+    "Workbook.Close call 1\n"
+    "Workbooks.Close call 0\n"
+    "Excel.Quit call 0\n";
+
+const std::string kWordOpen =
+    "Word started\n"
+    "Word.Version get 0\n"
+    "Word.Visible put 1 = 0\n"
+    "Word.DisplayAlerts put 1 = 0\n"
+    "Word.Documents get 0\n"
+    "Documents.Open call 3\n";
+
+const std::string kPowerPointOpen =
+    "PowerPoint started\n"
+    "PowerPoint.Presentations get 0\n"
+    "Presentations.Open call 4\n"
+    "Presentation.Slides get 0\n"
+    "Slides.Count get 0\n";
+
 struct OfficeCase
 {
   const char* name;
   const wchar_t* document;
-  const char* content;
+  std::string content;
+  const wchar_t* switches;   // for the spooler
+  const wchar_t* wordVersion;
   int result;
-  const char* calls;   // the call log, the server's end excluded
+  std::vector<int> jobPages;   // the pages of each job printed
+  std::string calls;           // the call log, the server's end excluded
 };
 
-// Test names then carry the case's name, not its bytes (which hold
-// addresses and change with every build).
-void PrintTo(const OfficeCase& c, std::ostream* out)
+std::vector<OfficeCase> Cases()
 {
-  *out << c.name;
+  return {
+      {"PresentationWithoutSlides", L"kiv deck.ppt", "slides=0", L"", L"15.0", 2, {},
+       kPowerPointOpen + "Presentation.Close call 0\nPowerPoint.Quit call 0\n"},
+      {"PresentationWithSlides", L"kiv slides.ppt", "slides=3", L"", L"15.0", 0, {3},
+       kPowerPointOpen + "Presentation.PrintOut call 0\nspooled kiv slides.ppt 3\n"
+                         "Presentation.Close call 0\nPowerPoint.Quit call 0\n"},
+      {"EmptyWorkbook", L"kiv empty.xls", "sheet pages=0", L"", L"15.0", 2, {},
+       kExcelOpen + SheetLooked(1, true) + "Sheet1.Activate call 0\n" + kExcelClose},
+      // The extension's case does not matter.
+      {"HiddenSheetWithDataIsSkipped", L"kiv hidden.XLSX", "sheet visible=0 pages=3 rows=40\n", L"", L"15.0", 2, {},
+       kExcelOpen + SheetLooked(1, false) + "Sheet1.Activate call 0\n" + kExcelClose},
+      {"PictureOnlySheetIsPrinted", L"kiv picture.xls", "sheet pages=0 shapes=1", L"", L"15.0", 0, {1},
+       kExcelOpen + SheetLooked(1, true) + "Sheet1.Activate call 0\nSheet1.PrintOut call 0\n"
+                                           "spooled kiv picture.xls 1\n" + kExcelClose},
+      {"TwoPageSheetIsPrinted", L"kiv two pages.xls", "sheet pages=2", L"", L"15.0", 0, {2},
+       kExcelOpen + SheetLooked(1, false) + "Sheet1.Activate call 0\nSheet1.PrintOut call 0\n"
+                                            "spooled kiv two pages.xls 2\n" + kExcelClose},
+      // One job per sheet, the hidden one left out, in the sheets' order.
+      {"EachVisibleSheetIsAJob", L"kiv three sheets.xlsx", "sheet pages=2\nsheet visible=0 pages=4\nsheet pages=1", L"",
+       L"15.0", 0, {2, 1},
+       kExcelOpen + SheetLooked(1, false) + SheetLooked(2, false) + SheetLooked(3, false) +
+           "Sheet1.Activate call 0\nSheet1.PrintOut call 0\nspooled kiv three sheets.xlsx 2\n"
+           "Sheet3.PrintOut call 0\nspooled kiv three sheets.xlsx 1\n" + kExcelClose},
+      {"WordDocument", L"kiv report(1).doc", "pages=2", L"", L"15.0", 0, {2},
+       kWordOpen + "Document.PrintOut call 0\nspooled kiv report(1).doc 2\nWord.Quit call 1\n"},
+      // An older word processor spools "kiv report_1_.doc": its job is found.
+      {"OlderWordDocumentWithBrackets", L"kiv report(1).doc", "pages=1", L"", L"12.0", 0, {1},
+       kWordOpen + "Document.PrintOut call 0\nspooled kiv report_1_.doc 1\nWord.Quit call 1\n"},
+      // Deleted in the queue while it spools: the print was cancelled.
+      {"WordJobDeletedWhileSpooling", L"kiv dropped.doc", "pages=2", L"drop-job", L"15.0", 1, {},
+       kWordOpen + "Document.PrintOut call 0\nspooled kiv dropped.doc 2 cancelled\nWord.Quit call 1\n"},
+      // Nothing is printed without the spooler's reports.
+      {"WordWithNotificationsRefused", L"kiv unwatched.doc", "pages=2", L"refuse-notifications", L"15.0", -1, {},
+       kWordOpen + "Word.Quit call 1\n"},
+  };
 }
 
-const OfficeCase kCases[] = {
-    {"PresentationWithoutSlides", L"kiv deck.ppt", "slides=0", 2,
-     "PowerPoint started\n"
-     "PowerPoint.Presentations get 0\n"
-     "Presentations.Open call 4\n"
-     "Presentation.Slides get 0\n"
-     "Slides.Count get 0\n"
-     "Presentation.Close call 0\n"
-     "PowerPoint.Quit call 0\n"},
-    {"EmptyWorkbook", L"kiv empty.xls", "sheet pages=0", 2,
-     "Excel started\n"
-     "Excel.Visible put 1\n"
-     "Excel.DisplayAlerts put 1\n"
-     "Excel.Workbooks get 0\n"
-     "Workbooks.Open call 3\n"
-     "Workbook.Worksheets get 0\n"
-     "Workbook.ActiveSheet get 0\n"
-     "Worksheets.Count get 0\n"
-     "Worksheets.Item get 1\n"
-     "Sheet1.Activate call 0\n"
-     "Excel.ExecuteExcel4Macro call 1\n"
-     "Sheet1.Visible get 0\n"
-     "Sheet1.UsedRange get 0\n"
-     "UsedRange.Rows get 0\n"
-     "UsedRange.Columns get 0\n"
-     "Rows.Row get 0\n"
-     "Columns.Column get 0\n"
-     "Rows.Count get 0\n"
-     "Columns.Count get 0\n"
-     "UsedRange.Item get 2\n"
-     "Cell.Value get 0\n"
-     "Sheet1.Shapes get 0\n"
-     "Shapes.Count get 0\n"
-     "Sheet1.Activate call 0\n"
-     "Workbook.Close call 1\n"
-     "Workbooks.Close call 0\n"
-     "Excel.Quit call 0\n"},
-    {"HiddenSheetWithDataIsSkipped", L"kiv hidden.XLSX", "sheet visible=0 pages=3 rows=40\n", 2,
-     "Excel started\n"
-     "Excel.Visible put 1\n"
-     "Excel.DisplayAlerts put 1\n"
-     "Excel.Workbooks get 0\n"
-     "Workbooks.Open call 3\n"
-     "Workbook.Worksheets get 0\n"
-     "Workbook.ActiveSheet get 0\n"
-     "Worksheets.Count get 0\n"
-     "Worksheets.Item get 1\n"
-     "Sheet1.Activate call 0\n"
-     "Excel.ExecuteExcel4Macro call 1\n"
-     "Sheet1.Visible get 0\n"
-     "Sheet1.Activate call 0\n"
-     "Workbook.Close call 1\n"
-     "Workbooks.Close call 0\n"
-     "Excel.Quit call 0\n"},
-    // Chosen for printing: the print then needs the spooler monitor.
-    {"PictureOnlySheetIsPrinted", L"kiv picture.xls", "sheet pages=0 shapes=1", -1,
-     "Excel started\n"
-     "Excel.Visible put 1\n"
-     "Excel.DisplayAlerts put 1\n"
-     "Excel.Workbooks get 0\n"
-     "Workbooks.Open call 3\n"
-     "Workbook.Worksheets get 0\n"
-     "Workbook.ActiveSheet get 0\n"
-     "Worksheets.Count get 0\n"
-     "Worksheets.Item get 1\n"
-     "Sheet1.Activate call 0\n"
-     "Excel.ExecuteExcel4Macro call 1\n"
-     "Sheet1.Visible get 0\n"
-     "Sheet1.UsedRange get 0\n"
-     "UsedRange.Rows get 0\n"
-     "UsedRange.Columns get 0\n"
-     "Rows.Row get 0\n"
-     "Columns.Column get 0\n"
-     "Rows.Count get 0\n"
-     "Columns.Count get 0\n"
-     "UsedRange.Item get 2\n"
-     "Cell.Value get 0\n"
-     "Sheet1.Shapes get 0\n"
-     "Shapes.Count get 0\n"
-     "Sheet1.Activate call 0\n"
-     "Workbook.Close call 1\n"
-     "Workbooks.Close call 0\n"
-     "Excel.Quit call 0\n"},
-    {"TwoPageSheetIsPrinted", L"kiv two pages.xls", "sheet pages=2", -1,
-     "Excel started\n"
-     "Excel.Visible put 1\n"
-     "Excel.DisplayAlerts put 1\n"
-     "Excel.Workbooks get 0\n"
-     "Workbooks.Open call 3\n"
-     "Workbook.Worksheets get 0\n"
-     "Workbook.ActiveSheet get 0\n"
-     "Worksheets.Count get 0\n"
-     "Worksheets.Item get 1\n"
-     "Sheet1.Activate call 0\n"
-     "Excel.ExecuteExcel4Macro call 1\n"
-     "Sheet1.Visible get 0\n"
-     "Sheet1.Activate call 0\n"
-     "Workbook.Close call 1\n"
-     "Workbooks.Close call 0\n"
-     "Excel.Quit call 0\n"},
-    {"WordDocument", L"kiv report(1).doc", "pages=2", -1,
-     "Word started\n"
-     "Word.Version get 0\n"
-     "Word.Visible put 1\n"
-     "Word.DisplayAlerts put 1\n"
-     "Word.Documents get 0\n"
-     "Documents.Open call 3\n"
-     "Word.Quit call 1\n"},
-};
-
-class OfficeBackends : public ::testing::TestWithParam<OfficeCase>
+class OfficeBackends : public ::testing::TestWithParam<int>
 {
 protected:
   static void SetUpTestSuite()
   {
-    ASSERT_NO_FATAL_FAILURE(printtest::SetUpPrinters());
     RegisterServer(L"Word.Application", L"{6A1C2E10-4B7D-4C3A-9E51-0D2B7F3A1C01}", L"Word");
     RegisterServer(L"Excel.Application", L"{6A1C2E10-4B7D-4C3A-9E51-0D2B7F3A1C02}", L"Excel");
     RegisterServer(L"PowerPoint.Application", L"{6A1C2E10-4B7D-4C3A-9E51-0D2B7F3A1C03}", L"PowerPoint");
@@ -210,14 +177,33 @@ protected:
     for (const wchar_t* extension : {L".doc", L".xls", L".xlsx", L".ppt"})
       SetClassValue(extension, L"KivTest.Office");
     SetClassValue(L"KivTest.Office\\Shell\\Open\\Command", command);
+    for (const wchar_t* program : {L"printing_spool_client.exe", L"KIVOfficeStandIn.exe"})
+      printtest::BindSpoolerStandIn(program);
   }
 
   void SetUp() override
   {
-    ASSERT_TRUE(SetDefaultPrinterW(kUserPrinter)) << "error " << GetLastError();
-    m_log = TempPath(L"kiv office calls " + std::to_wstring(GetCurrentProcessId()) + L".log");
+    const std::wstring id = std::to_wstring(GetCurrentProcessId());
+    m_log = TempPath(L"kiv office calls " + id + L".log");
+    m_folder = TempPath(L"kiv office pages " + id + L"\\");
     DeleteFileW(m_log.c_str());
-    SetEnvironmentVariableW(L"KIV_OFFICE_LOG", m_log.c_str());
+    DeleteFileW(jobtablefile::Path().c_str());
+  }
+
+  void TearDown() override
+  {
+    printtest::RemoveFolder(m_folder);
+    DeleteFileW(m_log.c_str());
+    DeleteFileW(jobtablefile::Path().c_str());
+  }
+
+  std::vector<std::string> Print(const std::wstring& document, const wchar_t* switches, const wchar_t* mode = L"")
+  {
+    printtest::CScopedVariable log(L"KIV_OFFICE_LOG", m_log);
+    printtest::CScopedVariable version(L"KIV_OFFICE_WORD_VERSION", m_wordVersion);
+    return printtest::SpoolClientLines(L"\"" + document + L"\" \"" + m_folder.substr(0, m_folder.size() - 1) +
+                                           L"\" 77 " + mode,
+                                       switches);
   }
 
   // The server has ended when its last line is there.
@@ -238,30 +224,116 @@ protected:
   }
 
   std::wstring m_log;
+  std::wstring m_folder;
+  std::wstring m_wordVersion = L"15.0";
 };
 
-int Print(const std::wstring& document)
+// The job ids of a "result" line.
+std::vector<std::string> JobIds(const std::string& line)
 {
-  DWORD ids[20] = {};
-  WORD count = 0;
-  return RunVirtualPrint(reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1234)), 5, document.c_str(),
-                         TempPath(L"kiv office pages").c_str(), 3, 100, 900, ids, count);
+  std::vector<std::string> words, ids;
+  size_t start = 0;
+  for (size_t end; start <= line.size(); start = end + 1)
+  {
+    end = line.find(' ', start);
+    if (end == std::string::npos)
+      end = line.size();
+    words.push_back(line.substr(start, end - start));
+  }
+  for (size_t i = 4; i < words.size(); ++i)
+    ids.push_back(words[i]);
+  return ids;
 }
 
-TEST_P(OfficeBackends, AskExactlyWhatTheyNeedAndGiveTheResult)
+std::wstring PageName(const std::string& job, int page)
 {
-  const OfficeCase& c = GetParam();
-  EXPECT_EQ(c.result, Print(WriteDocument(c.document, c.content)));
-  const std::string calls = c.calls;
-  const std::string server = calls.substr(0, calls.find(' '));
-  EXPECT_EQ(calls, WaitForServerEnd(server));
-  wchar_t printer[256] = {};
-  DWORD size = 256;
-  ASSERT_TRUE(GetDefaultPrinterW(printer, &size));
-  EXPECT_STREQ(kUserPrinter, printer);
+  wchar_t name[32];
+  swprintf(name, 32, L"%08lu.jpg", std::stoul(job) * 10000 + page);
+  return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, OfficeBackends, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<OfficeCase>& info) { return info.param.name; });
+TEST_P(OfficeBackends, PrintEndToEndAskingExactlyWhatTheyNeed)
+{
+  const OfficeCase c = Cases()[static_cast<size_t>(GetParam())];
+  m_wordVersion = c.wordVersion;
+  const std::wstring document = WriteDocument(c.document, c.content);
+  const std::vector<std::string> lines = Print(document, c.switches);
+  DeleteFileW(document.c_str());
+  ASSERT_GT(lines.size(), 1u) << "the client said too little";
+
+  const std::vector<std::string> ids = JobIds(lines[1]);
+  ASSERT_EQ(c.jobPages.size(), ids.size()) << lines[1];
+  std::string result = "result " + std::to_string(c.result) + " jobs " + std::to_string(ids.size());
+  for (const std::string& id : ids)
+    result += " " + id;
+  std::vector<std::string> expected = {"default-before KIV Test Paper", result};
+  std::vector<std::wstring> pages;
+  for (size_t j = 0; j < ids.size(); ++j)
+  {
+    const std::string total = std::to_string(c.jobPages[j]);
+    expected.push_back("message userjobid 77 " + ids[j]);
+    expected.push_back("message usertotalpages 77 " + total);
+    for (int page = 1; page <= c.jobPages[j]; ++page)
+    {
+      expected.push_back("message userpagenum 77 " + std::to_string(page));
+      pages.push_back(PageName(ids[j], page));
+    }
+    expected.push_back("message userprintfinished 77 " + total);
+  }
+  expected.push_back("queue-left 0");
+  expected.push_back("records-taken 0");
+  expected.push_back("default-after KIV Test Paper");
+  EXPECT_EQ(expected, lines);
+  EXPECT_EQ(pages, printtest::PageFiles(m_folder));
+
+  const std::string server = c.calls.substr(0, c.calls.find(' '));
+  EXPECT_EQ(c.calls, WaitForServerEnd(server));
+}
+
+std::string CaseName(const ::testing::TestParamInfo<int>& info)
+{
+  return Cases()[static_cast<size_t>(info.param)].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, OfficeBackends, ::testing::Range(0, static_cast<int>(Cases().size())), CaseName);
+
+class OfficeCancel : public OfficeBackends
+{
+};
+
+// Cancel pressed once the page count came, while the driver side prints:
+// the job leaves the queue, the driver side stops before its next page and
+// says the job was cancelled, never that it finished, and the record is
+// free. How many pages it wrote before it saw the cancel depends on the
+// moment; each written page was announced, and no more.
+TEST_F(OfficeCancel, CancelWhilePrintingStopsTheJob)
+{
+  const int total = 12;
+  const std::wstring document = WriteDocument(L"kiv long report.doc", "pages=" + std::to_string(total));
+  const std::vector<std::string> lines = Print(document, L"", L"cancel");
+  DeleteFileW(document.c_str());
+  ASSERT_GE(lines.size(), 6u) << "the client said too little";
+  const std::vector<std::string> ids = JobIds(lines[1]);
+  ASSERT_EQ(1u, ids.size()) << lines[1];
+  const std::string job = ids[0];
+  const std::vector<std::string> start = {"default-before KIV Test Paper", "result 0 jobs 1 " + job,
+                                          "message userjobid 77 " + job, "message usertotalpages 77 12", "cancel 1"};
+  ASSERT_EQ(start, std::vector<std::string>(lines.begin(), lines.begin() + 5));
+
+  size_t at = 5;
+  int announced = 0;
+  while (at < lines.size() && lines[at] == "message userpagenum 77 " + std::to_string(announced + 1))
+    ++announced, ++at;
+  EXPECT_LT(announced, total) << "the driver side printed the whole job after the cancel";
+  const std::vector<std::string> end = {"message userjobcancel 77 " + job, "queue-left 0", "records-taken 0",
+                                        "default-after KIV Test Paper"};
+  EXPECT_EQ(end, std::vector<std::string>(lines.begin() + static_cast<long>(at), lines.end()));
+  std::vector<std::wstring> pages;
+  for (int page = 1; page <= announced; ++page)
+    pages.push_back(PageName(job, page));
+  EXPECT_EQ(pages, printtest::PageFiles(m_folder));
+  EXPECT_EQ(kWordOpen + "Document.PrintOut call 0\nspooled kiv long report.doc 12\nWord.Quit call 1\n",
+            WaitForServerEnd("Word"));
+}
 
 }  // namespace

@@ -1,12 +1,16 @@
-// printing_spool_client.exe "<document>" "<save folder>" <print id> [stuck]:
-// (with "stuck" it first spools a job that ends stuck in error) prints
-// one document through Papyra as the whiteboard does, from the folder of
-// the tests' own spooler, and writes to its output what a test checks:
-// the default printer before and after, RunVirtualPrint's result and job
-// ids, every registered message its window received, and the jobs left
-// in the queue. It waits for the agent's last message of each job, then
-// for no job to be in progress (the driver side and the handler are done), and
-// drains what else came with a marker it posts last.
+// printing_spool_client.exe "<document>" "<save folder>" <print id>
+// [stuck|cancel]: (with "stuck" it first spools a job that ends stuck in
+// error) prints one document through Papyra as the whiteboard does, from
+// the folder of the tests' own spooler, and writes to its output what a
+// test checks: the default printer before and after, RunVirtualPrint's
+// result and job ids, every registered message its window received, the
+// jobs left in the queue and the job-table records still taken. It waits
+// for the agent's last message of each job (finished, failed or
+// cancelled), then for no job to be in progress (the driver side and the
+// handler are done), and drains what else came with a marker it posts
+// last. With "cancel" it cancels the print as the whiteboard's Cancel
+// button does once the page count came ("cancel <CancelVirtualPrint's
+// result>").
 //
 // printing_spool_client.exe settings <orientation> <quality> <y resolution>:
 // sets the virtual printer through NorvaSetPrinter as the whiteboard does
@@ -21,6 +25,7 @@
 #include <string>
 
 #include "AgentCommand.h"
+#include "JobTableFile.h"
 #include "Papyra.h"
 
 namespace {
@@ -106,7 +111,7 @@ bool QueueSettled(DWORD* left)
 
 // A job no print is waiting for, which the driver side cannot print (it
 // has no record), so that it is left in the queue in error.
-void SpoolStuckJob()
+void SpoolStuckJob(HWND window, UINT marker)
 {
   HANDLE printer = nullptr;
   if (!OpenPrinterW(const_cast<wchar_t*>(L"Vezadar Ororevu4.0"), &printer, nullptr))
@@ -120,7 +125,18 @@ void SpoolStuckJob()
                      EndDocPrinter(printer);
   ClosePrinter(printer);
   DWORD left = 0;
-  std::printf("stuck-job %s\n", !ended && QueueSettled(&left) && left == 1 ? "spooled" : "missing");
+  const bool stuck = ended && Pump(window, marker, [&](const MSG*) { return QueueSettled(&left); }) && left == 1;
+  std::printf("stuck-job %s\n", stuck ? "spooled" : "missing");
+}
+
+// How many job-table records are taken.
+int TakenRecords()
+{
+  CPrintLock lock(CPrintLock::kCancelWaitMs);
+  CJobTable table;
+  if (!lock.Held() || !jobtablefile::Read(jobtablefile::Path(), jobtablefile::NativeLayout(), &table))
+    return -1;
+  return static_cast<int>(CJobTable::kRecords - table.FreeRecords().size());
 }
 
 void PrintSettings(const char* label, const wchar_t* printer)
@@ -175,7 +191,7 @@ int wmain()
   }
   if (!argv || argc < 4 || argc > 5)
     return 1;
-  const bool stuckJob = argc == 5 && lstrcmpW(argv[4], L"stuck") == 0;
+  const std::wstring mode = argc == 5 ? argv[4] : L"";
   const std::wstring document = argv[1], folder = argv[2];
   const DWORD printId = wcstoul(argv[3], nullptr, 10);
   LocalFree(argv);
@@ -184,9 +200,10 @@ int wmain()
                                 nullptr, nullptr);
   if (!window)
     return 1;
+  const UINT marker = RegisterWindowMessageW(L"kiv spool client marker");
   std::printf("default-before %s\n", DefaultPrinter().c_str());
-  if (stuckJob)
-    SpoolStuckJob();
+  if (mode == L"stuck")
+    SpoolStuckJob(window, marker);
   DWORD ids[20] = {};
   WORD count = 0;
   const int result = RunVirtualPrint(window, printId, document.c_str(), folder.c_str(), 3, 100, 900, ids, count);
@@ -196,13 +213,22 @@ int wmain()
   std::printf("\n");
   std::fflush(stdout);
 
-  const UINT finished = RegisterWindowMessageW(L"userprintfinished");
-  const UINT marker = RegisterWindowMessageW(L"kiv spool client marker");
-  WORD finishedJobs = 0;
+  // A job's last message: finished, failed or cancelled.
+  const UINT ends[] = {RegisterWindowMessageW(L"userprintfinished"), RegisterWindowMessageW(L"userprintfailed"),
+                       RegisterWindowMessageW(L"userjobcancel")};
+  const UINT totalPages = RegisterWindowMessageW(L"usertotalpages");
+  WORD endedJobs = 0;
+  bool cancelled = false;
   if (count && !Pump(window, marker, [&](const MSG* msg) {
-        if (msg && msg->message == finished)
-          ++finishedJobs;
-        return finishedJobs == count;
+        if (msg && msg->message == totalPages && mode == L"cancel" && !cancelled)
+        {
+          cancelled = true;
+          std::printf("cancel %d\n", CancelVirtualPrint(printId) ? 1 : 0);
+        }
+        for (UINT end : ends)
+          if (msg && msg->message == end)
+            ++endedJobs;
+        return endedJobs == count;
       }))
     std::printf("timeout waiting for the agent\n");
   DWORD left = 0;
@@ -213,6 +239,7 @@ int wmain()
   PostMessageW(window, marker, 0, 0);
   if (!Pump(window, marker, [&](const MSG* msg) { return msg && msg->message == marker; }))
     std::printf("timeout waiting for the marker\n");
+  std::printf("records-taken %d\n", TakenRecords());
   std::printf("default-after %s\n", DefaultPrinter().c_str());
   DestroyWindow(window);
   return 0;

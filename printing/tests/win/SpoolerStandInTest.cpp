@@ -22,15 +22,12 @@
 #include <vector>
 
 #include "JobTableFile.h"
+#include "SpoolStandIn.h"
 #include "TestProcess.h"
 
 namespace {
 
-void SetClassValue(const std::wstring& key, const std::wstring& value)
-{
-  RegSetKeyValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, REG_SZ, value.c_str(),
-                  static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-}
+using printtest::SetClassValue;
 
 void WriteText(const std::wstring& path, const std::string& content)
 {
@@ -55,33 +52,6 @@ const char kTwoPagePdf[] =
     "%PDF-1.4\n1 0 obj <</Type /Catalog /Pages 2 0 R>> endobj\n"
     "2 0 obj <</Type /Pages /Kids [3 0 R 4 0 R] /Count 2>> endobj\n"
     "3 0 obj <</Type /Page /Parent 2 0 R>> endobj\n4 0 obj <</Type /Page /Parent 2 0 R>> endobj\n%%EOF\n";
-
-// Sets an environment variable for the scope (the child inherits it).
-class CScopedVariable
-{
-public:
-  CScopedVariable(const wchar_t* name, const std::wstring& value) : m_name(name)
-  {
-    wchar_t old[4096] = {};
-    m_had = GetEnvironmentVariableW(name, old, 4096) != 0;
-    m_old = old;
-    SetEnvironmentVariableW(name, value.c_str());
-  }
-  ~CScopedVariable() { SetEnvironmentVariableW(m_name, m_had ? m_old.c_str() : nullptr); }
-  const std::wstring& Old() const { return m_old; }
-
-private:
-  const wchar_t* m_name;
-  std::wstring m_old;
-  bool m_had = false;
-};
-
-std::wstring Variable(const wchar_t* name)
-{
-  wchar_t value[4096] = {};
-  GetEnvironmentVariableW(name, value, 4096);
-  return value;
-}
 
 struct PrintCase
 {
@@ -111,11 +81,7 @@ protected:
     SetClassValue(L".txt", L"KivTest.SpoolText");
     // The stand-in spooler for these two programs only.
     for (const wchar_t* program : {L"printing_spool_client.exe", L"KIVPrintHandler.exe"})
-    {
-      const std::wstring key = std::wstring(L"Software\\Wine\\AppDefaults\\") + program + L"\\DllOverrides";
-      const wchar_t order[] = L"native,builtin";
-      RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"winspool.drv", REG_SZ, order, sizeof(order));
-    }
+      printtest::BindSpoolerStandIn(program);
     SetClassValue(L".pdf", L"KivTest.SpoolPdf");
   }
 
@@ -155,23 +121,7 @@ protected:
 
   std::vector<std::string> ClientLines(const std::wstring& arguments, const wchar_t* switches)
   {
-    CScopedVariable path(L"PATH", printtest::ProgramFolder() + L";" + Variable(L"PATH"));
-    CScopedVariable mode(L"KIV_SPOOL_STANDIN", switches);
-    CScopedVariable run(L"KIV_SPOOL_STANDIN_RUN", std::to_wstring(GetCurrentProcessId()));
-    const printtest::Run result =
-        printtest::RunProgram(L"spoolstandin\\printing_spool_client.exe", L"printing_spool_client.exe " + arguments);
-    EXPECT_TRUE(result.started);
-    EXPECT_EQ(0u, result.exitCode);
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = result.errors.find('\n', start)) != std::string::npos; start = end + 1)
-    {
-      std::string line = result.errors.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-      lines.push_back(line);
-    }
-    return lines;
+    return printtest::SpoolClientLines(arguments, switches);
   }
 
   std::wstring m_folder;
@@ -196,6 +146,7 @@ std::vector<PrintCase> Cases()
        2, true, 0},
       {"a stuck job whose delete is refused stays", L"kiv spool kept.pdf", kTwoPagePdf, L"refuse-delete",
        "result 0 jobs 1 <job>", twoPages, 2, true, 1},
+      {"an empty text", L"kiv spool empty.txt", "", L"", "result 2 jobs 0", {}, 0, false, 0},
   };
 }
 
@@ -231,6 +182,7 @@ TEST_P(SpoolerStandIn, GivesItsResultPagesAndMessages)
   for (const std::string& message : c.messages)
     expected.push_back(Replace(message, job));
   expected.push_back("queue-left " + std::to_string(c.left));
+  expected.push_back("records-taken 0");
   expected.push_back("default-after KIV Test Paper");
   EXPECT_EQ(expected, lines);
 
@@ -262,11 +214,12 @@ TEST_P(SpoolerStandIn, GivesItsResultPagesAndMessages)
 std::string CaseName(const ::testing::TestParamInfo<int>& info)
 {
   static const char* const names[] = {"TwoPagePdf",           "SixtyOneTextLines",    "JobDroppedWhileSpooling",
-                                      "NotificationsRefused", "StuckJobClearedFirst", "StuckJobDeleteRefused"};
+                                      "NotificationsRefused", "StuckJobClearedFirst", "StuckJobDeleteRefused",
+                                      "EmptyText"};
   return names[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SpoolerStandIn, ::testing::Range(0, 6), CaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, SpoolerStandIn, ::testing::Range(0, 7), CaseName);
 
 struct SettingsCase
 {
