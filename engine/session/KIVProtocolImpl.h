@@ -325,6 +325,8 @@ public:
   // Diagnostics for the engine's own tests.
   const CMessageProcessor* GetMessageProcessor() const { return m_pMessageProcessor; }
   size_t GetReceivedQueueLength() const;
+  // Times the dispatcher has looked at its queue.
+  uint64_t GetDispatchRounds() const { return m_dispatchRounds.load(); }
   // At most this many received messages wait for the dispatcher.
   static constexpr size_t kMaxReceivedQueue = 1000;
   CConnectionMgr& GetConnectionMgr() { return *m_pConnectionMgr; }
@@ -554,6 +556,7 @@ protected:
   // was given up is still finishing its last message. Taken by the
   // processor threads only.
   PMutex m_dispatchMutex;
+  std::atomic<uint64_t> m_dispatchRounds{0};
 
   // Session fields: plain values, each written by one side at a time (the
   // caller's thread or the processor's) and read whole.

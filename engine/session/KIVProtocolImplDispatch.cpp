@@ -62,6 +62,7 @@ bool CKIVProtocolImpl::DispatchReceivedMessage()
   // One message at a time, in arrival order, even while a processor that was
   // given up finishes its last one.
   PWaitAndSignal dispatching(m_dispatchMutex);
+  ++m_dispatchRounds;
 
   if (m_pConnectionMgr->IsConferenceConnected()) {
     if (!m_pConnectionMgr->IsConferenceServerReachable()) {

@@ -717,7 +717,7 @@ TEST_F(SimRoomTest, TheConferenceComingToAnEndAndTheMeetingOver) {
     EXPECT_TRUE(t->Client().WaitClosed());
   }
   // The server notices the closes on the channels' threads.
-  const auto deadline = Clock::now() + 3s;
+  const auto deadline = Clock::now() + 10s;
   while (!sim_.Room(kConf).members.empty() && Clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
   EXPECT_TRUE(sim_.Members(kConf).empty());

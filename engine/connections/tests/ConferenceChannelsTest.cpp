@@ -337,9 +337,12 @@ TEST_F(ConferenceChannelsTest, LeaveWithSuspendedReceiveThreads)
 TEST_F(ConferenceChannelsTest, WriteIsNotHeldUpByAPendingReadOnASilentChannel)
 {
   JoinAndResume();
+  // The signal channel's receive thread hands a message over and goes back
+  // to its read (15-second time-out) before the channel falls silent.
+  ASSERT_TRUE(sim.SendToMember(kMemberId, kivsim::kSignalChannel, 2000024, { { "banner" } },
+                               0, 0));
+  ASSERT_TRUE(received.WaitFor(2000024, milliseconds(5000)));
   sim.SetConferenceSilent(true);
-  // Let each receive thread settle in its read (15-second time-out).
-  PThread::Sleep(PTimeInterval(500));
   const uint64_t seq = sim.LastSeq();
   // A whole chat line: the text, eight format numbers and the face name.
   const PString body = CXmlProcessor::Build(

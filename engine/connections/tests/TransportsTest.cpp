@@ -203,7 +203,8 @@ TEST(TransportTCPTest, CloseWakesABlockedRead)
 {
   conntest::RawServer server;
   server.Serve({ [](PTCPSocket& peer) {
-    char byte;
+    char byte = 'x';
+    peer.Write(&byte, 1);
     peer.SetReadTimeout(PTimeInterval(10000));
     peer.Read(&byte, 1);  // holds the connection open
   } });
@@ -213,11 +214,14 @@ TEST(TransportTCPTest, CloseWakesABlockedRead)
   ASSERT_TRUE(transport.ConnectPeer());
 
   bool readResult = true;
+  PSyncPoint reading;
   std::thread reader([&] {
     char byte;
+    if (transport.Read(&byte, 1))  // the peer's byte: the reader is in its loop
+      reading.Signal();
     readResult = transport.Read(&byte, 1);  // no time-out: waits for the close
   });
-  PThread::Sleep(PTimeInterval(300));
+  EXPECT_TRUE(reading.Wait(PTimeInterval(10000)));
   transport.Close();
   reader.join();
   EXPECT_FALSE(readResult);

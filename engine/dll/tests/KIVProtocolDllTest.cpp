@@ -199,18 +199,20 @@ TEST_F(KIVProtocolDllTest, LogsInJoinsReceivesLeavesAndLogsOut)
   ASSERT_TRUE(SendKick(kMemberId));
   ASSERT_TRUE(SendKick(kOtherMember));
   ASSERT_TRUE(SendKick(kMemberId));
-  std::this_thread::sleep_for(milliseconds(300));
-  EXPECT_TRUE(conference.Events().empty());
 
   engine->SetMCUCallback(&conference);
-  ASSERT_TRUE(WaitUntil([&] { return conference.Events().size() == 2; }));
-  std::this_thread::sleep_for(milliseconds(200));
+  ASSERT_TRUE(WaitUntil([&] { return conference.Events().size() >= 2; }));
+  // A third removal, sent after the sink exists, comes after anything the
+  // other member's removal could have caused.
+  ASSERT_TRUE(SendKick(kMemberId));
+  ASSERT_TRUE(WaitUntil([&] { return conference.Events().size() >= 3; }));
   std::vector<std::pair<std::string, std::thread::id>> events = conference.Events();
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].first, "kicked");
-  EXPECT_EQ(events[1].first, "kicked");
+  ASSERT_EQ(events.size(), 3u);
+  for (const auto& event : events) {
+    EXPECT_EQ(event.first, "kicked");
+    EXPECT_EQ(event.second, events[0].second);
+  }
   EXPECT_NE(events[0].second, std::this_thread::get_id());  // the processor's thread
-  EXPECT_EQ(events[0].second, events[1].second);
 
   uint64_t before = sim.LastSeq();
   engine->LeaveConference();

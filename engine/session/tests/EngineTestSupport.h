@@ -52,6 +52,17 @@ inline bool WaitUntil(const std::function<bool()>& condition,
   return true;
 }
 
+// Waits until the engine's dispatcher has looked at its queue twice more (or
+// has been stopped), so that whatever it would do with the messages queued now
+// has begun.
+inline bool WaitForDispatcherRounds(const CKIVProtocolImpl& engine)
+{
+  const uint64_t start = engine.GetDispatchRounds();
+  return WaitUntil([&] {
+    return engine.GetDispatchRounds() >= start + 2 || engine.GetMessageProcessor() == nullptr;
+  });
+}
+
 // Collects every trace line of level 2 and below, with the PTLib thread that
 // wrote it.
 class TraceCapture : public kivtest::TraceCapture

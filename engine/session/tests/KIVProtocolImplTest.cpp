@@ -148,7 +148,14 @@ TEST_F(EngineSessionTest, ConferenceRequestsOutsideAConferenceReturn18AndSendNot
   const uint64_t afterLeave = sim.LastSeq();
   callAll();
 
-  std::this_thread::sleep_for(milliseconds(300));
+  // A heartbeat queued after the calls reaches the manager after anything
+  // they may have sent.
+  const uint64_t beforeMarker = sim.LastSeq();
+  // (A heartbeat is refused while another message waits to go.)
+  ASSERT_TRUE(WaitUntil([&] {
+    return engine.GetConnectionMgr().QueueMGRMessage(kivsim::e_msg_heartbeat, 0, 0, nullptr);
+  }));
+  ASSERT_TRUE(sim.WaitForMessage(kivsim::e_msg_heartbeat, milliseconds(10000), beforeMarker));
   for (const kivsim::ReceivedMessage& message : sim.Messages()) {
     if (message.side == kivsim::Side::Manager) {
       EXPECT_TRUE(message.msgId() == kivsim::e_msg_login_request ||
@@ -320,9 +327,8 @@ TEST_F(EngineSessionTest, LeavingDropsOnlyTheConferenceMessagesOfTheQueue)
 
   // What is left is the manager's: dispatched once a manager sink exists.
   engine.SetMGRCallback(&manager);
-  ASSERT_TRUE(WaitUntil([&] { return engine.GetReceivedQueueLength() == 0; }));
-  std::this_thread::sleep_for(milliseconds(100));
-  EXPECT_GE(trace.ProcessingLines().size(), managerMessages);
+  ASSERT_TRUE(WaitUntil([&] { return trace.ProcessingLines().size() >= managerMessages; }));
+  EXPECT_EQ(engine.GetReceivedQueueLength(), 0u);
   EXPECT_EQ(trace.Count(Processing("mcu -> e_msg_chat_message")), 0u);
   EXPECT_EQ(trace.Count(Processing("mcu -> e_msg_rolling_text")), 0u);
   EXPECT_EQ(trace.Count(Processing("mcu -> e_msg_conferencelist_update")), 1u);
@@ -562,8 +568,8 @@ TEST_P(MemberVideoGuardTest, UnderTheChairmansLayoutOnlyAForcedRequestGoesOut)
 
   EXPECT_EQ(engine.OpenMemberVideo(bobId, 0, nullptr, true), 0);
   EXPECT_TRUE(engine.IsMemberVideoOpened(bobId, 0));
+  // The refused requests would have gone out on the same channel before it.
   ASSERT_TRUE(WaitForConferenceMessage(kivsim::e_msg_open_video).has_value());
-  std::this_thread::sleep_for(milliseconds(200));
   EXPECT_EQ(sim.CountMessages(kivsim::e_msg_open_video), 1u);
   EXPECT_EQ(sim.CountMessages(kivsim::e_msg_close_video), 0u);
 }

@@ -198,7 +198,8 @@ TEST(MemberMgrRebuild, MemberComingBackGetsFreshDefaultsAndANewJoinTime)
   const PTime firstJoin = Get(table, 5).joinTime;
 
   table.UpdateMemberList({Listed(3, "three")});
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  while (!(firstJoin < PTime()))  // the clock moves on before the return
+    std::this_thread::yield();
   table.UpdateMemberList({Listed(3, "three"), Listed(5, "five again")});
 
   EXPECT_THAT(IdsOf(table.TakeJoinedMembers()), ElementsAre(5));

@@ -232,8 +232,9 @@ TEST_F(MessageDispatchTest, ManagerMessagesWaitForASinkThenRunInArrivalOrder)
   for (const auto& message : sent)
     ASSERT_EQ(sim.SendToUser(SimSetup::kAliceId, message.first, message.second), 1);
   ASSERT_TRUE(WaitUntil([&] { return engine.GetReceivedQueueLength() >= 4 + sent.size(); }));
-  std::this_thread::sleep_for(milliseconds(100));
+  ASSERT_TRUE(WaitForDispatcherRounds(engine));
   EXPECT_TRUE(trace.ProcessingLines().empty()) << "dispatched without a sink";
+  EXPECT_EQ(engine.GetReceivedQueueLength(), 4 + sent.size());
 
   engine.SetMGRCallback(&manager);
   ASSERT_TRUE(WaitUntil([&] { return trace.ProcessingLines().size() >= 4 + sent.size(); }));
@@ -272,8 +273,11 @@ TEST_F(MessageDispatchTest, ConferenceMessagesWaitForSetMCUCallbackThenRunInArri
   ASSERT_TRUE(SendKick(SimSetup::kAliceMember));
   ASSERT_TRUE(SendSignal(2000020, {{"327684"}}));
 
-  // Nothing is read from the conference server before the client's sink.
-  std::this_thread::sleep_for(milliseconds(300));
+  // Nothing is read from the conference server before the client's sink:
+  // the receive threads wait.
+  EXPECT_EQ(engine.GetConnectionMgr().GetSuspendedReceiveThreadCount(),
+            static_cast<size_t>(KIVChannelCount));
+  ASSERT_TRUE(WaitForDispatcherRounds(engine));
   EXPECT_EQ(engine.GetReceivedQueueLength(), 0u);
   EXPECT_TRUE(trace.ProcessingLines().empty());
 
@@ -476,7 +480,9 @@ TEST_F(MessageDispatchTest, ALostServerIsReportedOnceAndLeftWhicheverWayTheConfe
   ASSERT_EQ(sim.CloseChannel(SimSetup::kBobMember, kivsim::kSignalChannel), 1);
 
   ASSERT_TRUE(WaitUntil([&] { return m_aliceLost == 1 && bobLost == 1; }, milliseconds(40000)));
-  std::this_thread::sleep_for(milliseconds(300));
+  // Once each: the dispatchers go on and report nothing more.
+  ASSERT_TRUE(WaitForDispatcherRounds(alice));
+  ASSERT_TRUE(WaitForDispatcherRounds(*bob));
   EXPECT_EQ(m_aliceLost, 1);
   EXPECT_EQ(bobLost, 1);
   EXPECT_EQ(trace.Count(kLostServerLine), 2u);

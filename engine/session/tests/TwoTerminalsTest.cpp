@@ -212,9 +212,14 @@ TEST_F(TwoTerminalsTest, AChatLineReachesTheOthersWithItsFormat)
             carol.sink.Read<int>([](const RecordingSink& s) { return s.chats.back().senderId; }));
   // Bob's line has reached the server and gone no further than Carol.
   ASSERT_TRUE(sim.WaitForCount(kivsim::e_msg_chat_message, 2, kEventWait));
-  PThread::Sleep(PTimeInterval(300));
-  EXPECT_EQ(1u, bob.sink.Read<size_t>([](const RecordingSink& s) { return s.chats.size(); }));
-  EXPECT_EQ(0u, alice.sink.Read<size_t>([](const RecordingSink& s) { return s.chats.size(); }));
+  // Carol's answer to everyone comes after it wherever it could have gone.
+  ASSERT_EQ(0, carol.engine.SendChatMessage(0, "ok", ChatFormatOf("Arial", 0)));
+  for (Terminal* t : {&alice, &bob})
+    ASSERT_TRUE(t->sink.WaitFor([](const RecordingSink& s) {
+      return !s.chats.empty() && s.chats.back().text == "ok";
+    })) << t->name;
+  EXPECT_EQ(2u, bob.sink.Read<size_t>([](const RecordingSink& s) { return s.chats.size(); }));
+  EXPECT_EQ(1u, alice.sink.Read<size_t>([](const RecordingSink& s) { return s.chats.size(); }));
   EXPECT_TRUE(sim.ProtocolErrors().empty());
 }
 
