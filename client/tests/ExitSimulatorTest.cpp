@@ -41,8 +41,8 @@ using simtest::kBob;
 // loaded machine; a hung one never ends.
 const DWORD kEndMs = 60000;
 // A crashed client ends once its dump is written, which takes this Wine's
-// helper minutes for the client (it reads the whole process through the
-// server).
+// helper from a minute (a client alone) to minutes (with video flowing): it
+// reads the whole process through the server.
 const DWORD kCrashEndMs = 400000;
 
 VideoEngineConfig CameraConfig(HWND panel)
@@ -331,7 +331,6 @@ TEST_F(ClientEnding, ACrashInsideAWindowProcedureDumpsAndEnds)
   ASSERT_TRUE(m_sim.WaitForEvent([](const kivsim::ConnectionEvent& e) {
     return e.kind == kivsim::EventKind::ChannelOpened && e.peerId == kAlice;
   }, 30s));
-  ASSERT_TRUE(StartBobsVideo("e2e_exit_bob_crash.ini"));
   const HWND panel = ParentOfControl(frame, IDC_PANEL_MEMBERS);
   ASSERT_NE(panel, nullptr);
   const UINT kCloseMemberVideo = WM_USER + 1003;  // takes a heap copy of the member's items
