@@ -1,16 +1,68 @@
 // A program that crashes on purpose under the client's crash handler:
-//   client_crashchild BLOCKNAME fault|abort|throw
+//   client_crashchild BLOCKNAME fault|abort|throw|window
 // The handler writes its dump beside the program and sends its restart
-// request to the window named in the shared block BLOCKNAME.
+// request to the window named in the shared block BLOCKNAME. "window"
+// crashes inside a window procedure, on a posted message taken by the
+// thread's message loop, as a bad message crashes the client's windows.
 #include <windows.h>
 
 #include <cstdlib>
 #include <cwchar>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "MiniDumper.h"
 
 static CMiniDumper theDumper(true);
+
+namespace {
+
+const UINT kCrashMessage = WM_APP + 1;
+
+// What a window's message carries: a heap copy the window procedure takes
+// over and frees.
+struct Items
+{
+  virtual ~Items() = default;
+  virtual int Count() const { return static_cast<int>(texts.size()); }
+  std::vector<std::string> texts;
+};
+
+LRESULT CALLBACK CrashingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == kCrashMessage) {
+    // A wild pointer where the copy should be: the procedure faults while it
+    // owns it, with the copy's clean-up pending on its frame.
+    std::unique_ptr<Items> items(reinterpret_cast<Items*>(wParam));
+    if (items && items->Count() >= 3)
+      return 1;
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+int CrashInWindowProcedure()
+{
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = &CrashingProc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"ClientCrashChildWindow";
+  ::RegisterClassW(&wc);
+  HWND window = ::CreateWindowW(wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+  if (window == nullptr)
+    return 3;
+  ::PostMessageW(window, kCrashMessage, static_cast<WPARAM>(0x10), 0);
+  MSG msg;
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  return 4;
+}
+
+}  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
@@ -22,6 +74,8 @@ int wmain(int argc, wchar_t** argv)
     std::abort();
   if (wcscmp(argv[2], L"throw") == 0)
     throw std::runtime_error("uncaught");
+  if (wcscmp(argv[2], L"window") == 0)
+    return CrashInWindowProcedure();
   volatile int* nowhere = nullptr;
   *nowhere = 1;
   return 0;

@@ -1,7 +1,8 @@
 // The crash handler in a crashing child: a dump beside the program under
 // "<program>.<time>.dmp", and the restart request (conference id, one real
-// byte) sent to the window named in the shared block, for a fault, an abort
-// and an uncaught C++ exception.
+// byte) sent to the window named in the shared block, and the child's end,
+// for a fault, an abort, an uncaught C++ exception and a fault inside a
+// window procedure (a posted message taken by the child's message loop).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ TEST(CrashHandler, DumpsAndAsksForARestart)
   ASSERT_NE(words, nullptr);
   words[0] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(receiver));
 
-  for (const wchar_t* mode : {L"fault", L"abort", L"throw"}) {
+  for (const wchar_t* mode : {L"fault", L"abort", L"throw", L"window"}) {
     for (const std::wstring& old : Dumps())
       ::DeleteFileW((clientpaths::ProgramFolder() + old).c_str());
     g_requests.clear();

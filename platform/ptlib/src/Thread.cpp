@@ -48,7 +48,26 @@ public:
   void Main() override {}
 };
 
+#ifdef _WIN32
+// The object of a thread the layer did not create lives in a fiber-local
+// slot whose callback frees it when the thread ends. A thread_local with a
+// destructor would not do in this DLL: its destructor runs from the
+// runtime's thread-exit list after the runtime may have freed the thread's
+// emulated TLS block, so it read a stale pointer and called through garbage
+// (a crash as each such thread, the video or voice engine's, ended).
+void NTAPI FreeExternalThread(void* thread)
+{
+  delete static_cast<PExternalThread*>(thread);
+}
+
+DWORD ExternalThreadSlot()
+{
+  static const DWORD slot = ::FlsAlloc(&FreeExternalThread);
+  return slot;
+}
+#else
 thread_local std::unique_ptr<PExternalThread> t_externalThread;
+#endif
 
 #ifdef _WIN32
 unsigned __stdcall SystemThreadProc(void* arg)
@@ -249,9 +268,27 @@ PThread* PThread::Current()
 {
   if (t_currentThread != nullptr)
     return t_currentThread;
+#ifdef _WIN32
+  const DWORD slot = ExternalThreadSlot();
+  if (slot == FLS_OUT_OF_INDEXES) {
+    // No slot: one object per thread for the process's life, never a
+    // dangling one.
+    static thread_local PExternalThread* kept = nullptr;
+    if (kept == nullptr)
+      kept = new PExternalThread();
+    return kept;
+  }
+  auto* external = static_cast<PExternalThread*>(::FlsGetValue(slot));
+  if (external == nullptr) {
+    external = new PExternalThread();
+    ::FlsSetValue(slot, external);
+  }
+  return external;
+#else
   if (!t_externalThread)
     t_externalThread.reset(new PExternalThread());
   return t_externalThread.get();
+#endif
 }
 
 unsigned long PThread::GetCurrentThreadId()
