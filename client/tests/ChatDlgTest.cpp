@@ -366,6 +366,68 @@ TEST_F(ChatWindow, FacePickerInsertsTheFaceUnderTheMouse)
   EXPECT_EQ(FacesIn(m_chat->Input()), std::vector<int>{13});
 }
 
+TEST_F(ChatWindow, FontDialogSetsTheFormatOfLaterLines)
+{
+  struct Hook
+  {
+    explicit Hook(AfxCommonDialogHook hook) { AfxSetCommonDialogHook(std::move(hook)); }
+    ~Hook() { AfxSetCommonDialogHook(nullptr); }
+  };
+  LONG askedHeight = 0;
+  DWORD askedFlags = 0;
+  {
+    Hook answer([&](CCommonDialog& dialog) -> INT_PTR {
+      auto* font = dynamic_cast<CFontDialog*>(&dialog);
+      if (font == nullptr)
+        return IDCANCEL;
+      askedHeight = font->m_lf.lfHeight;
+      askedFlags = font->m_cf.Flags;
+      lstrcpynW(font->m_lf.lfFaceName, L"黑体", LF_FACESIZE);
+      font->m_lf.lfCharSet = GB2312_CHARSET;
+      font->m_lf.lfWeight = FW_BOLD;
+      font->m_cf.iPointSize = 160;
+      font->m_cf.rgbColors = RGB(0, 128, 0);
+      return IDOK;
+    });
+    m_chat->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHAT_FONT, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(::GetDlgItem(m_chat->m_hWnd, IDC_CHAT_FONT)));
+  }
+  // Asked for screen fonts with effects, from the input box's 10 points.
+  HDC screen = ::GetDC(nullptr);
+  EXPECT_EQ(askedHeight, -::MulDiv(200, ::GetDeviceCaps(screen, LOGPIXELSY), 1440));
+  ::ReleaseDC(nullptr, screen);
+  EXPECT_TRUE(askedFlags & CF_SCREENFONTS);
+  EXPECT_TRUE(askedFlags & CF_EFFECTS);
+  EXPECT_FALSE(askedFlags & CF_NOFACESEL);
+
+  m_chat->Input().ReplaceSel(L"styled");
+  m_chat->SendChatLine();
+  ASSERT_EQ(m_engine.chats.size(), 1u);
+  const ChatFormat& sent = m_engine.chats[0].format;
+  EXPECT_EQ(sent.cbSize, 92u);
+  EXPECT_EQ(sent.yHeight, 320);
+  EXPECT_EQ(sent.crTextColor, static_cast<uint32_t>(RGB(0, 128, 0)));
+  EXPECT_TRUE(sent.dwEffects & CFE_BOLD);
+  EXPECT_STREQ(sent.szFaceName, "\xBA\xDA\xCC\xE5");  // 黑体 in the ANSI code page
+  const size_t at = DisplayText().find(L"styled");
+  ASSERT_NE(at, std::wstring::npos);
+  const CHARFORMATW shown = FormatAt(m_chat->Display(), static_cast<LONG>(at));
+  EXPECT_EQ(shown.yHeight, 320);
+  EXPECT_EQ(shown.crTextColor, RGB(0, 128, 0));
+  EXPECT_STREQ(shown.szFaceName, L"黑体");
+
+  // A cancelled dialog leaves the format as it was.
+  {
+    Hook cancel([](CCommonDialog&) -> INT_PTR { return IDCANCEL; });
+    m_chat->ChooseChatFont();
+  }
+  m_chat->Input().ReplaceSel(L"again");
+  m_chat->SendChatLine();
+  ASSERT_EQ(m_engine.chats.size(), 2u);
+  EXPECT_EQ(m_engine.chats[1].format.yHeight, 320);
+  EXPECT_EQ(m_engine.chats[1].format.crTextColor, static_cast<uint32_t>(RGB(0, 128, 0)));
+}
+
 // Face NN is a 24 x 24 picture in two frames: open eyes (a vertical bar of
 // three pixels at columns 8 and 15, rows 8 to 10) and closed eyes (a
 // horizontal bar at row 9); its ring (radius 9.2 to 10.5 around the centre)
