@@ -204,7 +204,7 @@ CString CChatDlg::NameOf(int senderId) const
 void CChatDlg::AppendLine(const CString& name, bool system, CHARFORMATW& format, const CString& text, bool fromPeer)
 {
   long lines = m_display.GetLineCount();
-  const long length = m_display.GetTextLength();
+  const long length = m_display.GetTextLengthEx();
   // A last line that is empty does not count.
   if (lines > 0) {
     const int lastStart = m_display.LineIndex(static_cast<int>(lines - 1));
@@ -221,7 +221,7 @@ void CChatDlg::AppendLine(const CString& name, bool system, CHARFORMATW& format,
   CString header;
   header.Format(m_needsLineBreak ? L"\n%02d:%02d:%02d %s: " : L"%02d:%02d:%02d %s: ", local.tm_hour, local.tm_min,
                 local.tm_sec, name.GetString());
-  const LONG end = m_display.GetTextLength();
+  const LONG end = m_display.GetTextLengthEx();
   m_display.SetSel(end, end);
   CHARFORMATW headerFormat = HeaderFormat(system);
   m_display.SetSelectionCharFormat(headerFormat);

@@ -28,9 +28,6 @@ public:
   // chatline::kMaxFacesPerLine of them, and failures without a message box.
   void InsertEncodedText(const CString& text, bool fromPeer = false);
 
-  // The number of characters of the text as the control counts them (a
-  // paragraph end is one), the unit of its selections.
-  long GetTextLength() const { return GetTextLengthEx(GTL_DEFAULT); }
   int GetObjectCount() const;
 
   // Shows a COM failure as the system's text for it.
