@@ -1,7 +1,5 @@
 #include "ChatDlg.h"
 
-#include <commdlg.h>
-
 #include <atomic>
 #include <ctime>
 
@@ -115,8 +113,8 @@ BOOL CChatDlg::OnInitDialog()
   m_recipients.SetItemData(all, 0);
   m_recipients.SetCurSel(all);
   m_systemCheck.SetCheck(BST_CHECKED);
-  m_display.SetBackgroundColor(RGB(255, 255, 255));
-  m_input.SetBackgroundColor(RGB(255, 255, 255));
+  m_display.SetBackgroundColor(FALSE, RGB(255, 255, 255));
+  m_input.SetBackgroundColor(FALSE, RGB(255, 255, 255));
 
   m_bar = std::make_unique<CTelescopicBar>(0, 0);
   m_bar->Create(this, CRect(0, 0, 0, 0));
@@ -188,7 +186,7 @@ void CChatDlg::SendChatLine()
   const std::string narrow = clientpaths::WideToAnsi(text.GetString());
   if (m_engine != nullptr && m_engine->SendChatMessage(recipient, PString(narrow.c_str()), chatFormat) == 0)
     ShowChatLine(m_engine->GetLocalMemberId(), text, format);
-  ::SetWindowTextW(m_input.m_hWnd, L"");
+  m_input.SetWindowText(L"");
 }
 
 CString CChatDlg::NameOf(int senderId) const
@@ -206,15 +204,15 @@ CString CChatDlg::NameOf(int senderId) const
 void CChatDlg::AppendLine(const CString& name, bool system, CHARFORMATW& format, const CString& text, bool fromPeer)
 {
   long lines = m_display.GetLineCount();
-  const long length = m_display.GetTextLength();
+  const long length = m_display.GetTextLengthEx();
   // A last line that is empty does not count.
   if (lines > 0) {
-    const LRESULT lastStart = m_display.SendMessage(EM_LINEINDEX, static_cast<WPARAM>(lines - 1));
-    if (lastStart >= 0 && m_display.SendMessage(EM_LINELENGTH, static_cast<WPARAM>(lastStart)) == 0)
+    const int lastStart = m_display.LineIndex(static_cast<int>(lines - 1));
+    if (lastStart >= 0 && m_display.LineLength(lastStart) == 0)
       --lines;
   }
   if (chatline::MustClear(lines, length)) {
-    ::SetWindowTextW(m_display.m_hWnd, L"");
+    m_display.SetWindowText(L"");
     m_needsLineBreak = false;
   }
   const std::time_t now = std::time(nullptr);
@@ -223,7 +221,7 @@ void CChatDlg::AppendLine(const CString& name, bool system, CHARFORMATW& format,
   CString header;
   header.Format(m_needsLineBreak ? L"\n%02d:%02d:%02d %s: " : L"%02d:%02d:%02d %s: ", local.tm_hour, local.tm_min,
                 local.tm_sec, name.GetString());
-  const LONG end = m_display.GetTextLength();
+  const LONG end = m_display.GetTextLengthEx();
   m_display.SetSel(end, end);
   CHARFORMATW headerFormat = HeaderFormat(system);
   m_display.SetSelectionCharFormat(headerFormat);
@@ -330,34 +328,13 @@ void CChatDlg::ChooseChatFont()
 {
   CHARFORMATW format;
   m_input.GetDefaultCharFormat(format);
-  LOGFONTW font = {};
-  HDC screen = ::GetDC(nullptr);
-  font.lfHeight = -MulDiv(format.yHeight, ::GetDeviceCaps(screen, LOGPIXELSY), 1440);
-  ::ReleaseDC(nullptr, screen);
-  font.lfWeight = (format.dwEffects & CFE_BOLD) ? FW_BOLD : FW_NORMAL;
-  font.lfItalic = (format.dwEffects & CFE_ITALIC) ? TRUE : FALSE;
-  font.lfUnderline = (format.dwEffects & CFE_UNDERLINE) ? TRUE : FALSE;
-  font.lfStrikeOut = (format.dwEffects & CFE_STRIKEOUT) ? TRUE : FALSE;
-  font.lfCharSet = format.bCharSet;
-  font.lfPitchAndFamily = format.bPitchAndFamily;
-  wcsncpy(font.lfFaceName, format.szFaceName, LF_FACESIZE - 1);
-  CHOOSEFONTW choose = {};
-  choose.lStructSize = sizeof choose;
-  choose.hwndOwner = m_hWnd;
-  choose.lpLogFont = &font;
-  choose.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT;
-  choose.rgbColors = format.crTextColor;
-  if (!::ChooseFontW(&choose))
+  CFontDialog dialog(format, CF_SCREENFONTS | CF_EFFECTS, nullptr, this);
+  if (dialog.DoModal() != IDOK)
     return;
-  format.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_FACE | CFM_SIZE | CFM_COLOR | CFM_CHARSET;
-  format.dwEffects = (font.lfWeight >= FW_BOLD ? CFE_BOLD : 0) | (font.lfItalic ? CFE_ITALIC : 0) |
-                     (font.lfUnderline ? CFE_UNDERLINE : 0) | (font.lfStrikeOut ? CFE_STRIKEOUT : 0);
-  format.yHeight = choose.iPointSize * 2;  // tenths of a point to twips
-  format.crTextColor = choose.rgbColors;
-  format.bCharSet = font.lfCharSet;
-  format.bPitchAndFamily = font.lfPitchAndFamily;
-  wcsncpy(format.szFaceName, font.lfFaceName, LF_FACESIZE - 1);
-  m_input.SetDefaultCharFormat(format);
+  // Only what the user chose changes; the rest of the format stays.
+  CHARFORMATW chosen = {};
+  dialog.GetCharFormat(chosen);
+  m_input.SetDefaultCharFormat(chosen);
 }
 
 void CChatDlg::OnSize(UINT nType, int w, int h)

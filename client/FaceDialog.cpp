@@ -4,6 +4,7 @@
 
 #include "ClientPaths.h"
 #include "FaceCode.h"
+#include "resource.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ BEGIN_MESSAGE_MAP(CFaceDialog, CDialog)
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONDOWN()
   ON_WM_ACTIVATE()
+  ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
 CFaceDialog::CFaceDialog(CWnd* pParent)
@@ -95,7 +97,12 @@ BOOL CFaceDialog::OnInitDialog()
 {
   CDialog::OnInitDialog();
   SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
+  // The grid is painted around the preview, never over it.
+  ModifyStyle(0, WS_CLIPCHILDREN);
   DrawGrid();
+  // A plain static under the hood: the mouse passes through it to the grid.
+  m_preview.Create(L"", WS_CHILD | WS_BORDER, CRect(0, 0, 0, 0), this, IDC_FACE_PICTURE);
+  m_preview.SetBkColor(RGB(255, 255, 255));
   return TRUE;
 }
 
@@ -169,10 +176,47 @@ void CFaceDialog::OnMouseMove(UINT, CPoint point)
   const int cell = facecode::CellAt(point.x, point.y);
   if (cell == m_highlighted)
     return;
-  CClientDC dc(this);
-  FrameCell(dc, m_highlighted, RGB(255, 255, 255));
-  m_highlighted = cell;
-  FrameCell(dc, m_highlighted, RGB(0, 0, 255));
+  {
+    CClientDC dc(this);
+    FrameCell(dc, m_highlighted, RGB(255, 255, 255));
+    m_highlighted = cell;
+    FrameCell(dc, m_highlighted, RGB(0, 0, 255));
+  }
+  ShowPreview(cell);
+}
+
+void CFaceDialog::ShowPreview(int cell)
+{
+  if (m_preview.m_hWnd == nullptr)
+    return;
+  if (!facecode::IsKnownFace(cell)) {
+    HidePreview();
+    return;
+  }
+  const std::wstring path = clientpaths::ProgramFolder() + facecode::PictureName(cell);
+  if (!m_preview.Load(path.c_str())) {
+    HidePreview();
+    return;
+  }
+  // The face at its own size inside a 1-pixel border, in the top corner of
+  // the half the mouse is not in, so that it never hides the face pointed at.
+  const CSize picture = m_preview.GetSize();
+  const int width = picture.cx + 2;
+  const int height = picture.cy + 2;
+  CRect client;
+  GetClientRect(&client);
+  const bool leftHalf = cell % facecode::kColumns < facecode::kColumns / 2;
+  const int x = leftHalf ? client.Width() - width : 0;
+  m_preview.SetWindowPos(nullptr, x, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  m_preview.Draw();
+}
+
+void CFaceDialog::HidePreview()
+{
+  if (m_preview.m_hWnd == nullptr)
+    return;
+  m_preview.Stop();
+  m_preview.ShowWindow(SW_HIDE);
 }
 
 void CFaceDialog::OnLButtonDown(UINT, CPoint point)
@@ -186,6 +230,19 @@ void CFaceDialog::OnLButtonDown(UINT, CPoint point)
 
 void CFaceDialog::OnActivate(UINT nState, CWnd*, BOOL)
 {
-  if (nState == WA_INACTIVE)
+  if (nState == WA_INACTIVE) {
+    HidePreview();
     ShowWindow(SW_HIDE);
+  }
+}
+
+void CFaceDialog::OnShowWindow(BOOL bShow, UINT nStatus)
+{
+  CDialog::OnShowWindow(bShow, nStatus);
+  // Hidden, the picker plays nothing; shown again, it starts with no face
+  // highlighted until the mouse moves over one.
+  if (!bShow) {
+    HidePreview();
+    m_highlighted = -1;
+  }
 }

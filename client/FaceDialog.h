@@ -1,7 +1,9 @@
-// The emoticon picker: a borderless pop-up grid of 10 x 4 faces; a click
-// hides it and hands the face under the mouse to the callback.
+// The emoticon picker: a borderless pop-up grid of 10 x 4 faces; the face
+// under the mouse plays in a preview box at the top corner away from the
+// mouse; a click hides the picker and hands the face to the callback.
 #pragma once
 
+#include <PictureEx.h>
 #include <afxwin.h>
 #include <ocidl.h>
 #include <olectl.h>
@@ -31,6 +33,8 @@ public:
     m_user = user;
   }
   int HighlightedCell() const { return m_highlighted; }
+  // The animated picture of the face under the mouse (control 1088).
+  CPictureEx& Preview() { return m_preview; }
 
 protected:
   BOOL OnInitDialog() override;
@@ -41,14 +45,18 @@ protected:
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+  afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
   DECLARE_MESSAGE_MAP()
 
 private:
   void DrawGrid();
   void FrameCell(CDC& dc, int cell, COLORREF colour);
+  void ShowPreview(int cell);
+  void HidePreview();
 
   HBITMAP m_grid = nullptr;
   FaceCallback m_callback = nullptr;
   void* m_user = nullptr;
+  CPictureEx m_preview;
   int m_highlighted = -1;
 };

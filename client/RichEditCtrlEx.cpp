@@ -59,40 +59,9 @@ void CRichEditCtrlEx::SetPictureFolder(const std::wstring& folder)
   PictureFolder() = folder;
 }
 
-void CRichEditCtrlEx::SetSel(LONG start, LONG end)
-{
-  CHARRANGE range = {start, end};
-  SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
-}
-
-void CRichEditCtrlEx::GetDefaultCharFormat(CHARFORMATW& format) const
-{
-  format.cbSize = sizeof format;
-  SendMessage(EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
-}
-
-void CRichEditCtrlEx::SetDefaultCharFormat(CHARFORMATW& format)
-{
-  format.cbSize = sizeof format;
-  SendMessage(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
-}
-
-void CRichEditCtrlEx::SetSelectionCharFormat(CHARFORMATW& format)
-{
-  format.cbSize = sizeof format;
-  SendMessage(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
-}
-
-long CRichEditCtrlEx::GetTextLength() const
-{
-  GETTEXTLENGTHEX query = {GTL_DEFAULT, 1200};
-  return static_cast<long>(SendMessage(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&query)));
-}
-
 int CRichEditCtrlEx::GetObjectCount() const
 {
-  IRichEditOle* ole = nullptr;
-  SendMessage(EM_GETOLEINTERFACE, 0, reinterpret_cast<LPARAM>(&ole));
+  IRichEditOle* ole = GetIRichEditOle();
   if (ole == nullptr)
     return 0;
   const int count = ole->GetObjectCount();
@@ -113,8 +82,7 @@ HRESULT CRichEditCtrlEx::InsertFaceObject(int face, bool redrawNow)
   if (FAILED(hr))
     return hr;
 
-  IRichEditOle* richOle = nullptr;
-  SendMessage(EM_GETOLEINTERFACE, 0, reinterpret_cast<LPARAM>(&richOle));
+  IRichEditOle* richOle = GetIRichEditOle();
   IOleClientSite* site = nullptr;
   if (richOle != nullptr)
     richOle->GetClientSite(&site);
@@ -184,8 +152,7 @@ void CRichEditCtrlEx::GetEncodedText(CString& text) const
   shown.resize(wcslen(shown.c_str()));
 
   std::vector<std::pair<long, int>> objects;
-  IRichEditOle* richOle = nullptr;
-  SendMessage(EM_GETOLEINTERFACE, 0, reinterpret_cast<LPARAM>(&richOle));
+  IRichEditOle* richOle = GetIRichEditOle();
   if (richOle != nullptr) {
     const LONG count = richOle->GetObjectCount();
     for (LONG i = 0; i < count; ++i) {

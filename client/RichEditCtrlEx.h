@@ -3,12 +3,12 @@
 // text moves in and out of the control with faces as face codes.
 #pragma once
 
+#include <afxcmn.h>
 #include <afxwin.h>
-#include <richedit.h>
 
 #include <string>
 
-class CRichEditCtrlEx : public CWnd
+class CRichEditCtrlEx : public CRichEditCtrl
 {
 public:
   // The first construction in the process registers the image control.
@@ -28,16 +28,6 @@ public:
   // chatline::kMaxFacesPerLine of them, and failures without a message box.
   void InsertEncodedText(const CString& text, bool fromPeer = false);
 
-  // Thin calls of the control's messages.
-  void ReplaceSel(LPCWSTR text) { SendMessage(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text)); }
-  void SetSel(LONG start, LONG end);
-  void GetDefaultCharFormat(CHARFORMATW& format) const;
-  void SetDefaultCharFormat(CHARFORMATW& format);
-  void SetSelectionCharFormat(CHARFORMATW& format);
-  void LimitText(LONG chars) { SendMessage(EM_EXLIMITTEXT, 0, chars); }
-  void SetBackgroundColor(COLORREF colour) { SendMessage(EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(colour)); }
-  long GetLineCount() const { return static_cast<long>(SendMessage(EM_GETLINECOUNT)); }
-  long GetTextLength() const;
   int GetObjectCount() const;
 
   // Shows a COM failure as the system's text for it.

@@ -366,4 +366,134 @@ TEST_F(ChatWindow, FacePickerInsertsTheFaceUnderTheMouse)
   EXPECT_EQ(FacesIn(m_chat->Input()), std::vector<int>{13});
 }
 
+TEST_F(ChatWindow, FontDialogSetsTheFormatOfLaterLines)
+{
+  struct Hook
+  {
+    explicit Hook(AfxCommonDialogHook hook) { AfxSetCommonDialogHook(std::move(hook)); }
+    ~Hook() { AfxSetCommonDialogHook(nullptr); }
+  };
+  LONG askedHeight = 0;
+  DWORD askedFlags = 0;
+  {
+    Hook answer([&](CCommonDialog& dialog) -> INT_PTR {
+      auto* font = dynamic_cast<CFontDialog*>(&dialog);
+      if (font == nullptr)
+        return IDCANCEL;
+      askedHeight = font->m_lf.lfHeight;
+      askedFlags = font->m_cf.Flags;
+      lstrcpynW(font->m_lf.lfFaceName, L"黑体", LF_FACESIZE);
+      font->m_lf.lfCharSet = GB2312_CHARSET;
+      font->m_lf.lfWeight = FW_BOLD;
+      font->m_cf.iPointSize = 160;
+      font->m_cf.rgbColors = RGB(0, 128, 0);
+      return IDOK;
+    });
+    m_chat->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHAT_FONT, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(::GetDlgItem(m_chat->m_hWnd, IDC_CHAT_FONT)));
+  }
+  // Asked for screen fonts with effects, from the input box's 10 points.
+  HDC screen = ::GetDC(nullptr);
+  EXPECT_EQ(askedHeight, -::MulDiv(200, ::GetDeviceCaps(screen, LOGPIXELSY), 1440));
+  ::ReleaseDC(nullptr, screen);
+  EXPECT_TRUE(askedFlags & CF_SCREENFONTS);
+  EXPECT_TRUE(askedFlags & CF_EFFECTS);
+  EXPECT_FALSE(askedFlags & CF_NOFACESEL);
+
+  m_chat->Input().ReplaceSel(L"styled");
+  m_chat->SendChatLine();
+  ASSERT_EQ(m_engine.chats.size(), 1u);
+  const ChatFormat& sent = m_engine.chats[0].format;
+  EXPECT_EQ(sent.cbSize, 92u);
+  EXPECT_EQ(sent.yHeight, 320);
+  EXPECT_EQ(sent.crTextColor, static_cast<uint32_t>(RGB(0, 128, 0)));
+  EXPECT_TRUE(sent.dwEffects & CFE_BOLD);
+  EXPECT_STREQ(sent.szFaceName, "\xBA\xDA\xCC\xE5");  // 黑体 in the ANSI code page
+  const size_t at = DisplayText().find(L"styled");
+  ASSERT_NE(at, std::wstring::npos);
+  const CHARFORMATW shown = FormatAt(m_chat->Display(), static_cast<LONG>(at));
+  EXPECT_EQ(shown.yHeight, 320);
+  EXPECT_EQ(shown.crTextColor, RGB(0, 128, 0));
+  EXPECT_STREQ(shown.szFaceName, L"黑体");
+
+  // A cancelled dialog leaves the format as it was.
+  {
+    Hook cancel([](CCommonDialog&) -> INT_PTR { return IDCANCEL; });
+    m_chat->ChooseChatFont();
+  }
+  m_chat->Input().ReplaceSel(L"again");
+  m_chat->SendChatLine();
+  ASSERT_EQ(m_engine.chats.size(), 2u);
+  EXPECT_EQ(m_engine.chats[1].format.yHeight, 320);
+  EXPECT_EQ(m_engine.chats[1].format.crTextColor, static_cast<uint32_t>(RGB(0, 128, 0)));
+}
+
+// Face NN is a 24 x 24 picture in two frames: open eyes (a vertical bar of
+// three pixels at columns 8 and 15, rows 8 to 10) and closed eyes (a
+// horizontal bar at row 9); its ring (radius 9.2 to 10.5 around the centre)
+// has the colour of its last digit, face 3 (200, 100, 0), face 7 (200, 0, 120).
+TEST_F(ChatWindow, FacePickerPlaysTheFaceUnderTheMouse)
+{
+  m_chat->ShowFacePicker();
+  CFaceDialog* picker = m_chat->FacePicker();
+  ASSERT_NE(picker, nullptr);
+  CPictureEx& preview = picker->Preview();
+  ASSERT_NE(preview.m_hWnd, nullptr);
+  EXPECT_EQ(preview.GetDlgCtrlID(), IDC_FACE_PICTURE);
+  EXPECT_FALSE(preview.IsWindowVisible());
+
+  // What the preview shows on the screen: the picture starts inside the border.
+  struct Seen { unsigned eyeTop; unsigned eyeSide; unsigned ring; };
+  auto seen = [&] {
+    const Pixels p = Capture(preview.m_hWnd);
+    return Seen{p.At(1 + 8, 1 + 8), p.At(1 + 7, 1 + 9), p.At(1 + 11, 1 + 2)};
+  };
+  const unsigned kBlack = 0x000000, kYellow = 0xFFCC00;
+  auto waitFor = [&](int frame, unsigned ring) {
+    Seen s{};
+    const bool ok = PumpUntil([&] {
+      if (preview.GetCurrentFrame() != frame)
+        return false;
+      s = seen();
+      return s.ring == ring && s.eyeTop == (frame == 0 ? kBlack : kYellow) && s.eyeSide == (frame == 0 ? kYellow : kBlack);
+    }, 30000);
+    EXPECT_TRUE(ok) << "frame " << frame << ": eye " << std::hex << s.eyeTop << " side " << s.eyeSide << " ring " << s.ring;
+    return ok;
+  };
+
+  // Face 13 (left half): plays in the top right corner, open eyes, then
+  // closed, then open again as time goes on.
+  picker->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(3 * 25 + 5, 1 * 25 + 5));
+  ASSERT_TRUE(preview.IsWindowVisible());
+  EXPECT_TRUE(preview.IsPlaying());
+  EXPECT_EQ(preview.GetFrameCount(), 2);
+  CRect place;
+  preview.GetWindowRect(&place);
+  picker->ScreenToClient(&place);
+  EXPECT_EQ(place, CRect(251 - 26, 0, 251, 26));
+  ASSERT_TRUE(waitFor(0, 0xC86400));
+  kivtest::SaveScreenshotPng(picker->m_hWnd, L"face_picker_preview.png");
+  ASSERT_TRUE(waitFor(1, 0xC86400));
+  kivtest::SaveScreenshotPng(picker->m_hWnd, L"face_picker_preview_blink.png");
+  ASSERT_TRUE(waitFor(0, 0xC86400));
+
+  // Face 27 (right half): the preview moves to the top left corner.
+  picker->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(7 * 25 + 5, 2 * 25 + 5));
+  preview.GetWindowRect(&place);
+  picker->ScreenToClient(&place);
+  EXPECT_EQ(place, CRect(0, 0, 26, 26));
+  EXPECT_TRUE(waitFor(1, 0xC80078));
+
+  // Below the grid nothing plays; hidden, the picker stops its picture.
+  picker->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(3 * 25 + 5, 100));
+  EXPECT_FALSE(preview.IsWindowVisible());
+  EXPECT_FALSE(preview.IsPlaying());
+  picker->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  EXPECT_TRUE(preview.IsPlaying());
+  picker->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+  EXPECT_FALSE(picker->IsWindowVisible());
+  EXPECT_FALSE(preview.IsPlaying());
+  EXPECT_EQ(picker->HighlightedCell(), -1);
+}
+
 }  // namespace

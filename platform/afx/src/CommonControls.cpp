@@ -10,15 +10,15 @@ BOOL CRichEditCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UI
     return CWnd::Create(L"RichEdit20W", nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
-BOOL CRichEditCtrl::SetFormat(WPARAM which, CHARFORMAT2W& cf)
+BOOL CRichEditCtrl::SetFormat(WPARAM which, CHARFORMATW& cf, UINT cbSize)
 {
-    cf.cbSize = sizeof(cf);
+    cf.cbSize = cbSize;
     return static_cast<BOOL>(SendMessage(EM_SETCHARFORMAT, which, reinterpret_cast<LPARAM>(&cf)));
 }
 
-DWORD CRichEditCtrl::GetFormat(WPARAM which, CHARFORMAT2W& cf) const
+DWORD CRichEditCtrl::GetFormat(WPARAM which, CHARFORMATW& cf, UINT cbSize) const
 {
-    cf.cbSize = sizeof(cf);
+    cf.cbSize = cbSize;
     SendMessage(EM_GETCHARFORMAT, which == SCF_DEFAULT ? SCF_DEFAULT : SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
     return cf.dwMask;
 }
@@ -46,6 +46,12 @@ CString CRichEditCtrl::GetSelText() const
     const long n = static_cast<long>(SendMessage(EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(buffer)));
     text.ReleaseBuffer(static_cast<int>(n));
     return text;
+}
+
+long CRichEditCtrl::GetTextLengthEx(DWORD dwFlags, UINT uCodePage) const
+{
+    GETTEXTLENGTHEX query = {dwFlags, uCodePage};
+    return static_cast<long>(SendMessage(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&query)));
 }
 
 IRichEditOle* CRichEditCtrl::GetIRichEditOle() const

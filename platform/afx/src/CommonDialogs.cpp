@@ -1,5 +1,6 @@
 #include <afx/CommonDialogs.h>
 
+#include <afx/DC.h>
 #include <afx/WinApp.h>
 
 #include <mutex>
@@ -146,6 +147,68 @@ CFontDialog::CFontDialog(const LOGFONT* lplfInitial, DWORD dwFlags, CDC*, CWnd* 
     m_cf.lStructSize = sizeof(m_cf);
     m_cf.lpLogFont = &m_lf;
     m_cf.Flags = dwFlags | (lplfInitial ? CF_INITTOLOGFONTSTRUCT : 0);
+}
+
+CFontDialog::CFontDialog(const CHARFORMAT& charformat, DWORD dwFlags, CDC* pdcPrinter, CWnd* pParentWnd)
+    : CCommonDialog(pParentWnd)
+{
+    m_lf = LOGFONT{};
+    const DWORD mask = charformat.dwMask;
+    const DWORD effects = charformat.dwEffects;
+    if (mask & CFM_SIZE) {
+        // Twips (1/1440 inch) to a character height in the device's pixels.
+        HDC hDC = pdcPrinter ? pdcPrinter->GetSafeHdc() : ::GetDC(nullptr);
+        m_lf.lfHeight = -::MulDiv(charformat.yHeight, ::GetDeviceCaps(hDC, LOGPIXELSY), 1440);
+        if (!pdcPrinter)
+            ::ReleaseDC(nullptr, hDC);
+    }
+    m_lf.lfWeight = (mask & CFM_BOLD) && (effects & CFE_BOLD) ? FW_BOLD : FW_NORMAL;
+    m_lf.lfItalic = (mask & CFM_ITALIC) && (effects & CFE_ITALIC) ? TRUE : FALSE;
+    m_lf.lfUnderline = (mask & CFM_UNDERLINE) && (effects & CFE_UNDERLINE) ? TRUE : FALSE;
+    m_lf.lfStrikeOut = (mask & CFM_STRIKEOUT) && (effects & CFE_STRIKEOUT) ? TRUE : FALSE;
+    m_lf.lfCharSet = (mask & CFM_CHARSET) ? charformat.bCharSet : static_cast<BYTE>(DEFAULT_CHARSET);
+    m_lf.lfPitchAndFamily = charformat.bPitchAndFamily;
+    if (mask & CFM_FACE)
+        lstrcpynW(m_lf.lfFaceName, charformat.szFaceName, LF_FACESIZE);
+
+    m_cf = {};
+    m_cf.lStructSize = sizeof(m_cf);
+    m_cf.lpLogFont = &m_lf;
+    m_cf.hDC = pdcPrinter ? pdcPrinter->GetSafeHdc() : nullptr;
+    m_cf.Flags = dwFlags | CF_INITTOLOGFONTSTRUCT;
+    if (!(mask & CFM_FACE))
+        m_cf.Flags |= CF_NOFACESEL;
+    if (!(mask & CFM_SIZE))
+        m_cf.Flags |= CF_NOSIZESEL;
+    if ((mask & (CFM_BOLD | CFM_ITALIC)) != (CFM_BOLD | CFM_ITALIC))
+        m_cf.Flags |= CF_NOSTYLESEL;
+    m_cf.rgbColors = (effects & CFE_AUTOCOLOR) || !(mask & CFM_COLOR) ? ::GetSysColor(COLOR_WINDOWTEXT) : charformat.crTextColor;
+}
+
+void CFontDialog::GetCharFormat(CHARFORMAT& cf) const
+{
+    cf.cbSize = sizeof(cf);
+    cf.dwMask = 0;
+    cf.dwEffects = 0;
+    if (!(m_cf.Flags & CF_NOFACESEL) && m_lf.lfFaceName[0]) {
+        cf.dwMask |= CFM_FACE | CFM_CHARSET;
+        lstrcpynW(cf.szFaceName, m_lf.lfFaceName, LF_FACESIZE);
+        cf.bCharSet = m_lf.lfCharSet;
+        cf.bPitchAndFamily = m_lf.lfPitchAndFamily;
+    }
+    if (!(m_cf.Flags & CF_NOSIZESEL) && m_cf.iPointSize > 0) {
+        cf.dwMask |= CFM_SIZE;
+        cf.yHeight = m_cf.iPointSize * 2;  // tenths of a point to twips
+    }
+    if (!(m_cf.Flags & CF_NOSTYLESEL)) {
+        cf.dwMask |= CFM_BOLD | CFM_ITALIC;
+        cf.dwEffects |= (IsBold() ? CFE_BOLD : 0) | (IsItalic() ? CFE_ITALIC : 0);
+    }
+    if (m_cf.Flags & CF_EFFECTS) {
+        cf.dwMask |= CFM_UNDERLINE | CFM_STRIKEOUT | CFM_COLOR;
+        cf.dwEffects |= (IsUnderline() ? CFE_UNDERLINE : 0) | (IsStrikeOut() ? CFE_STRIKEOUT : 0);
+        cf.crTextColor = m_cf.rgbColors;
+    }
 }
 
 INT_PTR CFontDialog::DoModal()

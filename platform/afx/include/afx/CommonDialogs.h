@@ -7,6 +7,7 @@
 #include <afx/Dialog.h>
 
 #include <commdlg.h>
+#include <richedit.h>
 #include <functional>
 #include <vector>
 
@@ -72,15 +73,27 @@ class CFontDialog : public CCommonDialog {
 public:
     explicit CFontDialog(const LOGFONT* lplfInitial = nullptr, DWORD dwFlags = CF_EFFECTS | CF_SCREENFONTS,
                          CDC* pdcPrinter = nullptr, CWnd* pParentWnd = nullptr);
+    // Starts from a rich edit's character format: what its mask leaves
+    // open (face, size, style) shows no selection. Sizes are converted with
+    // the printer's resolution, or the screen's.
+    explicit CFontDialog(const CHARFORMAT& charformat, DWORD dwFlags = CF_SCREENFONTS, CDC* pdcPrinter = nullptr,
+                         CWnd* pParentWnd = nullptr);
     CHOOSEFONT m_cf;
     LOGFONT m_lf;
     INT_PTR DoModal() override;
     void GetCurrentFont(LPLOGFONT lplf) const { *lplf = m_lf; }
+    // The choice as a character format; the mask holds what the user chose
+    // (no face, size or style when the dialog reports none; effects and
+    // colour only from a dialog with CF_EFFECTS).
+    void GetCharFormat(CHARFORMAT& cf) const;
     CString GetFaceName() const { return CString(m_lf.lfFaceName); }
     int GetSize() const { return m_cf.iPointSize; }  // tenths of a point
     COLORREF GetColor() const { return m_cf.rgbColors; }
+    int GetWeight() const { return static_cast<int>(m_lf.lfWeight); }
     BOOL IsBold() const { return m_lf.lfWeight >= FW_SEMIBOLD; }
     BOOL IsItalic() const { return m_lf.lfItalic != 0; }
+    BOOL IsUnderline() const { return m_lf.lfUnderline != 0; }
+    BOOL IsStrikeOut() const { return m_lf.lfStrikeOut != 0; }
 };
 
 // The folder browser.
