@@ -430,9 +430,12 @@ TEST_F(FrameSkins, ControlPanelButtonsShowTheirPicturesByState)
     int id;
     COLORREF stripe;
   } buttons[] = {
-    {IDC_PANEL_SPEAK, RGB(0, 150, 70)},   {IDC_PANEL_DATA_RIGHT, RGB(30, 110, 220)},
-    {IDC_PANEL_RECORD, RGB(200, 40, 40)}, {IDC_PANEL_LAYOUT, RGB(230, 140, 0)},
-    {IDC_PANEL_VIDEO_SETTINGS, RGB(150, 90, 40)}, {IDC_PANEL_AUDIO_SETTINGS, RGB(180, 40, 160)},
+    {IDC_PANEL_SPEAK, RGB(0, 150, 70)},
+    {IDC_PANEL_DATA_RIGHT, RGB(30, 110, 220)},
+    {IDC_PANEL_RECORD, RGB(200, 40, 40)},
+    {IDC_PANEL_LAYOUT, RGB(230, 140, 0)},
+    {IDC_PANEL_VIDEO_SETTINGS, RGB(150, 90, 40)},
+    {IDC_PANEL_AUDIO_SETTINGS, RGB(180, 40, 160)},
   };
   Paint(*panel);
   CxSkinButton* speak = panel->SkinButton(IDC_PANEL_SPEAK);
@@ -500,7 +503,7 @@ TEST_F(FrameSkins, ControlPanelHeaderAndFilterMarkShowTheirPictures)
   EXPECT_EQ(r.Size(), CSize(20, 20));
   Settle(*filter, 8, 3, kCornerMark);
   EXPECT_EQ(At(*filter, 8, 3), kCornerMark);  // the ring
-  EXPECT_EQ(At(*filter, 8, 8), kWhite);       // inside it
+  EXPECT_EQ(At(*filter, 8, 8), kWhite);         // inside it
   EXPECT_EQ(At(*filter, 15, 15), kCornerMark);  // the handle
 }
 
