@@ -99,6 +99,7 @@ BOOL CControlPanelDlg::OnInitDialog()
     if (bitmap.LoadBitmap(static_cast<UINT>(id)))
       m_images.Add(&bitmap, RGB(255, 0, 255));
   }
+  SkinButtons();
   m_list.SubclassDlgItem(IDC_PANEL_MEMBERS, this);
   m_list.SetImageList(&m_images, LVSIL_SMALL);
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
@@ -134,6 +135,52 @@ BOOL CControlPanelDlg::OnInitDialog()
   OpenServerBlock();
   OnSize(SIZE_RESTORED, client.Width(), client.Height());
   return TRUE;
+}
+
+// The buttons' pictures: normal, down, over, disabled, focus. The header
+// shows its picture in every state and stays checked; the meters show the
+// picture of the level last set.
+void CControlPanelDlg::SkinButtons()
+{
+  struct Skin
+  {
+    CxSkinButton* button;
+    int id;
+    UINT normal, hot;
+  };
+  const Skin skins[] = {
+    {&m_header, IDC_PANEL_HEADER, IDB_PANEL_HEADER, IDB_PANEL_HEADER},  // checked: the down state
+    {&m_filterIcon, IDC_PANEL_FILTER_ICON, IDB_PANEL_FILTER, IDB_PANEL_FILTER},
+    {&m_speak, IDC_PANEL_SPEAK, IDB_PANEL_SPEAK, IDB_PANEL_SPEAK_HOT},
+    {&m_dataRight, IDC_PANEL_DATA_RIGHT, IDB_PANEL_DATA, IDB_PANEL_DATA_HOT},
+    {&m_record, IDC_PANEL_RECORD, IDB_PANEL_RECORD, IDB_PANEL_RECORD_HOT},
+    {&m_layout, IDC_PANEL_LAYOUT, IDB_PANEL_LAYOUT, IDB_PANEL_LAYOUT_HOT},
+    {&m_videoSettings, IDC_PANEL_VIDEO_SETTINGS, IDB_PANEL_VIDEO, IDB_PANEL_VIDEO_HOT},
+    {&m_audioSettings, IDC_PANEL_AUDIO_SETTINGS, IDB_PANEL_AUDIO, IDB_PANEL_AUDIO_HOT},
+    {&m_micIcon, IDC_PANEL_MIC_ICON, static_cast<UINT>(m_micPicture), static_cast<UINT>(m_micPicture)},
+    {&m_speakerIcon, IDC_PANEL_SPEAKER_ICON, static_cast<UINT>(m_speakerPicture),
+     static_cast<UINT>(m_speakerPicture)},
+  };
+  for (const Skin& skin : skins) {
+    if (!skin.button->SubclassDlgItem(static_cast<UINT>(skin.id), this))
+      continue;
+    if (skin.hot == skin.normal)  // one picture in every state
+      skin.button->SetSkin(skin.normal, 0);
+    else
+      skin.button->SetSkin(skin.normal, skin.hot, skin.hot, skin.normal, skin.normal);
+  }
+  m_header.SetCheck(BST_CHECKED);
+  m_header.ShowWindow(SW_SHOW);
+}
+
+CxSkinButton* CControlPanelDlg::SkinButton(int controlId)
+{
+  for (CxSkinButton* button : {&m_header, &m_filterIcon, &m_speak, &m_dataRight, &m_record, &m_layout,
+                               &m_videoSettings, &m_audioSettings, &m_micIcon, &m_speakerIcon}) {
+    if (button->m_hWnd != nullptr && ::GetDlgCtrlID(button->m_hWnd) == controlId)
+      return button;
+  }
+  return nullptr;
 }
 
 void CControlPanelDlg::OnDestroy()
@@ -481,17 +528,11 @@ void CControlPanelDlg::OnLayoutPicker()
 
 void CControlPanelDlg::SetMeter(int controlId, int picture)
 {
-  if (controlId == IDC_PANEL_MIC_ICON)
-    m_micPicture = picture;
-  else
-    m_speakerPicture = picture;
-  HBITMAP bitmap = ::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(picture));
-  if (bitmap == nullptr)
-    return;  // the skin is not there: the figure is still kept
-  HBITMAP old = reinterpret_cast<HBITMAP>(
-    ::SendDlgItemMessageW(m_hWnd, controlId, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
-  if (old != nullptr)
-    ::DeleteObject(old);
+  const bool microphone = controlId == IDC_PANEL_MIC_ICON;
+  (microphone ? m_micPicture : m_speakerPicture) = picture;
+  CxSkinButton& meter = microphone ? m_micIcon : m_speakerIcon;
+  if (meter.m_hWnd != nullptr)  // the level's picture in every state
+    meter.SetSkin(static_cast<UINT>(picture), 0);
 }
 
 void CControlPanelDlg::OnMicIcon()

@@ -7,6 +7,7 @@
 
 #include <afxwin.h>
 #include <afxcmn.h>
+#include <xSkinButton.h>
 
 #include <functional>
 #include <memory>
@@ -73,6 +74,9 @@ public:
   // The own video in the square below the controls (created the first time).
   void PlaceLocalVideo();
   int RowOf(int memberId) const;
+  // The skinned buttons: the list header, the filter's mark, the six
+  // action buttons and the two meters (by control id; null for others).
+  CxSkinButton* SkinButton(int controlId);
   int MicMeterPicture() const { return m_micPicture; }
   int SpeakerMeterPicture() const { return m_speakerPicture; }
   bool MicMuted() const { return m_micMuted; }
@@ -151,6 +155,18 @@ private:
   CVideoPanelDlg* m_videoPanel = nullptr;
   CSortListCtrl m_list;
   CImageList m_images;
+  void SkinButtons();
+
+  CxSkinButton m_header;
+  CxSkinButton m_filterIcon;
+  CxSkinButton m_speak;
+  CxSkinButton m_dataRight;
+  CxSkinButton m_record;
+  CxSkinButton m_layout;
+  CxSkinButton m_videoSettings;
+  CxSkinButton m_audioSettings;
+  CxSkinButton m_micIcon;
+  CxSkinButton m_speakerIcon;
   CSliderCtrl m_micSlider;
   CSliderCtrl m_speakerSlider;
   std::unique_ptr<CTelescopicBar> m_bar;

@@ -45,6 +45,8 @@ CStatusDialog::CStatusDialog(CWnd* pParent) : CDialog(IDD, pParent)
 BOOL CStatusDialog::OnInitDialog()
 {
   CDialog::OnInitDialog();
+  if (m_network.SubclassDlgItem(IDC_STATUS_NETWORK, this))
+    m_network.SetSkin(IDB_STATUS_NETWORK, 0);
   return TRUE;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <afxwin.h>
+#include <xSkinButton.h>
 
 #include <array>
 #include <cstdint>
@@ -21,6 +22,8 @@ public:
   const CString& Text(int i) const { return m_texts[static_cast<size_t>(i)]; }
   // The processor use of the last reading (-1 before two readings).
   int ProcessorUse() const { return m_use; }
+  // The network button (hidden; its picture is kept for when it is shown).
+  CxSkinButton& NetworkButton() { return m_network; }
 
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -35,6 +38,7 @@ private:
   void Draw(CDC& dc);
   void ReadProcessor();
 
+  CxSkinButton m_network;
   std::array<CString, 5> m_texts;
   uint64_t m_idle = 0, m_kernel = 0, m_user = 0;
   int m_use = -1;

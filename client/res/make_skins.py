@@ -27,6 +27,28 @@
                                   marks pointing out (pixel (3, 3) is the mark
                                   colour RGB(46, 64, 94)), "leave" (250/251/252)
                                   corner marks pointing in (pixel (3, 3) body)
+  panel_<name>_<state>.bmp        100 x 23 control panel buttons, see PANEL:
+                                  the same border, the body normal RGB(176,
+                                  200, 240) or hot RGB(206, 224, 250) (down
+                                  and under the cursor), and the button's own
+                                  stripe on rows 19 and 20 from x 3 to 96
+  panel_header.bmp   bitmap 272   200 x 25, the member list's header: row y
+                                  RGB(150 - 3y, 230 - 3y, 255 - 3y)
+  panel_filter.bmp   bitmap 294   20 x 20, the filter's mark: white, a ring
+                                  of the mark colour around (8, 8) (pixel
+                                  (8, 3) is on it) and its handle to (16, 16)
+  meter_<set>_<n>.bmp             20 x 20 level meters, see METERS: body
+                                  RGB(186, 211, 252), the device's mark in
+                                  the mark colour (microphone: pixel (4, 4);
+                                  speaker: pixel (2, 8)), three bars (x 10-11,
+                                  13-14, 16-17, bottom row 17, all reaching
+                                  row 14) lit RGB(0, 170, 60) or unlit
+                                  RGB(150, 160, 180); the muted pictures have
+                                  no lit bar and a red RGB(200, 40, 40)
+                                  cross (pixel (2, 2) is on it)
+  status_network.bmp bitmap 226   20 x 20, the status band's network button:
+                                  body RGB(186, 211, 252), bars of the mark
+                                  colour from x 4 (pixel (5, 15) is on one)
   menu.ico           icon 275     24 x 24, the menu bar's picture
   skin/HSplitter.bmp               32 x 10, the chat's collapsing bar, tiled
                                   across: body RGB(170, 205, 245), its first
@@ -143,6 +165,90 @@ def splitter(horizontal):
     return [[SPLITTER_NOTCH] * 8] + [[SPLITTER_BODY] * 8 for _ in range(31)]
 
 
+# Control panel buttons: name, (normal, hot) bitmaps, the stripe colour.
+PANEL = [
+    ("speak", (262, 263), (0, 150, 70)),
+    ("data", (308, 307), (30, 110, 220)),
+    ("record", (260, 261), (200, 40, 40)),
+    ("layout", (268, 269), (230, 140, 0)),
+    ("video", (266, 267), (150, 90, 40)),
+    ("audio", (270, 259), (180, 40, 160)),
+]
+
+
+def panel_button(body, stripe):
+    img = framed(100, 23, body)
+    for y in (19, 20):
+        for x in range(3, 97):
+            img[y][x] = stripe
+    return img
+
+
+def panel_header():
+    return [[(150 - 3 * y, 230 - 3 * y, 255 - 3 * y)] * 200 for y in range(25)]
+
+
+def filter_mark():
+    img = canvas(20, 20, WHITE)
+    for y in range(20):
+        for x in range(20):
+            d = (x - 8) ** 2 + (y - 8) ** 2
+            if 16 <= d <= 30:
+                img[y][x] = MARK
+    for i in range(12, 17):
+        img[i][i] = img[i][i - 1] = MARK
+    return img
+
+
+METER_BODY = (186, 211, 252)
+LIT = (0, 170, 60)
+UNLIT = (150, 160, 180)
+MUTED = (200, 40, 40)
+
+# Level meters: the set, then (bitmap, bars lit) per picture, the muted
+# picture last (bars -1).
+METERS = {
+    "mic": [(205, 0), (206, 1), (220, 2), (221, 3), (224, -1)],
+    "speaker": [(203, 0), (204, 1), (222, 2), (223, 3), (225, -1)],
+}
+
+
+def meter(device, lit):
+    img = canvas(20, 20, METER_BODY)
+    if device == "mic":  # a capsule on a stand
+        for y in range(3, 12):
+            for x in range(3, 7):
+                img[y][x] = MARK
+        for x in range(2, 8):
+            img[14][x] = MARK
+        img[12][4] = img[13][4] = MARK
+    else:  # a box and its cone
+        for y in range(7, 13):
+            for x in range(2, 5):
+                img[y][x] = MARK
+        for x in range(5, 8):
+            for y in range(7 - (x - 4), 13 + (x - 4)):
+                img[y][x] = MARK
+    for i, x in enumerate((10, 13, 16)):
+        top = 12 - 3 * i
+        for y in range(top, 18):
+            img[y][x] = img[y][x + 1] = LIT if i < lit else UNLIT
+    if lit < 0:
+        for i in range(2, 18):
+            for d in (0, 1):
+                img[i][min(19, i + d)] = MUTED
+                img[i][max(0, 19 - i - d)] = MUTED
+    return img
+
+
+def network_mark():
+    img = canvas(20, 20, METER_BODY)
+    for i, x in enumerate((4, 8, 12)):
+        for y in range(12 - 4 * i, 17):
+            img[y][x] = img[y][x + 1] = MARK
+    return img
+
+
 def menu_icon():
     img = canvas(24, 24, (186, 211, 252))
     for y in range(4, 18):
@@ -178,6 +284,16 @@ def main():
     for set_name, outward in (("enter", True), ("leave", False)):
         for state in BODIES:
             write("full_%s_%s.bmp" % (set_name, state), bmp_bytes(full_screen(state, outward)))
+    for name, _ids, stripe in PANEL:
+        write("panel_%s_normal.bmp" % name, bmp_bytes(panel_button(BODIES["normal"], stripe)))
+        write("panel_%s_hot.bmp" % name, bmp_bytes(panel_button(BODIES["over"], stripe)))
+    write("panel_header.bmp", bmp_bytes(panel_header()))
+    write("panel_filter.bmp", bmp_bytes(filter_mark()))
+    for device, pictures in METERS.items():
+        for _id, lit in pictures:
+            suffix = "muted" if lit < 0 else str(lit)
+            write("meter_%s_%s.bmp" % (device, suffix), bmp_bytes(meter(device, lit)))
+    write("status_network.bmp", bmp_bytes(network_mark()))
     write("menu.ico", ico_bytes(menu_icon()))
     write(os.path.join("skin", "HSplitter.bmp"), bmp_bytes(splitter(True)))
     write(os.path.join("skin", "VSplitter.bmp"), bmp_bytes(splitter(False)))

@@ -5,7 +5,9 @@
 // open; the side bars tile their picture below their page; the member
 // list's header draws its items on the bar picture with the sort mark's
 // picture; the collapsing bars tile the splitter pictures beside the
-// program; the menu bar holds its picture. The colours checked here are
+// program; the menu bar holds its picture; the control panel's buttons,
+// header, filter mark and level meters show their pictures by state and
+// level; the status band's hidden network button holds its picture. The colours checked here are
 // those res/make_skins.py draws at these places.
 #include <afxwin.h>
 
@@ -26,6 +28,7 @@
 #include "ProtocolCallback.h"
 #include "Screenshot.h"
 #include "SortListCtrl.h"
+#include "StatusDialog.h"
 #include "TabDlg.h"
 #include "TelescopicBar.h"
 #include "TitleBar.h"
@@ -61,6 +64,17 @@ class SkinEngine : public FakeKIVProtocol
 {
 public:
   bool IsLayoutChangeAllowed() override { return true; }
+  int GetSpeechInputLevel(unsigned* level) override
+  {
+    *level = micLevel;
+    return 0;
+  }
+  int GetSpeechOutputLevel(unsigned* level) override
+  {
+    *level = speakerLevel;
+    return 0;
+  }
+  unsigned micLevel = 0, speakerLevel = 0;
   int GetConferenceInfo(ConferenceRecord* info) override
   {
     info->name = "例会";
@@ -403,6 +417,164 @@ TEST_F(FrameSkins, MenuBarHoldsItsPicture)
   ::SelectObject(memory, old);
   ::DeleteObject(bitmap);
   ::DeleteDC(memory);
+}
+
+// The control panel's buttons: each its own stripe under a body that
+// lightens while pressed or under the cursor.
+TEST_F(FrameSkins, ControlPanelButtonsShowTheirPicturesByState)
+{
+  CControlPanelDlg* panel = m_frame->ControlPanelDlg();
+  ASSERT_NE(panel, nullptr);
+  const struct
+  {
+    int id;
+    COLORREF stripe;
+  } buttons[] = {
+    {IDC_PANEL_SPEAK, RGB(0, 150, 70)},
+    {IDC_PANEL_DATA_RIGHT, RGB(30, 110, 220)},
+    {IDC_PANEL_RECORD, RGB(200, 40, 40)},
+    {IDC_PANEL_LAYOUT, RGB(230, 140, 0)},
+    {IDC_PANEL_VIDEO_SETTINGS, RGB(150, 90, 40)},
+    {IDC_PANEL_AUDIO_SETTINGS, RGB(180, 40, 160)},
+  };
+  Paint(*panel);
+  CxSkinButton* speak = panel->SkinButton(IDC_PANEL_SPEAK);
+  ASSERT_NE(speak, nullptr);
+  CRect r;
+  speak->GetClientRect(&r);
+  EXPECT_EQ(r.Height(), 23);
+  const int mid = r.Width() / 2;
+  Settle(*speak, mid, 2, kNormal);
+  for (const auto& b : buttons) {
+    CxSkinButton* button = panel->SkinButton(b.id);
+    ASSERT_NE(button, nullptr) << b.id;
+    EXPECT_EQ(At(*button, mid, 0), kBorder) << b.id;
+    EXPECT_EQ(At(*button, mid, 2), kNormal) << b.id;
+    EXPECT_EQ(At(*button, mid, 19), b.stripe) << b.id;
+    EXPECT_EQ(At(*button, mid, 20), b.stripe) << b.id;
+  }
+
+  // Under the cursor, and back when it leaves.
+  CxSkinButton* record = panel->SkinButton(IDC_PANEL_RECORD);
+  record->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  record->UpdateWindow();
+  Settle(*record, mid, 2, kOver);
+  EXPECT_EQ(At(*record, mid, 2), kOver);
+  EXPECT_EQ(At(*record, mid, 19), RGB(200, 40, 40));
+  EXPECT_EQ(At(*speak, mid, 2), kNormal);
+  record->SendMessage(WM_MOUSELEAVE);
+  record->UpdateWindow();
+  Settle(*record, mid, 2, kNormal);
+  EXPECT_EQ(At(*record, mid, 2), kNormal);
+  // Pressed: the same light picture; disabled: the normal one.
+  speak->SendMessage(BM_SETSTATE, TRUE);
+  speak->UpdateWindow();
+  Settle(*speak, mid, 2, kOver);
+  EXPECT_EQ(At(*speak, mid, 2), kOver);
+  speak->SendMessage(BM_SETSTATE, FALSE);
+  speak->EnableWindow(FALSE);
+  speak->UpdateWindow();
+  Settle(*speak, mid, 2, kNormal);
+  EXPECT_EQ(At(*speak, mid, 2), kNormal);
+  EXPECT_EQ(At(*speak, mid, 19), RGB(0, 150, 70));
+  speak->EnableWindow(TRUE);
+}
+
+TEST_F(FrameSkins, ControlPanelHeaderAndFilterMarkShowTheirPictures)
+{
+  CControlPanelDlg* panel = m_frame->ControlPanelDlg();
+  CxSkinButton* header = panel->SkinButton(IDC_PANEL_HEADER);
+  CxSkinButton* filter = panel->SkinButton(IDC_PANEL_FILTER_ICON);
+  ASSERT_NE(header, nullptr);
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(header->GetCheck(), BST_CHECKED);
+  CRect r;
+  header->GetClientRect(&r);
+  EXPECT_EQ(r.Height(), 25);
+  Paint(*panel);
+  // The gradient of the bands, row by row, right of the centred title.
+  auto row = [](int y) { return RGB(150 - 3 * y, 230 - 3 * y, 255 - 3 * y); };
+  const int x = r.Width() - 4;
+  Settle(*header, x, 12, row(12));
+  for (int y : {1, 12, 23})
+    EXPECT_EQ(At(*header, x, y), row(y)) << y;
+
+  filter->GetClientRect(&r);
+  EXPECT_EQ(r.Size(), CSize(20, 20));
+  Settle(*filter, 8, 3, kCornerMark);
+  EXPECT_EQ(At(*filter, 8, 3), kCornerMark);  // the ring
+  EXPECT_EQ(At(*filter, 8, 8), kWhite);         // inside it
+  EXPECT_EQ(At(*filter, 15, 15), kCornerMark);  // the handle
+}
+
+// The level meters: the device's mark, and as many lit bars as the level's
+// picture has; the muted picture crossed out.
+TEST_F(FrameSkins, LevelMetersShowTheLevelByPicture)
+{
+  constexpr COLORREF kLit = RGB(0, 170, 60), kUnlit = RGB(150, 160, 180), kMuted = RGB(200, 40, 40);
+  CControlPanelDlg* panel = m_frame->ControlPanelDlg();
+  CxSkinButton* mic = panel->SkinButton(IDC_PANEL_MIC_ICON);
+  CxSkinButton* speaker = panel->SkinButton(IDC_PANEL_SPEAKER_ICON);
+  ASSERT_NE(mic, nullptr);
+  ASSERT_NE(speaker, nullptr);
+  auto bars = [&](CxSkinButton& meter) {
+    int lit = 0;
+    for (int x : {10, 13, 16}) {
+      const COLORREF c = At(meter, x, 14);
+      EXPECT_TRUE(c == kLit || c == kUnlit) << x << ": " << std::hex << c;
+      lit += c == kLit ? 1 : 0;
+    }
+    return lit;
+  };
+  const struct
+  {
+    unsigned micLevel, speakerLevel;
+    int micBars, speakerBars, micPicture, speakerPicture;
+  } levels[] = {
+    {0, 0, 0, 0, 205, 203}, {2, 5, 1, 2, 206, 222}, {5, 9, 2, 3, 220, 223}, {9, 1, 3, 1, 221, 204},
+  };
+  for (const auto& l : levels) {
+    m_engine.micLevel = l.micLevel;
+    m_engine.speakerLevel = l.speakerLevel;
+    panel->UpdateMeters();
+    mic->UpdateWindow();
+    speaker->UpdateWindow();
+    EXPECT_EQ(panel->MicMeterPicture(), l.micPicture);
+    EXPECT_EQ(panel->SpeakerMeterPicture(), l.speakerPicture);
+    PumpUntil([&] { return bars(*mic) == l.micBars && bars(*speaker) == l.speakerBars; });
+    EXPECT_EQ(bars(*mic), l.micBars) << l.micLevel;
+    EXPECT_EQ(bars(*speaker), l.speakerBars) << l.speakerLevel;
+    EXPECT_EQ(At(*mic, 4, 4), kCornerMark);  // the microphone's capsule
+    EXPECT_EQ(At(*mic, 2, 8), RGB(186, 211, 252));
+    EXPECT_EQ(At(*speaker, 2, 8), kCornerMark);  // the speaker's box
+    EXPECT_EQ(At(*speaker, 4, 4), RGB(186, 211, 252));
+  }
+
+  // A click mutes: crossed out, no bar lit; a second click unmutes.
+  panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PANEL_MIC_ICON, BN_CLICKED), reinterpret_cast<LPARAM>(mic->m_hWnd));
+  mic->UpdateWindow();
+  Settle(*mic, 2, 2, kMuted);
+  EXPECT_EQ(At(*mic, 2, 2), kMuted);
+  EXPECT_EQ(bars(*mic), 0);
+  EXPECT_NE(At(*speaker, 2, 2), kMuted);
+  panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PANEL_MIC_ICON, BN_CLICKED), reinterpret_cast<LPARAM>(mic->m_hWnd));
+  mic->UpdateWindow();
+  Settle(*mic, 2, 2, RGB(186, 211, 252));
+  EXPECT_EQ(At(*mic, 2, 2), RGB(186, 211, 252));
+  EXPECT_EQ(panel->MicMeterPicture(), 205);
+  EXPECT_TRUE(kivtest::SaveScreenshotPng(panel->m_hWnd, L"control_panel_skins.png"));
+}
+
+TEST_F(FrameSkins, StatusBandKeepsTheNetworkButtonPicture)
+{
+  CStatusDialog* status = m_frame->StatusBand();
+  ASSERT_NE(status, nullptr);
+  CxSkinButton& network = status->NetworkButton();
+  ASSERT_NE(network.m_hWnd, nullptr);
+  EXPECT_FALSE(network.IsWindowVisible());
+  // Hidden: what it would draw.
+  network.SetWindowPos(nullptr, 0, 0, 20, 20, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(Drawn(network, {5, 15}, {1, 1}), std::make_pair(kCornerMark, RGB(186, 211, 252)));
 }
 
 }  // namespace
