@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,21 +102,22 @@ TEST_F(WholeSuite, DISABLED_TwoMembersMeetTalkChatAndLeaveAndACrashedClientIsHan
   CSuiteRoad road(options);
   const std::vector<StepReport> steps = road.Run();
 
-  // Every step the suite has windows for was done, in order; the others
-  // say why they are not available.
+  // Every step the driver can work was done, in order; the others say
+  // why they were not played.
   const std::vector<std::string> done = {"login", "list", "selected", "password", "joined", "second-member",
-                                         "video", "voice", "chat", "leave"};
-  const std::vector<std::string> missing = {"chair", "layout", "whiteboard", "browse", "file", "record"};
+                                         "video", "voice", "chat", "chair", "layout", "leave"};
+  const std::vector<std::string> missing = {"whiteboard", "browse", "file", "record"};
+  const size_t firstMissing = 11;
   ASSERT_EQ(steps.size(), done.size() + missing.size() + 2);
   for (size_t i = 0; i < done.size(); ++i) {
-    const size_t at = i < 9 ? i : i + missing.size();
+    const size_t at = i < firstMissing ? i : i + missing.size();
     EXPECT_EQ(steps[at].name, done[i]);
     EXPECT_EQ(steps[at].status, StepStatus::Done) << steps[at].name << ": " << steps[at].shows;
   }
   for (size_t i = 0; i < missing.size(); ++i) {
-    EXPECT_EQ(steps[9 + i].name, missing[i]);
-    EXPECT_EQ(steps[9 + i].status, StepStatus::NotAvailable);
-    EXPECT_NE(steps[9 + i].shows.find("client"), std::string::npos) << steps[9 + i].shows;
+    EXPECT_EQ(steps[firstMissing + i].name, missing[i]);
+    EXPECT_EQ(steps[firstMissing + i].status, StepStatus::NotPlayed);
+    EXPECT_NE(steps[firstMissing + i].shows.find("driver"), std::string::npos) << steps[firstMissing + i].shows;
   }
 
   // The launcher's list shows the sample conferences, the hidden one not.
@@ -141,6 +143,14 @@ TEST_F(WholeSuite, DISABLED_TwoMembersMeetTalkChatAndLeaveAndACrashedClientIsHan
   EXPECT_NE(facts.aliceChatText.find(L"我自己: hello Bob"), std::wstring::npos);
   EXPECT_NE(facts.aliceChatText.find(L"Bob: hi Alice"), std::wstring::npos);
   EXPECT_GE(facts.facePixels, 200);
+  // The chair: the client's own answer, and Bob's terminal told of Alice.
+  EXPECT_EQ(facts.chairNotice, L"恭喜您,申请主席成功!");
+  EXPECT_EQ(facts.chairmanSeenByBob, 6 << 16 | 3);
+  // The synchronised layout of two windows reached Bob's terminal holding
+  // his own camera, the one Alice's panel shows.
+  EXPECT_EQ(facts.syncedLayout, 1);
+  EXPECT_NE(std::find(facts.syncedMembers.begin(), facts.syncedMembers.end(), 6 << 16 | 4),
+            facts.syncedMembers.end());
 
   // The crashed client wrote its dump; the road then ended with the
   // launcher's exit whatever became of the restart.

@@ -31,6 +31,9 @@ class CEngineTerminal::Sink : public CMCUCallback
 public:
   std::mutex m_lock;
   std::vector<ChatLine> m_lines;
+  int m_chairman = 0;
+  bool m_synchronised = false;
+  std::vector<LayoutSeen> m_layouts;
 
   void OnChatMessage(int senderId, const PString& text, ChatFormat format) override
   {
@@ -41,18 +44,33 @@ public:
   void OnMemberLeft(int, const PString&) override {}
   void OnSpeakingRightChanged(int, bool) override {}
   void OnConferenceStatus(const PString&, const PString&, const PString&, const PString&, const PString&) override {}
-  void OnVideoLayoutSync(VideoLayoutRecord) override {}
+  void OnVideoLayoutSync(VideoLayoutRecord record) override
+  {
+    LayoutSeen seen{record.layoutMode, {}};
+    for (int i = 0; i < VideoLayoutRecord::kEntryCount; ++i)
+      seen.members.push_back(record.memberIds[i]);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_layouts.push_back(seen);
+  }
   void OnRollingText(int, const PString&) override {}
   void OnConferenceComingToEnd(const PString&) override {}
   void OnDataConferenceLayout(int) override {}
-  void OnConferenceModeChanged(bool) override {}
+  void OnConferenceModeChanged(bool freeMode) override
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_synchronised = !freeMode;
+  }
   void OnDataOperationRightChanged(int, bool) override {}
   void OnApplyForSpeaking(const PString&, int) override {}
   void OnApplyDataOperationRight(const PString&, int) override {}
   void OnMCUDisconnected() override {}
   void OnMeetingOver() override {}
   void OnKickedByChairman() override {}
-  void OnChairmanChanged(int) override {}
+  void OnChairmanChanged(int chairman) override
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_chairman = chairman;
+  }
 };
 
 CEngineTerminal::CEngineTerminal(const std::wstring& configFile)
@@ -203,4 +221,22 @@ std::vector<int> CEngineTerminal::Members()
     for (const MemberRecord& record : records)
       members.push_back(record.memberId);
   return members;
+}
+
+int CEngineTerminal::Chairman()
+{
+  std::lock_guard<std::mutex> guard(m_sink->m_lock);
+  return m_sink->m_chairman;
+}
+
+bool CEngineTerminal::Synchronised()
+{
+  std::lock_guard<std::mutex> guard(m_sink->m_lock);
+  return m_sink->m_synchronised;
+}
+
+std::vector<CEngineTerminal::LayoutSeen> CEngineTerminal::Layouts()
+{
+  std::lock_guard<std::mutex> guard(m_sink->m_lock);
+  return m_sink->m_layouts;
 }

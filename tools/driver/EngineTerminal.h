@@ -55,6 +55,17 @@ public:
   int MemberId() const { return m_memberId; }
   std::vector<ChatLine> ChatLines();
   std::vector<int> Members();
+  // What the conference's chairman did, as this terminal's engine heard it:
+  // the last chairman announced (0: none yet), whether the chairman's
+  // synchronisation is on, and the layouts the chairman synchronised.
+  struct LayoutSeen
+  {
+    int mode;
+    std::vector<int> members;   // the windows' members, 0 where empty
+  };
+  int Chairman();
+  bool Synchronised();
+  std::vector<LayoutSeen> Layouts();
   CKIVProtocol* Engine() const { return m_engine; }
   HWND Window() const { return m_window; }
   HWND LocalSquare() const { return m_local; }

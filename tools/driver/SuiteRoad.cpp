@@ -37,15 +37,26 @@ struct Missing
   const char* why;
 };
 const Missing kMissing[] = {
-  {"chair", "the driver does not yet work the client's menu bar and the apply-for-chairman dialog"},
-  {"layout", "synchronising the video layout is the chairman's, and the driver does not apply for "
-             "the chair yet"},
-  {"whiteboard", "the driver does not yet draw on the whiteboard in the client's data tabs or read "
-                 "the second terminal's board"},
+  {"whiteboard", "the driver does not yet draw on the whiteboard in the client's data tabs or "
+                 "read the second terminal's board"},
   {"browse", "the driver does not yet open a shared page in the client's data tabs"},
-  {"file", "the driver does not yet send a file through the file-sharing page of the data tabs"},
-  {"record", "the driver does not yet work the recorder dialog"},
+  {"file", "the driver does not yet send a file through the file-sharing page of the client's "
+           "data tabs"},
+  {"record", "the driver does not yet work the client's recorder dialog"},
 };
+
+// The menu commands the road chooses (the client's menu bar).
+const UINT kCmdChairman = 32844;
+const UINT kCmdChairmanSync = 32845;
+const UINT kCmdLayoutFirst = 32862;   // layout modes 0 to 7 follow
+// The apply-for-chairman dialog and its controls.
+const wchar_t kApplyChairmanTitle[] = L"申请主席";
+const int kApplyPassword = 1117;
+const int kDialogAction = 1074;
+const wchar_t kNoticeTitle[] = L"提示";
+const wchar_t kChairGranted[] = L"恭喜您,申请主席成功!";
+// The layout the chairman synchronises: two windows side by side.
+const int kSyncLayout = 1;
 
 const uint32_t kFaceColour = 0xFFCC00;   // the yellow of the chat's faces
 const uint32_t kRed = 0x0000DC;          // 0x00BBGGRR: red text
@@ -61,7 +72,7 @@ const char* CSuiteRoad::StatusText(StepStatus status)
 {
   switch (status) {
   case StepStatus::Done: return "done";
-  case StepStatus::NotAvailable: return "not available";
+  case StepStatus::NotPlayed: return "not played";
   case StepStatus::Failed: return "failed";
   default: return "not reached";
   }
@@ -93,7 +104,8 @@ std::vector<StepReport> CSuiteRoad::Run()
     {"selected", &CSuiteRoad::Selected}, {"password", &CSuiteRoad::Password},
     {"joined", &CSuiteRoad::Joined}, {"second-member", &CSuiteRoad::SecondMember},
     {"video", &CSuiteRoad::Video},   {"voice", &CSuiteRoad::Voice},
-    {"chat", &CSuiteRoad::Chat},
+    {"chat", &CSuiteRoad::Chat},     {"chair", &CSuiteRoad::Chair},
+    {"layout", &CSuiteRoad::Layout},
   };
   const std::pair<const char*, Step> after[] = {
     {"leave", &CSuiteRoad::Leave}, {"crash", &CSuiteRoad::Crash}, {"done", &CSuiteRoad::Done},
@@ -123,7 +135,7 @@ std::vector<StepReport> CSuiteRoad::Run()
     if (!ok)
       break;
     StepReport& report = road[at++];
-    report.status = StepStatus::NotAvailable;
+    report.status = StepStatus::NotPlayed;
     report.shows = missing.why;
     if (m_options.onStep)
       m_options.onStep(report);
@@ -336,6 +348,80 @@ bool CSuiteRoad::Chat(StepReport& step)
                "'s terminal got \"" + got + "\" (# marks the face); " + m_options.secondName +
                " answered in red with a face; the chat shows both lines and " + std::to_string(m_facts.facePixels) +
                " face-coloured pixels";
+  return true;
+}
+
+bool CSuiteRoad::Chair(StepReport& step)
+{
+  // Alice chooses the chairman's item of the menu, types the chairman's
+  // password into the dialog and presses OK; the client tells the outcome
+  // in a message box.
+  if (!m_client.MenuCommand(kCmdChairman))
+    return Fail(step, m_client.Error());
+  HWND dialog = m_client.WaitForWindow(kApplyChairmanTitle);
+  if (dialog == nullptr)
+    return Fail(step, m_client.Error());
+  ::SendMessageW(::GetDlgItem(dialog, kApplyPassword), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(m_options.chairmanPassword.c_str()));
+  CClientDriver::Press(dialog, kDialogAction);
+  HWND notice = m_client.WaitForWindow(kNoticeTitle);
+  if (notice == nullptr)
+    return Fail(step, m_client.Error());
+  m_facts.chairNotice = CClientDriver::MessageText(notice);
+  CClientDriver::Press(notice, IDOK);
+  if (m_facts.chairNotice != kChairGranted)
+    return Fail(step, L"the client answered the application with \"" + m_facts.chairNotice + L"\"");
+  const int alice = AliceId();
+  if (!WaitUntil([&] { return (m_facts.chairmanSeenByBob = m_bob->Chairman()) == alice; }, m_options.stepTimeoutMs))
+    return Fail(step, L"the second terminal was not told of the new chairman (it knows " +
+                          std::to_wstring(m_facts.chairmanSeenByBob) + L")");
+  if (!WaitUntil([&] { return !::IsWindow(dialog) && !::IsWindow(notice); }, m_options.stepTimeoutMs))
+    return Fail(step, L"the chairman dialog stays open");
+  step.shows = Utf8(m_options.name) + " chose the chairman's menu item, typed the chairman's password and " +
+               "pressed OK: the client said \"" + Utf8(m_facts.chairNotice) + "\"; " + m_options.secondName +
+               "'s terminal was told the chairman is member " + std::to_string(m_facts.chairmanSeenByBob) + " (" +
+               Utf8(m_options.name) + ")";
+  return true;
+}
+
+bool CSuiteRoad::Layout(StepReport& step)
+{
+  // The chairman turns synchronisation on, then picks a layout of two
+  // windows; the members' terminals are sent the chairman's layout.
+  if (!m_client.MenuCommand(kCmdChairmanSync))
+    return Fail(step, m_client.Error());
+  if (!WaitUntil([&] { return m_bob->Synchronised(); }, m_options.stepTimeoutMs))
+    return Fail(step, L"the second terminal was not told of the chairman's synchronisation");
+  if (!m_client.MenuCommand(kCmdLayoutFirst + kSyncLayout))
+    return Fail(step, m_client.Error());
+  const int bob = BobId();
+  CEngineTerminal::LayoutSeen seen{};
+  if (!WaitUntil([&] {
+        for (const CEngineTerminal::LayoutSeen& layout : m_bob->Layouts())
+          if (layout.mode == kSyncLayout) {
+            seen = layout;
+            return true;
+          }
+        return false;
+      }, m_options.stepTimeoutMs))
+    return Fail(step, L"the second terminal got no layout " + std::to_wstring(kSyncLayout) + L" from the chairman");
+  m_facts.syncedLayout = seen.mode;
+  m_facts.syncedMembers.clear();
+  for (int member : seen.members)
+    if (member != 0)
+      m_facts.syncedMembers.push_back(member);
+  bool showsBob = false;
+  std::string members;
+  for (int member : m_facts.syncedMembers) {
+    showsBob = showsBob || member == bob;
+    members += (members.empty() ? "" : ", ") + std::to_string(member);
+  }
+  if (!showsBob)
+    return Fail(step, L"the synchronised layout does not hold " +
+                          std::wstring(m_options.secondName.begin(), m_options.secondName.end()) + L"'s camera");
+  step.shows = Utf8(m_options.name) + ", the chairman, turned synchronisation on and chose the layout of two " +
+               "windows: " + m_options.secondName + "'s terminal was sent layout " + std::to_string(seen.mode) +
+               " holding the cameras of members " + members;
   return true;
 }
 
