@@ -266,8 +266,14 @@ bool CClientDriver::Close()
   if (!Running())
     return true;
   ::PostMessageW(m_frame, WM_CLOSE, 0, 0);
-  if (!WaitForEnd(m_timeoutMs))
-    return Fail(L"the client did not end when its window was closed");
+  if (!WaitForEnd(m_timeoutMs)) {
+    // What the client still shows tells why it stayed.
+    std::wstring shown;
+    for (HWND window : VisibleWindowsOf(m_processId))
+      shown += (shown.empty() ? L"" : L", ") + (L"\"" + TextOf(window) + L"\"");
+    return Fail(L"the client did not end when its window was closed (it shows " +
+                (shown.empty() ? std::wstring(L"no window") : shown) + L")");
+  }
   return true;
 }
 

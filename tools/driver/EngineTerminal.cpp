@@ -199,10 +199,19 @@ int CEngineTerminal::Say(int recipient, const std::string& text, unsigned colour
 
 void CEngineTerminal::Leave()
 {
-  if (m_engine != nullptr && m_joined) {
+  if (m_engine == nullptr)
+    return;
+  if (m_joined) {
     m_engine->LeaveConference();
     m_joined = false;
   }
+  // The camera and the microphone stop with the conference, as the client
+  // stops them when it leaves. They must be stopped before the engine is
+  // destroyed: its teardown lets the connections go before the video
+  // engine, whose capture thread would otherwise hand a frame to a
+  // connection manager that is gone.
+  m_engine->StopVideoEngine();
+  m_engine->StopAudio();
 }
 
 std::vector<CEngineTerminal::ChatLine> CEngineTerminal::ChatLines()

@@ -34,7 +34,7 @@ public:
 
   // configFile: the engine's ini (made when missing).
   explicit CEngineTerminal(const std::wstring& configFile);
-  ~CEngineTerminal();   // leaves and closes the window
+  ~CEngineTerminal();   // leaves, stops the media, then closes the window
   CEngineTerminal(const CEngineTerminal&) = delete;
   CEngineTerminal& operator=(const CEngineTerminal&) = delete;
 
@@ -49,6 +49,7 @@ public:
   // client comes to the top whenever it is activated).
   void Raise();
   int Say(int recipient, const std::string& text, unsigned colour);
+  // Leaves the conference and stops the camera and the microphone.
   void Leave();
 
   bool Joined() const { return m_engine != nullptr && m_joined; }

@@ -1,10 +1,12 @@
 #include "SuiteRoad.h"
 
 #include <cstdlib>
+#include <set>
 
 #include "CrashRestart.h"
 #include "KIVProtocol.h"
 #include "PatternCode.h"
+#include "RecordingCheck.h"
 #include "VoiceCheck.h"
 #include "WindowProbe.h"
 
@@ -42,7 +44,6 @@ const Missing kMissing[] = {
   {"browse", "the driver does not yet open a shared page in the client's data tabs"},
   {"file", "the driver does not yet send a file through the file-sharing page of the client's "
            "data tabs"},
-  {"record", "the driver does not yet work the client's recorder dialog"},
 };
 
 // The menu commands the road chooses (the client's menu bar).
@@ -55,6 +56,15 @@ const int kApplyPassword = 1117;
 const int kDialogAction = 1074;
 const wchar_t kNoticeTitle[] = L"提示";
 const wchar_t kChairGranted[] = L"恭喜您,申请主席成功!";
+// The recorder dialog, the control panel's recording button and its texts.
+const UINT kCmdRecord = 32934;
+const wchar_t kRecorderTitle[] = L"会议录制";
+const int kPanelRecord = 1006;
+const wchar_t kStopRecordingText[] = L" 停止录制";
+const wchar_t kStartRecordingText[] = L" 开始录制";
+const wchar_t kStopRecordingQuestion[] = L"您确定停止会议录制吗?";
+// How long the conference is recorded.
+const DWORD kRecordingMs = 4000;
 // The layout the chairman synchronises: two windows side by side.
 const int kSyncLayout = 1;
 
@@ -107,6 +117,10 @@ std::vector<StepReport> CSuiteRoad::Run()
     {"chat", &CSuiteRoad::Chat},     {"chair", &CSuiteRoad::Chair},
     {"layout", &CSuiteRoad::Layout},
   };
+  // Played after the steps not played yet, in the road's order.
+  const std::pair<const char*, Step> later[] = {
+    {"record", &CSuiteRoad::Record},
+  };
   const std::pair<const char*, Step> after[] = {
     {"leave", &CSuiteRoad::Leave}, {"crash", &CSuiteRoad::Crash}, {"done", &CSuiteRoad::Done},
   };
@@ -115,6 +129,8 @@ std::vector<StepReport> CSuiteRoad::Run()
     road.push_back(StepReport{step.first, StepStatus::NotReached, ""});
   for (const Missing& missing : kMissing)
     road.push_back(StepReport{missing.name, StepStatus::NotReached, ""});
+  for (const auto& step : later)
+    road.push_back(StepReport{step.first, StepStatus::NotReached, ""});
   for (const auto& step : after)
     road.push_back(StepReport{step.first, StepStatus::NotReached, ""});
 
@@ -140,6 +156,9 @@ std::vector<StepReport> CSuiteRoad::Run()
     if (m_options.onStep)
       m_options.onStep(report);
   }
+  for (const auto& step : later)
+    if (ok)
+      ok = run(step.second);
   // A failed crash step still lets the road end in order: the launcher is
   // left with no client or with one the next step closes.
   for (const auto& step : after)
@@ -422,6 +441,62 @@ bool CSuiteRoad::Layout(StepReport& step)
   step.shows = Utf8(m_options.name) + ", the chairman, turned synchronisation on and chose the layout of two " +
                "windows: " + m_options.secondName + "'s terminal was sent layout " + std::to_string(seen.mode) +
                " holding the cameras of members " + members;
+  return true;
+}
+
+bool CSuiteRoad::Record(StepReport& step)
+{
+  // Alice chooses the recording item of the menu and starts the recorder
+  // with its settings as they come; the control panel's button turns into
+  // the stop button.
+  const std::wstring folder = recordingcheck::RecordingFolder(m_options.programFolder);
+  const std::set<std::wstring> before = recordingcheck::Recordings(folder);
+  if (!m_client.MenuCommand(kCmdRecord))
+    return Fail(step, m_client.Error());
+  HWND dialog = m_client.WaitForWindow(kRecorderTitle);
+  if (dialog == nullptr)
+    return Fail(step, m_client.Error());
+  CClientDriver::Press(dialog, kDialogAction);
+  HWND recordButton = ::GetDlgItem(m_client.ControlPanel(), kPanelRecord);
+  if (!WaitUntil([&] { return TextOf(recordButton) == kStopRecordingText; }, m_options.stepTimeoutMs))
+    return Fail(step, L"the control panel's recording button does not offer to stop (it says \"" +
+                          TextOf(recordButton) + L"\")");
+  std::wstring file;
+  if (!WaitUntil([&] {
+        for (const std::wstring& name : recordingcheck::Recordings(folder))
+          if (before.count(name) == 0)
+            file = name;
+        return !file.empty();
+      }, m_options.stepTimeoutMs))
+    return Fail(step, L"no new recording in " + folder);
+  // The conference is recorded for a few seconds; the second terminal's
+  // window is kept painted meanwhile.
+  const DWORD started = ::GetTickCount();
+  WaitUntil([&] { return ::GetTickCount() - started >= kRecordingMs; }, kRecordingMs + 1000);
+  // Stopped from the control panel's button, confirmed in its question.
+  ::PostMessageW(recordButton, BM_CLICK, 0, 0);
+  HWND question = m_client.WaitForWindow(kNoticeTitle);
+  if (question == nullptr)
+    return Fail(step, m_client.Error());
+  const std::wstring asked = CClientDriver::MessageText(question);
+  if (asked != kStopRecordingQuestion)
+    return Fail(step, L"stopping the recording asked \"" + asked + L"\"");
+  CClientDriver::Press(question, IDYES);
+  if (!WaitUntil([&] { return TextOf(recordButton) == kStartRecordingText; }, m_options.stepTimeoutMs))
+    return Fail(step, L"the recording button does not offer to start again");
+  recordingcheck::Video video;
+  WaitUntil([&] { return (video = recordingcheck::ReadVideo(folder + file)).frames > 0; }, m_options.stepTimeoutMs);
+  m_facts.recordingFile = folder + file;
+  m_facts.recordedFrames = video.frames;
+  m_facts.recordedWidth = video.width;
+  m_facts.recordedHeight = video.height;
+  if (video.frames <= 0)
+    return Fail(step, L"the recording " + folder + file + L" holds no video frames");
+  step.shows = Utf8(m_options.name) + " started the recorder from the menu with its settings, recorded for " +
+               std::to_string(kRecordingMs / 1000) + " s and stopped it from the control panel's button: " +
+               Utf8(file) + " holds " + std::to_string(video.frames) + " video frames of " +
+               std::to_string(video.width) + "x" + std::to_string(video.height) + " at " +
+               std::to_string(int(video.framesPerSecond + 0.5)) + " frames a second";
   return true;
 }
 
