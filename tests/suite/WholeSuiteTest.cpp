@@ -75,6 +75,10 @@ protected:
   void TearDown() override
   {
     m_sim.Stop();
+    const std::wstring downloads = m_work + L"bob-downloads\\";
+    for (const std::wstring& name : FilesLike(downloads + L"*"))
+      ::DeleteFileW((downloads + name).c_str());
+    ::RemoveDirectoryW(downloads.c_str());
     for (const std::wstring& name : FilesLike(m_work + L"*"))
       ::DeleteFileW((m_work + name).c_str());
     ::RemoveDirectoryW(m_work.c_str());
@@ -117,7 +121,7 @@ TEST_F(WholeSuite, TwoMembersMeetTalkChatSteerRecordAndLeaveAndACrashedClientIsH
     {"video", StepStatus::Done},       {"voice", StepStatus::Done},
     {"chat", StepStatus::Done},        {"chair", StepStatus::Done},
     {"layout", StepStatus::Done},      {"whiteboard", StepStatus::NotPlayed},
-    {"browse", StepStatus::NotPlayed}, {"file", StepStatus::NotPlayed},
+    {"browse", StepStatus::NotPlayed}, {"file", StepStatus::Done},
     {"record", StepStatus::Done},      {"leave", StepStatus::Done},
     {"crash", StepStatus::Done},       {"done", StepStatus::Done},
   };
@@ -161,6 +165,12 @@ TEST_F(WholeSuite, TwoMembersMeetTalkChatSteerRecordAndLeaveAndACrashedClientIsH
   EXPECT_EQ(facts.syncedLayout, 1);
   EXPECT_NE(std::find(facts.syncedMembers.begin(), facts.syncedMembers.end(), 6 << 16 | 4),
             facts.syncedMembers.end());
+
+  // The file Alice offered reached Bob's download folder byte for byte.
+  EXPECT_NE(facts.fileOffer.find(L"minutes.bin"), std::wstring::npos);
+  EXPECT_EQ(facts.fileBytesSent, 150000u);
+  EXPECT_EQ(facts.fileBytesReceived, facts.fileBytesSent);
+  EXPECT_TRUE(facts.fileSame);
 
   // A few seconds of the conference recorded: the AVI's video stream
   // holds frames of a whole picture.

@@ -251,6 +251,19 @@ HWND CClientDriver::WaitForWindow(const std::wstring& caption)
   return found;
 }
 
+HWND CClientDriver::Control(int id) const
+{
+  const std::vector<HWND> found = Descendants(m_frame, [id](HWND window) { return ::GetDlgCtrlID(window) == id; });
+  return found.empty() ? nullptr : found.front();
+}
+
+HWND CClientDriver::ModuleWindow(const wchar_t* windowClass) const
+{
+  const std::vector<HWND> found =
+      Descendants(m_frame, [windowClass](HWND window) { return HasClass(window, windowClass); });
+  return found.empty() ? nullptr : found.front();
+}
+
 std::wstring CClientDriver::MessageText(HWND box)
 {
   return TextOf(::GetDlgItem(box, kMessageBoxText));

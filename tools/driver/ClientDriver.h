@@ -64,6 +64,12 @@ public:
   // press may run a modal loop of its own.
   static void Press(HWND dialog, int buttonId);
 
+  // A control of the client's main window, found by its id; null when the
+  // window has none (yet).
+  HWND Control(int id) const;
+  // The window of a module the client hosts in its data tabs, by class.
+  HWND ModuleWindow(const wchar_t* windowClass) const;
+
   // Closes the main window as from its title bar and waits for the end.
   bool Close();
   // Waits for the process to end (a crash ends it too).

@@ -5,6 +5,7 @@
 #include <ptlib.h>
 #include <ptlib/config.h>
 
+#include "FileShare.h"
 #include "KIVProtocol.h"
 #include "MCUCallback.h"
 
@@ -81,6 +82,8 @@ CEngineTerminal::CEngineTerminal(const std::wstring& configFile)
 CEngineTerminal::~CEngineTerminal()
 {
   Leave();
+  if (m_engine != nullptr && m_fileShare != nullptr)
+    m_engine->DestroyFileShare(m_fileShare);
   if (m_engine != nullptr)
     DestoryKIVProtocol(m_engine);
   if (m_window != nullptr)
@@ -248,4 +251,18 @@ std::vector<CEngineTerminal::LayoutSeen> CEngineTerminal::Layouts()
 {
   std::lock_guard<std::mutex> guard(m_sink->m_lock);
   return m_sink->m_layouts;
+}
+
+HWND CEngineTerminal::OpenFileShare(const std::string& downloadFolder, POINT at)
+{
+  if (m_engine == nullptr)
+    return nullptr;
+  m_engine->SetDownloadFolder(downloadFolder.c_str());
+  if (m_fileShare == nullptr)
+    m_fileShare = m_engine->CreateFileShare();
+  if (m_fileShare == nullptr)
+    return nullptr;
+  HWND window = reinterpret_cast<HWND>(m_fileShare->GetWindowHandle());
+  ::SetWindowPos(window, HWND_TOPMOST, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  return window;
 }

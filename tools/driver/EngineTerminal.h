@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class CFileShare;
 class CKIVProtocol;
 class PConfig;
 
@@ -64,6 +65,10 @@ public:
     int mode;
     std::vector<int> members;   // the windows' members, 0 where empty
   };
+  // Opens the file-sharing module of this terminal (its window at the
+  // screen's place given) with the download folder given; the window the
+  // person works to take a file another member offers.
+  HWND OpenFileShare(const std::string& downloadFolder, POINT at);
   int Chairman();
   bool Synchronised();
   std::vector<LayoutSeen> Layouts();
@@ -80,6 +85,7 @@ private:
   std::unique_ptr<PConfig> m_config;
   std::unique_ptr<Sink> m_sink;
   CKIVProtocol* m_engine = nullptr;
+  CFileShare* m_fileShare = nullptr;
   bool m_joined = false;
   int m_memberId = 0;
   HWND m_window = nullptr;

@@ -42,8 +42,6 @@ const Missing kMissing[] = {
   {"whiteboard", "the driver does not yet draw on the whiteboard in the client's data tabs or "
                  "read the second terminal's board"},
   {"browse", "the driver does not yet open a shared page in the client's data tabs"},
-  {"file", "the driver does not yet send a file through the file-sharing page of the client's "
-           "data tabs"},
 };
 
 // The menu commands the road chooses (the client's menu bar).
@@ -63,6 +61,44 @@ const int kPanelRecord = 1006;
 const wchar_t kStopRecordingText[] = L" 停止录制";
 const wchar_t kStartRecordingText[] = L" 开始录制";
 const wchar_t kStopRecordingQuestion[] = L"您确定停止会议录制吗?";
+// The data tabs' file-sharing button and the file-sharing module's window.
+const int kTabFiles = 1081;
+const wchar_t kFileShareClass[] = L"ParcelloFileShare";
+const int kShareFiles = 1001;    // its list of transfers
+const int kSharePath = 1003;     // the file to offer
+const int kShareOffer = 1004;    // offer it to every other member
+const int kShareAccept = 1005;   // ask for the selected offer
+// The file Alice shares: bytes of every value, and more than one packet.
+const char kSharedName[] = "minutes.bin";
+const size_t kSharedSize = 150000;
+
+std::string ReadFileBytes(const std::wstring& path)
+{
+  std::string bytes;
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return bytes;
+  char buffer[65536];
+  DWORD got = 0;
+  while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    bytes.append(buffer, got);
+  ::CloseHandle(file);
+  return bytes;
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes)
+{
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return false;
+  DWORD written = 0;
+  const bool ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                  written == bytes.size();
+  ::CloseHandle(file);
+  return ok;
+}
+
 // How long the conference is recorded.
 const DWORD kRecordingMs = 4000;
 // The layout the chairman synchronises: two windows side by side.
@@ -119,7 +155,7 @@ std::vector<StepReport> CSuiteRoad::Run()
   };
   // Played after the steps not played yet, in the road's order.
   const std::pair<const char*, Step> later[] = {
-    {"record", &CSuiteRoad::Record},
+    {"file", &CSuiteRoad::File}, {"record", &CSuiteRoad::Record},
   };
   const std::pair<const char*, Step> after[] = {
     {"leave", &CSuiteRoad::Leave}, {"crash", &CSuiteRoad::Crash}, {"done", &CSuiteRoad::Done},
@@ -441,6 +477,69 @@ bool CSuiteRoad::Layout(StepReport& step)
   step.shows = Utf8(m_options.name) + ", the chairman, turned synchronisation on and chose the layout of two " +
                "windows: " + m_options.secondName + "'s terminal was sent layout " + std::to_string(seen.mode) +
                " holding the cameras of members " + members;
+  return true;
+}
+
+bool CSuiteRoad::File(StepReport& step)
+{
+  // Bob opens his file-sharing page, whose downloads go to a folder of his.
+  const std::wstring downloads = m_options.workFolder + L"bob-downloads\\";
+  ::CreateDirectoryW(downloads.c_str(), nullptr);
+  const std::string downloadsAnsi(downloads.begin(), downloads.end());
+  HWND bobShare = m_bob->OpenFileShare(downloadsAnsi, POINT{m_options.secondAt.x, m_options.secondAt.y - 380});
+  if (bobShare == nullptr)
+    return Fail(step, L"the second terminal has no file-sharing page");
+
+  // Alice's file: every byte value, in a pattern no shorter file repeats.
+  std::string bytes(kSharedSize, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  const std::wstring name(kSharedName, kSharedName + sizeof kSharedName - 1);
+  const std::wstring source = m_options.workFolder + name;
+  if (!WriteFileBytes(source, bytes))
+    return Fail(step, L"cannot write " + source);
+
+  // Alice opens the file-sharing tab, types the file's path and offers it.
+  HWND tab = m_client.Control(kTabFiles);
+  if (tab == nullptr)
+    return Fail(step, L"the client's data tabs have no file-sharing button");
+  ::PostMessageW(tab, BM_CLICK, 0, 0);
+  HWND aliceShare = nullptr;
+  if (!WaitUntil([&] {
+        aliceShare = m_client.ModuleWindow(kFileShareClass);
+        return aliceShare != nullptr && ::IsWindowVisible(aliceShare);
+      }, m_options.stepTimeoutMs))
+    return Fail(step, L"the client does not show its file-sharing page");
+  ::SendMessageW(::GetDlgItem(aliceShare, kSharePath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(source.c_str()));
+  CClientDriver::Press(aliceShare, kShareOffer);
+
+  // Bob's page lists the offer; he selects it and takes it.
+  HWND bobFiles = ::GetDlgItem(bobShare, kShareFiles);
+  if (!WaitUntil([&] { return ::SendMessageW(bobFiles, LB_GETCOUNT, 0, 0) > 0; }, m_options.stepTimeoutMs))
+    return Fail(step, L"the second terminal was offered no file");
+  {
+    const LRESULT length = ::SendMessageW(bobFiles, LB_GETTEXTLEN, 0, 0);
+    std::wstring row(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+    ::SendMessageW(bobFiles, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(&row[0]));
+    row.resize(static_cast<size_t>(length > 0 ? length : 0));
+    m_facts.fileOffer = row;
+  }
+  ::SendMessageW(bobFiles, LB_SETCURSEL, 0, 0);
+  CClientDriver::Press(bobShare, kShareAccept);
+  const std::wstring received = downloads + name;
+  if (!WaitUntil([&] { return ReadFileBytes(received).size() >= bytes.size(); }, m_options.stepTimeoutMs))
+    return Fail(step, L"the second terminal did not receive " + name + L" (" +
+                          std::to_wstring(ReadFileBytes(received).size()) + L" bytes in " + downloads + L")");
+  const std::string got = ReadFileBytes(received);
+  m_facts.fileBytesSent = bytes.size();
+  m_facts.fileBytesReceived = got.size();
+  m_facts.fileSame = got == bytes;
+  if (!m_facts.fileSame)
+    return Fail(step, L"the file the second terminal received differs from the one sent");
+  step.shows = Utf8(m_options.name) + " opened the file-sharing tab, typed the path of " + kSharedName +
+               " and offered it to everybody; " + m_options.secondName + "'s page listed \"" +
+               Utf8(m_facts.fileOffer) + "\", he took it, and his download folder holds the " +
+               std::to_string(got.size()) + " bytes, the same as those sent";
   return true;
 }
 

@@ -3,8 +3,8 @@
 // client starts and joins; Bob (a second terminal, see EngineTerminal.h)
 // joins; each sees the other's moving camera and hears the other's voice;
 // they chat with a face; Alice applies for the chair and synchronises a
-// layout, which Bob's terminal is sent; she records the conference for a
-// few seconds; both leave; then the launcher
+// layout, which Bob's terminal is sent; she shares a file, which Bob
+// takes; she records the conference for a few seconds; both leave; then the launcher
 // restarts a client that crashed. Each step checks what the windows and
 // files show and reports it; a step the driver cannot work yet is reported
 // as not played. The demo (ridure_driver --road) and the
@@ -69,6 +69,9 @@ struct SuiteFacts
   int chairmanSeenByBob = 0;               // the chairman Bob's terminal was told of
   int syncedLayout = -1;                   // the layout Bob's terminal was sent
   std::vector<int> syncedMembers;          // the members of its windows
+  std::wstring fileOffer;                  // the offer as Bob's page listed it
+  size_t fileBytesSent = 0, fileBytesReceived = 0;
+  bool fileSame = false;                   // the bytes Bob received are those sent
   std::wstring recordingFile;              // the recording Alice made
   long recordedFrames = 0;                 // its video frames
   int recordedWidth = 0, recordedHeight = 0;
@@ -104,6 +107,7 @@ private:
   bool Chat(StepReport& step);
   bool Chair(StepReport& step);
   bool Layout(StepReport& step);
+  bool File(StepReport& step);
   bool Record(StepReport& step);
   bool Leave(StepReport& step);
   bool Crash(StepReport& step);
