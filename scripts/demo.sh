@@ -12,9 +12,13 @@
 # and voice stand-ins, in a small window of the driver's at the lower right:
 # the client runs once per Windows session); each sees the other's moving
 # camera and hears the other's tone (measured from the playout recordings);
-# they chat with faces; the steps this build has no window for yet are
-# reported as not played; both leave; Alice joins again, that client is
-# made to crash and the launcher restarts it; the launcher exits.
+# they chat with faces; Alice applies for the chair and synchronises a
+# layout, which Bob's terminal is sent; she shares a file, which Bob takes
+# (compared byte for byte); she records a few seconds (the AVI's frames
+# counted); the whiteboard and shared browsing, which the driver does not
+# work yet, are reported as not played; both leave; Alice joins again,
+# that client is made to crash and the launcher restarts it; the launcher
+# exits.
 # Everything started here is stopped before the script ends.
 #
 # Results in build/screenshots/: NN-step.png, summary.html (the pictures

@@ -63,7 +63,7 @@ public:
   struct LayoutSeen
   {
     int mode;
-    std::vector<int> members;   // the windows' members, 0 where empty
+    std::vector<int> members;   // the windows' members, 0 or -1 where empty
   };
   // Opens the file-sharing module of this terminal (its window at the
   // screen's place given) with the download folder given; the window the

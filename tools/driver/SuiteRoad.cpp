@@ -463,7 +463,7 @@ bool CSuiteRoad::Layout(StepReport& step)
   m_facts.syncedLayout = seen.mode;
   m_facts.syncedMembers.clear();
   for (int member : seen.members)
-    if (member != 0)
+    if (member > 0)   // empty windows carry 0 or -1
       m_facts.syncedMembers.push_back(member);
   bool showsBob = false;
   std::string members;
