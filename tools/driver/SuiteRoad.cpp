@@ -486,7 +486,7 @@ bool CSuiteRoad::File(StepReport& step)
   const std::wstring downloads = m_options.workFolder + L"bob-downloads\\";
   ::CreateDirectoryW(downloads.c_str(), nullptr);
   const std::string downloadsAnsi(downloads.begin(), downloads.end());
-  HWND bobShare = m_bob->OpenFileShare(downloadsAnsi, POINT{m_options.secondAt.x, m_options.secondAt.y - 380});
+  HWND bobShare = m_bob->OpenFileShare(downloadsAnsi, POINT{m_options.secondAt.x - 200, m_options.secondAt.y - 380});
   if (bobShare == nullptr)
     return Fail(step, L"the second terminal has no file-sharing page");
 
