@@ -31,6 +31,7 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* pointers)
   const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
   std::fprintf(stderr, "crash: exception 0x%08lx at %p (thread %04lx)\n", record.ExceptionCode,
                record.ExceptionAddress, ::GetCurrentThreadId());
+#if defined(__x86_64__)
   CONTEXT context = *pointers->ContextRecord;
   for (int frame = 0; frame < 32 && context.Rip != 0; ++frame) {
     PrintPlace(frame == 0 ? "at" : "from", context.Rip);
@@ -48,6 +49,9 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* pointers)
     ::RtlVirtualUnwind(UNW_FLAG_NHANDLER, imageBase, context.Rip, function, &context, &handlerData, &establisher,
                        nullptr);
   }
+#else
+  PrintPlace("at", reinterpret_cast<DWORD64>(record.ExceptionAddress));
+#endif
   std::fflush(stderr);
   ::TerminateProcess(::GetCurrentProcess(), record.ExceptionCode);
   return EXCEPTION_EXECUTE_HANDLER;
