@@ -48,7 +48,25 @@ public:
   void Main() override {}
 };
 
+#ifdef _WIN32
+// The object of a thread the layer did not create lives in a fiber-local
+// slot whose callback deletes it when the thread ends. A thread_local
+// object with a destructor is not safe here: with emulated thread-local
+// storage (this DLL's), the thread's storage block can be freed before
+// that destructor runs, which then deletes whatever the freed block holds.
+void WINAPI DeleteExternalThread(void* object)
+{
+  delete static_cast<PExternalThread*>(object);
+}
+
+DWORD ExternalThreadSlot()
+{
+  static const DWORD slot = ::FlsAlloc(&DeleteExternalThread);
+  return slot;
+}
+#else
 thread_local std::unique_ptr<PExternalThread> t_externalThread;
+#endif
 
 #ifdef _WIN32
 unsigned __stdcall SystemThreadProc(void* arg)
@@ -148,7 +166,9 @@ PThread::~PThread()
 {
   // An object without a system thread of its own (one that stands for a
   // thread the layer did not create) never has anything to wait for.
-  const bool ownThread = t_currentThread == this || !m_state->hasSystemThread;
+  // (Asked in this order: an object of a thread that is ending is deleted
+  // after its thread-local storage may be gone.)
+  const bool ownThread = !m_state->hasSystemThread || t_currentThread == this;
   {
     std::unique_lock<std::mutex> lock(m_state->mutex);
     if (ownThread) {
@@ -249,9 +269,25 @@ PThread* PThread::Current()
 {
   if (t_currentThread != nullptr)
     return t_currentThread;
+#ifdef _WIN32
+  // Without a slot (none left) the object is kept for the thread's life
+  // and not deleted.
+  static thread_local PExternalThread* t_unslotted = nullptr;
+  const DWORD slot = ExternalThreadSlot();
+  auto* external = slot != FLS_OUT_OF_INDEXES ? static_cast<PExternalThread*>(::FlsGetValue(slot)) : nullptr;
+  if (external == nullptr)
+    external = t_unslotted;
+  if (external == nullptr) {
+    external = new PExternalThread();
+    if (slot == FLS_OUT_OF_INDEXES || !::FlsSetValue(slot, external))
+      t_unslotted = external;
+  }
+  return external;
+#else
   if (!t_externalThread)
     t_externalThread.reset(new PExternalThread());
   return t_externalThread.get();
+#endif
 }
 
 unsigned long PThread::GetCurrentThreadId()
