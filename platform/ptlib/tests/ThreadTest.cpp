@@ -154,7 +154,7 @@ TEST(PThreadTest, ThreadsTheLayerDidNotMakeKeepOneObjectEachAndEndCleanly)
 {
   for (int wave = 0; wave < 20; ++wave) {
     std::vector<PThread*> objects(16, nullptr);
-    std::vector<bool> stable(objects.size(), false);
+    std::vector<int> stable(objects.size(), 0);   // one element per thread (no packed bits)
     std::vector<std::thread> threads;
     for (size_t i = 0; i < objects.size(); ++i)
       threads.emplace_back([&objects, &stable, i] {
