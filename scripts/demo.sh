@@ -12,9 +12,13 @@
 # and voice stand-ins, in a small window of the driver's at the lower right:
 # the client runs once per Windows session); each sees the other's moving
 # camera and hears the other's tone (measured from the playout recordings);
-# they chat with faces; the steps this build has no window for yet are
-# reported as not available; both leave; Alice joins again, that client is
-# made to crash and the launcher restarts it; the launcher exits.
+# they chat with faces; Alice applies for the chair and synchronises a
+# layout, which Bob's terminal is sent; she shares a file, which Bob takes
+# (compared byte for byte); she records a few seconds (the AVI's frames
+# counted); the whiteboard and shared browsing, which the driver does not
+# work yet, are reported as not played; both leave; Alice joins again,
+# that client is made to crash and the launcher restarts it; the launcher
+# exits.
 # Everything started here is stopped before the script ends.
 #
 # Results in build/screenshots/: NN-step.png, summary.html (the pictures
@@ -104,7 +108,7 @@ sim_pid=
   while IFS=$'\t' read -r step state shows; do
     name=${shots_taken[$i]:-}
     i=$((i + 1))
-    class=done; [ "$state" = failed ] && class=failed; [ "$state" = "not available" ] && class=na
+    class=done; [ "$state" = failed ] && class=failed; [ "$state" = "not played" ] && class=na
     shows=$(printf '%s' "$shows" | sed 's/&/\&amp;/g; s/</\&lt;/g; s/>/\&gt;/g')
     echo "<tr><td><b>$i. $step</b><br><span class=\"$class\">$state</span><br>$shows</td>"
     [ -n "$name" ] && echo "<td><a href=\"$name.png\"><img src=\"$name.png\" width=\"400\"></a></td>"

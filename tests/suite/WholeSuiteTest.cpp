@@ -3,16 +3,20 @@
 // terminal of the real engine, and each step's windows and files are read
 // back: the texts of the launcher's list and the client's member list and
 // chat, the video stand-in's tags in the video windows, the tones in the
-// playout recordings, the dump of the crashed client.
+// playout recordings, the chairman and the synchronised layout as Bob's
+// engine was told them, the frames of the recording, the dump of the
+// crashed client.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "KivSim.h"
+#include "RecordingCheck.h"
 #include "SuiteRoad.h"
 
 namespace {
@@ -65,28 +69,35 @@ protected:
     m_work = std::wstring(temp) + L"suite_e2e_" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
     ::CreateDirectoryW(m_work.c_str(), nullptr);
     m_dumps = FilesLike(BinFolder() + L"conference.exe.*.dmp");
+    m_recordingFolder = recordingcheck::RecordingFolder(BinFolder());
+    m_recordings = recordingcheck::Recordings(m_recordingFolder);
   }
   void TearDown() override
   {
     m_sim.Stop();
+    const std::wstring downloads = m_work + L"bob-downloads\\";
+    for (const std::wstring& name : FilesLike(downloads + L"*"))
+      ::DeleteFileW((downloads + name).c_str());
+    ::RemoveDirectoryW(downloads.c_str());
     for (const std::wstring& name : FilesLike(m_work + L"*"))
       ::DeleteFileW((m_work + name).c_str());
     ::RemoveDirectoryW(m_work.c_str());
     for (const std::wstring& name : FilesLike(BinFolder() + L"conference.exe.*.dmp"))
       if (m_dumps.count(name) == 0)
         ::DeleteFileW((BinFolder() + name).c_str());
+    for (const std::wstring& name : recordingcheck::Recordings(m_recordingFolder))
+      if (m_recordings.count(name) == 0)
+        ::DeleteFileW((m_recordingFolder + name).c_str());
   }
 
   kivsim::Simulator m_sim;
   std::wstring m_work;
   std::set<std::wstring> m_dumps;
+  std::wstring m_recordingFolder;
+  std::set<std::wstring> m_recordings;
 };
 
-// Off until mended: it passes on its own, but now and then this test's own
-// process ends with an access violation just after the second terminal has
-// left (the client then reports the lost connection); the demo's driver,
-// which runs the simulator in another process, does not show it.
-TEST_F(WholeSuite, DISABLED_TwoMembersMeetTalkChatAndLeaveAndACrashedClientIsHandled)
+TEST_F(WholeSuite, TwoMembersMeetTalkChatSteerRecordAndLeaveAndACrashedClientIsHandled)
 {
   SuiteOptions options;
   options.programFolder = BinFolder();
@@ -101,21 +112,26 @@ TEST_F(WholeSuite, DISABLED_TwoMembersMeetTalkChatAndLeaveAndACrashedClientIsHan
   CSuiteRoad road(options);
   const std::vector<StepReport> steps = road.Run();
 
-  // Every step the suite has windows for was done, in order; the others
-  // say why they are not available.
-  const std::vector<std::string> done = {"login", "list", "selected", "password", "joined", "second-member",
-                                         "video", "voice", "chat", "leave"};
-  const std::vector<std::string> missing = {"chair", "layout", "whiteboard", "browse", "file", "record"};
-  ASSERT_EQ(steps.size(), done.size() + missing.size() + 2);
-  for (size_t i = 0; i < done.size(); ++i) {
-    const size_t at = i < 9 ? i : i + missing.size();
-    EXPECT_EQ(steps[at].name, done[i]);
-    EXPECT_EQ(steps[at].status, StepStatus::Done) << steps[at].name << ": " << steps[at].shows;
-  }
-  for (size_t i = 0; i < missing.size(); ++i) {
-    EXPECT_EQ(steps[9 + i].name, missing[i]);
-    EXPECT_EQ(steps[9 + i].status, StepStatus::NotAvailable);
-    EXPECT_NE(steps[9 + i].shows.find("client"), std::string::npos) << steps[9 + i].shows;
+  // The road in its order: every step the driver can work was done, the
+  // others say why they were not played.
+  const std::vector<std::pair<std::string, StepStatus>> expected = {
+    {"login", StepStatus::Done},       {"list", StepStatus::Done},
+    {"selected", StepStatus::Done},    {"password", StepStatus::Done},
+    {"joined", StepStatus::Done},      {"second-member", StepStatus::Done},
+    {"video", StepStatus::Done},       {"voice", StepStatus::Done},
+    {"chat", StepStatus::Done},        {"chair", StepStatus::Done},
+    {"layout", StepStatus::Done},      {"whiteboard", StepStatus::NotPlayed},
+    {"browse", StepStatus::NotPlayed}, {"file", StepStatus::Done},
+    {"record", StepStatus::Done},      {"leave", StepStatus::Done},
+    {"crash", StepStatus::Done},       {"done", StepStatus::Done},
+  };
+  ASSERT_EQ(steps.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(steps[i].name, expected[i].first);
+    EXPECT_EQ(steps[i].status, expected[i].second) << steps[i].name << ": " << steps[i].shows;
+    if (expected[i].second == StepStatus::NotPlayed) {
+      EXPECT_NE(steps[i].shows.find("driver"), std::string::npos) << steps[i].shows;
+    }
   }
 
   // The launcher's list shows the sample conferences, the hidden one not.
@@ -141,6 +157,26 @@ TEST_F(WholeSuite, DISABLED_TwoMembersMeetTalkChatAndLeaveAndACrashedClientIsHan
   EXPECT_NE(facts.aliceChatText.find(L"我自己: hello Bob"), std::wstring::npos);
   EXPECT_NE(facts.aliceChatText.find(L"Bob: hi Alice"), std::wstring::npos);
   EXPECT_GE(facts.facePixels, 200);
+  // The chair: the client's own answer, and Bob's terminal told of Alice.
+  EXPECT_EQ(facts.chairNotice, L"恭喜您,申请主席成功!");
+  EXPECT_EQ(facts.chairmanSeenByBob, 6 << 16 | 3);
+  // The synchronised layout of two windows reached Bob's terminal holding
+  // his own camera, the one Alice's panel shows.
+  EXPECT_EQ(facts.syncedLayout, 1);
+  EXPECT_NE(std::find(facts.syncedMembers.begin(), facts.syncedMembers.end(), 6 << 16 | 4),
+            facts.syncedMembers.end());
+
+  // The file Alice offered reached Bob's download folder byte for byte.
+  EXPECT_NE(facts.fileOffer.find(L"minutes.bin"), std::wstring::npos);
+  EXPECT_EQ(facts.fileBytesSent, 150000u);
+  EXPECT_EQ(facts.fileBytesReceived, facts.fileBytesSent);
+  EXPECT_TRUE(facts.fileSame);
+
+  // A few seconds of the conference recorded: the AVI's video stream
+  // holds frames of a whole picture.
+  EXPECT_GE(facts.recordedFrames, 3) << std::string(facts.recordingFile.begin(), facts.recordingFile.end());
+  EXPECT_GT(facts.recordedWidth, 0);
+  EXPECT_GT(facts.recordedHeight, 0);
 
   // The crashed client wrote its dump; the road then ended with the
   // launcher's exit whatever became of the restart.

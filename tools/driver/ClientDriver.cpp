@@ -14,6 +14,11 @@ const int kVideoColumn = 5;   // the member list's camera column
 // The face picker: a row of 25-pixel cells, 251 pixels wide.
 const int kPickerWidth = 251;
 const int kFaceCell = 25;
+// The menu bar is the dialog in the second band at the top of the frame
+// (the bands are the frame's re-bars, numbered from AFX_IDW_REBAR, 0xE804).
+const int kMenuBand = 0xE804 + 1;
+// The static text of a message box.
+const int kMessageBoxText = 0xFFFF;
 
 }  // namespace
 
@@ -211,13 +216,77 @@ std::wstring CClientDriver::ChatText() const
   return m_chatDisplay != nullptr ? TextOf(m_chatDisplay) : std::wstring();
 }
 
+HWND CClientDriver::MenuBar() const
+{
+  const std::vector<HWND> bars = Descendants(m_frame, [](HWND window) {
+    return HasClass(window, L"#32770") && ::GetDlgCtrlID(::GetParent(window)) == kMenuBand;
+  });
+  return bars.empty() ? nullptr : bars.front();
+}
+
+bool CClientDriver::MenuCommand(UINT id)
+{
+  HWND bar = MenuBar();
+  if (bar == nullptr)
+    return Fail(L"the client's window has no menu bar");
+  ::PostMessageW(bar, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+  return true;
+}
+
+HWND CClientDriver::WaitForWindow(const std::wstring& caption)
+{
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND window : VisibleWindowsOf(m_processId))
+          if (TextOf(window) == caption) {
+            found = window;
+            return true;
+          }
+        return false;
+      },
+      m_timeoutMs);
+  if (found == nullptr)
+    Fail(L"the client shows no window \"" + caption + L"\"");
+  return found;
+}
+
+HWND CClientDriver::Control(int id) const
+{
+  const std::vector<HWND> found = Descendants(m_frame, [id](HWND window) { return ::GetDlgCtrlID(window) == id; });
+  return found.empty() ? nullptr : found.front();
+}
+
+HWND CClientDriver::ModuleWindow(const wchar_t* windowClass) const
+{
+  const std::vector<HWND> found =
+      Descendants(m_frame, [windowClass](HWND window) { return HasClass(window, windowClass); });
+  return found.empty() ? nullptr : found.front();
+}
+
+std::wstring CClientDriver::MessageText(HWND box)
+{
+  return TextOf(::GetDlgItem(box, kMessageBoxText));
+}
+
+void CClientDriver::Press(HWND dialog, int buttonId)
+{
+  ::PostMessageW(::GetDlgItem(dialog, buttonId), BM_CLICK, 0, 0);
+}
+
 bool CClientDriver::Close()
 {
   if (!Running())
     return true;
   ::PostMessageW(m_frame, WM_CLOSE, 0, 0);
-  if (!WaitForEnd(m_timeoutMs))
-    return Fail(L"the client did not end when its window was closed");
+  if (!WaitForEnd(m_timeoutMs)) {
+    // What the client still shows tells why it stayed.
+    std::wstring shown;
+    for (HWND window : VisibleWindowsOf(m_processId))
+      shown += (shown.empty() ? L"" : L", ") + (L"\"" + TextOf(window) + L"\"");
+    return Fail(L"the client did not end when its window was closed (it shows " +
+                (shown.empty() ? std::wstring(L"no window") : shown) + L")");
+  }
   return true;
 }
 

@@ -52,6 +52,24 @@ public:
   HWND ChatDisplay() const { return m_chatDisplay; }
   std::wstring ChatText() const;
 
+  // Carries out a command of the menu bar: the command its pop-up item
+  // sends to the bar when the person chooses it.
+  bool MenuCommand(UINT id);
+  // The first visible top-level window of the client with that caption
+  // (its dialogs and message boxes), once it shows; null after the wait.
+  HWND WaitForWindow(const std::wstring& caption);
+  // The text of a message box of the client (its static text).
+  static std::wstring MessageText(HWND box);
+  // Presses a button of one of the client's dialogs; posted, because the
+  // press may run a modal loop of its own.
+  static void Press(HWND dialog, int buttonId);
+
+  // A control of the client's main window, found by its id; null when the
+  // window has none (yet).
+  HWND Control(int id) const;
+  // The window of a module the client hosts in its data tabs, by class.
+  HWND ModuleWindow(const wchar_t* windowClass) const;
+
   // Closes the main window as from its title bar and waits for the end.
   bool Close();
   // Waits for the process to end (a crash ends it too).
@@ -66,6 +84,7 @@ public:
 private:
   bool Fail(const std::wstring& error);
   bool FindControls();
+  HWND MenuBar() const;
   windowprobe::RemoteList Members() const { return windowprobe::RemoteList(m_process, m_members); }
 
   bool FromOurFolder(DWORD processId) const;

@@ -5,6 +5,7 @@
 #include <ptlib.h>
 #include <ptlib/config.h>
 
+#include "FileShare.h"
 #include "KIVProtocol.h"
 #include "MCUCallback.h"
 
@@ -31,6 +32,9 @@ class CEngineTerminal::Sink : public CMCUCallback
 public:
   std::mutex m_lock;
   std::vector<ChatLine> m_lines;
+  int m_chairman = 0;
+  bool m_synchronised = false;
+  std::vector<LayoutSeen> m_layouts;
 
   void OnChatMessage(int senderId, const PString& text, ChatFormat format) override
   {
@@ -41,18 +45,33 @@ public:
   void OnMemberLeft(int, const PString&) override {}
   void OnSpeakingRightChanged(int, bool) override {}
   void OnConferenceStatus(const PString&, const PString&, const PString&, const PString&, const PString&) override {}
-  void OnVideoLayoutSync(VideoLayoutRecord) override {}
+  void OnVideoLayoutSync(VideoLayoutRecord record) override
+  {
+    LayoutSeen seen{record.layoutMode, {}};
+    for (int i = 0; i < VideoLayoutRecord::kEntryCount; ++i)
+      seen.members.push_back(record.memberIds[i]);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_layouts.push_back(seen);
+  }
   void OnRollingText(int, const PString&) override {}
   void OnConferenceComingToEnd(const PString&) override {}
   void OnDataConferenceLayout(int) override {}
-  void OnConferenceModeChanged(bool) override {}
+  void OnConferenceModeChanged(bool freeMode) override
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_synchronised = !freeMode;
+  }
   void OnDataOperationRightChanged(int, bool) override {}
   void OnApplyForSpeaking(const PString&, int) override {}
   void OnApplyDataOperationRight(const PString&, int) override {}
   void OnMCUDisconnected() override {}
   void OnMeetingOver() override {}
   void OnKickedByChairman() override {}
-  void OnChairmanChanged(int) override {}
+  void OnChairmanChanged(int chairman) override
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_chairman = chairman;
+  }
 };
 
 CEngineTerminal::CEngineTerminal(const std::wstring& configFile)
@@ -63,6 +82,8 @@ CEngineTerminal::CEngineTerminal(const std::wstring& configFile)
 CEngineTerminal::~CEngineTerminal()
 {
   Leave();
+  if (m_engine != nullptr && m_fileShare != nullptr)
+    m_engine->DestroyFileShare(m_fileShare);
   if (m_engine != nullptr)
     DestoryKIVProtocol(m_engine);
   if (m_window != nullptr)
@@ -181,10 +202,19 @@ int CEngineTerminal::Say(int recipient, const std::string& text, unsigned colour
 
 void CEngineTerminal::Leave()
 {
-  if (m_engine != nullptr && m_joined) {
+  if (m_engine == nullptr)
+    return;
+  if (m_joined) {
     m_engine->LeaveConference();
     m_joined = false;
   }
+  // The camera and the microphone stop with the conference, as the client
+  // stops them when it leaves. They must be stopped before the engine is
+  // destroyed: its teardown lets the connections go before the video
+  // engine, whose capture thread would otherwise hand a frame to a
+  // connection manager that is gone.
+  m_engine->StopVideoEngine();
+  m_engine->StopAudio();
 }
 
 std::vector<CEngineTerminal::ChatLine> CEngineTerminal::ChatLines()
@@ -203,4 +233,36 @@ std::vector<int> CEngineTerminal::Members()
     for (const MemberRecord& record : records)
       members.push_back(record.memberId);
   return members;
+}
+
+int CEngineTerminal::Chairman()
+{
+  std::lock_guard<std::mutex> guard(m_sink->m_lock);
+  return m_sink->m_chairman;
+}
+
+bool CEngineTerminal::Synchronised()
+{
+  std::lock_guard<std::mutex> guard(m_sink->m_lock);
+  return m_sink->m_synchronised;
+}
+
+std::vector<CEngineTerminal::LayoutSeen> CEngineTerminal::Layouts()
+{
+  std::lock_guard<std::mutex> guard(m_sink->m_lock);
+  return m_sink->m_layouts;
+}
+
+HWND CEngineTerminal::OpenFileShare(const std::string& downloadFolder, POINT at)
+{
+  if (m_engine == nullptr)
+    return nullptr;
+  m_engine->SetDownloadFolder(downloadFolder.c_str());
+  if (m_fileShare == nullptr)
+    m_fileShare = m_engine->CreateFileShare();
+  if (m_fileShare == nullptr)
+    return nullptr;
+  HWND window = reinterpret_cast<HWND>(m_fileShare->GetWindowHandle());
+  ::SetWindowPos(window, HWND_TOPMOST, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  return window;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class CFileShare;
 class CKIVProtocol;
 class PConfig;
 
@@ -34,7 +35,7 @@ public:
 
   // configFile: the engine's ini (made when missing).
   explicit CEngineTerminal(const std::wstring& configFile);
-  ~CEngineTerminal();   // leaves and closes the window
+  ~CEngineTerminal();   // leaves, stops the media, then closes the window
   CEngineTerminal(const CEngineTerminal&) = delete;
   CEngineTerminal& operator=(const CEngineTerminal&) = delete;
 
@@ -49,12 +50,28 @@ public:
   // client comes to the top whenever it is activated).
   void Raise();
   int Say(int recipient, const std::string& text, unsigned colour);
+  // Leaves the conference and stops the camera and the microphone.
   void Leave();
 
   bool Joined() const { return m_engine != nullptr && m_joined; }
   int MemberId() const { return m_memberId; }
   std::vector<ChatLine> ChatLines();
   std::vector<int> Members();
+  // What the conference's chairman did, as this terminal's engine heard it:
+  // the last chairman announced (0: none yet), whether the chairman's
+  // synchronisation is on, and the layouts the chairman synchronised.
+  struct LayoutSeen
+  {
+    int mode;
+    std::vector<int> members;   // the windows' members, 0 or -1 where empty
+  };
+  // Opens the file-sharing module of this terminal (its window at the
+  // screen's place given) with the download folder given; the window the
+  // person works to take a file another member offers.
+  HWND OpenFileShare(const std::string& downloadFolder, POINT at);
+  int Chairman();
+  bool Synchronised();
+  std::vector<LayoutSeen> Layouts();
   CKIVProtocol* Engine() const { return m_engine; }
   HWND Window() const { return m_window; }
   HWND LocalSquare() const { return m_local; }
@@ -68,6 +85,7 @@ private:
   std::unique_ptr<PConfig> m_config;
   std::unique_ptr<Sink> m_sink;
   CKIVProtocol* m_engine = nullptr;
+  CFileShare* m_fileShare = nullptr;
   bool m_joined = false;
   int m_memberId = 0;
   HWND m_window = nullptr;

@@ -1,10 +1,12 @@
 #include "SuiteRoad.h"
 
 #include <cstdlib>
+#include <set>
 
 #include "CrashRestart.h"
 #include "KIVProtocol.h"
 #include "PatternCode.h"
+#include "RecordingCheck.h"
 #include "VoiceCheck.h"
 #include "WindowProbe.h"
 
@@ -37,15 +39,70 @@ struct Missing
   const char* why;
 };
 const Missing kMissing[] = {
-  {"chair", "the driver does not yet work the client's menu bar and the apply-for-chairman dialog"},
-  {"layout", "synchronising the video layout is the chairman's, and the driver does not apply for "
-             "the chair yet"},
-  {"whiteboard", "the driver does not yet draw on the whiteboard in the client's data tabs or read "
-                 "the second terminal's board"},
+  {"whiteboard", "the driver does not yet draw on the whiteboard in the client's data tabs or "
+                 "read the second terminal's board"},
   {"browse", "the driver does not yet open a shared page in the client's data tabs"},
-  {"file", "the driver does not yet send a file through the file-sharing page of the data tabs"},
-  {"record", "the driver does not yet work the recorder dialog"},
 };
+
+// The menu commands the road chooses (the client's menu bar).
+const UINT kCmdChairman = 32844;
+const UINT kCmdChairmanSync = 32845;
+const UINT kCmdLayoutFirst = 32862;   // layout modes 0 to 7 follow
+// The apply-for-chairman dialog and its controls.
+const wchar_t kApplyChairmanTitle[] = L"申请主席";
+const int kApplyPassword = 1117;
+const int kDialogAction = 1074;
+const wchar_t kNoticeTitle[] = L"提示";
+const wchar_t kChairGranted[] = L"恭喜您,申请主席成功!";
+// The recorder dialog, the control panel's recording button and its texts.
+const UINT kCmdRecord = 32934;
+const wchar_t kRecorderTitle[] = L"会议录制";
+const int kPanelRecord = 1006;
+const wchar_t kStopRecordingText[] = L" 停止录制";
+const wchar_t kStartRecordingText[] = L" 开始录制";
+const wchar_t kStopRecordingQuestion[] = L"您确定停止会议录制吗?";
+// The data tabs' file-sharing button and the file-sharing module's window.
+const int kTabFiles = 1081;
+const wchar_t kFileShareClass[] = L"ParcelloFileShare";
+const int kShareFiles = 1001;    // its list of transfers
+const int kSharePath = 1003;     // the file to offer
+const int kShareOffer = 1004;    // offer it to every other member
+const int kShareAccept = 1005;   // ask for the selected offer
+// The file Alice shares: bytes of every value, and more than one packet.
+const char kSharedName[] = "minutes.bin";
+const size_t kSharedSize = 150000;
+
+std::string ReadFileBytes(const std::wstring& path)
+{
+  std::string bytes;
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return bytes;
+  char buffer[65536];
+  DWORD got = 0;
+  while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    bytes.append(buffer, got);
+  ::CloseHandle(file);
+  return bytes;
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes)
+{
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return false;
+  DWORD written = 0;
+  const bool ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                  written == bytes.size();
+  ::CloseHandle(file);
+  return ok;
+}
+
+// How long the conference is recorded.
+const DWORD kRecordingMs = 4000;
+// The layout the chairman synchronises: two windows side by side.
+const int kSyncLayout = 1;
 
 const uint32_t kFaceColour = 0xFFCC00;   // the yellow of the chat's faces
 const uint32_t kRed = 0x0000DC;          // 0x00BBGGRR: red text
@@ -61,7 +118,7 @@ const char* CSuiteRoad::StatusText(StepStatus status)
 {
   switch (status) {
   case StepStatus::Done: return "done";
-  case StepStatus::NotAvailable: return "not available";
+  case StepStatus::NotPlayed: return "not played";
   case StepStatus::Failed: return "failed";
   default: return "not reached";
   }
@@ -93,7 +150,12 @@ std::vector<StepReport> CSuiteRoad::Run()
     {"selected", &CSuiteRoad::Selected}, {"password", &CSuiteRoad::Password},
     {"joined", &CSuiteRoad::Joined}, {"second-member", &CSuiteRoad::SecondMember},
     {"video", &CSuiteRoad::Video},   {"voice", &CSuiteRoad::Voice},
-    {"chat", &CSuiteRoad::Chat},
+    {"chat", &CSuiteRoad::Chat},     {"chair", &CSuiteRoad::Chair},
+    {"layout", &CSuiteRoad::Layout},
+  };
+  // Played after the steps not played yet, in the road's order.
+  const std::pair<const char*, Step> later[] = {
+    {"file", &CSuiteRoad::File}, {"record", &CSuiteRoad::Record},
   };
   const std::pair<const char*, Step> after[] = {
     {"leave", &CSuiteRoad::Leave}, {"crash", &CSuiteRoad::Crash}, {"done", &CSuiteRoad::Done},
@@ -103,6 +165,8 @@ std::vector<StepReport> CSuiteRoad::Run()
     road.push_back(StepReport{step.first, StepStatus::NotReached, ""});
   for (const Missing& missing : kMissing)
     road.push_back(StepReport{missing.name, StepStatus::NotReached, ""});
+  for (const auto& step : later)
+    road.push_back(StepReport{step.first, StepStatus::NotReached, ""});
   for (const auto& step : after)
     road.push_back(StepReport{step.first, StepStatus::NotReached, ""});
 
@@ -123,11 +187,14 @@ std::vector<StepReport> CSuiteRoad::Run()
     if (!ok)
       break;
     StepReport& report = road[at++];
-    report.status = StepStatus::NotAvailable;
+    report.status = StepStatus::NotPlayed;
     report.shows = missing.why;
     if (m_options.onStep)
       m_options.onStep(report);
   }
+  for (const auto& step : later)
+    if (ok)
+      ok = run(step.second);
   // A failed crash step still lets the road end in order: the launcher is
   // left with no client or with one the next step closes.
   for (const auto& step : after)
@@ -336,6 +403,199 @@ bool CSuiteRoad::Chat(StepReport& step)
                "'s terminal got \"" + got + "\" (# marks the face); " + m_options.secondName +
                " answered in red with a face; the chat shows both lines and " + std::to_string(m_facts.facePixels) +
                " face-coloured pixels";
+  return true;
+}
+
+bool CSuiteRoad::Chair(StepReport& step)
+{
+  // Alice chooses the chairman's item of the menu, types the chairman's
+  // password into the dialog and presses OK; the client tells the outcome
+  // in a message box.
+  if (!m_client.MenuCommand(kCmdChairman))
+    return Fail(step, m_client.Error());
+  HWND dialog = m_client.WaitForWindow(kApplyChairmanTitle);
+  if (dialog == nullptr)
+    return Fail(step, m_client.Error());
+  ::SendMessageW(::GetDlgItem(dialog, kApplyPassword), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(m_options.chairmanPassword.c_str()));
+  CClientDriver::Press(dialog, kDialogAction);
+  HWND notice = m_client.WaitForWindow(kNoticeTitle);
+  if (notice == nullptr)
+    return Fail(step, m_client.Error());
+  m_facts.chairNotice = CClientDriver::MessageText(notice);
+  CClientDriver::Press(notice, IDOK);
+  if (m_facts.chairNotice != kChairGranted)
+    return Fail(step, L"the client answered the application with \"" + m_facts.chairNotice + L"\"");
+  const int alice = AliceId();
+  if (!WaitUntil([&] { return (m_facts.chairmanSeenByBob = m_bob->Chairman()) == alice; }, m_options.stepTimeoutMs))
+    return Fail(step, L"the second terminal was not told of the new chairman (it knows " +
+                          std::to_wstring(m_facts.chairmanSeenByBob) + L")");
+  if (!WaitUntil([&] { return !::IsWindow(dialog) && !::IsWindow(notice); }, m_options.stepTimeoutMs))
+    return Fail(step, L"the chairman dialog stays open");
+  step.shows = Utf8(m_options.name) + " chose the chairman's menu item, typed the chairman's password and " +
+               "pressed OK: the client said \"" + Utf8(m_facts.chairNotice) + "\"; " + m_options.secondName +
+               "'s terminal was told the chairman is member " + std::to_string(m_facts.chairmanSeenByBob) + " (" +
+               Utf8(m_options.name) + ")";
+  return true;
+}
+
+bool CSuiteRoad::Layout(StepReport& step)
+{
+  // The chairman turns synchronisation on, then picks a layout of two
+  // windows; the members' terminals are sent the chairman's layout.
+  if (!m_client.MenuCommand(kCmdChairmanSync))
+    return Fail(step, m_client.Error());
+  if (!WaitUntil([&] { return m_bob->Synchronised(); }, m_options.stepTimeoutMs))
+    return Fail(step, L"the second terminal was not told of the chairman's synchronisation");
+  if (!m_client.MenuCommand(kCmdLayoutFirst + kSyncLayout))
+    return Fail(step, m_client.Error());
+  const int bob = BobId();
+  CEngineTerminal::LayoutSeen seen{};
+  if (!WaitUntil([&] {
+        for (const CEngineTerminal::LayoutSeen& layout : m_bob->Layouts())
+          if (layout.mode == kSyncLayout) {
+            seen = layout;
+            return true;
+          }
+        return false;
+      }, m_options.stepTimeoutMs))
+    return Fail(step, L"the second terminal got no layout " + std::to_wstring(kSyncLayout) + L" from the chairman");
+  m_facts.syncedLayout = seen.mode;
+  m_facts.syncedMembers.clear();
+  for (int member : seen.members)
+    if (member > 0)   // empty windows carry 0 or -1
+      m_facts.syncedMembers.push_back(member);
+  bool showsBob = false;
+  std::string members;
+  for (int member : m_facts.syncedMembers) {
+    showsBob = showsBob || member == bob;
+    members += (members.empty() ? "" : ", ") + std::to_string(member);
+  }
+  if (!showsBob)
+    return Fail(step, L"the synchronised layout does not hold " +
+                          std::wstring(m_options.secondName.begin(), m_options.secondName.end()) + L"'s camera");
+  step.shows = Utf8(m_options.name) + ", the chairman, turned synchronisation on and chose the layout of two " +
+               "windows: " + m_options.secondName + "'s terminal was sent layout " + std::to_string(seen.mode) +
+               " holding the cameras of members " + members;
+  return true;
+}
+
+bool CSuiteRoad::File(StepReport& step)
+{
+  // Bob opens his file-sharing page, whose downloads go to a folder of his.
+  const std::wstring downloads = m_options.workFolder + L"bob-downloads\\";
+  ::CreateDirectoryW(downloads.c_str(), nullptr);
+  const std::string downloadsAnsi(downloads.begin(), downloads.end());
+  HWND bobShare = m_bob->OpenFileShare(downloadsAnsi, POINT{m_options.secondAt.x - 200, m_options.secondAt.y - 380});
+  if (bobShare == nullptr)
+    return Fail(step, L"the second terminal has no file-sharing page");
+
+  // Alice's file: every byte value, in a pattern no shorter file repeats.
+  std::string bytes(kSharedSize, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  const std::wstring name(kSharedName, kSharedName + sizeof kSharedName - 1);
+  const std::wstring source = m_options.workFolder + name;
+  if (!WriteFileBytes(source, bytes))
+    return Fail(step, L"cannot write " + source);
+
+  // Alice opens the file-sharing tab, types the file's path and offers it.
+  HWND tab = m_client.Control(kTabFiles);
+  if (tab == nullptr)
+    return Fail(step, L"the client's data tabs have no file-sharing button");
+  ::PostMessageW(tab, BM_CLICK, 0, 0);
+  HWND aliceShare = nullptr;
+  if (!WaitUntil([&] {
+        aliceShare = m_client.ModuleWindow(kFileShareClass);
+        return aliceShare != nullptr && ::IsWindowVisible(aliceShare);
+      }, m_options.stepTimeoutMs))
+    return Fail(step, L"the client does not show its file-sharing page");
+  ::SendMessageW(::GetDlgItem(aliceShare, kSharePath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(source.c_str()));
+  CClientDriver::Press(aliceShare, kShareOffer);
+
+  // Bob's page lists the offer; he selects it and takes it.
+  HWND bobFiles = ::GetDlgItem(bobShare, kShareFiles);
+  if (!WaitUntil([&] { return ::SendMessageW(bobFiles, LB_GETCOUNT, 0, 0) > 0; }, m_options.stepTimeoutMs))
+    return Fail(step, L"the second terminal was offered no file");
+  {
+    const LRESULT length = ::SendMessageW(bobFiles, LB_GETTEXTLEN, 0, 0);
+    std::wstring row(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+    ::SendMessageW(bobFiles, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(&row[0]));
+    row.resize(static_cast<size_t>(length > 0 ? length : 0));
+    m_facts.fileOffer = row;
+  }
+  ::SendMessageW(bobFiles, LB_SETCURSEL, 0, 0);
+  CClientDriver::Press(bobShare, kShareAccept);
+  const std::wstring received = downloads + name;
+  if (!WaitUntil([&] { return ReadFileBytes(received).size() >= bytes.size(); }, m_options.stepTimeoutMs))
+    return Fail(step, L"the second terminal did not receive " + name + L" (" +
+                          std::to_wstring(ReadFileBytes(received).size()) + L" bytes in " + downloads + L")");
+  const std::string got = ReadFileBytes(received);
+  m_facts.fileBytesSent = bytes.size();
+  m_facts.fileBytesReceived = got.size();
+  m_facts.fileSame = got == bytes;
+  if (!m_facts.fileSame)
+    return Fail(step, L"the file the second terminal received differs from the one sent");
+  step.shows = Utf8(m_options.name) + " opened the file-sharing tab, typed the path of " + kSharedName +
+               " and offered it to everybody; " + m_options.secondName + "'s page listed \"" +
+               Utf8(m_facts.fileOffer) + "\", he took it, and his download folder holds the " +
+               std::to_string(got.size()) + " bytes, the same as those sent";
+  return true;
+}
+
+bool CSuiteRoad::Record(StepReport& step)
+{
+  // Alice chooses the recording item of the menu and starts the recorder
+  // with its settings as they come; the control panel's button turns into
+  // the stop button.
+  const std::wstring folder = recordingcheck::RecordingFolder(m_options.programFolder);
+  const std::set<std::wstring> before = recordingcheck::Recordings(folder);
+  if (!m_client.MenuCommand(kCmdRecord))
+    return Fail(step, m_client.Error());
+  HWND dialog = m_client.WaitForWindow(kRecorderTitle);
+  if (dialog == nullptr)
+    return Fail(step, m_client.Error());
+  CClientDriver::Press(dialog, kDialogAction);
+  HWND recordButton = ::GetDlgItem(m_client.ControlPanel(), kPanelRecord);
+  if (!WaitUntil([&] { return TextOf(recordButton) == kStopRecordingText; }, m_options.stepTimeoutMs))
+    return Fail(step, L"the control panel's recording button does not offer to stop (it says \"" +
+                          TextOf(recordButton) + L"\")");
+  std::wstring file;
+  if (!WaitUntil([&] {
+        for (const std::wstring& name : recordingcheck::Recordings(folder))
+          if (before.count(name) == 0)
+            file = name;
+        return !file.empty();
+      }, m_options.stepTimeoutMs))
+    return Fail(step, L"no new recording in " + folder);
+  // The conference is recorded for a few seconds; the second terminal's
+  // window is kept painted meanwhile.
+  const DWORD started = ::GetTickCount();
+  WaitUntil([&] { return ::GetTickCount() - started >= kRecordingMs; }, kRecordingMs + 1000);
+  // Stopped from the control panel's button, confirmed in its question.
+  ::PostMessageW(recordButton, BM_CLICK, 0, 0);
+  HWND question = m_client.WaitForWindow(kNoticeTitle);
+  if (question == nullptr)
+    return Fail(step, m_client.Error());
+  const std::wstring asked = CClientDriver::MessageText(question);
+  if (asked != kStopRecordingQuestion)
+    return Fail(step, L"stopping the recording asked \"" + asked + L"\"");
+  CClientDriver::Press(question, IDYES);
+  if (!WaitUntil([&] { return TextOf(recordButton) == kStartRecordingText; }, m_options.stepTimeoutMs))
+    return Fail(step, L"the recording button does not offer to start again");
+  recordingcheck::Video video;
+  WaitUntil([&] { return (video = recordingcheck::ReadVideo(folder + file)).frames > 0; }, m_options.stepTimeoutMs);
+  m_facts.recordingFile = folder + file;
+  m_facts.recordedFrames = video.frames;
+  m_facts.recordedWidth = video.width;
+  m_facts.recordedHeight = video.height;
+  if (video.frames <= 0)
+    return Fail(step, L"the recording " + folder + file + L" holds no video frames");
+  step.shows = Utf8(m_options.name) + " started the recorder from the menu with its settings, recorded for " +
+               std::to_string(kRecordingMs / 1000) + " s and stopped it from the control panel's button: " +
+               Utf8(file) + " holds " + std::to_string(video.frames) + " video frames of " +
+               std::to_string(video.width) + "x" + std::to_string(video.height) + " at " +
+               std::to_string(int(video.framesPerSecond + 0.5)) + " frames a second";
   return true;
 }
 

@@ -2,10 +2,12 @@
 // logs in with the launcher, picks a conference with a password and the
 // client starts and joins; Bob (a second terminal, see EngineTerminal.h)
 // joins; each sees the other's moving camera and hears the other's voice;
-// they chat with a face; both leave; then the launcher restarts a client
-// that crashed. Each step checks what the windows and files show and
-// reports it; a step whose window this build does not have is reported as
-// not available, never played. The demo (ridure_driver --road) and the
+// they chat with a face; Alice applies for the chair and synchronises a
+// layout, which Bob's terminal is sent; she shares a file, which Bob
+// takes; she records the conference for a few seconds; both leave; then the launcher
+// restarts a client that crashed. Each step checks what the windows and
+// files show and reports it; a step the driver cannot work yet is reported
+// as not played. The demo (ridure_driver --road) and the
 // whole-suite test run this same road.
 #pragma once
 
@@ -21,13 +23,13 @@
 #include "EngineTerminal.h"
 #include "LauncherDriver.h"
 
-enum class StepStatus { Done, NotAvailable, Failed, NotReached };
+enum class StepStatus { Done, NotPlayed, Failed, NotReached };
 
 struct StepReport
 {
   std::string name;
   StepStatus status = StepStatus::NotReached;
-  std::string shows;   // what the step showed, or why it is not available
+  std::string shows;   // what the step showed, or why it was not played
 };
 
 struct SuiteOptions
@@ -40,6 +42,7 @@ struct SuiteOptions
   std::wstring name = L"Alice";
   int conference = 6;
   std::wstring conferencePassword = L"review6";
+  std::wstring chairmanPassword = L"chair6";
   int userId = 3;                // member id: conference << 16 | user id
   int secondUserId = 4;
   std::string secondName = "Bob";
@@ -62,6 +65,16 @@ struct SuiteFacts
   std::string bobGotChat;                  // Alice's line as Bob's terminal got it
   std::wstring aliceChatText;              // Alice's chat display at the end
   int facePixels = 0;                      // face colour in Alice's chat display
+  std::wstring chairNotice;                // the client's answer to the application
+  int chairmanSeenByBob = 0;               // the chairman Bob's terminal was told of
+  int syncedLayout = -1;                   // the layout Bob's terminal was sent
+  std::vector<int> syncedMembers;          // the members of its windows
+  std::wstring fileOffer;                  // the offer as Bob's page listed it
+  size_t fileBytesSent = 0, fileBytesReceived = 0;
+  bool fileSame = false;                   // the bytes Bob received are those sent
+  std::wstring recordingFile;              // the recording Alice made
+  long recordedFrames = 0;                 // its video frames
+  int recordedWidth = 0, recordedHeight = 0;
   DWORD crashedClient = 0, restartedClient = 0;
   int dumpsBefore = 0, dumpsAfter = 0;
 };
@@ -92,6 +105,10 @@ private:
   bool Video(StepReport& step);
   bool Voice(StepReport& step);
   bool Chat(StepReport& step);
+  bool Chair(StepReport& step);
+  bool Layout(StepReport& step);
+  bool File(StepReport& step);
+  bool Record(StepReport& step);
   bool Leave(StepReport& step);
   bool Crash(StepReport& step);
   bool Done(StepReport& step);

@@ -50,19 +50,18 @@ public:
 
 #ifdef _WIN32
 // The object of a thread the layer did not create lives in a fiber-local
-// slot whose callback frees it when the thread ends. A thread_local with a
-// destructor would not do in this DLL: its destructor runs from the
-// runtime's thread-exit list after the runtime may have freed the thread's
-// emulated TLS block, so it read a stale pointer and called through garbage
-// (a crash as each such thread, the video or voice engine's, ended).
-void NTAPI FreeExternalThread(void* thread)
+// slot whose callback deletes it when the thread ends. A thread_local
+// object with a destructor is not safe here: with emulated thread-local
+// storage (this DLL's), the thread's storage block can be freed before
+// that destructor runs, which then deletes whatever the freed block holds.
+void WINAPI DeleteExternalThread(void* object)
 {
-  delete static_cast<PExternalThread*>(thread);
+  delete static_cast<PExternalThread*>(object);
 }
 
 DWORD ExternalThreadSlot()
 {
-  static const DWORD slot = ::FlsAlloc(&FreeExternalThread);
+  static const DWORD slot = ::FlsAlloc(&DeleteExternalThread);
   return slot;
 }
 #else
@@ -167,7 +166,9 @@ PThread::~PThread()
 {
   // An object without a system thread of its own (one that stands for a
   // thread the layer did not create) never has anything to wait for.
-  const bool ownThread = t_currentThread == this || !m_state->hasSystemThread;
+  // (Asked in this order: an object of a thread that is ending is deleted
+  // after its thread-local storage may be gone.)
+  const bool ownThread = !m_state->hasSystemThread || t_currentThread == this;
   {
     std::unique_lock<std::mutex> lock(m_state->mutex);
     if (ownThread) {
@@ -269,19 +270,17 @@ PThread* PThread::Current()
   if (t_currentThread != nullptr)
     return t_currentThread;
 #ifdef _WIN32
+  // Without a slot (none left) the object is kept for the thread's life
+  // and not deleted.
+  static thread_local PExternalThread* t_unslotted = nullptr;
   const DWORD slot = ExternalThreadSlot();
-  if (slot == FLS_OUT_OF_INDEXES) {
-    // No slot: one object per thread for the process's life, never a
-    // dangling one.
-    static thread_local PExternalThread* kept = nullptr;
-    if (kept == nullptr)
-      kept = new PExternalThread();
-    return kept;
-  }
-  auto* external = static_cast<PExternalThread*>(::FlsGetValue(slot));
+  auto* external = slot != FLS_OUT_OF_INDEXES ? static_cast<PExternalThread*>(::FlsGetValue(slot)) : nullptr;
+  if (external == nullptr)
+    external = t_unslotted;
   if (external == nullptr) {
     external = new PExternalThread();
-    ::FlsSetValue(slot, external);
+    if (slot == FLS_OUT_OF_INDEXES || !::FlsSetValue(slot, external))
+      t_unslotted = external;
   }
   return external;
 #else

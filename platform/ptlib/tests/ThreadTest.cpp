@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <functional>
+#include <set>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -141,6 +144,28 @@ TEST(PThreadTest, NamesAndCurrentThread)
   EXPECT_EQ(PThread::Current(), self);
   EXPECT_EQ(self->GetThreadName().Left(7), "Thread:");
   EXPECT_FALSE(self->IsTerminated());
+}
+
+// Threads of other libraries (the media stand-ins' std::threads) ask for
+// their object when they trace; each keeps one object for its life, which
+// goes when the thread ends. Waves of such threads start and end while
+// others of them hold their objects.
+TEST(PThreadTest, ThreadsTheLayerDidNotMakeKeepOneObjectEachAndEndCleanly)
+{
+  for (int wave = 0; wave < 20; ++wave) {
+    std::vector<PThread*> objects(16, nullptr);
+    std::vector<int> stable(objects.size(), 0);   // one element per thread (no packed bits)
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < objects.size(); ++i)
+      threads.emplace_back([&objects, &stable, i] {
+        objects[i] = PThread::Current();
+        stable[i] = PThread::Current() == objects[i] && objects[i]->GetThreadName().Left(7) == "Thread:";
+      });
+    for (std::thread& thread : threads)
+      thread.join();
+    for (size_t i = 0; i < objects.size(); ++i)
+      EXPECT_TRUE(stable[i]) << "wave " << wave << ", thread " << i;
+  }
 }
 
 } // namespace
