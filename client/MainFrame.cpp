@@ -134,6 +134,7 @@ bool CMainFrame::CreateBands()
       !m_spacerBelow->Create(CToolDlg::IDD, &m_bands[2]) || !m_status->Create(CStatusDialog::IDD, &m_bands[3]))
     return false;
   m_status->SetWindowPos(nullptr, 0, 0, 600, CStatusDialog::kHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_status->SetNetworkHandler([this] { OpenNetworkStatus(); });
   CWnd* children[4] = {m_spacerAbove.get(), m_menu.get(), m_spacerBelow.get(), m_status.get()};
   for (size_t i = 0; i < m_bands.size(); ++i) {
     children[i]->ShowWindow(SW_SHOW);

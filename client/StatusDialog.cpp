@@ -11,6 +11,8 @@ BEGIN_MESSAGE_MAP(CStatusDialog, CDialog)
   ON_WM_ERASEBKGND()
   ON_WM_PAINT()
   ON_MESSAGE(WM_CONFERENCE_STATUS, &CStatusDialog::OnStatus)
+  ON_WM_LBUTTONDBLCLK()
+  ON_BN_CLICKED(IDC_STATUS_NETWORK, &CStatusDialog::OnNetwork)
 END_MESSAGE_MAP()
 
 namespace {
@@ -48,6 +50,17 @@ BOOL CStatusDialog::OnInitDialog()
   if (m_network.SubclassDlgItem(IDC_STATUS_NETWORK, this))
     m_network.SetSkin(IDB_STATUS_NETWORK, 0);
   return TRUE;
+}
+
+void CStatusDialog::OnLButtonDblClk(UINT, CPoint)
+{
+  OnNetwork();
+}
+
+void CStatusDialog::OnNetwork()
+{
+  if (m_onNetwork)
+    m_onNetwork();
 }
 
 BOOL CStatusDialog::PreTranslateMessage(MSG* pMsg)

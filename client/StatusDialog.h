@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "resource.h"
 
@@ -24,6 +25,8 @@ public:
   int ProcessorUse() const { return m_use; }
   // The network button (hidden; its picture is kept for when it is shown).
   CxSkinButton& NetworkButton() { return m_network; }
+  // What a double click on the band, or the network button, opens.
+  void SetNetworkHandler(std::function<void()> handler) { m_onNetwork = std::move(handler); }
 
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -32,6 +35,8 @@ protected:
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnPaint();
   afx_msg LRESULT OnStatus(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnNetwork();
   DECLARE_MESSAGE_MAP()
 
 private:
@@ -39,6 +44,7 @@ private:
   void ReadProcessor();
 
   CxSkinButton m_network;
+  std::function<void()> m_onNetwork;
   std::array<CString, 5> m_texts;
   uint64_t m_idle = 0, m_kernel = 0, m_user = 0;
   int m_use = -1;

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
+#include <utility>
 
 #include "AboutDlg.h"
 #include "ApplyChairmanDlg.h"
@@ -21,6 +23,7 @@
 #include "MainFrame.h"
 #include "RecorderDlg.h"
 #include "RemoteVideoConfigDlg.h"
+#include "StatusDialog.h"
 #include "Screenshot.h"
 #include "TerminalsNetworkStatusDlg.h"
 #include "TipDialog.h"
@@ -579,12 +582,26 @@ TEST(MainFrameDialogs, NetworkFiguresAreReportedOnlyWhileShown)
     if (dialog != nullptr && ::SendDlgItemMessageW(dialog, IDC_NETWORK_LIST, LVM_GETITEMCOUNT, 0, 0) == 1)
       ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_DLG_ACTION, BN_CLICKED), 0);
   });
-  frame.OpenNetworkStatus();
+  // The ways to it: the frame's command, a double click on the status band
+  // and the band's network button. Each runs the dialog to its end.
+  HWND band = frame.StatusBand()->m_hWnd;
+  const std::pair<const char*, std::function<void()>> ways[] = {
+    {"command", [&] { frame.OpenNetworkStatus(); }},
+    {"double click", [&] { ::SendMessageW(band, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(300, 10)); }},
+    {"button", [&] {
+       ::SendMessageW(band, WM_COMMAND, MAKEWPARAM(IDC_STATUS_NETWORK, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(::GetDlgItem(band, IDC_STATUS_NETWORK)));
+     }},
+  };
+  for (const auto& way : ways) {
+    engine.log.clear();
+    way.second();
+    ASSERT_GE(engine.log.size(), 3u) << way.first;
+    EXPECT_EQ("SetNetworkStatusReport(1)", engine.log.front()) << way.first;
+    EXPECT_EQ("GetMemberList", engine.log[1]) << way.first;
+    EXPECT_EQ("SetNetworkStatusReport(0)", engine.log.back()) << way.first;
+  }
   ::KillTimer(nullptr, timer);
-  ASSERT_GE(engine.log.size(), 3u);
-  EXPECT_EQ("SetNetworkStatusReport(1)", engine.log.front());
-  EXPECT_EQ("GetMemberList", engine.log[1]);
-  EXPECT_EQ("SetNetworkStatusReport(0)", engine.log.back());
   frame.DestroyWindow();
 }
 
