@@ -178,10 +178,12 @@ TEST_F(WholeSuite, TwoMembersMeetTalkChatSteerRecordAndLeaveAndACrashedClientIsH
   EXPECT_GT(facts.recordedWidth, 0);
   EXPECT_GT(facts.recordedHeight, 0);
 
-  // The crashed client wrote its dump; the road then ended with the
-  // launcher's exit whatever became of the restart.
+  // The crashed client wrote its dump and the launcher started another in
+  // its place; the road then ended with the launcher's exit.
   EXPECT_NE(facts.crashedClient, 0u);
   EXPECT_GT(facts.dumpsAfter, facts.dumpsBefore);
+  EXPECT_NE(facts.restartedClient, 0u);
+  EXPECT_NE(facts.restartedClient, facts.crashedClient);
   EXPECT_EQ(steps.back().name, "done");
   EXPECT_EQ(steps.back().status, StepStatus::Done) << steps.back().shows;
 }

@@ -55,6 +55,8 @@ const int kDialogAction = 1074;
 const wchar_t kNoticeTitle[] = L"提示";
 const wchar_t kChairGranted[] = L"恭喜您,申请主席成功!";
 // The recorder dialog, the control panel's recording button and its texts.
+// A crashed client ends once its dump is written: a minute or more here.
+const DWORD kCrashedClientEndMs = 300000;
 const UINT kCmdRecord = 32934;
 const wchar_t kRecorderTitle[] = L"会议录制";
 const int kPanelRecord = 1006;
@@ -634,18 +636,17 @@ bool CSuiteRoad::Crash(StepReport& step)
                  m_options.stepTimeoutMs))
     return Fail(step, L"the crashed client wrote no dump");
   m_facts.dumpsAfter = crashrestart::CountDumps(m_options.programFolder);
+  // The file is there from the start; the handler ends the process once the
+  // dump is whole and the request sent. Under this Wine writing the dump
+  // takes a minute or more (the writer reads the process through the
+  // server), so the wait is long.
   bool reportClosed = false;
   const bool ended = WaitUntil([&] {
     reportClosed = crashrestart::CloseCrashReport() || reportClosed;
     return m_client.WaitForEnd(0);
-  }, 10000);
-  // Under this Wine the crashed client can stay hung once its handler is
-  // through; a person ends it from the task manager.
-  if (!ended) {
-    ::TerminateProcess(m_client.Process(), 1);
-    if (!m_client.WaitForEnd(m_options.stepTimeoutMs))
-      return Fail(step, L"the crashed client could not be ended");
-  }
+  }, kCrashedClientEndMs);
+  if (!ended)
+    return Fail(step, L"the crashed client did not end after writing its dump");
   // The launcher starts a new client into the same conference.
   if (!m_client.WaitForFrame(m_facts.crashedClient) || !m_client.WaitForMember(m_options.name))
     return Fail(step, L"no client after the crash: " + m_client.Error());
@@ -653,7 +654,6 @@ bool CSuiteRoad::Crash(StepReport& step)
   step.shows = Utf8(m_options.name) + " joined again; that client (process " + std::to_string(m_facts.crashedClient) +
                ") crashed, wrote its dump and asked the launcher for a restart" +
                (reportClosed ? "; the system's crash report was closed" : "") +
-               (ended ? "" : "; it then hung and was ended as from the task manager") +
                "; the launcher started process " +
                std::to_string(m_facts.restartedClient) + ", which joined the conference again";
   return true;

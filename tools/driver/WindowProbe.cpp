@@ -185,7 +185,19 @@ Picture Capture(HWND window)
   HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (bitmap != nullptr) {
     HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, picture.width, picture.height, screen, origin.x, origin.y, SRCCOPY);
+    // Only the part on the screen is read (the rest stays black): a read
+    // whose source runs past the screen's edge gives nothing at all under
+    // Wine, and the client's frame reaches a pixel beyond the right and
+    // bottom edges, and with it the pictures of its right column.
+    const int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const RECT screenArea = {left, top, left + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                             top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    const RECT whole = {origin.x, origin.y, origin.x + picture.width, origin.y + picture.height};
+    RECT shown = {};
+    if (::IntersectRect(&shown, &whole, &screenArea))
+      ::BitBlt(memory, shown.left - origin.x, shown.top - origin.y, shown.right - shown.left,
+               shown.bottom - shown.top, screen, shown.left, shown.top, SRCCOPY);
     ::GdiFlush();
     const uint8_t* from = static_cast<const uint8_t*>(bits);
     picture.pixels.assign(from, from + size_t(picture.width) * picture.height * 4);
