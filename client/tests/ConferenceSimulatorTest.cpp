@@ -79,31 +79,10 @@ protected:
 
   std::wstring CommandLine(const std::string& name) const
   {
-    const std::string sig = std::to_string(m_sim.SignalPort());
-    const std::string video = std::to_string(m_sim.VideoPort());
-    const std::string audio = std::to_string(m_sim.AudioPort());
-    const std::string options = " --usrid " + std::to_string(kAlice) + " --usrname " + name +
-        " --confname Weekly --roomsz 16 --srvip 127.0.0.1 --sigport " + sig + " --viport " + video +
-        " --viport2 " + video + " --auport " + audio + " --chmpswd chair5 --acodec 0 --aec 1 --ans 1 --agc 1"
-        " --vad 0 --clustermode 0 --clusterip 127.0.0.1 --clusterport " + video + " --clusterzone \"\"";
-    return L"\"" + clientpaths::ProgramFolder() + L"conference.exe\"" + clientpaths::Utf8ToWide(options.c_str());
+    return simtest::ClientCommandLine(m_sim, kAlice, name, "chair5");
   }
 
-  HWND StartClient()
-  {
-    std::wstring line = CommandLine("Alice");
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                          clientpaths::ProgramFolder().c_str(), &startup, &m_process))
-      return nullptr;
-    HWND frame = nullptr;
-    PumpUntil([&] {
-      frame = simtest::FindProcessWindow(m_process.dwProcessId, simtest::IsClientFrame);
-      return frame != nullptr;
-    }, 30000);
-    return frame;
-  }
+  HWND StartClient() { return simtest::StartClient(CommandLine("Alice"), &m_process, 30000); }
 
   kivsim::Simulator m_sim;
   PROCESS_INFORMATION m_process = {};

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "ClientPaths.h"
+#include "ClientTestSupport.h"
 #include "MCUCallback.h"
 
 namespace simtest {
@@ -89,6 +91,39 @@ inline HWND FindProcessWindow(DWORD processId, const std::function<bool(HWND)>& 
   WindowSearch search{processId, &accept, nullptr};
   ::EnumWindows(&AcceptWindowProc, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+// The launcher's command line that has the client join "Weekly" on the
+// simulator as the given member.
+inline std::wstring ClientCommandLine(const kivsim::Simulator& sim, uint32_t memberId, const std::string& name,
+                                      const std::string& chairmanPassword = "\"\"")
+{
+  const std::string sig = std::to_string(sim.SignalPort());
+  const std::string video = std::to_string(sim.VideoPort());
+  const std::string audio = std::to_string(sim.AudioPort());
+  const std::string options = " --usrid " + std::to_string(memberId) + " --usrname " + name +
+      " --confname Weekly --roomsz 16 --srvip 127.0.0.1 --sigport " + sig + " --viport " + video +
+      " --viport2 " + video + " --auport " + audio + " --chmpswd " + chairmanPassword +
+      " --acodec 0 --aec 1 --ans 1 --agc 1 --vad 0 --clustermode 0 --clusterip 127.0.0.1 --clusterport " + video +
+      " --clusterzone \"\"";
+  return L"\"" + clientpaths::ProgramFolder() + L"conference.exe\"" + clientpaths::Utf8ToWide(options.c_str());
+}
+
+// Starts the client with that line in the program folder and waits for its
+// main frame; nothing when it does not come in time.
+inline HWND StartClient(std::wstring line, PROCESS_INFORMATION* process, DWORD timeoutMs)
+{
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        clientpaths::ProgramFolder().c_str(), &startup, process))
+    return nullptr;
+  HWND frame = nullptr;
+  clienttest::PumpUntil([&] {
+    frame = FindProcessWindow(process->dwProcessId, IsClientFrame);
+    return frame != nullptr;
+  }, timeoutMs);
+  return frame;
 }
 
 }  // namespace simtest

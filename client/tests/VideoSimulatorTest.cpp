@@ -166,26 +166,7 @@ protected:
   // Bob's client, started with the launcher's command line.
   HWND StartBob()
   {
-    const std::string sig = std::to_string(m_sim.SignalPort());
-    const std::string video = std::to_string(m_sim.VideoPort());
-    const std::string audio = std::to_string(m_sim.AudioPort());
-    const std::string options = " --usrid " + std::to_string(kBob) +
-        " --usrname Bob --confname Weekly --roomsz 16 --srvip 127.0.0.1 --sigport " + sig + " --viport " + video +
-        " --viport2 " + video + " --auport " + audio + " --chmpswd \"\" --acodec 0 --aec 1 --ans 1 --agc 1"
-        " --vad 0 --clustermode 0 --clusterip 127.0.0.1 --clusterport " + video + " --clusterzone \"\"";
-    std::wstring line = L"\"" + clientpaths::ProgramFolder() + L"conference.exe\"" +
-                        clientpaths::Utf8ToWide(options.c_str());
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                          clientpaths::ProgramFolder().c_str(), &startup, &m_process))
-      return nullptr;
-    HWND frame = nullptr;
-    PumpUntil([&] {
-      frame = simtest::FindProcessWindow(m_process.dwProcessId, simtest::IsClientFrame);
-      return frame != nullptr;
-    }, 30000);
-    return frame;
+    return simtest::StartClient(simtest::ClientCommandLine(m_sim, kBob, "Bob"), &m_process, 30000);
   }
 
   // The picture control of Bob's that shows Alice's camera with its counter
