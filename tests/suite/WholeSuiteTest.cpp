@@ -37,21 +37,6 @@ std::string Narrow(const std::wstring& text)
   return out;
 }
 
-std::set<std::wstring> FilesLike(const std::wstring& pattern)
-{
-  std::set<std::wstring> names;
-  WIN32_FIND_DATAW found;
-  HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
-  while (search != INVALID_HANDLE_VALUE) {
-    names.insert(found.cFileName);
-    if (!::FindNextFileW(search, &found)) {
-      ::FindClose(search);
-      search = INVALID_HANDLE_VALUE;
-    }
-  }
-  return names;
-}
-
 class WholeSuite : public ::testing::Test
 {
 protected:
@@ -68,7 +53,7 @@ protected:
     ::GetTempPathW(MAX_PATH, temp);
     m_work = std::wstring(temp) + L"suite_e2e_" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
     ::CreateDirectoryW(m_work.c_str(), nullptr);
-    m_dumps = FilesLike(BinFolder() + L"conference.exe.*.dmp");
+    m_dumps = recordingcheck::FilesLike(BinFolder() + L"conference.exe.*.dmp");
     m_recordingFolder = recordingcheck::RecordingFolder(BinFolder());
     m_recordings = recordingcheck::Recordings(m_recordingFolder);
   }
@@ -76,13 +61,13 @@ protected:
   {
     m_sim.Stop();
     const std::wstring downloads = m_work + L"bob-downloads\\";
-    for (const std::wstring& name : FilesLike(downloads + L"*"))
+    for (const std::wstring& name : recordingcheck::FilesLike(downloads + L"*"))
       ::DeleteFileW((downloads + name).c_str());
     ::RemoveDirectoryW(downloads.c_str());
-    for (const std::wstring& name : FilesLike(m_work + L"*"))
+    for (const std::wstring& name : recordingcheck::FilesLike(m_work + L"*"))
       ::DeleteFileW((m_work + name).c_str());
     ::RemoveDirectoryW(m_work.c_str());
-    for (const std::wstring& name : FilesLike(BinFolder() + L"conference.exe.*.dmp"))
+    for (const std::wstring& name : recordingcheck::FilesLike(BinFolder() + L"conference.exe.*.dmp"))
       if (m_dumps.count(name) == 0)
         ::DeleteFileW((BinFolder() + name).c_str());
     for (const std::wstring& name : recordingcheck::Recordings(m_recordingFolder))

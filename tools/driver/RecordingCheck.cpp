@@ -16,11 +16,11 @@ std::wstring RecordingFolder(const std::wstring& programFolder)
   return out;
 }
 
-std::set<std::wstring> Recordings(const std::wstring& folder)
+std::set<std::wstring> FilesLike(const std::wstring& pattern)
 {
   std::set<std::wstring> names;
   WIN32_FIND_DATAW found;
-  HANDLE search = ::FindFirstFileW((folder + L"*.avi").c_str(), &found);
+  HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
   while (search != INVALID_HANDLE_VALUE) {
     names.insert(found.cFileName);
     if (!::FindNextFileW(search, &found)) {
@@ -29,6 +29,11 @@ std::set<std::wstring> Recordings(const std::wstring& folder)
     }
   }
   return names;
+}
+
+std::set<std::wstring> Recordings(const std::wstring& folder)
+{
+  return FilesLike(folder + L"*.avi");
 }
 
 Video ReadVideo(const std::wstring& aviFile)

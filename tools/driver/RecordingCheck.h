@@ -12,6 +12,9 @@ namespace recordingcheck {
 // '\'): its configuration's "recording_folder", else the default beside
 // the program. Ends with '\'.
 std::wstring RecordingFolder(const std::wstring& programFolder);
+// The names of the files that match a pattern with wildcards.
+std::set<std::wstring> FilesLike(const std::wstring& pattern);
+
 // The names of the AVI files in the folder.
 std::set<std::wstring> Recordings(const std::wstring& folder);
 
