@@ -33,7 +33,8 @@ std::string Join(const std::vector<std::wstring>& names)
 
 // The steps this driver does not play yet, and why: they are reported,
 // never played.
-const char kBrowseMissing[] = "the driver does not yet open a shared page in the client's data tabs";
+const char kBrowseMissing[] = "the driver does not yet open a shared page: the simulator never gives the "
+                              "members leave to open shared pages";
 
 // The menu commands the road chooses (the client's menu bar).
 const UINT kCmdChairman = 32844;
