@@ -85,7 +85,8 @@ std::vector<uint32_t> PrintedPixels(HWND window, int* width)
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  std::vector<uint32_t> pixels(size_t(client.right > 0 ? client.right : 0) * size_t(client.bottom > 0 ? client.bottom : 0));
+  const size_t columns = size_t(client.right > 0 ? client.right : 0);
+  std::vector<uint32_t> pixels(columns * size_t(client.bottom > 0 ? client.bottom : 0));
   if (pixels.empty() ||
       ::GetDIBits(memory, bitmap, 0, UINT(client.bottom), pixels.data(), &info, DIB_RGB_COLORS) != client.bottom)
     pixels.clear();
@@ -251,11 +252,11 @@ bool CSuiteRoad::Whiteboard(StepReport& step)
   m_facts.bobBoardColour = seen.colour;
   m_bob->Raise();
   ::SetWindowPos(m_bob->WhiteboardWindow(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-  step.shows = Utf8(m_options.name) + " took the data right, chose the default layout and the whiteboard from the layout menu, picked the filled " +
-               "rectangle on its toolbar and dragged from (" + std::to_string(from.x) + "," +
-               std::to_string(from.y) + ") to (" + std::to_string(to.x) + "," + std::to_string(to.y) +
-               ") of her view: her board shows it (" + std::to_string(drawn.count) + " pixels changed, mostly " +
-               Hex(drawn.colour) + "); " + m_options.secondName +
+  step.shows = Utf8(m_options.name) + " took the data right, chose the default layout and the whiteboard " +
+               "from the layout menu, picked the filled rectangle on its toolbar and dragged from (" +
+               std::to_string(from.x) + "," + std::to_string(from.y) + ") to (" + std::to_string(to.x) + "," +
+               std::to_string(to.y) + ") of her view: her board shows it (" + std::to_string(drawn.count) +
+               " pixels changed, mostly " + Hex(drawn.colour) + "); " + m_options.secondName +
                "'s board (upper right) shows a filled rectangle from (" + std::to_string(seen.box.left) + "," +
                std::to_string(seen.box.top) + ") to (" + std::to_string(seen.box.right) + "," +
                std::to_string(seen.box.bottom) + ") of his view, " + std::to_string(int(seen.fill * 100)) +
