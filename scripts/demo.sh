@@ -13,10 +13,11 @@
 # the client runs once per Windows session); each sees the other's moving
 # camera and hears the other's tone (measured from the playout recordings);
 # they chat with faces; Alice applies for the chair and synchronises a
-# layout, which Bob's terminal is sent; she shares a file, which Bob takes
-# (compared byte for byte); she records a few seconds (the AVI's frames
-# counted); the whiteboard and shared browsing, which the driver does not
-# work yet, are reported as not played; both leave; Alice joins again,
+# layout, which Bob's terminal is sent; she draws a filled rectangle on
+# the whiteboard, which Bob's board (his engine's, at the upper right)
+# shows; shared browsing, which the driver does not work yet, is reported
+# as not played; she shares a file, which Bob takes (compared byte for
+# byte); she records a few seconds (the AVI's frames counted); both leave; Alice joins again,
 # that client is made to crash and the launcher restarts it; the launcher
 # exits.
 # Everything started here is stopped before the script ends.

@@ -105,7 +105,7 @@ TEST_F(WholeSuite, TwoMembersMeetTalkChatSteerRecordAndLeaveAndACrashedClientIsH
     {"joined", StepStatus::Done},      {"second-member", StepStatus::Done},
     {"video", StepStatus::Done},       {"voice", StepStatus::Done},
     {"chat", StepStatus::Done},        {"chair", StepStatus::Done},
-    {"layout", StepStatus::Done},      {"whiteboard", StepStatus::NotPlayed},
+    {"layout", StepStatus::Done},      {"whiteboard", StepStatus::Done},
     {"browse", StepStatus::NotPlayed}, {"file", StepStatus::Done},
     {"record", StepStatus::Done},      {"leave", StepStatus::Done},
     {"crash", StepStatus::Done},       {"done", StepStatus::Done},
@@ -150,6 +150,19 @@ TEST_F(WholeSuite, TwoMembersMeetTalkChatSteerRecordAndLeaveAndACrashedClientIsH
   EXPECT_EQ(facts.syncedLayout, 1);
   EXPECT_NE(std::find(facts.syncedMembers.begin(), facts.syncedMembers.end(), 6 << 16 | 4),
             facts.syncedMembers.end());
+
+  // Alice dragged a filled rectangle of 160 x 100 on her board; Bob's board
+  // shows a rectangle of that shape filled all over in the colour most of
+  // Alice's drawing took (the boards may scale the page differently).
+  EXPECT_GE(facts.aliceBoardPixels, 160 * 100 / 4);
+  EXPECT_EQ(facts.bobBoardColour, facts.aliceBoardColour);
+  EXPECT_NE(facts.bobBoardColour, 0xFFFFFFu);
+  const int bobWidth = facts.bobBoardRight - facts.bobBoardLeft;
+  const int bobHeight = facts.bobBoardBottom - facts.bobBoardTop;
+  EXPECT_GE(bobWidth, 40);
+  EXPECT_GE(bobHeight, 25);
+  EXPECT_NEAR(double(bobWidth) / double(bobHeight > 0 ? bobHeight : 1), 160.0 / 100.0, 0.2);
+  EXPECT_GE(facts.bobBoardFill, 0.98);
 
   // The file Alice offered reached Bob's download folder byte for byte.
   EXPECT_NE(facts.fileOffer.find(L"minutes.bin"), std::wstring::npos);

@@ -1,6 +1,7 @@
 #include "EngineTerminal.h"
 
 #include <cstring>
+#include <set>
 
 #include <ptlib.h>
 #include <ptlib/config.h>
@@ -8,6 +9,7 @@
 #include "FileShare.h"
 #include "KIVProtocol.h"
 #include "MCUCallback.h"
+#include "Whiteboard.h"
 
 namespace {
 
@@ -35,6 +37,7 @@ public:
   int m_chairman = 0;
   bool m_synchronised = false;
   std::vector<LayoutSeen> m_layouts;
+  std::set<int> m_dataHolders;
 
   void OnChatMessage(int senderId, const PString& text, ChatFormat format) override
   {
@@ -61,7 +64,14 @@ public:
     std::lock_guard<std::mutex> guard(m_lock);
     m_synchronised = !freeMode;
   }
-  void OnDataOperationRightChanged(int, bool) override {}
+  void OnDataOperationRightChanged(int memberId, bool granted) override
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (granted)
+      m_dataHolders.insert(memberId);
+    else
+      m_dataHolders.erase(memberId);
+  }
   void OnApplyForSpeaking(const PString&, int) override {}
   void OnApplyDataOperationRight(const PString&, int) override {}
   void OnMCUDisconnected() override {}
@@ -82,6 +92,10 @@ CEngineTerminal::CEngineTerminal(const std::wstring& configFile)
 CEngineTerminal::~CEngineTerminal()
 {
   Leave();
+  if (m_whiteboardFrame != nullptr)
+    ::DestroyWindow(m_whiteboardFrame);
+  if (m_engine != nullptr && m_whiteboard != nullptr)
+    m_engine->DestroyWhiteboard(m_whiteboard);
   if (m_engine != nullptr && m_fileShare != nullptr)
     m_engine->DestroyFileShare(m_fileShare);
   if (m_engine != nullptr)
@@ -265,4 +279,33 @@ HWND CEngineTerminal::OpenFileShare(const std::string& downloadFolder, POINT at)
   HWND window = reinterpret_cast<HWND>(m_fileShare->GetWindowHandle());
   ::SetWindowPos(window, HWND_TOPMOST, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
   return window;
+}
+
+bool CEngineTerminal::HoldsDataRight(int memberId)
+{
+  std::lock_guard<std::mutex> guard(m_sink->m_lock);
+  return m_sink->m_dataHolders.count(memberId) != 0;
+}
+
+HWND CEngineTerminal::OpenWhiteboard(POINT at, SIZE size)
+{
+  if (m_engine == nullptr)
+    return nullptr;
+  if (m_whiteboard == nullptr)
+    m_whiteboard = m_engine->CreateWhiteboard();
+  if (m_whiteboard == nullptr)
+    return nullptr;
+  m_whiteboardFrame = reinterpret_cast<HWND>(m_whiteboard->GetWindowHandle());
+  ::SetWindowPos(m_whiteboardFrame, HWND_TOPMOST, at.x, at.y, size.cx, size.cy, SWP_SHOWWINDOW);
+  return m_whiteboardFrame;
+}
+
+HWND CEngineTerminal::WhiteboardView() const
+{
+  // The frame's pane holds the tab strip, the strip the drawing view.
+  const int kPane = 0xE900;
+  const int kStrip = 1;
+  HWND pane = m_whiteboardFrame != nullptr ? ::GetDlgItem(m_whiteboardFrame, kPane) : nullptr;
+  HWND strip = pane != nullptr ? ::GetDlgItem(pane, kStrip) : nullptr;
+  return strip != nullptr ? ::GetDlgItem(strip, kPane) : nullptr;
 }

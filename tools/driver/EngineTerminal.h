@@ -16,6 +16,7 @@
 
 class CFileShare;
 class CKIVProtocol;
+class CWhiteboard;
 class PConfig;
 
 class CEngineTerminal
@@ -69,7 +70,16 @@ public:
   // screen's place given) with the download folder given; the window the
   // person works to take a file another member offers.
   HWND OpenFileShare(const std::string& downloadFolder, POINT at);
+  // Opens this terminal's whiteboard (plax.dll, as the client's engine
+  // hosts it) as a window of its own at that place and size of the screen.
+  HWND OpenWhiteboard(POINT at, SIZE size);
+  // The drawing view inside the whiteboard's frame (nullptr before it opens).
+  HWND WhiteboardView() const;
+  HWND WhiteboardWindow() const { return m_whiteboardFrame; }
   int Chairman();
+  // Whether the server told this terminal that member holds the
+  // data-operation right (the right to draw on the shared boards).
+  bool HoldsDataRight(int memberId);
   bool Synchronised();
   std::vector<LayoutSeen> Layouts();
   CKIVProtocol* Engine() const { return m_engine; }
@@ -86,6 +96,8 @@ private:
   std::unique_ptr<Sink> m_sink;
   CKIVProtocol* m_engine = nullptr;
   CFileShare* m_fileShare = nullptr;
+  CWhiteboard* m_whiteboard = nullptr;
+  HWND m_whiteboardFrame = nullptr;
   bool m_joined = false;
   int m_memberId = 0;
   HWND m_window = nullptr;

@@ -33,16 +33,8 @@ std::string Join(const std::vector<std::wstring>& names)
 
 // The steps this driver does not play yet, and why: they are reported,
 // never played.
-struct Missing
-{
-  const char* name;
-  const char* why;
-};
-const Missing kMissing[] = {
-  {"whiteboard", "the driver does not yet draw on the whiteboard in the client's data tabs or "
-                 "read the second terminal's board"},
-  {"browse", "the driver does not yet open a shared page in the client's data tabs"},
-};
+const char kBrowseMissing[] = "the driver does not yet open a shared page: the simulator never gives the "
+                              "members leave to open shared pages";
 
 // The menu commands the road chooses (the client's menu bar).
 const UINT kCmdChairman = 32844;
@@ -147,61 +139,53 @@ std::vector<StepReport> CSuiteRoad::Run()
   _wputenv_s(L"SONAREL_PLAYOUT_WAV", playout.c_str());
 
   using Step = bool (CSuiteRoad::*)(StepReport&);
-  const std::pair<const char*, Step> before[] = {
-    {"login", &CSuiteRoad::Login},   {"list", &CSuiteRoad::List},
-    {"selected", &CSuiteRoad::Selected}, {"password", &CSuiteRoad::Password},
-    {"joined", &CSuiteRoad::Joined}, {"second-member", &CSuiteRoad::SecondMember},
-    {"video", &CSuiteRoad::Video},   {"voice", &CSuiteRoad::Voice},
-    {"chat", &CSuiteRoad::Chat},     {"chair", &CSuiteRoad::Chair},
-    {"layout", &CSuiteRoad::Layout},
+  // In the road's order; a step without its function is reported as not
+  // played, with the reason given.
+  struct Entry
+  {
+    const char* name;
+    Step step;
+    const char* why;
   };
-  // Played after the steps not played yet, in the road's order.
-  const std::pair<const char*, Step> later[] = {
-    {"file", &CSuiteRoad::File}, {"record", &CSuiteRoad::Record},
-  };
-  const std::pair<const char*, Step> after[] = {
-    {"leave", &CSuiteRoad::Leave}, {"crash", &CSuiteRoad::Crash}, {"done", &CSuiteRoad::Done},
+  const Entry steps[] = {
+    {"login", &CSuiteRoad::Login, nullptr},
+    {"list", &CSuiteRoad::List, nullptr},
+    {"selected", &CSuiteRoad::Selected, nullptr},
+    {"password", &CSuiteRoad::Password, nullptr},
+    {"joined", &CSuiteRoad::Joined, nullptr},
+    {"second-member", &CSuiteRoad::SecondMember, nullptr},
+    {"video", &CSuiteRoad::Video, nullptr},
+    {"voice", &CSuiteRoad::Voice, nullptr},
+    {"chat", &CSuiteRoad::Chat, nullptr},
+    {"chair", &CSuiteRoad::Chair, nullptr},
+    {"layout", &CSuiteRoad::Layout, nullptr},
+    {"whiteboard", &CSuiteRoad::Whiteboard, nullptr},
+    {"browse", nullptr, kBrowseMissing},
+    {"file", &CSuiteRoad::File, nullptr},
+    {"record", &CSuiteRoad::Record, nullptr},
+    {"leave", &CSuiteRoad::Leave, nullptr},
+    {"crash", &CSuiteRoad::Crash, nullptr},
+    {"done", &CSuiteRoad::Done, nullptr},
   };
   std::vector<StepReport> road;
-  for (const auto& step : before)
-    road.push_back(StepReport{step.first, StepStatus::NotReached, ""});
-  for (const Missing& missing : kMissing)
-    road.push_back(StepReport{missing.name, StepStatus::NotReached, ""});
-  for (const auto& step : later)
-    road.push_back(StepReport{step.first, StepStatus::NotReached, ""});
-  for (const auto& step : after)
-    road.push_back(StepReport{step.first, StepStatus::NotReached, ""});
+  for (const Entry& entry : steps)
+    road.push_back(StepReport{entry.name, StepStatus::NotReached, ""});
 
-  size_t at = 0;
-  auto run = [&](Step step) {
-    StepReport& report = road[at++];
-    report.status = StepStatus::Done;
-    const bool ok = (this->*step)(report);
-    if (m_options.onStep)
-      m_options.onStep(report);
-    return ok;
-  };
   bool ok = true;
-  for (const auto& step : before)
-    if (ok)
-      ok = run(step.second);
-  for (const Missing& missing : kMissing) {
-    if (!ok)
-      break;
-    StepReport& report = road[at++];
-    report.status = StepStatus::NotPlayed;
-    report.shows = missing.why;
+  for (size_t at = 0; at < road.size() && ok; ++at) {
+    StepReport& report = road[at];
+    if (steps[at].step == nullptr) {
+      report.status = StepStatus::NotPlayed;
+      report.shows = steps[at].why;
+    } else {
+      report.status = StepStatus::Done;
+      // A failed crash step still lets the road end in order: the launcher
+      // is left with no client or with one the next step closes.
+      ok = (this->*steps[at].step)(report) || steps[at].step == &CSuiteRoad::Crash;
+    }
     if (m_options.onStep)
       m_options.onStep(report);
   }
-  for (const auto& step : later)
-    if (ok)
-      ok = run(step.second);
-  // A failed crash step still lets the road end in order: the launcher is
-  // left with no client or with one the next step closes.
-  for (const auto& step : after)
-    if (ok)
-      ok = run(step.second) || step.second == &CSuiteRoad::Crash;
   if (!ok)
     StopAll();
   return road;

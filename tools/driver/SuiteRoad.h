@@ -3,7 +3,8 @@
 // client starts and joins; Bob (a second terminal, see EngineTerminal.h)
 // joins; each sees the other's moving camera and hears the other's voice;
 // they chat with a face; Alice applies for the chair and synchronises a
-// layout, which Bob's terminal is sent; she shares a file, which Bob
+// layout, which Bob's terminal is sent; she draws a rectangle on the
+// whiteboard, which Bob's board shows; she shares a file, which Bob
 // takes; she records the conference for a few seconds; both leave; then the launcher
 // restarts a client that crashed. Each step checks what the windows and
 // files show and reports it; a step the driver cannot work yet is reported
@@ -69,6 +70,12 @@ struct SuiteFacts
   int chairmanSeenByBob = 0;               // the chairman Bob's terminal was told of
   int syncedLayout = -1;                   // the layout Bob's terminal was sent
   std::vector<int> syncedMembers;          // the members of its windows
+  int bobBoardLeft = 0, bobBoardTop = 0;  // the rectangle Bob's board shows
+  int bobBoardRight = 0, bobBoardBottom = 0;
+  double bobBoardFill = 0;                 // the share of its box that changed (1: filled)
+  uint32_t bobBoardColour = 0;             // the colour most of it took (0x00RRGGBB)
+  int aliceBoardPixels = 0;                // pixels changed on Alice's board
+  uint32_t aliceBoardColour = 0;           // the colour most of them took
   std::wstring fileOffer;                  // the offer as Bob's page listed it
   size_t fileBytesSent = 0, fileBytesReceived = 0;
   bool fileSame = false;                   // the bytes Bob received are those sent
@@ -107,6 +114,7 @@ private:
   bool Chat(StepReport& step);
   bool Chair(StepReport& step);
   bool Layout(StepReport& step);
+  bool Whiteboard(StepReport& step);   // DataSteps.cpp
   bool File(StepReport& step);
   bool Record(StepReport& step);
   bool Leave(StepReport& step);
