@@ -327,6 +327,11 @@ TEST_F(FrameSkins, MemberListHeaderDrawsItsItemsOnTheBarPicture)
   CSortHeaderCtrl& header = m_frame->ControlPanelDlg()->Members().Header();
   CRect item;
   ASSERT_TRUE(header.GetItemRect(0, &item));
+  // The display's cursor may rest on the header (other programs' tests move
+  // it): away with it, and no item hot, so that each shows its picture.
+  ::SetCursorPos(0, 0);
+  header.SendMessage(WM_CANCELMODE);
+  ASSERT_EQ(header.HotColumn(), -1);
   Paint(header);
   const int x = item.right - 8;
   PumpUntil([&] { return IsTileColour(At(header, x, item.top + 1)); });
