@@ -54,9 +54,14 @@ public:
 // object with a destructor is not safe here: with emulated thread-local
 // storage (this DLL's), the thread's storage block can be freed before
 // that destructor runs, which then deletes whatever the freed block holds.
+// While the process ends, the runtime that the object's destructor needs
+// may be gone already: the object is left to the process's end.
+extern "C" BOOLEAN NTAPI RtlDllShutdownInProgress();
+
 void WINAPI DeleteExternalThread(void* object)
 {
-  delete static_cast<PExternalThread*>(object);
+  if (!RtlDllShutdownInProgress())
+    delete static_cast<PExternalThread*>(object);
 }
 
 DWORD ExternalThreadSlot()
