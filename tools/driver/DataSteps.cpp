@@ -12,15 +12,6 @@ using namespace windowprobe;
 
 namespace {
 
-std::string Utf8(const std::wstring& text)
-{
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(length > 0 ? length - 1 : 0), '\0');
-  if (length > 1)
-    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], length, nullptr, nullptr);
-  return out;
-}
-
 // The menu's default layout (the data tabs beside the video column) and
 // its data layout of the whiteboard, the control panel's data-right button,
 // and the whiteboard's windows: its frame (titled so), its toolbar, and the

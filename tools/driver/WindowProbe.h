@@ -13,6 +13,8 @@ namespace windowprobe {
 
 // WM_GETTEXT, which the system carries across processes.
 std::wstring TextOf(HWND window);
+// A text as UTF-8, for reports and summaries.
+std::string Utf8(const std::wstring& text);
 bool HasClass(HWND window, const wchar_t* name);
 std::vector<HWND> VisibleWindowsOf(DWORD processId);
 // Every descendant of the window for which test() holds.
