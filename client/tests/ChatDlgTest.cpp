@@ -432,10 +432,9 @@ TEST_F(ChatWindow, FontDialogSetsTheFormatOfLaterLines)
 // three pixels at columns 8 and 15, rows 8 to 10) and closed eyes (a
 // horizontal bar at row 9); its ring (radius 9.2 to 10.5 around the centre)
 // has the colour of its last digit, face 3 (200, 100, 0), face 7 (200, 0, 120).
-// Off: in a full run under load its screen read once missed both frames for
-// 30 s (the frame number and the screen disagreed); to be read from the
-// preview's own painting instead.
-TEST_F(ChatWindow, DISABLED_FacePickerPlaysTheFaceUnderTheMouse)
+// The preview is read from its own painting: the frame it paints is the one
+// it counts, whatever the screen shows at that moment.
+TEST_F(ChatWindow, FacePickerPlaysTheFaceUnderTheMouse)
 {
   m_chat->ShowFacePicker();
   CFaceDialog* picker = m_chat->FacePicker();
@@ -445,23 +444,24 @@ TEST_F(ChatWindow, DISABLED_FacePickerPlaysTheFaceUnderTheMouse)
   EXPECT_EQ(preview.GetDlgCtrlID(), IDC_FACE_PICTURE);
   EXPECT_FALSE(preview.IsWindowVisible());
 
-  // What the preview shows on the screen: the picture starts inside the border.
-  struct Seen { unsigned eyeTop; unsigned eyeSide; unsigned ring; };
-  auto seen = [&] {
-    const Pixels p = Capture(preview.m_hWnd);
-    return Seen{p.At(1 + 8, 1 + 8), p.At(1 + 7, 1 + 9), p.At(1 + 11, 1 + 2)};
-  };
   const unsigned kBlack = 0x000000, kYellow = 0xFFCC00;
+  // Waits until the preview counts `frame`, then checks that it paints it.
   auto waitFor = [&](int frame, unsigned ring) {
-    Seen s{};
-    const bool ok = PumpUntil([&] {
-      if (preview.GetCurrentFrame() != frame)
-        return false;
-      s = seen();
-      return s.ring == ring && s.eyeTop == (frame == 0 ? kBlack : kYellow) && s.eyeSide == (frame == 0 ? kYellow : kBlack);
-    }, 30000);
-    EXPECT_TRUE(ok) << "frame " << frame << ": eye " << std::hex << s.eyeTop << " side " << s.eyeSide << " ring " << s.ring;
-    return ok;
+    if (!PumpUntil([&] { return preview.GetCurrentFrame() == frame; }, 30000)) {
+      ADD_FAILURE() << "the preview never reached frame " << frame;
+      return false;
+    }
+    const Pixels p = Printed(preview.m_hWnd);
+    if (p.width < 24 || p.height < 24) {
+      ADD_FAILURE() << "the preview painted " << p.width << " x " << p.height;
+      return false;
+    }
+    const unsigned eyeTop = p.At(8, 8), eyeSide = p.At(7, 9), seenRing = p.At(11, 2);
+    EXPECT_EQ(seenRing, ring) << std::hex << "frame " << frame;
+    EXPECT_EQ(eyeTop, frame == 0 ? kBlack : kYellow) << std::hex << "frame " << frame;
+    EXPECT_EQ(eyeSide, frame == 0 ? kYellow : kBlack) << std::hex << "frame " << frame;
+    return seenRing == ring && eyeTop == (frame == 0 ? kBlack : kYellow) &&
+           eyeSide == (frame == 0 ? kYellow : kBlack);
   };
 
   // Face 13 (left half): plays in the top right corner, open eyes, then

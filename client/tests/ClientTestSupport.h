@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "WindowPixels.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -137,6 +139,21 @@ inline Pixels Capture(HWND window)
   ::DeleteObject(bitmap);
   ::DeleteDC(memory);
   ::ReleaseDC(nullptr, screen);
+  return p;
+}
+
+// What the window paints into its client area when asked to draw it into a
+// bitmap of ours: unlike Capture, what covers it on the screen or a paint
+// still pending changes nothing.
+inline Pixels Printed(HWND window)
+{
+  Pixels p;
+  const std::vector<uint8_t> bytes = kivtest::PrintedClientPixels(window, &p.width, &p.height);
+  p.rgb.resize(bytes.size() / 4);
+  for (size_t i = 0; i < p.rgb.size(); ++i)
+    p.rgb[i] = (unsigned(bytes[4 * i + 2]) << 16) | (unsigned(bytes[4 * i + 1]) << 8) | bytes[4 * i];
+  if (p.rgb.empty())
+    p.width = p.height = 0;
   return p;
 }
 

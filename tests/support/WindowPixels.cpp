@@ -1,8 +1,11 @@
 #include "WindowPixels.h"
 
 namespace kivtest {
+namespace {
 
-std::vector<uint8_t> ClientPixels(HWND hwnd, int* width, int* height)
+// The client area drawn by `draw` into a top-down 32-bit section.
+template <class Draw>
+std::vector<uint8_t> GrabClient(HWND hwnd, int* width, int* height, Draw draw)
 {
   RECT rc;
   GetClientRect(hwnd, &rc);
@@ -23,7 +26,7 @@ std::vector<uint8_t> ClientPixels(HWND hwnd, int* width, int* height)
   HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (section != nullptr && bits != nullptr) {
     HGDIOBJ old = SelectObject(memory, section);
-    BitBlt(memory, 0, 0, rc.right, rc.bottom, dc, 0, 0, SRCCOPY);
+    draw(memory, dc, rc);
     GdiFlush();
     out.assign(static_cast<uint8_t*>(bits), static_cast<uint8_t*>(bits) + size_t(rc.right) * rc.bottom * 4);
     SelectObject(memory, old);
@@ -32,6 +35,22 @@ std::vector<uint8_t> ClientPixels(HWND hwnd, int* width, int* height)
   DeleteDC(memory);
   ReleaseDC(hwnd, dc);
   return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ClientPixels(HWND hwnd, int* width, int* height)
+{
+  return GrabClient(hwnd, width, height, [](HDC memory, HDC dc, const RECT& rc) {
+    BitBlt(memory, 0, 0, rc.right, rc.bottom, dc, 0, 0, SRCCOPY);
+  });
+}
+
+std::vector<uint8_t> PrintedClientPixels(HWND hwnd, int* width, int* height)
+{
+  return GrabClient(hwnd, width, height, [hwnd](HDC memory, HDC, const RECT&) {
+    SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+  });
 }
 
 }  // namespace kivtest

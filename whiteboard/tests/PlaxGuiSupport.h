@@ -21,6 +21,7 @@
 #include "MainFrame.h"
 #include "PlaxView.h"
 #include "WhiteBoardImpl.h"
+#include "WindowPixels.h"
 
 namespace {
 
@@ -70,23 +71,27 @@ bool PumpPosted(HWND = nullptr)
   return seen;
 }
 
-// The colour the view paints at client point (x, y), drawn into a bitmap
-// of its own, whatever covers the window on the screen.
+// Every pixel a window paints into its client area, row by row, drawn into
+// a bitmap of its own whatever covers the window on the screen.
+std::vector<COLORREF> PrintedPixels(HWND window)
+{
+  int width = 0, height = 0;
+  const std::vector<uint8_t> bytes = kivtest::PrintedClientPixels(window, &width, &height);
+  std::vector<COLORREF> pixels(bytes.size() / 4);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = RGB(bytes[4 * i + 2], bytes[4 * i + 1], bytes[4 * i]);
+  return pixels;
+}
+
+// The colour the view paints at client point (x, y); CLR_INVALID outside.
 COLORREF PrintedPixel(HWND window, int x, int y)
 {
   RECT client;
   ::GetClientRect(window, &client);
-  HDC screen = ::GetDC(nullptr);
-  HDC memory = ::CreateCompatibleDC(screen);
-  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
-  HGDIOBJ old = ::SelectObject(memory, bitmap);
-  ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-  const COLORREF colour = ::GetPixel(memory, x, y);
-  ::SelectObject(memory, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
-  ::ReleaseDC(nullptr, screen);
-  return colour;
+  const std::vector<COLORREF> pixels = PrintedPixels(window);
+  if (x < 0 || y < 0 || x >= client.right || y >= client.bottom || pixels.empty())
+    return CLR_INVALID;
+  return pixels[size_t(y) * size_t(client.right) + size_t(x)];
 }
 
 class GdiplusEnvironment : public ::testing::Environment

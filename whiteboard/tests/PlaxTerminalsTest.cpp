@@ -45,34 +45,6 @@ const uint32_t kBob = (kConferenceId << 16) | 4;
 // A member of the conference without a terminal of this test.
 const uint32_t kCarol = (kConferenceId << 16) | 5;
 
-// Every pixel a window paints into its client area, row by row.
-std::vector<COLORREF> PrintedPixels(HWND window)
-{
-  RECT client;
-  ::GetClientRect(window, &client);
-  HDC screen = ::GetDC(nullptr);
-  HDC memory = ::CreateCompatibleDC(screen);
-  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
-  HGDIOBJ old = ::SelectObject(memory, bitmap);
-  ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-  ::SelectObject(memory, old);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = client.right;
-  info.bmiHeader.biHeight = -client.bottom;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  std::vector<COLORREF> pixels(size_t(client.right) * size_t(client.bottom));
-  if (pixels.empty() ||
-      ::GetDIBits(memory, bitmap, 0, UINT(client.bottom), pixels.data(), &info, DIB_RGB_COLORS) != client.bottom)
-    pixels.clear();
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
-  ::ReleaseDC(nullptr, screen);
-  return pixels;
-}
-
 // The members whose data right this terminal was told of.
 class RightsSink : public CMCUCallback
 {

@@ -46,6 +46,7 @@ public:
 
 protected:
     afx_msg void OnPaint();
+    afx_msg LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnDestroy();
@@ -54,6 +55,7 @@ protected:
 private:
     BOOL LoadBytes(const void* pData, size_t nSize);
     void ShowFrame(int nFrame);
+    void PaintTo(CDC& dc);
 
     ULONG_PTR m_gdiplusToken = 0;
     IStream* m_pStream = nullptr;  // GDI+ reads the picture from it for as long as the image lives

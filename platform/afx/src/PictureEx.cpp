@@ -191,6 +191,19 @@ BOOL CPictureEx::OnEraseBkgnd(CDC*)
 void CPictureEx::OnPaint()
 {
     CPaintDC dc(this);
+    PaintTo(dc);
+}
+
+// The current frame drawn into a device context of the caller's, as
+// AnimateWindow and PrintWindow ask of a control.
+LRESULT CPictureEx::OnPrintClient(WPARAM wParam, LPARAM)
+{
+    PaintTo(*CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
+    return 0;
+}
+
+void CPictureEx::PaintTo(CDC& dc)
+{
     CRect client;
     GetClientRect(&client);
     if (client.IsRectEmpty())
@@ -218,6 +231,7 @@ void CPictureEx::OnDestroy()
 
 BEGIN_MESSAGE_MAP(CPictureEx, CStatic)
     ON_WM_PAINT()
+    ON_MESSAGE(WM_PRINTCLIENT, &CPictureEx::OnPrintClient)
     ON_WM_ERASEBKGND()
     ON_WM_TIMER()
     ON_WM_DESTROY()
