@@ -51,6 +51,7 @@ class Terminal {
     auto answer = signal_.Read();
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->Item(0, 0), "1");
+    ASSERT_TRUE(signal_.ReadBrowsingLeave());
     // The data channel's opening is not answered.
     const std::uint64_t before = sim_.LastSeq();
     ASSERT_TRUE(data_.Connect(sim_.SignalPort()));
