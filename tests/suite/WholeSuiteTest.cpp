@@ -4,8 +4,8 @@
 // back: the texts of the launcher's list and the client's member list and
 // chat, the video stand-in's tags in the video windows, the tones in the
 // playout recordings, the chairman and the synchronised layout as Bob's
-// engine was told them, the frames of the recording, the dump of the
-// crashed client.
+// engine was told them, Bob's whiteboard and shared browser, the frames of
+// the recording, the dump of the crashed client.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -106,7 +106,7 @@ TEST_F(WholeSuite, TwoMembersMeetTalkChatSteerRecordAndLeaveAndACrashedClientIsH
     {"video", StepStatus::Done},       {"voice", StepStatus::Done},
     {"chat", StepStatus::Done},        {"chair", StepStatus::Done},
     {"layout", StepStatus::Done},      {"whiteboard", StepStatus::Done},
-    {"browse", StepStatus::NotPlayed}, {"file", StepStatus::Done},
+    {"browse", StepStatus::Done},      {"file", StepStatus::Done},
     {"record", StepStatus::Done},      {"leave", StepStatus::Done},
     {"crash", StepStatus::Done},       {"done", StepStatus::Done},
   };
@@ -163,6 +163,19 @@ TEST_F(WholeSuite, TwoMembersMeetTalkChatSteerRecordAndLeaveAndACrashedClientIsH
   EXPECT_GE(bobHeight, 25);
   EXPECT_NEAR(double(bobWidth) / double(bobHeight > 0 ? bobHeight : 1), 160.0 / 100.0, 0.2);
   EXPECT_GE(facts.bobBoardFill, 0.98);
+
+  // Alice opened a page of the road's web server in her shared browser;
+  // Bob's browser followed: its address box holds the page's address, its
+  // page window bears the page's title, its page host drew the page's text
+  // and link, and each browser fetched the page itself.
+  EXPECT_EQ(facts.pageUrl.find(L"http://127.0.0.1:"), 0u);
+  EXPECT_EQ(facts.aliceAddress, facts.pageUrl);
+  EXPECT_EQ(facts.alicePageTitle, L"Minutes");
+  EXPECT_EQ(facts.bobAddress, facts.pageUrl);
+  EXPECT_EQ(facts.bobPageTitle, L"Minutes");
+  EXPECT_GE(facts.bobPageTextPixels, 50);
+  EXPECT_GE(facts.bobPageLinkPixels, 20);
+  EXPECT_EQ(facts.pageFetches, 2);
 
   // The file Alice offered reached Bob's download folder byte for byte.
   EXPECT_NE(facts.fileOffer.find(L"minutes.bin"), std::wstring::npos);
