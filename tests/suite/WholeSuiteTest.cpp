@@ -197,6 +197,10 @@ TEST_F(WholeSuite, TwoMembersMeetTalkChatSteerRecordAndLeaveAndACrashedClientIsH
   EXPECT_NE(facts.restartedClient, facts.crashedClient);
   EXPECT_EQ(steps.back().name, "done");
   EXPECT_EQ(steps.back().status, StepStatus::Done) << steps.back().shows;
+
+  // Every terminal spoke to the server as a healthy one does.
+  const std::vector<std::string> errors = m_sim.ProtocolErrors();
+  EXPECT_TRUE(errors.empty()) << errors.size() << " protocol errors, the first: " << errors.front();
 }
 
 }  // namespace

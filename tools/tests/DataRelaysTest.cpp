@@ -149,6 +149,22 @@ TEST_F(SimDataRelaysTest, ASharedFileReachesOnlyItsRequesterInOrderAndTheSenderH
   EXPECT_TRUE(sim_.ProtocolErrors().empty()) << sim_.ProtocolErrors().front();
 }
 
+TEST_F(SimDataRelaysTest, AnOfferToASimulatedMemberIsDroppedAndOneToAStrangerIsAnError) {
+  constexpr std::uint32_t kSimulated = (kConf << 16) | 9u;
+  constexpr std::uint32_t kStranger = (kConf << 16) | 10u;
+  ASSERT_TRUE(sim_.AddSimulatedMember(kSimulated, "Dave"));
+  const std::string offer = BuildBody({{"8", "b.txt", "4", "1", "0", T(kA)}});
+  a_.Send(a_.signal_, kOffer, offer, kSimulated);
+  a_.Send(a_.signal_, kOffer, offer, kStranger);
+  ASSERT_TRUE(sim_.WaitForCount(kOffer, 2, 3s));
+  // Neither reached a terminal: the next thing B hears is C's marker.
+  c_.Send(c_.signal_, kVote, "marker");
+  EXPECT_EQ(b_.Expect(b_.signal_, kVote).body, "marker");
+  const std::vector<std::string> errors = sim_.ProtocolErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(T(kStranger)), std::string::npos) << errors[0];
+}
+
 TEST_F(SimDataRelaysTest, APageImageGoesToEveryoneElseAndAFileNobodyAskedForIsConfirmedByTheServer) {
   const std::string start = BuildBody({{"65538", "2.jpg", "3", "0", "0", T(kA)}});
   a_.Send(a_.data_, kStart, start);
