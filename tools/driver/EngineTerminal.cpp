@@ -33,6 +33,47 @@ std::string Narrow(const std::wstring& text)
   return out;
 }
 
+// The first descendant of the window for which test() holds.
+struct BelowSearch
+{
+  bool (*test)(HWND);
+  HWND found;
+};
+
+BOOL CALLBACK TestBelow(HWND child, LPARAM data)
+{
+  BelowSearch* search = reinterpret_cast<BelowSearch*>(data);
+  if (!search->test(child))
+    return TRUE;
+  search->found = child;
+  return FALSE;
+}
+
+HWND FindBelow(HWND window, bool (*test)(HWND))
+{
+  BelowSearch search = {test, nullptr};
+  if (window != nullptr)
+    ::EnumChildWindows(window, &TestBelow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+bool IsClass(HWND window, const wchar_t* name)
+{
+  wchar_t text[64] = {};
+  ::GetClassNameW(window, text, 64);
+  return ::lstrcmpiW(text, name) == 0;
+}
+
+std::wstring WindowText(HWND window)
+{
+  if (window == nullptr)
+    return std::wstring();
+  const int length = ::GetWindowTextLengthW(window);
+  std::wstring text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+  text.resize(static_cast<size_t>(::GetWindowTextW(window, &text[0], length + 1)));
+  return text;
+}
+
 }  // namespace
 
 // Runs on the engine's threads: keeps what the terminal heard, under m_lock.
@@ -334,46 +375,6 @@ HWND CEngineTerminal::OpenBrowser(POINT at, SIZE size)
   ::SetWindowPos(m_browserFrame, HWND_TOPMOST, at.x, at.y, size.cx, size.cy, SWP_SHOWWINDOW);
   return m_browserFrame;
 }
-
-namespace {
-
-// The first descendant of the window for which test() holds.
-HWND FindBelow(HWND window, bool (*test)(HWND))
-{
-  struct Search
-  {
-    bool (*test)(HWND);
-    HWND found;
-  } search = {test, nullptr};
-  if (window != nullptr)
-    ::EnumChildWindows(window, [](HWND child, LPARAM data) -> BOOL {
-      Search* s = reinterpret_cast<Search*>(data);
-      if (!s->test(child))
-        return TRUE;
-      s->found = child;
-      return FALSE;
-    }, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-bool IsClass(HWND window, const wchar_t* name)
-{
-  wchar_t text[64] = {};
-  ::GetClassNameW(window, text, 64);
-  return ::lstrcmpiW(text, name) == 0;
-}
-
-std::wstring WindowText(HWND window)
-{
-  if (window == nullptr)
-    return std::wstring();
-  const int length = ::GetWindowTextLengthW(window);
-  std::wstring text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
-  text.resize(static_cast<size_t>(::GetWindowTextW(window, &text[0], length + 1)));
-  return text;
-}
-
-}  // namespace
 
 std::wstring CEngineTerminal::BrowserAddress() const
 {
