@@ -58,10 +58,7 @@ BOOL CBrovixEdit::PreTranslateMessage(MSG* pMsg)
         if (pMsg->wParam == VK_RETURN) {
             CString text;
             GetWindowText(text);
-            if (auto* pFrame = dynamic_cast<CMainFrame*>(CWnd::FromHandlePermanent(::GetAncestor(m_hWnd, GA_ROOT))))
-                pFrame->GoToAddress(text);
-            else if (auto* pOwner = dynamic_cast<CMainFrame*>(GetParent() ? GetParent()->GetParent() : nullptr))
-                pOwner->GoToAddress(text);
+            m_pFrame->GoToAddress(text);
             return TRUE;
         }
         if (pMsg->wParam == VK_ESCAPE)

@@ -23,10 +23,18 @@ enum : UINT {
     USER_BROWSE_RESYNC_MSG = WM_USER + 104,
 };
 
-// The address box: Enter goes to the address, Escape does nothing.
+class CMainFrame;
+
+// The address box: Enter goes to the address, Escape does nothing. It
+// knows its frame: hosted in another program's window, the root window
+// is the host's.
 class CBrovixEdit : public CEdit {
 public:
+    explicit CBrovixEdit(CMainFrame* pFrame) : m_pFrame(pFrame) {}
     BOOL PreTranslateMessage(MSG* pMsg) override;
+
+private:
+    CMainFrame* m_pFrame;
 };
 
 class CMainFrame : public CFrameWndEx {
@@ -83,7 +91,7 @@ private:
 
     CBrowseSession m_session;
     CToolBar m_wndToolBar;
-    CBrovixEdit m_wndAddress;
+    CBrovixEdit m_wndAddress{this};
     CStatusBar m_wndStatusBar;
     CMyTabView* m_pTabView = nullptr;
     CFavoriteBar* m_pFavoriteBar = nullptr;

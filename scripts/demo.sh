@@ -15,8 +15,8 @@
 # they chat with faces; Alice applies for the chair and synchronises a
 # layout, which Bob's terminal is sent; she draws a filled rectangle on
 # the whiteboard, which Bob's board (his engine's, at the upper right)
-# shows; shared browsing, which the driver does not work yet, is reported
-# as not played; she shares a file, which Bob takes (compared byte for
+# shows; she opens a page of the driver's own web server in the shared
+# browser, which Bob's browser follows; she shares a file, which Bob takes (compared byte for
 # byte); she records a few seconds (the AVI's frames counted); both leave; Alice joins again,
 # that client is made to crash and the launcher restarts it; the launcher
 # exits.

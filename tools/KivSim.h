@@ -18,6 +18,10 @@
 // what a terminal believes, and reports a request that a healthy terminal
 // would not send in ProtocolErrors() (and then ignores it):
 //
+// - Leave to open shared pages (SimConfig::sharedBrowsing): every accepted
+//   signal-channel opening (a join, or a channel opened again) is answered
+//   with 2000001 and then, at once, 2000046 (empty body) to that terminal
+//   alone; a refused opening gets no leave.
 // - Member lists (2000015): when a terminal joins or leaves (leave message
 //   or closed signal channel) and when a simulated member is added or
 //   removed, every terminal of the conference gets the whole list in

@@ -96,6 +96,11 @@ struct SimConfig {
   // begins with the group [page count, page index]. 0: the whole list in
   // one message without that group.
   std::uint32_t memberListPageSize = 8;
+  // Whether the conference server lets its terminals open shared pages: it
+  // then follows every accepted signal-channel opening with that leave
+  // (2000046). A server without shared browsing never sends it, and its
+  // terminals' browsers only follow pages that others open.
+  bool sharedBrowsing = false;
   std::vector<Account> accounts;
   std::vector<Conference> conferences;
   std::vector<MediaServer> mediaServers;
@@ -112,7 +117,8 @@ struct SimConfig {
   // The text format, INI-like; "#" or ";" begins a comment line:
   //   [simulator]        listen, manager_port, signal_port, video_port,
   //                      audio_port, keepalive_ms, duplicate_login
-  //                      (replace | refuse), member_list_page
+  //                      (replace | refuse), member_list_page,
+  //                      shared_browsing
   //   [account NAME]     password (or password_md5), name, user_id, frozen
   //   [conference ID]    name, start, end, creator, password,
   //                      chairman_password, room_size, server, signal_port,

@@ -62,6 +62,7 @@ enum MsgId : std::uint32_t {
   e_msg_lock_unlock_status = 2000033,
   e_msg_chat_message = 2000034,
   e_msg_file_packet = 2000038,
+  e_msg_allow_create_collaborative_viewing = 2000046,
   e_msg_set_data_conference_layout = 2000049,
   e_msg_apply_data_operation_right = 2000051,
   e_msg_cancel_data_operation_right = 2000053,

@@ -6,6 +6,8 @@
 // module's own page host (this Wine's browser control shows no documents).
 #include "BrovixFixture.h"
 
+#include <afxext.h>
+
 namespace {
 
 TEST_F(BrovixTest, PagesOpenActivateNavigateScrollAndCloseAlike)
@@ -146,6 +148,34 @@ TEST_F(BrovixTest, LocalPagesWaitForReadinessButTypingIntoAnOpenPageDoesNot)
 }
 
 }  // namespace
+
+// The host's own frame: the conference client's frame class bears the
+// same name as the module's.
+class CMainFrame : public CFrameWnd {
+};
+
+TEST_F(BrovixTest, TheAddressBoxWorksInsideAHostsWindow)
+{
+    Ready();
+    // Alice's browser sits in a window of the host's, as in the client's
+    // data tabs: a child, whose top-level window is the host's frame.
+    CMainFrame* host = new CMainFrame;
+    ASSERT_TRUE(host->Create(nullptr, L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 540, 780, 1000)));
+    ::SetParent(a.frame, host->m_hWnd);
+    const LONG_PTR style = ::GetWindowLongPtr(a.frame, GWL_STYLE);
+    ::SetWindowLongPtr(a.frame, GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_POPUP | WS_CAPTION | WS_THICKFRAME)) | WS_CHILD);
+    ::SetWindowPos(a.frame, nullptr, 0, 0, 760, 420, SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+
+    a.Type(server.Url("/a.html"));
+    const bool followed = PumpUntil([&] { return b.Tabs() == std::vector<std::wstring>{L"Alpha page"}; });
+    const std::vector<std::wstring> aliceTabs = a.Tabs();
+    ::SetParent(a.frame, nullptr);
+    host->DestroyWindow();   // the frame deletes itself
+    ASSERT_TRUE(followed) << State();
+    EXPECT_EQ(std::vector<std::wstring>{L"Alpha page"}, aliceTabs);
+    EXPECT_TRUE(a.Sent(1, 0x70001, Narrow(server.Url("/a.html")))) << State();
+    EXPECT_TRUE(boxes.empty());
+}
 
 namespace {
 

@@ -4,8 +4,8 @@
 // back: the texts of the launcher's list and the client's member list and
 // chat, the video stand-in's tags in the video windows, the tones in the
 // playout recordings, the chairman and the synchronised layout as Bob's
-// engine was told them, the frames of the recording, the dump of the
-// crashed client.
+// engine was told them, Bob's whiteboard and shared browser, the frames of
+// the recording, the dump of the crashed client.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -106,7 +106,7 @@ TEST_F(WholeSuite, TwoMembersMeetTalkChatSteerRecordAndLeaveAndACrashedClientIsH
     {"video", StepStatus::Done},       {"voice", StepStatus::Done},
     {"chat", StepStatus::Done},        {"chair", StepStatus::Done},
     {"layout", StepStatus::Done},      {"whiteboard", StepStatus::Done},
-    {"browse", StepStatus::NotPlayed}, {"file", StepStatus::Done},
+    {"browse", StepStatus::Done},      {"file", StepStatus::Done},
     {"record", StepStatus::Done},      {"leave", StepStatus::Done},
     {"crash", StepStatus::Done},       {"done", StepStatus::Done},
   };
@@ -164,6 +164,19 @@ TEST_F(WholeSuite, TwoMembersMeetTalkChatSteerRecordAndLeaveAndACrashedClientIsH
   EXPECT_NEAR(double(bobWidth) / double(bobHeight > 0 ? bobHeight : 1), 160.0 / 100.0, 0.2);
   EXPECT_GE(facts.bobBoardFill, 0.98);
 
+  // Alice opened a page of the road's web server in her shared browser;
+  // Bob's browser followed: its address box holds the page's address, its
+  // page window bears the page's title, its page host drew the page's text
+  // and link, and each browser fetched the page itself.
+  EXPECT_EQ(facts.pageUrl.find(L"http://127.0.0.1:"), 0u);
+  EXPECT_EQ(facts.aliceAddress, facts.pageUrl);
+  EXPECT_EQ(facts.alicePageTitle, L"Minutes");
+  EXPECT_EQ(facts.bobAddress, facts.pageUrl);
+  EXPECT_EQ(facts.bobPageTitle, L"Minutes");
+  EXPECT_GE(facts.bobPageTextPixels, 50);
+  EXPECT_GE(facts.bobPageLinkPixels, 20);
+  EXPECT_EQ(facts.pageFetches, 2);
+
   // The file Alice offered reached Bob's download folder byte for byte.
   EXPECT_NE(facts.fileOffer.find(L"minutes.bin"), std::wstring::npos);
   EXPECT_EQ(facts.fileBytesSent, 150000u);
@@ -184,6 +197,10 @@ TEST_F(WholeSuite, TwoMembersMeetTalkChatSteerRecordAndLeaveAndACrashedClientIsH
   EXPECT_NE(facts.restartedClient, facts.crashedClient);
   EXPECT_EQ(steps.back().name, "done");
   EXPECT_EQ(steps.back().status, StepStatus::Done) << steps.back().shows;
+
+  // Every terminal spoke to the server as a healthy one does.
+  const std::vector<std::string> errors = m_sim.ProtocolErrors();
+  EXPECT_TRUE(errors.empty()) << errors.size() << " protocol errors, the first: " << errors.front();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The road's steps on the client's data tabs: the shared whiteboard.
+// The road's steps on the client's data tabs: the shared whiteboard and
+// shared browsing.
 #include "SuiteRoad.h"
 
 #include <commctrl.h>
@@ -32,6 +33,26 @@ const POINT kDragTo = {-140, 160};
 // Where Bob's board opens: above his terminal's window, on the right.
 const POINT kBobBoardAt = {960, 150};
 const SIZE kBobBoardSize = {620, 520};
+
+// The data tabs' shared-browsing button, the browser's frame (titled so)
+// and its address box; where Bob's browser opens.
+const int kTabBrowsing = 1079;
+const wchar_t kBrowserTitle[] = L"协同浏览";
+const int kBrowserAddressBox = 32782;
+const POINT kBobBrowserAt = {880, 120};
+const SIZE kBobBrowserSize = {700, 540};
+const wchar_t kNoticeCaption[] = L"提示";
+// The page Alice shares, served from 127.0.0.1: a title short enough for
+// a page's tab to show whole (one of more than 10 is cut to 8), a line
+// of text (drawn black by the page host) and a link (in the link colour).
+const char kPagePath[] = "/minutes.html";
+const wchar_t kPageTitle[] = L"Minutes";
+const char kPage[] =
+    "<html><head><title>Minutes</title></head><body>"
+    "<h1>Project review</h1><p>Alice and Bob read the same page.</p>"
+    "<p><a href=\"minutes.html\">Open the minutes again</a></p></body></html>";
+const uint32_t kPageText = 0x000000;
+const uint32_t kPageLink = 0x0000CC;
 
 HWND BoardView(HWND frame)
 {
@@ -252,5 +273,115 @@ bool CSuiteRoad::Whiteboard(StepReport& step)
                std::to_string(seen.box.top) + ") to (" + std::to_string(seen.box.right) + "," +
                std::to_string(seen.box.bottom) + ") of his view, " + std::to_string(int(seen.fill * 100)) +
                "% of it " + Hex(seen.colour);
+  return true;
+}
+
+bool CSuiteRoad::Browse(StepReport& step)
+{
+  const std::wstring bobName(m_options.secondName.begin(), m_options.secondName.end());
+  // Bob's terminal hosts the shared browser as the client's engine does.
+  HWND bobBrowser = m_bob->OpenBrowser(kBobBrowserAt, kBobBrowserSize);
+  if (bobBrowser == nullptr)
+    return Fail(step, L"the second terminal has no shared browser");
+  // The page comes from a web server of the road's own on 127.0.0.1.
+  m_pages.reset(new CPageServer(std::map<std::string, std::string>{{kPagePath, kPage}}));
+  if (!m_pages->Start())
+    return Fail(step, L"the page server does not start");
+  const std::wstring url = m_pages->Url(kPagePath);
+  m_facts.pageUrl = url;
+
+  // Alice opens the shared-browsing tab.
+  HWND tab = m_client.Control(kTabBrowsing);
+  if (tab == nullptr)
+    return Fail(step, L"the client's data tabs have no shared-browsing button");
+  ::PostMessageW(tab, BM_CLICK, 0, 0);
+  HWND browser = nullptr, address = nullptr;
+  if (!WaitUntil([&] {
+        const std::vector<HWND> frames =
+            Descendants(m_client.Frame(), [](HWND window) { return TextOf(window) == kBrowserTitle; });
+        browser = frames.empty() ? nullptr : frames.front();
+        const std::vector<HWND> boxes =
+            browser == nullptr ? std::vector<HWND>()
+                               : Descendants(browser, [](HWND window) {
+                                   return ::GetDlgCtrlID(window) == kBrowserAddressBox && HasClass(window, L"Edit");
+                                 });
+        address = boxes.empty() ? nullptr : boxes.front();
+        return address != nullptr && ::IsWindowVisible(browser) && ::IsWindowVisible(address);
+      }, m_options.stepTimeoutMs))
+    return Fail(step, L"the client does not show its shared browser");
+
+  // She types the page's address and presses Enter.
+  ::SendMessageW(address, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(url.c_str()));
+  ::PostMessageW(address, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+  ::PostMessageW(address, WM_KEYUP, VK_RETURN, 0xC01C0001);
+
+  // Her browser shows the page under its title (a notice instead would say
+  // why it did not open it).
+  HWND alicePage = nullptr;
+  HWND notice = nullptr;
+  WaitUntil([&] {
+    const std::vector<HWND> pages =
+        Descendants(browser, [](HWND window) { return ::IsWindowVisible(window) && TextOf(window) == kPageTitle; });
+    alicePage = pages.empty() ? nullptr : pages.front();
+    if (alicePage == nullptr)
+      for (HWND window : VisibleWindowsOf(m_client.ProcessId()))
+        if (TextOf(window) == kNoticeCaption)
+          notice = window;
+    return alicePage != nullptr || notice != nullptr;
+  }, m_options.stepTimeoutMs);
+  if (notice != nullptr) {
+    const std::wstring said = CClientDriver::MessageText(notice);
+    CClientDriver::Press(notice, IDOK);
+    return Fail(step, m_options.name + L"'s browser did not open the page: \"" + said + L"\"");
+  }
+  if (alicePage == nullptr) {
+    std::wstring windows;
+    for (HWND window : Descendants(browser, [](HWND) { return true; }))
+      windows += L" [" + TextOf(window) + (::IsWindowVisible(window) ? L"" : L" hidden") + L"]";
+    return Fail(step, m_options.name + L"'s browser does not show " + url + L" (its address box says \"" +
+                          TextOf(address) + L"\", the page was served " +
+                          std::to_wstring(m_pages->Served(kPagePath)) + L" times; its windows:" + windows + L")");
+  }
+  m_facts.aliceAddress = TextOf(address);
+  m_facts.alicePageTitle = TextOf(alicePage);
+
+  // Bob's browser follows: its address box, the page's title, and the page
+  // drawn by its page host (black text and a link).
+  bool shown = WaitUntil([&] {
+    m_facts.bobAddress = m_bob->BrowserAddress();
+    m_facts.bobPageTitle = m_bob->BrowserPageTitle();
+    return m_facts.bobAddress == url && m_facts.bobPageTitle == kPageTitle;
+  }, m_options.stepTimeoutMs);
+  if (!shown) {
+    std::wstring windows;
+    for (HWND window : Descendants(bobBrowser, [](HWND) { return true; }))
+      windows += L" [" + TextOf(window) + (::IsWindowVisible(window) ? L"" : L" hidden") + L"]";
+    return Fail(step, bobName + L"'s browser does not show the page (address \"" + m_facts.bobAddress +
+                          L"\", title \"" + m_facts.bobPageTitle + L"\"; its windows:" + windows + L")");
+  }
+  m_bob->Raise();
+  ::SetWindowPos(bobBrowser, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  HWND bobHost = m_bob->BrowserPageHost();
+  if (bobHost == nullptr)
+    return Fail(step, bobName + L"'s page shows no page host");
+  WaitUntil([&] {
+    ::RedrawWindow(bobHost, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const Picture picture = Capture(bobHost);
+    m_facts.bobPageTextPixels = picture.Count(kPageText, 40);
+    m_facts.bobPageLinkPixels = picture.Count(kPageLink, 40);
+    return m_facts.bobPageTextPixels >= 50 && m_facts.bobPageLinkPixels >= 20;
+  }, m_options.stepTimeoutMs);
+  m_facts.pageFetches = m_pages->Served(kPagePath);
+  if (m_facts.bobPageTextPixels < 50 || m_facts.bobPageLinkPixels < 20)
+    return Fail(step, bobName + L"'s page host does not draw the page (" +
+                          std::to_wstring(m_facts.bobPageTextPixels) + L" text and " +
+                          std::to_wstring(m_facts.bobPageLinkPixels) + L" link pixels)");
+  step.shows = Utf8(m_options.name) + " opened the shared-browsing tab, typed " + Utf8(url) +
+               " into its address box and pressed Enter: her browser shows the page \"" +
+               Utf8(m_facts.alicePageTitle) + "\"; " + m_options.secondName +
+               "'s browser (upper right) followed: its address box says " + Utf8(m_facts.bobAddress) +
+               ", its page is \"" + Utf8(m_facts.bobPageTitle) + "\", drawn with " +
+               std::to_string(m_facts.bobPageTextPixels) + " text and " + std::to_string(m_facts.bobPageLinkPixels) +
+               " link pixels; the page server served it " + std::to_string(m_facts.pageFetches) + " times";
   return true;
 }

@@ -9,6 +9,7 @@
 #include "FileShare.h"
 #include "KIVProtocol.h"
 #include "MCUCallback.h"
+#include "WebShare.h"
 #include "Whiteboard.h"
 
 namespace {
@@ -16,6 +17,12 @@ namespace {
 const wchar_t kWindowClass[] = L"KivSecondTerminal";
 const int kSquareWidth = 176;
 const int kSquareHeight = 144;
+// The shared browser's address box (an edit control of its toolbar).
+const int kBrowserAddressBox = 32782;
+// Its view (the frame's first pane) and the view's tab strip, which holds
+// the pages.
+const int kBrowserView = 0xE900;
+const int kBrowserStrip = 1;
 
 std::string Narrow(const std::wstring& text)
 {
@@ -24,6 +31,47 @@ std::string Narrow(const std::wstring& text)
   if (length > 1)
     ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], length, nullptr, nullptr);
   return out;
+}
+
+// The first descendant of the window for which test() holds.
+struct BelowSearch
+{
+  bool (*test)(HWND);
+  HWND found;
+};
+
+BOOL CALLBACK TestBelow(HWND child, LPARAM data)
+{
+  BelowSearch* search = reinterpret_cast<BelowSearch*>(data);
+  if (!search->test(child))
+    return TRUE;
+  search->found = child;
+  return FALSE;
+}
+
+HWND FindBelow(HWND window, bool (*test)(HWND))
+{
+  BelowSearch search = {test, nullptr};
+  if (window != nullptr)
+    ::EnumChildWindows(window, &TestBelow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+bool IsClass(HWND window, const wchar_t* name)
+{
+  wchar_t text[64] = {};
+  ::GetClassNameW(window, text, 64);
+  return ::lstrcmpiW(text, name) == 0;
+}
+
+std::wstring WindowText(HWND window)
+{
+  if (window == nullptr)
+    return std::wstring();
+  const int length = ::GetWindowTextLengthW(window);
+  std::wstring text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+  text.resize(static_cast<size_t>(::GetWindowTextW(window, &text[0], length + 1)));
+  return text;
 }
 
 }  // namespace
@@ -96,6 +144,11 @@ CEngineTerminal::~CEngineTerminal()
     ::DestroyWindow(m_whiteboardFrame);
   if (m_engine != nullptr && m_whiteboard != nullptr)
     m_engine->DestroyWhiteboard(m_whiteboard);
+  // The browser's frame outlives its interface: it goes first.
+  if (m_browserFrame != nullptr)
+    ::DestroyWindow(m_browserFrame);
+  if (m_engine != nullptr && m_browser != nullptr)
+    m_engine->DestroyWebShare(m_browser);
   if (m_engine != nullptr && m_fileShare != nullptr)
     m_engine->DestroyFileShare(m_fileShare);
   if (m_engine != nullptr)
@@ -308,4 +361,54 @@ HWND CEngineTerminal::WhiteboardView() const
   HWND pane = m_whiteboardFrame != nullptr ? ::GetDlgItem(m_whiteboardFrame, kPane) : nullptr;
   HWND strip = pane != nullptr ? ::GetDlgItem(pane, kStrip) : nullptr;
   return strip != nullptr ? ::GetDlgItem(strip, kPane) : nullptr;
+}
+
+HWND CEngineTerminal::OpenBrowser(POINT at, SIZE size)
+{
+  if (m_engine == nullptr)
+    return nullptr;
+  if (m_browser == nullptr)
+    m_browser = m_engine->CreateWebShare();
+  if (m_browser == nullptr)
+    return nullptr;
+  m_browserFrame = reinterpret_cast<HWND>(m_browser->GetWindowHandle());
+  ::SetWindowPos(m_browserFrame, HWND_TOPMOST, at.x, at.y, size.cx, size.cy, SWP_SHOWWINDOW);
+  return m_browserFrame;
+}
+
+std::wstring CEngineTerminal::BrowserAddress() const
+{
+  return WindowText(FindBelow(m_browserFrame, [](HWND window) {
+    return ::GetDlgCtrlID(window) == kBrowserAddressBox && IsClass(window, L"Edit");
+  }));
+}
+
+HWND CEngineTerminal::BrowserPage() const
+{
+  // The pages are windows of the tab strip (control 1 of the frame's view),
+  // the one in front the visible one.
+  HWND strip = FindBelow(m_browserFrame, [](HWND window) {
+    return ::GetDlgCtrlID(window) == kBrowserStrip && ::GetDlgCtrlID(::GetParent(window)) == kBrowserView;
+  });
+  for (HWND page = strip != nullptr ? ::GetWindow(strip, GW_CHILD) : nullptr; page != nullptr;
+       page = ::GetWindow(page, GW_HWNDNEXT))
+    if (::IsWindowVisible(page))
+      return page;
+  return nullptr;
+}
+
+HWND CEngineTerminal::BrowserPageHost() const
+{
+  // The page host fills the page's window.
+  HWND page = BrowserPage();
+  for (HWND host = page != nullptr ? ::GetWindow(page, GW_CHILD) : nullptr; host != nullptr;
+       host = ::GetWindow(host, GW_HWNDNEXT))
+    if (::IsWindowVisible(host))
+      return host;
+  return nullptr;
+}
+
+std::wstring CEngineTerminal::BrowserPageTitle() const
+{
+  return WindowText(BrowserPage());
 }

@@ -16,6 +16,7 @@
 
 class CFileShare;
 class CKIVProtocol;
+class CWebShare;
 class CWhiteboard;
 class PConfig;
 
@@ -76,6 +77,18 @@ public:
   // The drawing view inside the whiteboard's frame (nullptr before it opens).
   HWND WhiteboardView() const;
   HWND WhiteboardWindow() const { return m_whiteboardFrame; }
+  // Opens this terminal's shared browser (Brovix.dll, as the client's
+  // engine hosts it) as a window of its own at that place and size of the
+  // screen; it follows the pages the other members open.
+  HWND OpenBrowser(POINT at, SIZE size);
+  HWND BrowserWindow() const { return m_browserFrame; }
+  // What the browser shows: the address box's text, and the page in front
+  // (its window bears the page's title as its tab shows it; its page host
+  // draws the page).
+  std::wstring BrowserAddress() const;
+  HWND BrowserPage() const;
+  HWND BrowserPageHost() const;
+  std::wstring BrowserPageTitle() const;
   int Chairman();
   // Whether the server told this terminal that member holds the
   // data-operation right (the right to draw on the shared boards).
@@ -98,6 +111,8 @@ private:
   CFileShare* m_fileShare = nullptr;
   CWhiteboard* m_whiteboard = nullptr;
   HWND m_whiteboardFrame = nullptr;
+  CWebShare* m_browser = nullptr;
+  HWND m_browserFrame = nullptr;
   bool m_joined = false;
   int m_memberId = 0;
   HWND m_window = nullptr;

@@ -22,11 +22,6 @@ std::string Join(const std::vector<std::wstring>& names)
   return out;
 }
 
-// The steps this driver does not play yet, and why: they are reported,
-// never played.
-const char kBrowseMissing[] = "the driver does not yet open a shared page: the simulator never gives the "
-                              "members leave to open shared pages";
-
 // The menu commands the road chooses (the client's menu bar).
 const UINT kCmdChairman = 32844;
 const UINT kCmdChairmanSync = 32845;
@@ -151,7 +146,7 @@ std::vector<StepReport> CSuiteRoad::Run()
     {"chair", &CSuiteRoad::Chair, nullptr},
     {"layout", &CSuiteRoad::Layout, nullptr},
     {"whiteboard", &CSuiteRoad::Whiteboard, nullptr},
-    {"browse", nullptr, kBrowseMissing},
+    {"browse", &CSuiteRoad::Browse, nullptr},
     {"file", &CSuiteRoad::File, nullptr},
     {"record", &CSuiteRoad::Record, nullptr},
     {"leave", &CSuiteRoad::Leave, nullptr},
@@ -647,6 +642,7 @@ bool CSuiteRoad::Done(StepReport& step)
 void CSuiteRoad::StopAll()
 {
   m_bob.reset();
+  m_pages.reset();
   m_client.Terminate();
   m_launcher.Terminate();
 }

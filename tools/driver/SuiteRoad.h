@@ -4,7 +4,8 @@
 // joins; each sees the other's moving camera and hears the other's voice;
 // they chat with a face; Alice applies for the chair and synchronises a
 // layout, which Bob's terminal is sent; she draws a rectangle on the
-// whiteboard, which Bob's board shows; she shares a file, which Bob
+// whiteboard, which Bob's board shows; she opens a page in the shared
+// browser, which Bob's browser shows; she shares a file, which Bob
 // takes; she records the conference for a few seconds; both leave; then the launcher
 // restarts a client that crashed. Each step checks what the windows and
 // files show and reports it; a step the driver cannot work yet is reported
@@ -23,6 +24,7 @@
 #include "ClientDriver.h"
 #include "EngineTerminal.h"
 #include "LauncherDriver.h"
+#include "PageServer.h"
 
 enum class StepStatus { Done, NotPlayed, Failed, NotReached };
 
@@ -76,6 +78,11 @@ struct SuiteFacts
   uint32_t bobBoardColour = 0;             // the colour most of it took (0x00RRGGBB)
   int aliceBoardPixels = 0;                // pixels changed on Alice's board
   uint32_t aliceBoardColour = 0;           // the colour most of them took
+  std::wstring pageUrl;                    // the shared page's address
+  std::wstring aliceAddress, bobAddress;   // what each browser's address box shows
+  std::wstring alicePageTitle, bobPageTitle;  // the title each browser shows the page under
+  int bobPageTextPixels = 0, bobPageLinkPixels = 0;  // text and link colours on Bob's page host
+  int pageFetches = 0;                     // how often the page server served the page
   std::wstring fileOffer;                  // the offer as Bob's page listed it
   size_t fileBytesSent = 0, fileBytesReceived = 0;
   bool fileSame = false;                   // the bytes Bob received are those sent
@@ -115,6 +122,7 @@ private:
   bool Chair(StepReport& step);
   bool Layout(StepReport& step);
   bool Whiteboard(StepReport& step);   // DataSteps.cpp
+  bool Browse(StepReport& step);       // DataSteps.cpp
   bool File(StepReport& step);
   bool Record(StepReport& step);
   bool Leave(StepReport& step);
@@ -127,4 +135,5 @@ private:
   CLauncherDriver m_launcher;
   CClientDriver m_client;
   std::unique_ptr<CEngineTerminal> m_bob;
+  std::unique_ptr<CPageServer> m_pages;   // serves the shared page
 };

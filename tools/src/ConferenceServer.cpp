@@ -252,8 +252,10 @@ void ConferenceServer::HandleOpening(Channel& channel, const ReceivedMessage& me
   bool locked = false;
   std::uint32_t roomSize = 0;
   std::uint32_t counted = 0;
+  bool sharedBrowsing = false;
   {
     std::lock_guard<std::mutex> lock(state_.mutex);
+    sharedBrowsing = state_.config.sharedBrowsing;
     script = SimState::Take(state_.channelScripts[index]);
     for (const Conference& c : state_.config.conferences) {
       if (c.id == conferenceId) {
@@ -329,6 +331,12 @@ void ConferenceServer::HandleOpening(Channel& channel, const ReceivedMessage& me
   if (replaced && replaced != channel.connection) replaced->Close();
   if (index == kSignalChannel) {
     SendTo(*channel.connection, e_msg_open_channel_response, BuildBody({{"1", "0", "0"}}));
+    // Where shared browsing is set up, every admitted terminal may open
+    // shared pages: without this leave its browser opens none of its own.
+    // The terminal handles it once its browser exists (it reads the
+    // conference only after its windows are made).
+    if (sharedBrowsing)
+      SendTo(*channel.connection, e_msg_allow_create_collaborative_viewing, std::string());
     // After the answer, before the opening shows: whoever waits for it
     // finds the member lists already sent.
     rooms_.TerminalChanged(memberId, stillJoined);

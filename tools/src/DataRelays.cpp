@@ -64,12 +64,18 @@ bool DataRelays::Handle(std::uint32_t from, int channel, const ReceivedMessage& 
       return true;
     case kFileInformation: {
       // An offer goes to the member it names, in the same conference only.
+      // A simulated member is listed like any other, so terminals offer it
+      // files too; having no terminal, it gets none (as with chat).
       const std::uint32_t to = m.extraParam();
       const std::vector<std::uint32_t> others = Others(from);
-      if (std::find(others.begin(), others.end(), to) != others.end())
+      if (std::find(others.begin(), others.end(), to) != others.end()) {
         Relay(to, kSignalChannel, m, from);
-      else
-        state_.Error(Who(from) + ": file offer for " + Who(to) + ", who is not in its conference");
+      } else {
+        const RoomState room = room_(from >> 16);
+        const RoomMember* named = room.Find(to);
+        if (named == nullptr || !named->simulated)
+          state_.Error(Who(from) + ": file offer for " + Who(to) + ", who is not in its conference");
+      }
       return true;
     }
     case kSetScrollPosition: {

@@ -68,6 +68,7 @@ bool SetSimulator(SimConfig& c, const std::string& key, const std::string& value
   if (key == "audio_port") return ToPort(value, c.audioPort);
   if (key == "keepalive_ms") return ParseNumber(value, c.keepAliveMs);
   if (key == "member_list_page") return ParseNumber(value, c.memberListPageSize);
+  if (key == "shared_browsing") return ToBool(value, c.sharedBrowsing);
   if (key == "duplicate_login") {
     if (value == "replace") c.duplicateLogin = DuplicateLogin::Replace;
     else if (value == "refuse") c.duplicateLogin = DuplicateLogin::Refuse;

@@ -47,6 +47,7 @@ class AudioRelayTest : public ::testing::Test {
                                {{"T", NumberText(memberId), "0", "1"}}));
     auto answer = t->signal.Read();
     EXPECT_TRUE(answer && answer->Item(0, 0) == "1");
+    EXPECT_TRUE(t->signal.ReadBrowsingLeave());
     EXPECT_TRUE(t->audio.Open());
     EXPECT_TRUE(t->audio.SendTo(sim_.AudioPort(), Rtp(memberId, 0)));
     EXPECT_TRUE(sim_.WaitForAudioTraffic(

@@ -45,6 +45,7 @@ class Terminal {
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->header.msgId, e_msg_open_channel_response);
     ASSERT_EQ(answer->Item(0, 0), "1");
+    ASSERT_TRUE(client_.ReadBrowsingLeave()) << "terminal " << id_ << " got no leave to open shared pages";
   }
 
   // The next message, which must have that id.
@@ -185,7 +186,9 @@ TEST_F(SimRoomTest, EveryJoinSendsTheWholeListToEveryTerminal) {
   const ParamGroups both{{"393219", "Alice", "0", "1"}, {"393220", "Bob", "0", "1"}};
   EXPECT_EQ(a_.ExpectList(), both);
   EXPECT_EQ(b_.ExpectList(), both);
-  a_.ExpectQuiet();  // nothing else: no chairman, nobody holds a right
+  // Nothing else: no chairman, nobody holds a right, and Bob's leave to open
+  // shared pages went to Bob alone.
+  a_.ExpectQuiet();
   EXPECT_TRUE(Errors().empty());
 }
 

@@ -53,6 +53,7 @@ class SimConferenceTest : public ::testing::Test {
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->header.msgId, e_msg_open_channel_response);
     ASSERT_EQ(answer->Item(0, 0), "1");
+    ASSERT_TRUE(client.ReadBrowsingLeave());
   }
 
   // Opens a channel without answer and waits until the server has it.
@@ -77,6 +78,16 @@ TEST_F(SimConferenceTest, SignalOpeningIsAcceptedWithThreeItems) {
   EXPECT_EQ(answer->header.msgId, 2000001u);
   EXPECT_EQ(answer->header.senderId, 0u);
   EXPECT_EQ(answer->groups, (ParamGroups{{"1", "0", "0"}}));
+  // Then, at once, leave to open shared pages: 2000046, empty, from the server.
+  auto leave = client.Read();
+  ASSERT_TRUE(leave);
+  EXPECT_EQ(leave->header.msgId, 2000046u);
+  EXPECT_EQ(leave->header.senderId, 0u);
+  EXPECT_EQ(leave->header.bodyLength, 0u);
+  // The member list follows.
+  auto list = client.Read();
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->header.msgId, 2000015u);
   EXPECT_EQ(sim_.Members(5), (std::vector<std::uint32_t>{kAlice5}));
   auto opening = sim_.WaitForMessage(e_msg_open_channel, 1s);
   ASSERT_TRUE(opening);
@@ -84,6 +95,24 @@ TEST_F(SimConferenceTest, SignalOpeningIsAcceptedWithThreeItems) {
   EXPECT_EQ(opening->channel, kSignalChannel);
   EXPECT_EQ(opening->Item(0, 1), "327683");
   EXPECT_TRUE(Errors().empty());
+}
+
+TEST(SimConferenceBrowsing, AServerWithoutSharedBrowsingGivesNoLeave) {
+  SimConfig config = test::TestConfig();
+  config.sharedBrowsing = false;
+  Simulator sim;
+  ASSERT_TRUE(sim.Start(config));
+  RawClient client;
+  ASSERT_TRUE(client.Connect(sim.SignalPort()));
+  ASSERT_TRUE(client.Send(e_msg_open_channel, 0, {{"Alice", NumberText(kAlice5), "0", "1"}}));
+  auto answer = client.Read();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->Item(0, 0), "1");
+  // The member list comes straight after the answer.
+  auto list = client.Read();
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->header.msgId, 2000015u);
+  EXPECT_TRUE(sim.ProtocolErrors().empty());
 }
 
 struct RefusalCase {

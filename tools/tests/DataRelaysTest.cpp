@@ -51,6 +51,7 @@ class Terminal {
     auto answer = signal_.Read();
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->Item(0, 0), "1");
+    ASSERT_TRUE(signal_.ReadBrowsingLeave());
     // The data channel's opening is not answered.
     const std::uint64_t before = sim_.LastSeq();
     ASSERT_TRUE(data_.Connect(sim_.SignalPort()));
@@ -146,6 +147,22 @@ TEST_F(SimDataRelaysTest, ASharedFileReachesOnlyItsRequesterInOrderAndTheSenderH
   a_.Send(a_.data_, kStart, page);
   EXPECT_EQ(c_.Expect(c_.data_, kStart).body, page);
   EXPECT_TRUE(sim_.ProtocolErrors().empty()) << sim_.ProtocolErrors().front();
+}
+
+TEST_F(SimDataRelaysTest, AnOfferToASimulatedMemberIsDroppedAndOneToAStrangerIsAnError) {
+  constexpr std::uint32_t kSimulated = (kConf << 16) | 9u;
+  constexpr std::uint32_t kStranger = (kConf << 16) | 10u;
+  ASSERT_TRUE(sim_.AddSimulatedMember(kSimulated, "Dave"));
+  const std::string offer = BuildBody({{"8", "b.txt", "4", "1", "0", T(kA)}});
+  a_.Send(a_.signal_, kOffer, offer, kSimulated);
+  a_.Send(a_.signal_, kOffer, offer, kStranger);
+  ASSERT_TRUE(sim_.WaitForCount(kOffer, 2, 3s));
+  // Neither reached a terminal: the next thing B hears is C's marker.
+  c_.Send(c_.signal_, kVote, "marker");
+  EXPECT_EQ(b_.Expect(b_.signal_, kVote).body, "marker");
+  const std::vector<std::string> errors = sim_.ProtocolErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(T(kStranger)), std::string::npos) << errors[0];
 }
 
 TEST_F(SimDataRelaysTest, APageImageGoesToEveryoneElseAndAFileNobodyAskedForIsConfirmedByTheServer) {

@@ -52,6 +52,15 @@ class RawClient {
     return m;
   }
 
+  // An accepted signal opening is followed at once by the server's leave
+  // to open shared pages: empty, from the server. True when that is the
+  // next message.
+  bool ReadBrowsingLeave(milliseconds timeout = milliseconds(5000)) {
+    auto m = Read(timeout);
+    return m && m->header.msgId == e_msg_allow_create_collaborative_viewing && m->header.senderId == 0 &&
+           m->header.extraParam == 0 && m->body.empty();
+  }
+
   // Reads until a message with that id comes (others are skipped).
   std::optional<Message> ReadUntil(std::uint32_t msgId, milliseconds timeout = milliseconds(5000)) {
     const auto deadline = Clock::now() + timeout;

@@ -18,6 +18,7 @@ TEST(SimConfigParse, ReadsEverySection) {
       "keepalive_ms = 2500\n"
       "duplicate_login = refuse\n"
       "member_list_page = 3\n"
+      "shared_browsing = 1\n"
       "\n"
       "[account alice]\n"
       "password = secret\n"
@@ -49,6 +50,7 @@ TEST(SimConfigParse, ReadsEverySection) {
   ASSERT_TRUE(SimConfig::Parse(text, c, &error)) << error;
   EXPECT_EQ(c.keepAliveMs, 2500u);
   EXPECT_EQ(c.memberListPageSize, 3u);
+  EXPECT_TRUE(c.sharedBrowsing);
   ASSERT_EQ(c.simulatedMembers.size(), 1u);
   EXPECT_EQ(c.simulatedMembers[0].memberId, 393221u);
   EXPECT_EQ(c.simulatedMembers[0].name, "Carol C");
@@ -99,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"ConferenceWithoutId", "[conference]\n", "line 1"},
                       BadCase{"DuplicateConference", "[conference 1]\n[conference 1]\n", "line 2"},
                       BadCase{"BoolNotZeroOrOne", "[conference 1]\nhidden = yes\n", "line 2"},
+                      BadCase{"BrowsingNotZeroOrOne", "[simulator]\nshared_browsing = on\n", "line 2"},
                       BadCase{"ItemNotCarried", "[conference 1]\nitem.5 = x\n", "line 2"},
                       BadCase{"ShortDigest", "[account a]\npassword_md5 = abc\n", "line 2"},
                       BadCase{"AccountWithoutPassword", "[account a]\nuser_id = 1\n", "no password"},
@@ -120,6 +123,7 @@ TEST(SimConfigSample, SampleFileStartsAndServesItsConferences) {
   bool withPassword = false;
   for (const Conference& conf : c.conferences) withPassword |= !conf.password.empty();
   EXPECT_TRUE(withPassword);
+  EXPECT_TRUE(c.sharedBrowsing);  // the demo's members open shared pages
   // Ephemeral ports, so that the test runs beside a demo and other tests.
   c.managerPort = c.signalPort = c.videoPort = c.audioPort = 0;
   Simulator sim;

@@ -9,6 +9,7 @@ namespace test {
 inline SimConfig TestConfig() {
   SimConfig config;
   config.keepAliveMs = 60000;  // tests that want keep-alives set a short one
+  config.sharedBrowsing = true;
   config.AddAccount("alice", "secret", "Alice", 3);
   config.AddAccount("bob", "hunter2", "Bob", 4);
   config.AddAccount("carol", "carol", "Carol", 5);
