@@ -1,9 +1,13 @@
 #include "Connection.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace kivsim {
 
 namespace {
 constexpr int kPollStepMs = 50;
+constexpr std::size_t kReadBufferSize = 65536;
 }
 
 Connection::Connection(Socket socket, std::uint64_t id, std::string peerAddress,
@@ -16,17 +20,28 @@ Connection::Connection(Socket socket, std::uint64_t id, std::string peerAddress,
 
 Connection::~Connection() { Close(); }
 
+// Bytes come out of a buffer filled by as large reads as the socket has
+// ready: a channel of small messages costs a few calls per burst rather than
+// two per message (each is a round trip to the Wine server there).
 bool Connection::ReadExactly(void* data, std::size_t length) {
   char* p = static_cast<char*>(data);
   while (length > 0) {
     if (closed_) return false;
-    const int ready = socket_.WaitReadable(kPollStepMs);
-    if (ready == 0) continue;
-    if (ready < 0 || closed_) return false;
-    const int n = socket_.Recv(p, length);
-    if (n <= 0) return false;
-    p += n;
-    length -= static_cast<std::size_t>(n);
+    if (readAt_ == readEnd_) {
+      const int ready = socket_.WaitReadable(kPollStepMs);
+      if (ready == 0) continue;
+      if (ready < 0 || closed_) return false;
+      if (readBuffer_.empty()) readBuffer_.resize(kReadBufferSize);
+      const int n = socket_.Recv(readBuffer_.data(), readBuffer_.size());
+      if (n <= 0) return false;
+      readAt_ = 0;
+      readEnd_ = static_cast<std::size_t>(n);
+    }
+    const std::size_t take = std::min(length, readEnd_ - readAt_);
+    std::memcpy(p, readBuffer_.data() + readAt_, take);
+    readAt_ += take;
+    p += take;
+    length -= take;
   }
   return true;
 }

@@ -7,7 +7,9 @@
 #include "Socket.h"
 
 #include <atomic>
+#include <cstddef>
 #include <mutex>
+#include <vector>
 
 namespace kivsim {
 
@@ -46,6 +48,10 @@ class Connection {
   mutable std::mutex writeMutex_;  // guards socket_ writes and closing, lastSend_
   Socket socket_;
   Clock::time_point lastSend_;
+  // The owner's reads only.
+  std::vector<char> readBuffer_;
+  std::size_t readAt_ = 0;
+  std::size_t readEnd_ = 0;
 };
 
 }  // namespace kivsim

@@ -171,11 +171,20 @@ TEST_F(VideoRelayTest, LaggingViewerDropsToTheNextKeyFrame) {
   b.Join();
   b.Request(e_msg_open_video, kA, 0);
   constexpr std::uint32_t kPackets = 20000;  // 17 MB: more than any socket buffers
+  // Written fifty packets to a send: under Wine every socket call goes through
+  // the one server process that all the parallel tests share.
+  constexpr std::uint32_t kPerSend = 50;
   std::thread sender([&] {
-    for (std::uint32_t i = 0; i < kPackets; ++i) a.SendVideo(Packet(i, i % 50 == 0, 0, 871));
+    for (std::uint32_t i = 0; i < kPackets; i += kPerSend) {
+      std::string bytes;
+      for (std::uint32_t k = i; k < i + kPerSend; ++k)
+        bytes += EncodeMessage(e_msg_video_packet, kA, 0, Packet(k, k % 50 == 0, 0, 871));
+      if (!a.video.SendBytes(bytes)) return;
+    }
   });
-  ASSERT_TRUE(sim.Video().WaitForPacketsIn(kA, kPackets, 60000ms));
+  const bool allIn = sim.Video().WaitForPacketsIn(kA, kPackets, 100000ms);
   sender.join();
+  ASSERT_TRUE(allIn) << sim.Video().Counters(kA).packetsIn << " of " << kPackets << " packets arrived";
   EXPECT_GT(sim.Video().Counters(kB).dropped, 0u);
 
   // What b reads: runs of consecutive packets, each after a gap beginning at a key start.
