@@ -185,7 +185,7 @@ bool CConnectionMgr::QueueMGRMessage(uint32_t msgId, uint32_t extraParam, uint16
   PWaitAndSignal lock(m_managerQueue.mutex);
   if (msgId == e_msg_heartbeat && !m_managerQueue.waiting.empty())
     return false;
-  if (m_managerQueue.waiting.size() > kMaxSignalQueue) {
+  if (m_managerQueue.Pending() > kMaxSignalQueue) {
     PTRACE(2, "Size of MGR signal message queue is too long!");
     return false;
   }
@@ -214,7 +214,7 @@ bool CConnectionMgr::QueueMCUMessage(int channel, uint32_t msgId, uint32_t extra
 
   int stream = -1;
   if (channel == KIVSignalChannel) {
-    if (queue.waiting.size() > kMaxSignalQueue) {
+    if (queue.Pending() > kMaxSignalQueue) {
       PTRACE(2, "Size of MCU singal message queue is too laong!");
       return false;
     }
@@ -235,7 +235,7 @@ bool CConnectionMgr::QueueMCUMessage(int channel, uint32_t msgId, uint32_t extra
       AddCount(figures.bytesSinceLastReading, length);
     }
 
-    if (queue.waiting.size() > kMaxVideoQueue) {
+    if (queue.Pending() > kMaxVideoQueue) {
       PTRACE(2, "Warnning! Size of video packet queue is too long, clean up!");
       // Each stream pays for its own packets: a stream that lost packets
       // waits for its next key frame; the other one goes on undisturbed.
@@ -553,6 +553,7 @@ void CConnectionMgr::RunSendLoop(CConnectionThread& thread, MsgQueue& queue,
       if (!queue.waiting.empty()) {
         entry = queue.waiting.front();
         queue.waiting.pop_front();
+        queue.sending = 1;
       }
     }
 
@@ -591,6 +592,7 @@ void CConnectionMgr::RunSendLoop(CConnectionThread& thread, MsgQueue& queue,
 
     {
       PWaitAndSignal lock(queue.mutex);
+      queue.sending = 0;
       if (written) {
         queue.free.push_back(entry.msg);
         lastWrite = Now();

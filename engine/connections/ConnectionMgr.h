@@ -273,6 +273,11 @@ protected:
     CRing<QueueEntry> waiting;
     CRing<CMsgBuf*> free;
     size_t bufferCount = 0;  // buffers created for this queue
+    // Taken off `waiting` by the send thread and not yet written: it counts
+    // against the queue's bound, or a message the thread puts back after a
+    // failed write would push the queue past it.
+    size_t sending = 0;
+    size_t Pending() const { return waiting.size() + sending; }
   };
 
   // One connection and its three mutexes (see the file comment).
