@@ -14,6 +14,7 @@
 #include "ClientPaths.h"
 #include "ClientTestSupport.h"
 #include "MCUCallback.h"
+#include "QuietSink.h"
 
 namespace simtest {
 
@@ -35,27 +36,8 @@ inline kivsim::SimConfig WeeklyConference()
   return config;
 }
 
-class QuietSink : public CMCUCallback
-{
-public:
-  void OnChatMessage(int, const PString&, ChatFormat) override {}
-  void OnMemberJoined(int, const PString&, int) override {}
-  void OnMemberLeft(int, const PString&) override {}
-  void OnSpeakingRightChanged(int, bool) override {}
-  void OnConferenceStatus(const PString&, const PString&, const PString&, const PString&, const PString&) override {}
-  void OnVideoLayoutSync(VideoLayoutRecord) override {}
-  void OnRollingText(int, const PString&) override {}
-  void OnConferenceComingToEnd(const PString&) override {}
-  void OnDataConferenceLayout(int) override {}
-  void OnConferenceModeChanged(bool) override {}
-  void OnDataOperationRightChanged(int, bool) override {}
-  void OnApplyForSpeaking(const PString&, int) override {}
-  void OnApplyDataOperationRight(const PString&, int) override {}
-  void OnMCUDisconnected() override {}
-  void OnMeetingOver() override {}
-  void OnKickedByChairman() override {}
-  void OnChairmanChanged(int) override {}
-};
+// (tests/support/QuietSink.h)
+using ::QuietSink;
 
 // The client's main frame (its window text; the title bar draws the
 // conference's name beside it).
