@@ -1,6 +1,7 @@
 // What the client's tests against the conference-server simulator share: the
-// conference both terminals meet in, and an event sink that ignores every
-// event, for the tests to take only those they look at.
+// conference both terminals meet in, a fixture that runs the simulator, the
+// end of a client process, and an event sink that ignores every event, for
+// the tests to take only those they look at.
 #pragma once
 
 #include <windows.h>
@@ -34,6 +35,36 @@ inline kivsim::SimConfig WeeklyConference()
   weekly.chairmanPassword = "chair5";
   config.AddConference(weekly);
   return config;
+}
+
+// A test with the simulator running the weekly conference.
+class SimulatorTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    std::string error;
+    ASSERT_TRUE(m_sim.Start(WeeklyConference(), &error)) << error;
+  }
+
+  kivsim::Simulator m_sim;
+};
+
+// Ends a client the test started, if it still runs, and lets go of its
+// handles. Given the client's frame, the client is first asked to close
+// and given 20 s to end.
+inline void EndClient(PROCESS_INFORMATION& process, HWND frame = nullptr)
+{
+  if (process.hProcess == nullptr)
+    return;
+  if (::WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+    if (frame != nullptr)
+      ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    if (frame == nullptr || ::WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0)
+      ::TerminateProcess(process.hProcess, 1);
+  }
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
 }
 
 // (tests/support/QuietSink.h)
