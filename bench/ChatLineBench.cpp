@@ -8,6 +8,7 @@
 #include "KIVProtocolImpl.h"
 #include "KivSim.h"
 #include "MCUCallback.h"
+#include "QuietSink.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,17 +22,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class ChatSink : public CMCUCallback
+class ChatSink : public QuietSink
 {
 public:
-  void OnMemberJoined(int, const PString&, int) override {}
-  void OnMemberLeft(int, const PString&) override {}
-  void OnSpeakingRightChanged(int, bool) override {}
-  void OnConferenceStatus(const PString&, const PString&, const PString&, const PString&,
-                          const PString&) override
-  {
-  }
-  void OnVideoLayoutSync(VideoLayoutRecord) override {}
   void OnChatMessage(int, const PString&, ChatFormat) override
   {
     {
@@ -41,17 +34,6 @@ public:
     }
     m_changed.notify_all();
   }
-  void OnRollingText(int, const PString&) override {}
-  void OnConferenceComingToEnd(const PString&) override {}
-  void OnDataConferenceLayout(int) override {}
-  void OnConferenceModeChanged(bool) override {}
-  void OnDataOperationRightChanged(int, bool) override {}
-  void OnApplyForSpeaking(const PString&, int) override {}
-  void OnApplyDataOperationRight(const PString&, int) override {}
-  void OnMCUDisconnected() override {}
-  void OnMeetingOver() override {}
-  void OnKickedByChairman() override {}
-  void OnChairmanChanged(int) override {}
 
   // The arrival time of chat line number `count`, or false after 10 s.
   bool WaitForChat(int count, Clock::time_point& arrived)

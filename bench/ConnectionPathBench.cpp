@@ -7,6 +7,7 @@
 #include "KIVProtocolImpl.h"
 #include "LoopbackPair.h"
 #include "MsgWrapper.h"
+#include "QueueOnlyMgr.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -20,32 +21,6 @@
 #include <vector>
 
 namespace {
-
-// The queues with their links up and a stand-in for the send threads.
-class QueueOnlyMgr : public CConnectionMgr
-{
-public:
-  QueueOnlyMgr()
-  {
-    m_managerLoggedIn = true;
-    m_conferenceConnected = true;
-    ResetVideoStatistics();
-  }
-  ~QueueOnlyMgr() override
-  {
-    m_managerLoggedIn = false;
-    m_conferenceConnected = false;
-  }
-  // What a send thread does with a written message: its buffer goes back.
-  void TakeOne()
-  {
-    PWaitAndSignal lock(m_signalQueue.mutex);
-    if (!m_signalQueue.waiting.empty()) {
-      m_signalQueue.free.push_back(m_signalQueue.waiting.front().msg);
-      m_signalQueue.waiting.pop_front();
-    }
-  }
-};
 
 void QueueLines()
 {

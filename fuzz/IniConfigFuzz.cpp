@@ -5,13 +5,12 @@
 // key, then deleting it, reads back what was written and leaves every
 // other value as it was read before (the rewrite keeps the rest of the
 // file intact).
+#include "FuzzInput.h"
+
 #include <ptlib.h>
 #include <ptlib/config.h>
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -54,15 +53,7 @@ const char kKey[] = "fuzz_key";
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  static const std::string path = "/tmp/kiv-fuzz-config-" + std::to_string(getpid()) + ".ini";
-  static const bool removedAtExit = std::atexit([] { unlink(path.c_str()); }) == 0;
-  (void)removedAtExit;
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr)
-    std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, file) != size)
-    std::abort();
-  std::fclose(file);
+  const std::string& path = fuzzinput::WriteInputFile("config", data, size);
 
   PConfig config(PString(path.c_str()), "PARAMS");
   Values before = ReadAll(config);

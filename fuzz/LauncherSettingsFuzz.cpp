@@ -11,10 +11,9 @@
 #include "LauncherSettings.h"
 #include "PasswordProtection.h"
 
-#include <unistd.h>
+#include "FuzzInput.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -48,15 +47,7 @@ bool UnprotectPassword(const PString& text, PString& password)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  static const std::string path = "/tmp/kiv-fuzz-settings-" + std::to_string(getpid()) + ".ini";
-  static const bool removedAtExit = std::atexit([] { unlink(path.c_str()); }) == 0;
-  (void)removedAtExit;
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr)
-    std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, file) != size)
-    std::abort();
-  std::fclose(file);
+  const std::string& path = fuzzinput::WriteInputFile("settings", data, size);
 
   PConfig config(PString(path.c_str()), "PARAMS");
   CLauncherSettings settings;

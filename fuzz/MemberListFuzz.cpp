@@ -13,6 +13,7 @@
 //     list value or 0); a list of more than 65536 members is dropped
 //     (TooManyMembers);
 //   - the page with the last index completes the list.
+#include "FuzzInput.h"
 #include "MemberListAccumulator.h"
 
 #include <cstdint>
@@ -22,25 +23,7 @@
 
 namespace {
 
-class Input
-{
-public:
-  Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-  bool Empty() const { return m_pos >= m_size; }
-  uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-  uint32_t Word()
-  {
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-      value = value << 8 | Byte();
-    return value;
-  }
-
-private:
-  const uint8_t* m_data;
-  size_t m_size;
-  size_t m_pos = 0;
-};
+using fuzzinput::Input;
 
 struct ModelMember
 {

@@ -9,6 +9,7 @@
 // both on; without a chairman neither is on, no layout is kept and the
 // data tab is unset; at most five members speak unless the test said so.
 #include "ConferenceRooms.h"
+#include "FuzzInput.h"
 #include "KivSimWire.h"
 
 #include <cstdint>
@@ -22,33 +23,7 @@ using namespace kivsim;
 
 const std::uint32_t kConferences[] = {5, 6};
 
-class Input
-{
-public:
-  Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-  bool Empty() const { return m_pos >= m_size; }
-  uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-  uint32_t Word()
-  {
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-      value = value << 8 | Byte();
-    return value;
-  }
-  std::string Bytes(size_t count)
-  {
-    if (count > m_size - m_pos)
-      count = m_size - m_pos;
-    std::string text(reinterpret_cast<const char*>(m_data + m_pos), count);
-    m_pos += count;
-    return text;
-  }
-
-private:
-  const uint8_t* m_data;
-  size_t m_size;
-  size_t m_pos = 0;
-};
+using fuzzinput::Input;
 
 // Eight members: users 1-4 of conferences 5 and 6.
 std::uint32_t MemberId(uint8_t selector)

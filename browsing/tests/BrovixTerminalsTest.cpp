@@ -16,6 +16,7 @@ namespace {
 
 using enginetest::JoinSim;
 using enginetest::SimSetup;
+using enginetest::TempConfig;
 using enginetest::WaitUntil;
 
 const uint32_t kAllowBrowsing = 2000046;  // the server lets the members open pages
@@ -40,27 +41,6 @@ std::vector<WireRecord> WireRecordsOf(const kivsim::Simulator& sim, uint32_t mem
     }
     return records;
 }
-
-class TempConfig {
-public:
-    explicit TempConfig(const std::string& name)
-    {
-        m_path = (std::filesystem::temp_directory_path() /
-                  ("brovixterm_" + name + "_" + std::to_string(::GetCurrentProcessId()) + ".ini")).string();
-        std::remove(m_path.c_str());
-        m_config.reset(new PConfig(m_path.c_str(), "PARAMS"));
-    }
-    ~TempConfig()
-    {
-        m_config.reset();
-        std::remove(m_path.c_str());
-    }
-    PConfig* Get() { return m_config.get(); }
-
-private:
-    std::string m_path;
-    std::unique_ptr<PConfig> m_config;
-};
 
 }  // namespace
 
@@ -155,7 +135,7 @@ protected:
     }};
     std::vector<std::wstring> boxes;
     kivsim::Simulator sim;
-    TempConfig aliceConfig{"alice"}, bobConfig{"bob"};
+    TempConfig aliceConfig{"brovixterm_alice"}, bobConfig{"brovixterm_bob"};
     ::testing::NiceMock<enginetest::MockMCUCallback> aliceSink, bobSink;
     std::unique_ptr<CKIVProtocolImpl> alice, bob;
     Terminal a, b;

@@ -57,23 +57,12 @@ bool IsPicker(HWND window)
   return client.right == 251;
 }
 
-class ClientAgainstSimulator : public ::testing::Test
+class ClientAgainstSimulator : public simtest::SimulatorTest
 {
 protected:
-  void SetUp() override
-  {
-    const kivsim::SimConfig config = simtest::WeeklyConference();
-    std::string error;
-    ASSERT_TRUE(m_sim.Start(config, &error)) << error;
-  }
   void TearDown() override
   {
-    if (m_process.hProcess != nullptr) {
-      if (::WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT)
-        ::TerminateProcess(m_process.hProcess, 1);
-      ::CloseHandle(m_process.hProcess);
-      ::CloseHandle(m_process.hThread);
-    }
+    simtest::EndClient(m_process);
     m_sim.Stop();
   }
 
@@ -84,7 +73,6 @@ protected:
 
   HWND StartClient() { return simtest::StartClient(CommandLine("Alice"), &m_process, 30000); }
 
-  kivsim::Simulator m_sim;
   PROCESS_INFORMATION m_process = {};
 };
 

@@ -72,7 +72,7 @@ public:
 
 int NarrowScreen() { return 1600; }
 
-class PanelAgainstSimulator : public ::testing::Test
+class PanelAgainstSimulator : public simtest::SimulatorTest
 {
 protected:
   void SetUp() override
@@ -80,9 +80,7 @@ protected:
     ::OleInitialize(nullptr);
     AfxInitRichEdit2();
     CVideoPanelDlg::ScreenWidth = NarrowScreen;
-    const kivsim::SimConfig config = simtest::WeeklyConference();
-    std::string error;
-    ASSERT_TRUE(m_sim.Start(config, &error)) << error;
+    simtest::SimulatorTest::SetUp();
   }
   void TearDown() override
   {
@@ -121,7 +119,6 @@ protected:
     panel->SendMessage(WM_NOTIFY, IDC_PANEL_MEMBERS, reinterpret_cast<LPARAM>(&nm));
   }
 
-  kivsim::Simulator m_sim;
   std::vector<std::unique_ptr<PConfig>> m_configs;
   CKIVProtocol* m_alice = nullptr;
   CKIVProtocol* m_bob = nullptr;

@@ -56,14 +56,14 @@ struct Terminal
   Sink sink;
 };
 
-class DialogsAgainstSimulator : public ::testing::Test
+class DialogsAgainstSimulator : public simtest::SimulatorTest
 {
 protected:
   void SetUp() override
   {
-    const kivsim::SimConfig config = simtest::WeeklyConference();
-    std::string error;
-    ASSERT_TRUE(m_sim.Start(config, &error)) << error;
+    simtest::SimulatorTest::SetUp();
+    if (HasFatalFailure())
+      return;
     Join(m_alice, kAlice, "Alice", L"dlgsim_alice.ini");
     Join(m_bob, kBob, "Bob", L"dlgsim_bob.ini");
     ASSERT_TRUE(PumpUntil([&] {
@@ -107,7 +107,6 @@ protected:
     ASSERT_TRUE(PumpUntil([&] { return m_alice.engine->IsChairman(); }, 10000));
   }
 
-  kivsim::Simulator m_sim;
   Terminal m_alice;
   Terminal m_bob;
   Host m_host;

@@ -120,16 +120,9 @@ std::string FirstBytes(const std::wstring& path, DWORD count)
   return bytes;
 }
 
-class ClientEnding : public ::testing::Test
+class ClientEnding : public simtest::SimulatorTest
 {
 protected:
-  void SetUp() override
-  {
-    const kivsim::SimConfig config = simtest::WeeklyConference();
-    std::string error;
-    ASSERT_TRUE(m_sim.Start(config, &error)) << error;
-  }
-
   void TearDown() override
   {
     if (m_bob != nullptr) {
@@ -137,12 +130,7 @@ protected:
       m_bob->StopVideoEngine();
       m_bob->LeaveConference();
     }
-    if (m_process.hProcess != nullptr) {
-      if (::WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT)
-        ::TerminateProcess(m_process.hProcess, 1);
-      ::CloseHandle(m_process.hProcess);
-      ::CloseHandle(m_process.hThread);
-    }
+    simtest::EndClient(m_process);
     if (m_bobWindow != nullptr)
       ::DestroyWindow(m_bobWindow);
     m_sim.Stop();
@@ -230,7 +218,6 @@ protected:
     return static_cast<long>(code);
   }
 
-  kivsim::Simulator m_sim;
   PROCESS_INFORMATION m_process = {};
   std::unique_ptr<PConfig> m_bobConfig;  // the engine reads it until it leaves
   CKIVProtocol* m_bob = nullptr;

@@ -1,6 +1,7 @@
 // What the client's tests against the conference-server simulator share: the
-// conference both terminals meet in, and an event sink that ignores every
-// event, for the tests to take only those they look at.
+// conference both terminals meet in, a fixture that runs the simulator, the
+// end of a client process, and an event sink that ignores every event, for
+// the tests to take only those they look at.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +15,7 @@
 #include "ClientPaths.h"
 #include "ClientTestSupport.h"
 #include "MCUCallback.h"
+#include "QuietSink.h"
 
 namespace simtest {
 
@@ -35,27 +37,38 @@ inline kivsim::SimConfig WeeklyConference()
   return config;
 }
 
-class QuietSink : public CMCUCallback
+// A test with the simulator running the weekly conference.
+class SimulatorTest : public ::testing::Test
 {
-public:
-  void OnChatMessage(int, const PString&, ChatFormat) override {}
-  void OnMemberJoined(int, const PString&, int) override {}
-  void OnMemberLeft(int, const PString&) override {}
-  void OnSpeakingRightChanged(int, bool) override {}
-  void OnConferenceStatus(const PString&, const PString&, const PString&, const PString&, const PString&) override {}
-  void OnVideoLayoutSync(VideoLayoutRecord) override {}
-  void OnRollingText(int, const PString&) override {}
-  void OnConferenceComingToEnd(const PString&) override {}
-  void OnDataConferenceLayout(int) override {}
-  void OnConferenceModeChanged(bool) override {}
-  void OnDataOperationRightChanged(int, bool) override {}
-  void OnApplyForSpeaking(const PString&, int) override {}
-  void OnApplyDataOperationRight(const PString&, int) override {}
-  void OnMCUDisconnected() override {}
-  void OnMeetingOver() override {}
-  void OnKickedByChairman() override {}
-  void OnChairmanChanged(int) override {}
+protected:
+  void SetUp() override
+  {
+    std::string error;
+    ASSERT_TRUE(m_sim.Start(WeeklyConference(), &error)) << error;
+  }
+
+  kivsim::Simulator m_sim;
 };
+
+// Ends a client the test started, if it still runs, and lets go of its
+// handles. Given the client's frame, the client is first asked to close
+// and given 20 s to end.
+inline void EndClient(PROCESS_INFORMATION& process, HWND frame = nullptr)
+{
+  if (process.hProcess == nullptr)
+    return;
+  if (::WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+    if (frame != nullptr)
+      ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    if (frame == nullptr || ::WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0)
+      ::TerminateProcess(process.hProcess, 1);
+  }
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+}
+
+// (tests/support/QuietSink.h)
+using ::QuietSink;
 
 // The client's main frame (its window text; the title bar draws the
 // conference's name beside it).

@@ -135,31 +135,16 @@ VideoLayoutRecord LayoutWithAliceAt(int mode, int place)
   return record;
 }
 
-class VideoAgainstSimulator : public ::testing::Test
+class VideoAgainstSimulator : public simtest::SimulatorTest
 {
 protected:
-  void SetUp() override
-  {
-    const kivsim::SimConfig config = simtest::WeeklyConference();
-    std::string error;
-    ASSERT_TRUE(m_sim.Start(config, &error)) << error;
-  }
-
   void TearDown() override
   {
     if (m_alice != nullptr) {
       m_alice->StopVideoEngine();
       m_alice->LeaveConference();
     }
-    if (m_process.hProcess != nullptr) {
-      if (::WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT) {
-        ::PostMessageW(m_frame, WM_CLOSE, 0, 0);
-        if (::WaitForSingleObject(m_process.hProcess, 20000) != WAIT_OBJECT_0)
-          ::TerminateProcess(m_process.hProcess, 1);
-      }
-      ::CloseHandle(m_process.hProcess);
-      ::CloseHandle(m_process.hThread);
-    }
+    simtest::EndClient(m_process, m_frame);
     m_sim.Stop();
   }
 
@@ -294,7 +279,6 @@ protected:
     ASSERT_TRUE(PumpUntil([&] { return BobsPopupMenu() == nullptr; }, 20000)) << "the video menu stayed open";
   }
 
-  kivsim::Simulator m_sim;
   PROCESS_INFORMATION m_process = {};
   HWND m_frame = nullptr;
   std::unique_ptr<PConfig> m_aliceConfig;  // the engine reads it until it leaves

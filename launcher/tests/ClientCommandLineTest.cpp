@@ -27,15 +27,8 @@ const char* const kOptionNames[] = {
 
 ConferenceRecord GoldenConference()
 {
-  ConferenceRecord c;
-  c.id = 6;
-  c.name = "\xE5\x91\xA8\xE4\xBC\x9A";   // "周会" in UTF-8
+  ConferenceRecord c = ridtest::ConferenceOnTestServer(6, "\xE5\x91\xA8\xE4\xBC\x9A");   // "周会" in UTF-8
   c.roomSize = 8;
-  c.serverAddress = "10.0.0.5";
-  c.signalPort = "20002";
-  c.videoPort = "20003";
-  c.videoPort2 = "20013";
-  c.audioPort = "20004";
   c.chairmanPassword = "chair6";
   c.audioCodec = 2;
   c.echoCancellation = 1;

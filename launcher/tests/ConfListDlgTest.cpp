@@ -29,9 +29,7 @@ using namespace ridtest;
 
 ConferenceRecord Conference(int id, const char* utf8Name, const char* password = "")
 {
-  ConferenceRecord c;
-  c.id = id;
-  c.name = utf8Name;
+  ConferenceRecord c = ConferenceOnTestServer(id, utf8Name);
   c.startTime = "2024-05-06 09:00:00";
   c.endTime = "2024-05-06 11:30:00";
   c.creator = "admin";
@@ -39,11 +37,6 @@ ConferenceRecord Conference(int id, const char* utf8Name, const char* password =
   c.chairmanPassword = "chair";
   c.onlineCount = 2;
   c.roomSize = 16;
-  c.serverAddress = "10.0.0.5";
-  c.signalPort = "20002";
-  c.videoPort = "20003";
-  c.videoPort2 = "20013";
-  c.audioPort = "20004";
   c.audioCodec = 1;
   c.echoCancellation = 1;
   c.noiseSuppression = 0;

@@ -1,13 +1,32 @@
 // The conference client's command line as documented, written by the tests
 // themselves: the quoted program path, then the nineteen options in their
 // fixed order, each "--name value" after one blank. A test gives the values
-// it expects; the format lives here once.
+// it expects; the format lives here once. Beside it, the conference server
+// the tests' conferences are on, whose address and ports the line carries.
 #pragma once
 
 #include <initializer_list>
 #include <string>
 
+#include "KIVRecords.h"
+
 namespace ridtest {
+
+// A conference as the manager's list gives it, on the tests' conference
+// server (srvip 10.0.0.5, sigport 20002, viport 20003, viport2 20013,
+// auport 20004).
+inline ConferenceRecord ConferenceOnTestServer(int id, const char* utf8Name)
+{
+  ConferenceRecord c;
+  c.id = id;
+  c.name = utf8Name;
+  c.serverAddress = "10.0.0.5";
+  c.signalPort = "20002";
+  c.videoPort = "20003";
+  c.videoPort2 = "20013";
+  c.audioPort = "20004";
+  return c;
+}
 
 struct ClientLineValues
 {

@@ -3,6 +3,7 @@
 // the simulator (and a raw server for answers it never gives).
 #include "ConnectionMgr.h"
 #include "XmlProcessor.h"
+#include "ConferenceJoinSupport.h"
 #include "ConnectionTestSupport.h"
 
 #include <KivSim.h>
@@ -20,28 +21,19 @@ using conntest::AudioRecorder;
 using conntest::BigEndianWords;
 using conntest::Clock;
 using conntest::MessageRecorder;
+using conntest::MillisecondsSince;
 using conntest::TraceCapture;
 using std::chrono::milliseconds;
 
-const uint32_t kConferenceId = 5;
-const uint32_t kUserId = 3;
-const uint32_t kMemberId = kConferenceId << 16 | kUserId;  // 0x00050003 = 327683
+using conntest::kConferenceId;
+using conntest::kMemberId;
+using conntest::kUserId;
 
 kivsim::SimConfig ConferenceConfig()
 {
-  kivsim::SimConfig config;
-  config.AddAccount("alice", "secret", "Alice", kUserId);
   kivsim::Conference conference;
-  conference.id = kConferenceId;
-  conference.name = "Weekly";
   conference.password = "pw";
-  config.AddConference(conference);
-  return config;
-}
-
-long long MillisecondsSince(Clock::time_point start)
-{
-  return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+  return conntest::OneConferenceConfig(conference);
 }
 
 // The engine's lists, as a test gives them.
@@ -102,18 +94,12 @@ protected:
   void JoinAndResume()
   {
     ASSERT_EQ(0, Join());
-    mgr.ResumeReceiveThreads();
-    for (int channel : { 0, 1, 3 })
-      ASSERT_TRUE(WaitForOpened(channel, 0));
+    conntest::ResumeAndWaitForChannels(mgr, sim, milliseconds(5000));
   }
 
   bool WaitForOpened(int channel, uint64_t afterSeq, milliseconds timeout = milliseconds(5000))
   {
-    return bool(sim.WaitForEvent(
-        [channel](const kivsim::ConnectionEvent& e) {
-          return e.kind == kivsim::EventKind::ChannelOpened && e.channel == channel;
-        },
-        timeout, afterSeq));
+    return conntest::WaitForChannelOpened(sim, channel, afterSeq, timeout);
   }
 
   TraceCapture trace;

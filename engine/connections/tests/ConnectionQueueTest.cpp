@@ -3,6 +3,7 @@
 #include "ConnectionMgr.h"
 #include "ConnectionTestSupport.h"
 #include "MsgWrapper.h"
+#include "QueueOnlyMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +18,6 @@ const uint32_t kMediaAction = 2000048;
 const uint32_t kChat = 2000034;
 const uint32_t kChannelHeartbeat = 2000012;
 const uint32_t kManagerHeartbeat = 1000006;
-
-// A manager whose links count as up, with nothing writing its queues out.
-class QueueOnlyMgr : public CConnectionMgr
-{
-public:
-  QueueOnlyMgr(bool managerUp, bool conferenceUp)
-  {
-    m_managerLoggedIn = managerUp;
-    m_conferenceConnected = conferenceUp;
-    ResetVideoStatistics();
-  }
-  ~QueueOnlyMgr() override
-  {
-    // Nothing was opened: let the destructor find nothing to close.
-    m_managerLoggedIn = false;
-    m_conferenceConnected = false;
-  }
-};
 
 uint32_t VideoInfo(uint32_t stream, uint32_t frameType)
 {

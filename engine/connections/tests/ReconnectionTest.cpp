@@ -8,6 +8,7 @@
 // written first once the channel is back, a thread given up by leave, and
 // a manager that never answers the login.
 #include "ConnectionMgr.h"
+#include "ConferenceJoinSupport.h"
 #include "ConnectionTestSupport.h"
 
 #include <KivSim.h>
@@ -24,13 +25,13 @@ namespace {
 
 using conntest::Clock;
 using conntest::MessageRecorder;
+using conntest::MillisecondsSince;
 using conntest::TraceCapture;
 using conntest::WaitUntil;
 using std::chrono::milliseconds;
 
-const uint32_t kConferenceId = 5;
-const uint32_t kUserId = 3;
-const uint32_t kMemberId = kConferenceId << 16 | kUserId;
+using conntest::kMemberId;
+using conntest::kUserId;
 
 // The read limit is eight keep-alive intervals of the simulator: a live
 // link never runs into it, a silent one does within seconds.
@@ -38,12 +39,7 @@ const milliseconds kKeepAlive(250);
 
 kivsim::SimConfig Config()
 {
-  kivsim::SimConfig config;
-  config.AddAccount("alice", "secret", "Alice", kUserId);
-  kivsim::Conference conference;
-  conference.id = kConferenceId;
-  conference.name = "Weekly";
-  config.AddConference(conference);
+  kivsim::SimConfig config = conntest::OneConferenceConfig();
   config.keepAliveMs = static_cast<std::uint32_t>(kKeepAlive.count());
   return config;
 }
@@ -55,11 +51,6 @@ ConnectionTimings ShortTimings()
   timings.managerReconnectDelay = PTimeInterval(300);
   timings.channelReconnectDelay = PTimeInterval(200);
   return timings;
-}
-
-long long MillisecondsSince(Clock::time_point start)
-{
-  return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
 }
 
 // A monotonic clock that moves only when the test moves it, and counts how
@@ -123,18 +114,12 @@ protected:
   void JoinAndResume()
   {
     ASSERT_EQ(0, Join());
-    mgr->ResumeReceiveThreads();
-    for (int channel : { 0, 1, 3 })
-      ASSERT_TRUE(WaitForOpened(channel, 0));
+    conntest::ResumeAndWaitForChannels(*mgr, sim, milliseconds(10000));
   }
 
   bool WaitForOpened(int channel, uint64_t afterSeq, milliseconds timeout = milliseconds(10000))
   {
-    return bool(sim.WaitForEvent(
-        [channel](const kivsim::ConnectionEvent& e) {
-          return e.kind == kivsim::EventKind::ChannelOpened && e.channel == channel;
-        },
-        timeout, afterSeq));
+    return conntest::WaitForChannelOpened(sim, channel, afterSeq, timeout);
   }
 
   // connection:number of every chat line the server logged, for messages.

@@ -6,6 +6,7 @@
 #include "ConnectionMgr.h"
 #include "LoopbackPair.h"
 #include "MsgWrapper.h"
+#include "QueueOnlyMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -14,31 +15,6 @@
 namespace {
 
 using CountingHeap::AllocationsDuring;
-
-// A manager whose links count as up, with nothing writing its queues out;
-// Drain stands in for the send threads, which recycle every written buffer.
-class QueueOnlyMgr : public CConnectionMgr
-{
-public:
-  QueueOnlyMgr()
-  {
-    m_managerLoggedIn = true;
-    m_conferenceConnected = true;
-    ResetVideoStatistics();
-  }
-  ~QueueOnlyMgr() override
-  {
-    m_managerLoggedIn = false;
-    m_conferenceConnected = false;
-  }
-  void Drain()
-  {
-    for (MsgQueue* queue : { &m_managerQueue, &m_signalQueue, &m_videoQueue }) {
-      PWaitAndSignal lock(queue->mutex);
-      RecycleWaiting(*queue);
-    }
-  }
-};
 
 TEST(SteadyQueueTest, QueueingOnEveryQueueAllocatesNothingAfterWarmUp)
 {

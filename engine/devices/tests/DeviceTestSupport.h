@@ -1,48 +1,11 @@
 // Helpers of the device tests: a configuration file of the test's own.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <string>
-
-#include <ptlib.h>
-#include <ptlib/config.h>
+#include "TempConfig.h"
 
 namespace devicetest {
 
-// "conference.ini" of one test case (ctest runs cases side by side).
-class TempConfig
-{
-public:
-  explicit TempConfig(const std::string& prefix, const std::string& text = std::string())
-  {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-        (prefix + "_" + info->test_suite_name() + "_" + info->name() + "_" +
-         std::to_string(PThread::GetCurrentThreadId()) + ".ini");
-    m_path = path.string();
-    std::remove(m_path.c_str());
-    if (!text.empty()) {
-      std::FILE* file = std::fopen(m_path.c_str(), "wb");
-      std::fwrite(text.data(), 1, text.size(), file);
-      std::fclose(file);
-    }
-    m_config.reset(new PConfig(m_path.c_str(), "PARAMS"));
-  }
-  ~TempConfig()
-  {
-    m_config.reset();
-    std::remove(m_path.c_str());
-  }
-  PConfig* Get() { return m_config.get(); }
-  const std::string& Path() const { return m_path; }
-
-private:
-  std::string m_path;
-  std::unique_ptr<PConfig> m_config;
-};
+// "conference.ini" of one test case, as every engine test has it.
+using enginetest::TempConfig;
 
 }  // namespace devicetest

@@ -10,6 +10,7 @@
 #include "KIVProtocol.h"
 #include "MCUCallback.h"
 #include "MGRCallback.h"
+#include "QuietSink.h"
 
 #include <KivSim.h>
 
@@ -49,27 +50,11 @@ bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout = mi
 }
 
 // Records the conference events this program is told of, with their threads.
-class RecordingMCUCallback : public CMCUCallback
+class RecordingMCUCallback : public QuietSink
 {
 public:
-  void OnMemberJoined(int, const PString&, int) override {}
-  void OnMemberLeft(int, const PString&) override {}
-  void OnSpeakingRightChanged(int, bool) override {}
-  void OnConferenceStatus(const PString&, const PString&, const PString&, const PString&,
-                          const PString&) override {}
-  void OnVideoLayoutSync(VideoLayoutRecord) override {}
-  void OnChatMessage(int, const PString&, ChatFormat) override {}
-  void OnRollingText(int, const PString&) override {}
-  void OnConferenceComingToEnd(const PString&) override {}
-  void OnDataConferenceLayout(int) override {}
-  void OnConferenceModeChanged(bool) override {}
-  void OnDataOperationRightChanged(int, bool) override {}
-  void OnApplyForSpeaking(const PString&, int) override {}
-  void OnApplyDataOperationRight(const PString&, int) override {}
   void OnMCUDisconnected() override { Record("disconnected"); }
-  void OnMeetingOver() override {}
   void OnKickedByChairman() override { Record("kicked"); }
-  void OnChairmanChanged(int) override {}
 
   std::vector<std::pair<std::string, std::thread::id>> Events() const
   {

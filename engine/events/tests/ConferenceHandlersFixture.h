@@ -1,5 +1,6 @@
 // The shared fixture of the conference event handler tests
-// (ConferenceHandlerCasesTest.cpp, ConferenceMemberListTest.cpp).
+// (ConferenceHandlerCasesTest.cpp, ConferenceMemberListTest.cpp,
+// DataActivityHandlersTest.cpp).
 //
 // The conference event handlers, driven through the receipt hook, the
 // received queue and the dispatcher of an engine that has joined the
@@ -18,12 +19,12 @@
 #include "EventLog.h"
 
 #include "AppShare.h"
+#include "FFplay.h"
+#include "FileShare.h"
 #include "Vote.h"
 
 #include <KivSimWire.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <list>
 #include <memory>
@@ -46,7 +47,8 @@ const int kDave = 1001;
 const int kErin = 1002;
 
 // The message every delivery ends with: dispatched, but without an effect
-// here (there is no shared browser).
+// the log shows (a shared browser, where there is one, hears that it may
+// start).
 const uint32_t kSentinelId = 2000046;
 const char* const kSentinelLine =
     "Processing message from mcu -> e_msg_allow_create_collaborative_viewing";
@@ -228,6 +230,11 @@ public:
   CConnectionMgr& Connections() { return *m_pConnectionMgr; }
   void SetVote(CVote* vote) { m_pVote = vote; }
   void SetAppShare(CAppShare* appShare) { m_pAppShare = appShare; }
+  // The modules only the data-activity tests record.
+  void SetWhiteboard(CWhiteboard* whiteboard) { m_pWhiteboard = whiteboard; }
+  void SetWebShare(CWebShare* webShare) { m_pWebShare = webShare; }
+  void SetFileShare(CFileShare* fileShare) { m_pFileShare = fileShare; }
+  void SetPlayer(CFFplay* player) { m_pFFPlayer = player; }
 
   int ChairmanId() const { return m_chairmanId; }
   void SetChairmanId(int id) { m_chairmanId = id; }
@@ -306,32 +313,6 @@ private:
   VideoStreamConfig m_encoder = {};
 };
 
-// A configuration file of the test's own.
-class TempConfig
-{
-public:
-  TempConfig()
-  {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-        (std::string("confhandlers_") + info->name() + "_" +
-         std::to_string(PThread::GetCurrentThreadId()) + ".ini");
-    m_path = path.string();
-    std::remove(m_path.c_str());
-    m_config.reset(new PConfig(m_path.c_str(), "PARAMS"));
-  }
-  ~TempConfig()
-  {
-    m_config.reset();
-    std::remove(m_path.c_str());
-  }
-  PConfig* Get() { return m_config.get(); }
-
-private:
-  std::string m_path;
-  std::unique_ptr<PConfig> m_config;
-};
-
 struct Message
 {
   uint32_t msgId;
@@ -340,15 +321,19 @@ struct Message
   std::string body;
 };
 
-MemberRecord Listed(int id, const char* name)
+// A member as the member list gives it.
+MemberRecord Listed(int id, const char* name, int memberListValue = 0)
 {
   MemberRecord member;
   member.memberId = id;
   member.name = name;
+  member.memberListValue = memberListValue;
   return member;
 }
 
-class ConferenceHandlersTest : public ::testing::Test
+// The engine joined, its sink and the voting and sharing modules
+// recording to one log.
+class HandlerTest : public ::testing::Test
 {
 protected:
   void SetUp() override
@@ -360,12 +345,42 @@ protected:
     engine->SetSinkOnly(&sink);
     engine->SetVote(&vote);
     engine->SetAppShare(&appShare);
-    Reset();
   }
 
   void TearDown() override
   {
     engine.reset();  // before the modules, the sink and the simulator
+  }
+
+  // Hands the messages to the receipt hook as a receive thread does and
+  // waits until the dispatcher has handled them all.
+  void Deliver(const std::vector<Message>& messages)
+  {
+    const size_t sentinels = trace.Count(kSentinelLine);
+    for (const Message& message : messages)
+      Inject(*engine, message.msgId, message.senderId, message.extraParam, message.body);
+    Inject(*engine, kSentinelId);
+    ASSERT_TRUE(WaitUntil([&] { return trace.Count(kSentinelLine) == sentinels + 1; }));
+  }
+
+  TraceCapture trace;
+  kivsim::Simulator sim;
+  TempConfig config{"confhandlers"};
+  EventLog log;
+  RecordingSink sink{log};
+  RecordingVote vote{log};
+  RecordingAppShare appShare{log};
+  std::unique_ptr<HandlerEngine> engine;
+};
+
+class ConferenceHandlersTest : public HandlerTest
+{
+protected:
+  void SetUp() override
+  {
+    HandlerTest::SetUp();
+    if (!HasFatalFailure())
+      Reset();
   }
 
   // The state every case starts from: five members, nobody speaking, no
@@ -392,17 +407,6 @@ protected:
     engine->Connections().SetConferenceReconnectionAllowed(true);
     log.Take();
     m_traceMark = trace.Lines().size();
-  }
-
-  // Hands the messages to the receipt hook as a receive thread does and
-  // waits until the dispatcher has handled them all.
-  void Deliver(const std::vector<Message>& messages)
-  {
-    const size_t sentinels = trace.Count(kSentinelLine);
-    for (const Message& message : messages)
-      Inject(*engine, message.msgId, message.senderId, message.extraParam, message.body);
-    Inject(*engine, kSentinelId);
-    ASSERT_TRUE(WaitUntil([&] { return trace.Count(kSentinelLine) == sentinels + 1; }));
   }
 
   // A request sent after what the handlers queued, on the same signal
@@ -456,14 +460,6 @@ protected:
     return ids;
   }
 
-  TraceCapture trace;
-  kivsim::Simulator sim;
-  TempConfig config;
-  EventLog log;
-  RecordingSink sink{log};
-  RecordingVote vote{log};
-  RecordingAppShare appShare{log};
-  std::unique_ptr<HandlerEngine> engine;
   size_t m_traceMark = 0;
 };
 

@@ -5,74 +5,20 @@
 // writes its processing line (and tells the shared browser it may start,
 // which the log leaves out); once that line is there, everything before it
 // has been handled.
-#include "EngineTestSupport.h"
-#include "EventLog.h"
+#include "ConferenceHandlersFixture.h"
 
-#include "AppShare.h"
 #include "FFplay.h"
 #include "FileShare.h"
-#include "Vote.h"
 
-#include <KivSimWire.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <mutex>
-#include <sstream>
+#include <list>
 #include <string>
 #include <vector>
 
 namespace {
 
-using namespace enginetest;
+using namespace conferencehandlers;
 
-const int kOwn = static_cast<int>(SimSetup::kAliceMember);  // 327683
-const int kBob = static_cast<int>(SimSetup::kBobMember);    // 327684
-const int kCarol = 100;   // ids that are digits of one another
-const int kDave = 1001;
-
-const uint32_t kSentinelId = 2000046;
-const char* const kSentinelLine =
-    "Processing message from mcu -> e_msg_allow_create_collaborative_viewing";
-
-std::string N(int64_t value) { return kivsim::NumberText(static_cast<uint32_t>(value)); }
-std::string Body(const kivsim::ParamGroups& groups) { return kivsim::BuildBody(groups); }
-
-class RecordingSink : public CMCUCallback
-{
-public:
-  explicit RecordingSink(EventLog& log) : m_log(log) {}
-  void OnMemberJoined(int, const PString&, int) override {}
-  void OnMemberLeft(int, const PString&) override {}
-  void OnSpeakingRightChanged(int, bool) override {}
-  void OnConferenceStatus(const PString&, const PString&, const PString&, const PString&,
-                          const PString&) override {}
-  void OnVideoLayoutSync(VideoLayoutRecord) override {}
-  void OnChatMessage(int, const PString&, ChatFormat) override {}
-  void OnRollingText(int, const PString&) override {}
-  void OnConferenceComingToEnd(const PString&) override {}
-  void OnDataConferenceLayout(int tab) override { m_log.Add(Call("OnDataConferenceLayout", tab)); }
-  void OnConferenceModeChanged(bool) override {}
-  void OnDataOperationRightChanged(int member, bool has) override
-  {
-    m_log.Add(Call("OnDataOperationRightChanged", member, has));
-  }
-  void OnApplyForSpeaking(const PString&, int) override {}
-  void OnApplyDataOperationRight(const PString& name, int member) override
-  {
-    m_log.Add(Call("OnApplyDataOperationRight", name, member));
-  }
-  void OnMCUDisconnected() override {}
-  void OnMeetingOver() override {}
-  void OnKickedByChairman() override {}
-  void OnChairmanChanged(int) override {}
-
-private:
-  EventLog& m_log;
-};
-
-// The six modules, each writing its calls to the log.
+// The modules the fixture leaves out, each writing its calls to the log.
 class LoggingWhiteboard : public CWhiteboard
 {
 public:
@@ -111,26 +57,6 @@ private:
   EventLog& m_log;
 };
 
-class LoggingAppShare : public CAppShare
-{
-public:
-  explicit LoggingAppShare(EventLog& log) : m_log(log) {}
-  KIVWindowHandle GetWindowHandle() override { return nullptr; }
-  void SetLocalId(int) override {}
-  void SetOperateRight(bool granted) override { m_log.Add(Call("AppShare.SetOperateRight", granted)); }
-  void ReceiveAction(const void*, int) override {}
-  void OnSharedFrame(const void*, int, int) override {}
-  void OnMemberLeft(int) override {}
-  int GetViewedMemberId() override { return -1; }
-  void SetAuditControlRight(bool) override {}
-  void SetPromptSound(const char*) override {}
-  void SetShowExtraInfo(bool) override {}
-  void SetCallback(CAppShareCallback*) override {}
-
-private:
-  EventLog& m_log;
-};
-
 class LoggingFileShare : public CFileShare
 {
 public:
@@ -155,22 +81,6 @@ private:
   EventLog& m_log;
 };
 
-class LoggingVote : public CVote
-{
-public:
-  explicit LoggingVote(EventLog& log) : m_log(log) {}
-  KIVWindowHandle GetWindowHandle() override { return nullptr; }
-  void SetLocalUser(int, const char*) override {}
-  void ReceiveAction(const void*, int) override {}
-  void AllowCreateVoting() override {}
-  void SetOperateRight(bool granted) override { m_log.Add(Call("Vote.SetOperateRight", granted)); }
-  void SetChairman(bool) override {}
-  void SetCallback(CVoteCallback*) override {}
-
-private:
-  EventLog& m_log;
-};
-
 class LoggingPlayer : public CFFplay
 {
 public:
@@ -189,116 +99,38 @@ private:
   EventLog& m_log;
 };
 
-class DataEngine : public CKIVProtocolImpl
-{
-public:
-  explicit DataEngine(PConfig* config) : CKIVProtocolImpl(config) {}
-  ~DataEngine() override { LeaveConference(); }
-  void SetSinkOnly(CMCUCallback* sink) { m_pMCUCallback = sink; }
-  CMemberMgr& Members() { return *m_pMemberMgr; }
-  void SetChairmanId(int id) { m_chairmanId = id; }
-  void SetSync(bool on) { m_chairmanSync = on ? 1 : 0; }
-  void SetModules(CWhiteboard* w, CWebShare* b, CAppShare* a, CFileShare* f, CVote* v, CFFplay* p)
-  {
-    m_pWhiteboard = w;
-    m_pWebShare = b;
-    m_pAppShare = a;
-    m_pFileShare = f;
-    m_pVote = v;
-    m_pFFPlayer = p;
-  }
-  std::list<int> DataRightRequests()
-  {
-    PWaitAndSignal lock(m_requestsMutex);
-    return m_dataRightRequests;
-  }
-};
+using Events = std::vector<std::string>;
 
-class TempConfig
-{
-public:
-  TempConfig()
-  {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_path = (std::filesystem::temp_directory_path() /
-              (std::string("datahandlers_") + info->name() + ".ini")).string();
-    std::remove(m_path.c_str());
-    m_config.reset(new PConfig(m_path.c_str(), "PARAMS"));
-  }
-  ~TempConfig()
-  {
-    m_config.reset();
-    std::remove(m_path.c_str());
-  }
-  PConfig* Get() { return m_config.get(); }
-
-private:
-  std::string m_path;
-  std::unique_ptr<PConfig> m_config;
-};
-
-MemberRecord Listed(int id, const char* name)
-{
-  MemberRecord record;
-  record.memberId = id;
-  record.name = name;
-  record.memberListValue = 1;
-  return record;
-}
-
-struct Message
-{
-  uint32_t msgId;
-  uint32_t senderId;
-  uint32_t extraParam;
-  std::string body;
-};
-
-class DataActivityHandlersTest : public ::testing::Test
+// All six modules of this terminal, with four members listed. The modules
+// outlive the engine (HandlerTest::TearDown).
+class DataActivityHandlersTest : public HandlerTest
 {
 protected:
   void SetUp() override
   {
-    std::string error;
-    ASSERT_TRUE(sim.Start(SimSetup::Config(), &error)) << error;
-    engine.reset(new DataEngine(config.Get()));
-    ASSERT_EQ(JoinSim(*engine, sim, SimSetup::kAliceMember, "Alice"), 0);
-    engine->SetSinkOnly(&sink);
-    engine->SetModules(&whiteboard, &webShare, &appShare, &fileShare, &vote, &player);
-    engine->Members().UpdateMemberList({Listed(kOwn, "Alice"), Listed(kBob, "Bob"),
-                                        Listed(kCarol, "Carol"), Listed(kDave, "Dave")});
+    HandlerTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    engine->SetWhiteboard(&whiteboard);
+    engine->SetWebShare(&webShare);
+    engine->SetFileShare(&fileShare);
+    engine->SetPlayer(&player);
+    engine->Members().UpdateMemberList({Listed(kOwn, "Alice", 1), Listed(kBob, "Bob", 1),
+                                        Listed(kCarol, "Carol", 1), Listed(kDave, "Dave", 1)});
   }
-  void TearDown() override
+  // What the sink and the modules were told while the messages were handled.
+  Events CallsCausedBy(const std::vector<Message>& messages)
   {
-    engine->SetModules(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    engine.reset();
-  }
-
-  std::vector<std::string> Deliver(const std::vector<Message>& messages)
-  {
-    const size_t sentinels = trace.Count(kSentinelLine);
-    for (const Message& m : messages)
-      Inject(*engine, m.msgId, m.senderId, m.extraParam, m.body);
-    Inject(*engine, kSentinelId);
-    EXPECT_TRUE(WaitUntil([&] { return trace.Count(kSentinelLine) == sentinels + 1; }));
+    Deliver(messages);
     return log.Take();
   }
 
-  TraceCapture trace;
-  kivsim::Simulator sim;
-  TempConfig config;
-  EventLog log;
-  RecordingSink sink{ log };
   LoggingWhiteboard whiteboard{ log };
   LoggingWebShare webShare{ log };
-  LoggingAppShare appShare{ log };
   LoggingFileShare fileShare{ log };
-  LoggingVote vote{ log };
   LoggingPlayer player{ log };
-  std::unique_ptr<DataEngine> engine;
 };
 
-using Events = std::vector<std::string>;
 
 TEST_F(DataActivityHandlersTest, TableOfBodiesAndTheCallsTheyCause)
 {
@@ -342,7 +174,7 @@ TEST_F(DataActivityHandlersTest, TableOfBodiesAndTheCallsTheyCause)
     SCOPED_TRACE(c.what);
     engine->SetChairmanId(kBob);
     engine->SetSync(c.chairmanSync);
-    EXPECT_EQ(Deliver({ c.message }), c.expected);
+    EXPECT_EQ(CallsCausedBy({ c.message }), c.expected);
   }
 }
 
@@ -357,18 +189,18 @@ TEST_F(DataActivityHandlersTest, DataRightListsMatchWholeIdsAndReachEveryModuleO
   // "1001" names Dave only, not Carol (100); the own id comes later in
   // member-id order.
   const std::string list = "1001," + N(kOwn);
-  Events got = Deliver({{2000054, 0, 0, Body({{list}})}});
+  Events got = CallsCausedBy({{2000054, 0, 0, Body({{list}})}});
   // The own member's change and its modules: the callback first, then the modules.
   EXPECT_EQ(got, (Events{ "OnDataOperationRightChanged(1001,1)", "OnDataOperationRightChanged(327683,1)",
                           ownRight[0], ownRight[1], ownRight[2], ownRight[3], ownRight[4], ownRight[5] }));
 
-  EXPECT_EQ(Deliver({{2000054, 0, 0, Body({{list}})}}), ownRight)
+  EXPECT_EQ(CallsCausedBy({{2000054, 0, 0, Body({{list}})}}), ownRight)
       << "the same list again: no change, the modules hear it all the same";
 
   const Events ownLost = { "Whiteboard.SetOperateRight(0)", "WebShare.SetOperateRight(0)",
                            "AppShare.SetOperateRight(0)", "FileShare.SetOperateRight(0)",
                            "Vote.SetOperateRight(0)", "FFplay.SetOperateRight(0)" };
-  EXPECT_EQ(Deliver({{2000054, 0, 0, Body({{""}})}}),
+  EXPECT_EQ(CallsCausedBy({{2000054, 0, 0, Body({{""}})}}),
             (Events{ "OnDataOperationRightChanged(1001,0)", "OnDataOperationRightChanged(327683,0)",
                      ownLost[0], ownLost[1], ownLost[2], ownLost[3], ownLost[4], ownLost[5] }));
 }
@@ -393,11 +225,11 @@ TEST_F(DataActivityHandlersTest, NetworkStatusGroupsApplyUntilTheFirstShortOne)
 TEST_F(DataActivityHandlersTest, DataRightApplicationsReachOnlyTheChairmanOnceAndOnlyForMembers)
 {
   engine->SetChairmanId(kBob);
-  EXPECT_EQ(Deliver({{2000051, static_cast<uint32_t>(kCarol), 0, Body({{N(kCarol)}})}}), Events{});
+  EXPECT_EQ(CallsCausedBy({{2000051, static_cast<uint32_t>(kCarol), 0, Body({{N(kCarol)}})}}), Events{});
   EXPECT_TRUE(engine->DataRightRequests().empty()) << "not the chairman: not remembered";
 
   engine->SetChairmanId(kOwn);
-  EXPECT_EQ(Deliver({{2000051, static_cast<uint32_t>(kCarol), 0, Body({{N(kCarol)}})},
+  EXPECT_EQ(CallsCausedBy({{2000051, static_cast<uint32_t>(kCarol), 0, Body({{N(kCarol)}})},
                      {2000051, static_cast<uint32_t>(kCarol), 0, Body({{N(kCarol)}})},
                      {2000051, 77, 0, Body({{"77"}})}}),
             Events{ "OnApplyDataOperationRight(Carol,100)" });

@@ -164,30 +164,6 @@ std::string Pattern(size_t size)
   return bytes;
 }
 
-class TempConfig
-{
-public:
-  explicit TempConfig(const std::string& name)
-  {
-    // Named after the test too: ctest runs the cases side by side.
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_path = (std::filesystem::temp_directory_path() /
-              ("kivfiles_" + std::string(info->name()) + "_" + name + ".ini")).string();
-    std::remove(m_path.c_str());
-    m_config.reset(new PConfig(m_path.c_str(), "PARAMS"));
-  }
-  ~TempConfig()
-  {
-    m_config.reset();
-    std::remove(m_path.c_str());
-  }
-  PConfig* Get() { return m_config.get(); }
-
-private:
-  std::string m_path;
-  std::unique_ptr<PConfig> m_config;
-};
-
 class FileTransferTerminalsTest : public ::testing::Test
 {
 protected:
@@ -238,8 +214,8 @@ protected:
   }
 
   kivsim::Simulator sim;
-  TempConfig aliceConfig{ "alice" };
-  TempConfig bobConfig{ "bob" };
+  TempConfig aliceConfig{ "kivfiles_alice" };
+  TempConfig bobConfig{ "kivfiles_bob" };
   std::string aliceFiles, alicePrint, bobDownload, bobPrint;
   RecordingFileShare aliceShare, bobShare;
   RecordingWhiteboard bobBoard;

@@ -4,6 +4,7 @@
 // receive threads and the dispatcher keep calling them, the module
 // callbacks' sends, and the choice of the best media server.
 #include "EngineTestSupport.h"
+#include "EventLog.h"
 
 #include "AppShare.h"
 #include "FFplay.h"
@@ -29,33 +30,10 @@ using namespace enginetest;
 
 const int kOwn = static_cast<int>(SimSetup::kAliceMember);
 
-std::mutex g_callsMutex;
-std::vector<std::string> g_calls;  // what the fake modules were told, in order
+EventLog g_calls;  // what the fake modules were told, in order
 
-void Record(const std::string& call)
-{
-  std::lock_guard<std::mutex> lock(g_callsMutex);
-  g_calls.push_back(call);
-}
-
-std::vector<std::string> TakeCalls()
-{
-  std::lock_guard<std::mutex> lock(g_callsMutex);
-  std::vector<std::string> taken;
-  taken.swap(g_calls);
-  return taken;
-}
-
-template <typename... Args>
-std::string Call(const char* name, const Args&... args)
-{
-  std::ostringstream text;
-  text << name << "(";
-  const char* separator = "";
-  ((text << separator << args, separator = ","), ...);
-  text << ")";
-  return text.str();
-}
+void Record(const std::string& call) { g_calls.Add(call); }
+std::vector<std::string> TakeCalls() { return g_calls.Take(); }
 
 class FakeWhiteboard : public CWhiteboard
 {
@@ -181,29 +159,6 @@ protected:
   const ModuleFactories& GetModuleFactories() override { return kFakes; }
 };
 
-class TempConfig
-{
-public:
-  TempConfig()
-  {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_path = (std::filesystem::temp_directory_path() /
-              (std::string("modulehost_") + info->name() + ".ini")).string();
-    std::remove(m_path.c_str());
-    m_config.reset(new PConfig(m_path.c_str(), "PARAMS"));
-  }
-  ~TempConfig()
-  {
-    m_config.reset();
-    std::remove(m_path.c_str());
-  }
-  PConfig* Get() { return m_config.get(); }
-
-private:
-  std::string m_path;
-  std::unique_ptr<PConfig> m_config;
-};
-
 class ModuleHostTest : public ::testing::Test
 {
 protected:
@@ -219,7 +174,7 @@ protected:
   void TearDown() override { engine.reset(); }
 
   kivsim::Simulator sim;
-  TempConfig config;
+  TempConfig config{"modulehost"};
   ::testing::NiceMock<MockMCUCallback> sink;
   std::unique_ptr<HostEngine> engine;
 };

@@ -60,27 +60,6 @@ bool ListHas(HWND window, const std::wstring& part)
   return false;
 }
 
-class TempConfig
-{
-public:
-  explicit TempConfig(const std::string& name)
-  {
-    m_path = (std::filesystem::temp_directory_path() / ("kivmodwin_" + name + ".ini")).string();
-    std::remove(m_path.c_str());
-    m_config.reset(new PConfig(m_path.c_str(), "PARAMS"));
-  }
-  ~TempConfig()
-  {
-    m_config.reset();
-    std::remove(m_path.c_str());
-  }
-  PConfig* Get() { return m_config.get(); }
-
-private:
-  std::string m_path;
-  std::unique_ptr<PConfig> m_config;
-};
-
 std::string Fresh(const std::string& name)
 {
   const std::filesystem::path path = std::filesystem::temp_directory_path() / ("kivmodwin_" + name);
@@ -102,7 +81,7 @@ TEST(ModuleWindowsTest, AFileOfferedThroughOneWindowIsAcceptedInTheOtherAndArriv
   kivsim::Simulator sim;
   std::string error;
   ASSERT_TRUE(sim.Start(SimSetup::Config(), &error)) << error;
-  TempConfig aliceConfig("alice"), bobConfig("bob");
+  TempConfig aliceConfig("kivmodwin_alice"), bobConfig("kivmodwin_bob");
   const std::string files = Fresh("alice_files");
   const std::string download = Fresh("bob_download");
   bobConfig.Get()->SetString("download_folder", download.c_str());

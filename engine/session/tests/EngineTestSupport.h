@@ -1,7 +1,7 @@
 // Helpers of the engine object's tests: the processing lines the dispatcher
 // writes, sinks that record what they are told and on which thread, an
-// engine whose inner state a test may set, and a simulator with one
-// conference and two accounts.
+// engine whose inner state a test may set, a simulator with one
+// conference and two accounts, and a configuration file of the test's own.
 #pragma once
 
 #include "ConferenceTable.h"
@@ -10,6 +10,7 @@
 #include "MGRCallback.h"
 #include "MemberMgr.h"
 #include "MsgWrapper.h"
+#include "TempConfig.h"
 #include "TraceCapture.h"
 #include "WebShare.h"
 #include "Whiteboard.h"

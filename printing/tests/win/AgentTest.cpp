@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PostedMessages.h"
 #include "TestProcess.h"
 
 namespace {
@@ -15,12 +16,7 @@ const wchar_t* const kNames[] = {L"userjobid",     L"usertotalpages", L"userpage
                                  L"userdiskspace", L"userjobcancel",  L"userjobpause",
                                  L"userprintfailed", L"userprintfinished"};
 
-struct Received
-{
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-};
+using printtest::Received;
 
 class AgentWindow
 {
@@ -28,38 +24,15 @@ public:
   AgentWindow()
   {
     m_window = CreateWindowExW(0, L"STATIC", L"agent target", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    m_marker = RegisterWindowMessageW(L"kiv agent test marker");
   }
   ~AgentWindow() { DestroyWindow(m_window); }
   HWND Get() const { return m_window; }
 
-  // What reached the window up to a marker posted now: the agent has
-  // ended, so whatever it posted is queued before the marker.
-  std::vector<Received> Drain()
-  {
-    std::vector<Received> got;
-    PostMessageW(m_window, m_marker, 0, 0);
-    const DWORD deadline = GetTickCount() + 30000;
-    MSG msg;
-    while (GetTickCount() < deadline)
-    {
-      if (!PeekMessageW(&msg, m_window, 0, 0, PM_REMOVE))
-      {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
-        continue;
-      }
-      if (msg.message == m_marker)
-        return got;
-      if (msg.message >= 0xC000)
-        got.push_back({msg.message, msg.wParam, msg.lParam});
-    }
-    ADD_FAILURE() << "the marker never came";
-    return got;
-  }
+  // What reached the window up to now (the agent has ended).
+  std::vector<Received> Drain() { return printtest::DrainPostedMessages(m_window); }
 
 private:
   HWND m_window = nullptr;
-  UINT m_marker = 0;
 };
 
 std::wstring Handle(HWND window)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "JobTableFile.h"
+#include "PostedMessages.h"
 #include "TestProcess.h"
 
 namespace {
@@ -20,18 +21,7 @@ UINT Message(const wchar_t* name)
   return RegisterWindowMessageW(name);
 }
 
-struct Received
-{
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-  bool operator==(const Received& o) const { return message == o.message && wParam == o.wParam && lParam == o.lParam; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Received& r)
-{
-  return out << "{" << r.message << ", " << r.wParam << ", " << r.lParam << "}";
-}
+using printtest::Received;
 
 class DriverSide : public ::testing::Test
 {
@@ -111,30 +101,9 @@ protected:
     }
   }
 
-  // What reached the window up to a marker posted now (the driver side has
-  // ended, so whatever its agents posted is queued before the marker).
-  std::vector<Received> Drain()
-  {
-    const UINT marker = Message(L"kiv driver side test marker");
-    std::vector<Received> got;
-    PostMessageW(m_window, marker, 0, 0);
-    const DWORD deadline = GetTickCount() + 30000;
-    MSG msg;
-    while (GetTickCount() < deadline)
-    {
-      if (!PeekMessageW(&msg, m_window, 0, 0, PM_REMOVE))
-      {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
-        continue;
-      }
-      if (msg.message == marker)
-        return got;
-      if (msg.message >= 0xC000)
-        got.push_back({msg.message, msg.wParam, msg.lParam});
-    }
-    ADD_FAILURE() << "the marker never came";
-    return got;
-  }
+  // What reached the window up to now (the driver side has ended, and
+  // with it its agents).
+  std::vector<Received> Drain() { return printtest::DrainPostedMessages(m_window); }
 
   HWND m_window = nullptr;
   std::wstring m_folder;
