@@ -63,11 +63,16 @@ function(kiv_project_target target)
   target_compile_options(${target} PRIVATE ${KIV_WARNINGS})
 endfunction()
 
-# kiv_add_gtest(NAME SOURCES a.cpp ... [LIBS x y] [WINDOWS_ONLY] [LOCK resource])
+# kiv_add_gtest(NAME SOURCES a.cpp ... [LIBS x y] [WINDOWS_ONLY] [LOCK resource]
+#               [TIMEOUT seconds])
 # A GoogleTest program; its cases are registered with ctest one by one. With
-# LOCK, no two cases holding the same resource run at the same time.
+# LOCK, no two cases holding the same resource run at the same time. Each
+# case may take TIMEOUT seconds (120 unless given).
 function(kiv_add_gtest name)
-  cmake_parse_arguments(T "WINDOWS_ONLY" "LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS_ONLY" "LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
   if(NOT KIV_TESTS OR (T_WINDOWS_ONLY AND NOT WIN32))
     return()
   endif()
@@ -80,7 +85,7 @@ function(kiv_add_gtest name)
       set(lock RESOURCE_LOCK ${T_LOCK})
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES TIMEOUT 120 ${lock}
+                         PROPERTIES TIMEOUT ${T_TIMEOUT} ${lock}
                          WORKING_DIRECTORY ${KIV_BIN_DIR})
   endif()
 endfunction()

@@ -54,7 +54,13 @@ std::vector<std::wstring> Dumps()
   return found;
 }
 
-TEST(CrashHandler, DumpsAndAsksForARestart)
+// One crash a case: under this Wine a dump takes a minute or more when the
+// machine is busy. The cases take turns, as they share the program folder.
+class CrashHandler : public ::testing::TestWithParam<const wchar_t*>
+{
+};
+
+TEST_P(CrashHandler, DumpsAndAsksForARestart)
 {
   WNDCLASSW wc = {};
   wc.lpfnWndProc = &ReceiverProc;
@@ -71,48 +77,55 @@ TEST(CrashHandler, DumpsAndAsksForARestart)
   ASSERT_NE(words, nullptr);
   words[0] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(receiver));
 
-  for (const wchar_t* mode : {L"fault", L"abort", L"throw", L"window"}) {
-    for (const std::wstring& old : Dumps())
-      ::DeleteFileW((clientpaths::ProgramFolder() + old).c_str());
-    g_requests.clear();
-    const long long before = static_cast<long long>(std::time(nullptr));
-    std::wstring line = L"\"" + clientpaths::ProgramFolder() + L"client_crashchild.exe\" " + block + L" " + mode;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    EXPECT_TRUE(PumpUntil([&] { return !g_requests.empty(); }, 120000)) << mode;  // dumps are slow on a loaded machine
-    EXPECT_TRUE(PumpUntil([&] { return ::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 120000));
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(process.hThread);
-    ASSERT_EQ(g_requests.size(), 1u) << mode;
-    EXPECT_EQ(g_requests[0].data, 5u);
-    EXPECT_EQ(g_requests[0].size, 1u);
-    EXPECT_EQ(g_requests[0].firstByte, 1);
-    const std::vector<std::wstring> dumps = Dumps();
-    ASSERT_EQ(dumps.size(), 1u) << mode;
-    // "client_crashchild.exe." + the time in seconds + ".dmp"
-    const std::wstring prefix = L"client_crashchild.exe.";
-    const long long stamp = std::wcstoll(dumps[0].substr(prefix.size()).c_str(), nullptr, 10);
-    EXPECT_GE(stamp, before);
-    EXPECT_LE(stamp, static_cast<long long>(std::time(nullptr)));
-    EXPECT_EQ(dumps[0], prefix + std::to_wstring(stamp) + L".dmp");
-    WIN32_FILE_ATTRIBUTE_DATA info = {};
-    ASSERT_TRUE(::GetFileAttributesExW((clientpaths::ProgramFolder() + dumps[0]).c_str(), GetFileExInfoStandard, &info));
-    EXPECT_GT(info.nFileSizeLow, 0u);
-    // A minidump file begins with "MDMP".
-    HANDLE file = ::CreateFileW((clientpaths::ProgramFolder() + dumps[0]).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
-    char magic[4] = {};
-    DWORD read = 0;
-    ::ReadFile(file, magic, 4, &read, nullptr);
-    ::CloseHandle(file);
-    EXPECT_EQ(std::string(magic, 4), "MDMP");
-    ::DeleteFileW((clientpaths::ProgramFolder() + dumps[0]).c_str());
-  }
+  const wchar_t* mode = GetParam();
+  for (const std::wstring& old : Dumps())
+    ::DeleteFileW((clientpaths::ProgramFolder() + old).c_str());
+  g_requests.clear();
+  const long long before = static_cast<long long>(std::time(nullptr));
+  std::wstring line = L"\"" + clientpaths::ProgramFolder() + L"client_crashchild.exe\" " + block + L" " + mode;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  EXPECT_TRUE(PumpUntil([&] { return !g_requests.empty(); }, 420000)) << mode;  // dumps are slow on a loaded machine
+  EXPECT_TRUE(PumpUntil([&] { return ::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 120000));
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+  ASSERT_EQ(g_requests.size(), 1u) << mode;
+  EXPECT_EQ(g_requests[0].data, 5u);
+  EXPECT_EQ(g_requests[0].size, 1u);
+  EXPECT_EQ(g_requests[0].firstByte, 1);
+  const std::vector<std::wstring> dumps = Dumps();
+  ASSERT_EQ(dumps.size(), 1u) << mode;
+  // "client_crashchild.exe." + the time in seconds + ".dmp"
+  const std::wstring prefix = L"client_crashchild.exe.";
+  const long long stamp = std::wcstoll(dumps[0].substr(prefix.size()).c_str(), nullptr, 10);
+  EXPECT_GE(stamp, before);
+  EXPECT_LE(stamp, static_cast<long long>(std::time(nullptr)));
+  EXPECT_EQ(dumps[0], prefix + std::to_wstring(stamp) + L".dmp");
+  WIN32_FILE_ATTRIBUTE_DATA info = {};
+  ASSERT_TRUE(::GetFileAttributesExW((clientpaths::ProgramFolder() + dumps[0]).c_str(), GetFileExInfoStandard, &info));
+  EXPECT_GT(info.nFileSizeLow, 0u);
+  // A minidump file begins with "MDMP".
+  HANDLE file = ::CreateFileW((clientpaths::ProgramFolder() + dumps[0]).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  char magic[4] = {};
+  DWORD read = 0;
+  ::ReadFile(file, magic, 4, &read, nullptr);
+  ::CloseHandle(file);
+  EXPECT_EQ(std::string(magic, 4), "MDMP");
+  ::DeleteFileW((clientpaths::ProgramFolder() + dumps[0]).c_str());
   ::UnmapViewOfFile(words);
   ::CloseHandle(mapping);
   ::DestroyWindow(receiver);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, CrashHandler, ::testing::Values(L"fault", L"abort", L"throw", L"window"),
+                         [](const ::testing::TestParamInfo<const wchar_t*>& info) {
+                           std::string name;
+                           for (const wchar_t* c = info.param; *c != 0; ++c)
+                             name += static_cast<char>(*c);
+                           return name;
+                         });
 
 }  // namespace
