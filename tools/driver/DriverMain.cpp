@@ -64,11 +64,6 @@ void Append(const std::wstring& file, const std::string& line)
   std::fclose(out);
 }
 
-std::string Narrow(const std::wstring& text)
-{
-  return std::string(text.begin(), text.end());
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -84,7 +79,7 @@ int wmain(int argc, wchar_t** argv)
   suite.programFolder = options.folder;
   suite.managerAddress = options.server;
   const std::wstring server = options.server.substr(0, options.server.find(L':'));
-  suite.ports.address = Narrow(server);
+  suite.ports.address = windowprobe::InCodePage(server, CP_ACP);
   suite.ports.signal = options.signal;
   suite.ports.video = options.video;
   suite.ports.audio = options.audio;

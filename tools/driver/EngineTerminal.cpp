@@ -11,6 +11,7 @@
 #include "MCUCallback.h"
 #include "WebShare.h"
 #include "Whiteboard.h"
+#include "WindowProbe.h"
 
 namespace {
 
@@ -24,13 +25,12 @@ const int kBrowserAddressBox = 32782;
 const int kBrowserView = 0xE900;
 const int kBrowserStrip = 1;
 
-std::string Narrow(const std::wstring& text)
+// A module's frame shown above the other windows at the given place.
+HWND ShowOnTop(void* frame, POINT at, SIZE size)
 {
-  const int length = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(length > 0 ? length - 1 : 0), '\0');
-  if (length > 1)
-    ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], length, nullptr, nullptr);
-  return out;
+  HWND window = reinterpret_cast<HWND>(frame);
+  ::SetWindowPos(window, HWND_TOPMOST, at.x, at.y, size.cx, size.cy, SWP_SHOWWINDOW);
+  return window;
 }
 
 // The first descendant of the window for which test() holds.
@@ -192,9 +192,9 @@ int CEngineTerminal::Join(const Ports& ports, int memberId, const std::string& n
 
   // The engine's trace beside its configuration, for whoever reads why a
   // step failed.
-  const std::string trace = Narrow(m_configFile.substr(0, m_configFile.find_last_of(L'.')) + L".log");
+  const std::string trace = windowprobe::InCodePage(m_configFile.substr(0, m_configFile.find_last_of(L'.')) + L".log", CP_ACP);
   PTrace::Initialise(4, trace.c_str(), 11);
-  m_config.reset(new PConfig(PString(Narrow(m_configFile).c_str()), "PARAMS"));
+  m_config.reset(new PConfig(PString(windowprobe::InCodePage(m_configFile, CP_ACP).c_str()), "PARAMS"));
   m_engine = CreateKIVProtocol(m_config.get());
   if (m_engine == nullptr)
     return -1;
@@ -348,8 +348,7 @@ HWND CEngineTerminal::OpenWhiteboard(POINT at, SIZE size)
     m_whiteboard = m_engine->CreateWhiteboard();
   if (m_whiteboard == nullptr)
     return nullptr;
-  m_whiteboardFrame = reinterpret_cast<HWND>(m_whiteboard->GetWindowHandle());
-  ::SetWindowPos(m_whiteboardFrame, HWND_TOPMOST, at.x, at.y, size.cx, size.cy, SWP_SHOWWINDOW);
+  m_whiteboardFrame = ShowOnTop(m_whiteboard->GetWindowHandle(), at, size);
   return m_whiteboardFrame;
 }
 
@@ -371,8 +370,7 @@ HWND CEngineTerminal::OpenBrowser(POINT at, SIZE size)
     m_browser = m_engine->CreateWebShare();
   if (m_browser == nullptr)
     return nullptr;
-  m_browserFrame = reinterpret_cast<HWND>(m_browser->GetWindowHandle());
-  ::SetWindowPos(m_browserFrame, HWND_TOPMOST, at.x, at.y, size.cx, size.cy, SWP_SHOWWINDOW);
+  m_browserFrame = ShowOnTop(m_browser->GetWindowHandle(), at, size);
   return m_browserFrame;
 }
 

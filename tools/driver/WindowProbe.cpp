@@ -7,13 +7,18 @@
 
 namespace windowprobe {
 
-std::string Utf8(const std::wstring& text)
+std::string InCodePage(const std::wstring& text, UINT codePage)
 {
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  const int length = ::WideCharToMultiByte(codePage, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(length > 0 ? length - 1 : 0), '\0');
   if (length > 1)
-    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], length, nullptr, nullptr);
+    ::WideCharToMultiByte(codePage, 0, text.c_str(), -1, &out[0], length, nullptr, nullptr);
   return out;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+  return InCodePage(text, CP_UTF8);
 }
 
 std::wstring TextOf(HWND window)

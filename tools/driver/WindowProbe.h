@@ -15,6 +15,8 @@ namespace windowprobe {
 std::wstring TextOf(HWND window);
 // A text as UTF-8, for reports and summaries.
 std::string Utf8(const std::wstring& text);
+// The text in the given code page (CP_ACP: the system's ANSI code page).
+std::string InCodePage(const std::wstring& text, UINT codePage);
 bool HasClass(HWND window, const wchar_t* name);
 std::vector<HWND> VisibleWindowsOf(DWORD processId);
 // Every descendant of the window for which test() holds.
