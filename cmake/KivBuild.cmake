@@ -64,12 +64,16 @@ function(kiv_project_target target)
 endfunction()
 
 # kiv_add_gtest(NAME SOURCES a.cpp ... [LIBS x y] [WINDOWS_ONLY] [LOCK resource]
-#               [TIMEOUT seconds])
-# A GoogleTest program; its cases are registered with ctest one by one. With
-# LOCK, no two cases holding the same resource run at the same time. Each
-# case may take TIMEOUT seconds (120 unless given).
+#               [TIMEOUT seconds] [ISOLATED])
+# A GoogleTest program. With LOCK, no two of its tests holding the same
+# resource run at the same time. Natively each case is a ctest test of its
+# own, alone under the sanitizers, and may take TIMEOUT seconds (120 unless
+# given). Under Wine, where starting a process costs more than most cases
+# do, the program is one test that runs every case and may take five times
+# TIMEOUT; an ISOLATED program, whose cases must not share a process, keeps
+# a test per case there too.
 function(kiv_add_gtest name)
-  cmake_parse_arguments(T "WINDOWS_ONLY" "LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS_ONLY;ISOLATED" "LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -79,15 +83,22 @@ function(kiv_add_gtest name)
   add_executable(${name} ${T_SOURCES})
   kiv_project_target(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock_main)
-  if(KIV_RUN_TESTS)
-    set(lock)
-    if(T_LOCK)
-      set(lock RESOURCE_LOCK ${T_LOCK})
-    endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES TIMEOUT ${T_TIMEOUT} ${lock}
-                         WORKING_DIRECTORY ${KIV_BIN_DIR})
+  if(NOT KIV_RUN_TESTS)
+    return()
   endif()
+  set(lock)
+  if(T_LOCK)
+    set(lock RESOURCE_LOCK ${T_LOCK})
+  endif()
+  if(WIN32 AND NOT T_ISOLATED)
+    math(EXPR timeout "${T_TIMEOUT} * 5")
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${KIV_BIN_DIR})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} ${lock})
+    return()
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES TIMEOUT ${T_TIMEOUT} ${lock}
+                       WORKING_DIRECTORY ${KIV_BIN_DIR})
 endfunction()
 
 enable_testing()
