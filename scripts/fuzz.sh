@@ -20,7 +20,7 @@ jobs=${KIV_JOBS:-$(nproc)}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 if ! { cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_WERROR=OFF -DKIV_TESTS=OFF \
-         -DKIV_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ &&
+         -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKIV_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ &&
        cmake --build "$build" -j "$jobs"; } >"$build/build.log" 2>&1; then
   grep -E -B2 -A12 'error|FAILED' "$build/build.log" | head -n 80
   echo "fuzz: build FAILED"; echo "fuzz: 0 passed, 1 failed"; exit 1
