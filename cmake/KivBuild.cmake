@@ -63,6 +63,18 @@ function(kiv_project_target target)
   target_compile_options(${target} PRIVATE ${KIV_WARNINGS})
 endfunction()
 
+# kiv_add_program_test(TARGET TIMEOUT seconds [LOCK resource...])
+# The test program TARGET as one ctest test of the same name that runs all
+# its cases in one process, from the program folder.
+function(kiv_add_program_test target)
+  cmake_parse_arguments(P "" "TIMEOUT" "LOCK" ${ARGN})
+  add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${KIV_BIN_DIR})
+  set_tests_properties(${target} PROPERTIES TIMEOUT ${P_TIMEOUT})
+  if(P_LOCK)
+    set_tests_properties(${target} PROPERTIES RESOURCE_LOCK "${P_LOCK}")
+  endif()
+endfunction()
+
 # kiv_add_gtest(NAME SOURCES a.cpp ... [LIBS x y] [WINDOWS_ONLY] [LOCK resource]
 #               [TIMEOUT seconds] [ISOLATED])
 # A GoogleTest program. With LOCK, no two of its tests holding the same
@@ -86,15 +98,14 @@ function(kiv_add_gtest name)
   if(NOT KIV_RUN_TESTS)
     return()
   endif()
+  if(WIN32 AND NOT T_ISOLATED)
+    math(EXPR timeout "${T_TIMEOUT} * 5")
+    kiv_add_program_test(${name} TIMEOUT ${timeout} LOCK ${T_LOCK})
+    return()
+  endif()
   set(lock)
   if(T_LOCK)
     set(lock RESOURCE_LOCK ${T_LOCK})
-  endif()
-  if(WIN32 AND NOT T_ISOLATED)
-    math(EXPR timeout "${T_TIMEOUT} * 5")
-    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${KIV_BIN_DIR})
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} ${lock})
-    return()
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES TIMEOUT ${T_TIMEOUT} ${lock}
