@@ -9,6 +9,20 @@
 #include <windows.h>
 #endif
 
+#ifdef _WIN32
+static_assert(sizeof(SRWLOCK) == sizeof(void*), "an SRWLOCK is one pointer");
+
+void PChannelPointerLock::lock() { ::AcquireSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&m_lock)); }
+void PChannelPointerLock::unlock() { ::ReleaseSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&m_lock)); }
+void PChannelPointerLock::lock_shared() { ::AcquireSRWLockShared(reinterpret_cast<PSRWLOCK>(&m_lock)); }
+void PChannelPointerLock::unlock_shared() { ::ReleaseSRWLockShared(reinterpret_cast<PSRWLOCK>(&m_lock)); }
+#else
+void PChannelPointerLock::lock() { m_lock.lock(); }
+void PChannelPointerLock::unlock() { m_lock.unlock(); }
+void PChannelPointerLock::lock_shared() { m_lock.lock_shared(); }
+void PChannelPointerLock::unlock_shared() { m_lock.unlock_shared(); }
+#endif
+
 PChannel::PChannel()
   : m_readTimeout(PMaxTimeInterval.GetMilliSeconds()),
     m_writeTimeout(PMaxTimeInterval.GetMilliSeconds())
@@ -217,14 +231,14 @@ PIndirectChannel::~PIndirectChannel()
 
 bool PIndirectChannel::IsOpen() const
 {
-  std::shared_lock<std::shared_timed_mutex> lock(m_channelPointerMutex);
+  std::shared_lock<PChannelPointerLock> lock(m_channelPointerMutex);
   return (m_readChannel != nullptr && m_readChannel->IsOpen()) ||
          (m_writeChannel != nullptr && m_writeChannel->IsOpen());
 }
 
 bool PIndirectChannel::Read(void* buf, PINDEX len)
 {
-  std::shared_lock<std::shared_timed_mutex> lock(m_channelPointerMutex);
+  std::shared_lock<PChannelPointerLock> lock(m_channelPointerMutex);
   if (m_readChannel == nullptr) {
     SetLastReadCount(0);
     return SetErrorValues(NotOpen, 0, LastReadError);
@@ -239,7 +253,7 @@ bool PIndirectChannel::Read(void* buf, PINDEX len)
 
 bool PIndirectChannel::Write(const void* buf, PINDEX len)
 {
-  std::shared_lock<std::shared_timed_mutex> lock(m_channelPointerMutex);
+  std::shared_lock<PChannelPointerLock> lock(m_channelPointerMutex);
   if (m_writeChannel == nullptr) {
     SetLastWriteCount(0);
     return SetErrorValues(NotOpen, 0, LastWriteError);
@@ -258,7 +272,7 @@ bool PIndirectChannel::Close()
   {
     // Shared: a reader blocked in the inner channel holds the lock shared too,
     // and closing the inner channel is what wakes it.
-    std::shared_lock<std::shared_timed_mutex> lock(m_channelPointerMutex);
+    std::shared_lock<PChannelPointerLock> lock(m_channelPointerMutex);
     if (m_readChannel != nullptr) {
       wasOpen = m_readChannel->IsOpen() || wasOpen;
       m_readChannel->Close();
@@ -274,7 +288,7 @@ bool PIndirectChannel::Close()
 
 void PIndirectChannel::CloseAndDetach()
 {
-  std::unique_lock<std::shared_timed_mutex> lock(m_channelPointerMutex);
+  std::unique_lock<PChannelPointerLock> lock(m_channelPointerMutex);
   PChannel* readChannel = m_readChannel;
   PChannel* writeChannel = m_writeChannel;
   const bool readAutoDelete = m_readAutoDelete;
@@ -302,7 +316,7 @@ bool PIndirectChannel::Open(PChannel* readChannel, PChannel* writeChannel,
                             bool autoDeleteRead, bool autoDeleteWrite)
 {
   CloseAndDetach();
-  std::unique_lock<std::shared_timed_mutex> lock(m_channelPointerMutex);
+  std::unique_lock<PChannelPointerLock> lock(m_channelPointerMutex);
   m_readChannel = readChannel;
   m_writeChannel = writeChannel;
   m_readAutoDelete = autoDeleteRead;

@@ -1,4 +1,5 @@
 #include <ptlib/thread.h>
+#include <ptlib/mutex.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -20,8 +21,8 @@
 struct PThread::State {
   enum Phase { Suspended, Running, Terminated };
 
-  std::mutex mutex;                // guards phase and cancelled
-  std::condition_variable changed;
+  PPlainLock mutex;                // guards phase and cancelled
+  PPlainCondition changed;
   Phase phase = Suspended;
   bool cancelled = false;          // the object went away before Main began
   bool mainEntered = false;
@@ -91,7 +92,7 @@ void PThread::State::Run(std::shared_ptr<State> state)
 {
   PThread* thread = nullptr;
   {
-    std::unique_lock<std::mutex> lock(state->mutex);
+    std::unique_lock<PPlainLock> lock(state->mutex);
     state->changed.wait(lock, [&] { return state->phase != Suspended || state->cancelled; });
     if (state->cancelled)
       return;
@@ -114,7 +115,7 @@ void PThread::RunOnThisThread()
     delete this;  // the destructor sees its own thread and does not wait
     return;
   }
-  std::lock_guard<std::mutex> lock(state->mutex);
+  std::lock_guard<PPlainLock> lock(state->mutex);
   state->phase = State::Terminated;
   state->changed.notify_all();
 }
@@ -175,7 +176,7 @@ PThread::~PThread()
   // after its thread-local storage may be gone.)
   const bool ownThread = !m_state->hasSystemThread || t_currentThread == this;
   {
-    std::unique_lock<std::mutex> lock(m_state->mutex);
+    std::unique_lock<PPlainLock> lock(m_state->mutex);
     if (ownThread) {
       m_state->phase = State::Terminated;
       m_state->changed.notify_all();
@@ -204,7 +205,7 @@ PThread::~PThread()
 
 void PThread::Resume()
 {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
+  std::lock_guard<PPlainLock> lock(m_state->mutex);
   if (m_state->phase == State::Suspended) {
     m_state->phase = State::Running;
     m_state->changed.notify_all();
@@ -213,19 +214,19 @@ void PThread::Resume()
 
 bool PThread::IsSuspended() const
 {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
+  std::lock_guard<PPlainLock> lock(m_state->mutex);
   return m_state->phase == State::Suspended;
 }
 
 bool PThread::IsTerminated() const
 {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
+  std::lock_guard<PPlainLock> lock(m_state->mutex);
   return m_state->phase == State::Terminated;
 }
 
 void PThread::WaitForTermination() const
 {
-  std::unique_lock<std::mutex> lock(m_state->mutex);
+  std::unique_lock<PPlainLock> lock(m_state->mutex);
   m_state->changed.wait(lock, [this] { return m_state->phase == State::Terminated; });
 }
 
@@ -236,7 +237,7 @@ bool PThread::WaitForTermination(const PTimeInterval& timeout) const
     return true;
   }
   const long long ms = timeout.GetMilliSeconds() < 0 ? 0 : timeout.GetMilliSeconds();
-  std::unique_lock<std::mutex> lock(m_state->mutex);
+  std::unique_lock<PPlainLock> lock(m_state->mutex);
   return m_state->changed.wait_for(lock, std::chrono::milliseconds(ms),
                                    [this] { return m_state->phase == State::Terminated; });
 }

@@ -10,6 +10,31 @@
 #include <ptlib/pstring.h>
 #include <ptlib/timeint.h>
 
+// A reader-writer lock for the channel's inner pointers. The runtime's
+// shared mutex on Windows takes two semaphores and more on first use and,
+// having no destructor of its own, never gives them back: every socket a
+// program ever opened would keep them. This one is the system's slim
+// reader-writer lock there, which holds no system object at all.
+class PChannelPointerLock
+{
+public:
+  PChannelPointerLock() = default;
+  PChannelPointerLock(const PChannelPointerLock&) = delete;
+  PChannelPointerLock& operator=(const PChannelPointerLock&) = delete;
+
+  void lock();
+  void unlock();
+  void lock_shared();
+  void unlock_shared();
+
+private:
+#ifdef _WIN32
+  void* m_lock = nullptr;  // an SRWLOCK, which is all zero when free
+#else
+  std::shared_mutex m_lock;
+#endif
+};
+
 class PChannel : public PObject
 {
 public:
@@ -121,7 +146,7 @@ public:
 protected:
   // Taken shared by Read and Write, exclusively while the inner channels are
   // replaced or deleted.
-  mutable std::shared_timed_mutex m_channelPointerMutex;
+  mutable PChannelPointerLock m_channelPointerMutex;
 
 private:
   void CloseAndDetach();
