@@ -71,7 +71,8 @@ int CPlaxView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
   if (CScrollView::OnCreate(lpCreateStruct) == -1)
     return -1;
-  ModifyStyleEx(WS_EX_CLIENTEDGE, 0);
+  // No edge of any kind around the page's grey margins.
+  ModifyStyleEx(GetExStyle(), 0);
   SetTimer(kScrollTimer, kScrollPeriodMs, nullptr);
   return 0;
 }

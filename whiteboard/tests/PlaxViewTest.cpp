@@ -44,6 +44,7 @@ TEST(PlaxView, FrameStartsWithTheDefaultBoardAndThePen)
   for (UINT side : {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT, AFX_IDW_DOCKBAR_BOTTOM})
     EXPECT_NE(::GetDlgItem(b.Frame(), int(side)), nullptr) << std::hex << side;
   EXPECT_EQ(::GetWindowLongW(b.Frame(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+  EXPECT_EQ(::GetWindowLongW(b.ViewWindow(), GWL_EXSTYLE), 0);
   HWND rebar = ::GetDlgItem(b.Frame(), AFX_IDW_REBAR);
   ASSERT_NE(rebar, nullptr);
   REBARBANDINFOW band = {};
