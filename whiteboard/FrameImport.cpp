@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwctype>
+#include <thread>
 
 #include "MyTabView.h"
 #include "ScreenCapture.h"
@@ -181,7 +182,7 @@ void CMainFrame::ImportDocument(const std::wstring& path, const std::wstring& na
   m_totalPages = 0;
   m_spoolerJobId = 0;
   m_finishedJobs = 0;
-  m_jobCount = 0xFFFFFFFF;  // until the worker knows it
+  m_jobCount = std::make_shared<std::atomic<uint32_t>>(0xFFFFFFFF);  // until the worker knows it
   m_printing = true;
   // The dialog posts WM_PLAX_START_PRINT once it is up.
   m_waitDlg.DoModal();
@@ -195,19 +196,18 @@ LRESULT CMainFrame::OnStartPrint(WPARAM, LPARAM)
 {
   if (!m_printing)
     return 0;
-  // The previous worker has long returned its result; it may still be
-  // on its way out.
-  if (m_worker.joinable())
-    m_worker.join();
   ++m_printId;
   const std::wstring output = Widen(m_printFolder) + L"\\temp\\";
-  m_worker = std::thread(&CMainFrame::PrintWorker, m_hWnd, m_frontEnd, m_printId, m_documentPath, CreatorFolder(),
-                         output, &m_jobCount);
+  // The worker holds copies of all it uses and tells its end by a posted
+  // message, so nothing here waits for it.
+  std::thread(&CMainFrame::PrintWorker, m_hWnd, m_frontEnd, m_printId, m_documentPath, CreatorFolder(), output,
+              m_jobCount)
+    .detach();
   return 0;
 }
 
 void CMainFrame::PrintWorker(HWND frame, PrintFrontEnd frontEnd, uint32_t printId, std::wstring document,
-                             std::wstring creatorFolder, std::wstring outputFolder, std::atomic<uint32_t>* jobCount)
+                             std::wstring creatorFolder, std::wstring outputFolder, JobCount jobCount)
 {
   const unsigned capacity = frontEnd.getMaxJobInfoSize();
   WORD count = WORD(std::min(capacity, 0xFFFFu));
@@ -239,7 +239,7 @@ LRESULT CMainFrame::OnPrintDone(WPARAM printId, LPARAM result)
   else {
     ShowPrintState(nullptr, true);
     // Every job may have finished before the front end returned.
-    if (m_finishedJobs >= m_jobCount)
+    if (m_finishedJobs >= *m_jobCount)
       CloseWaitDialog();
   }
   return 0;
@@ -332,6 +332,6 @@ void CMainFrame::OnPrintFinished(uint32_t printed)
       }
     }
   }
-  if (m_finishedJobs >= m_jobCount)
+  if (m_finishedJobs >= *m_jobCount)
     CloseWaitDialog();
 }

@@ -11,6 +11,13 @@
 
 IMPLEMENT_DYNAMIC(CMainFrame, CFrameWndEx)
 
+namespace {
+
+// The navigation bar's band, behind and before its controls.
+constexpr COLORREF kBandColour = 0xFFEFD6;
+
+} // namespace
+
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWndEx)
   ON_WM_CREATE()
   ON_WM_CLOSE()
@@ -41,16 +48,13 @@ CMainFrame::CMainFrame() : m_frontEnd(PapyraFrontEnd()), m_waitDlg(this)
     VistaWin7Utility::AllowMessages(ids, plax::kPrintMessageCount);
 }
 
-CMainFrame::~CMainFrame()
-{
-  if (m_worker.joinable())
-    m_worker.join();
-}
+CMainFrame::~CMainFrame() = default;
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
   if (CFrameWndEx::OnCreate(lpCreateStruct) == -1)
     return -1;
+  EnableDocking(CBRS_ALIGN_ANY);
   if (!m_toolBar.CreateBar(this))
     return -1;
   // The tab view makes the drawing view with the default board.
@@ -63,11 +67,14 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
   // The navigation bar under the drawing area.
   if (!m_rebar.Create(this, RBS_BANDBORDERS,
                       WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_ALIGN_BOTTOM) ||
-      !m_navigation.Create(IDD_NAVIGATION, &m_rebar) || !m_rebar.AddBar(&m_navigation, RBBS_NOGRIPPER))
+      !m_navigation.Create(IDD_NAVIGATION, &m_rebar) ||
+      !m_rebar.CReBar::AddBar(&m_navigation, kBandColour, kBandColour, nullptr, RBBS_NOGRIPPER))
     return -1;
   m_navigation.SetTabView(m_tabView);
   m_tabView->SetNavigationBar(&m_navigation);
   SetActiveView(m_tabView, FALSE);
+  // No edge around the frame's client: the client shows it as a tab.
+  ModifyStyleEx(GetExStyle(), 0, SWP_FRAMECHANGED);
   RecalcLayout();
   return 0;
 }
@@ -253,7 +260,7 @@ LRESULT CMainFrame::OnShareScreen(WPARAM, LPARAM)
     return 0;
   const uint32_t n = m_tabView->NextBoardNumber();
   if (n == 0xFFFFFFFF) {
-    AfxShowMessageBox(m_hWnd, L"系统还没有完成初始化工作,请稍后再试!", L"提示", MB_OK);
+    AfxShowMessageBox(m_hWnd, L"系统还没有完成初始化工作,请稍后再试!", L"提示", MB_OK | MB_ICONINFORMATION);
     return 0;
   }
   // The page image goes where every member finds it: the print folder's

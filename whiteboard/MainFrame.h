@@ -23,9 +23,9 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 class CPlaxView;
@@ -110,8 +110,10 @@ private:
   // The wait dialog's text and cancel button, while it is shown.
   void ShowPrintState(const wchar_t* text, bool enableCancel);
   void CloseWaitDialog();
+  // The print worker's count of spooler jobs, shared with the window thread.
+  using JobCount = std::shared_ptr<std::atomic<uint32_t>>;
   static void PrintWorker(HWND frame, PrintFrontEnd frontEnd, uint32_t printId, std::wstring document,
-                          std::wstring creatorFolder, std::wstring outputFolder, std::atomic<uint32_t>* jobCount);
+                          std::wstring creatorFolder, std::wstring outputFolder, JobCount jobCount);
 
   struct Queued {
     uint64_t serial;
@@ -134,17 +136,18 @@ private:
   uint64_t m_nextSerial = 0;
 
   // Document import. Everything but the worker's job count is touched
-  // only on the window thread.
+  // only on the window thread. A worker is never waited for: a print the
+  // user gave up may keep its worker in the front end for long, and the
+  // next import starts a worker of its own, with a job count of its own.
   PrintFrontEnd m_frontEnd;
   CWaitingDlg m_waitDlg;
-  std::thread m_worker;
   std::wstring m_documentPath, m_documentName;
   uint32_t m_printId = 1;
   bool m_printing = false;
   bool m_aborted = false;
   uint32_t m_totalPages = 0;
   uint32_t m_spoolerJobId = 0;
-  std::atomic<uint32_t> m_jobCount{0};
+  JobCount m_jobCount = std::make_shared<std::atomic<uint32_t>>(0);
   uint32_t m_finishedJobs = 0;
   uint32_t m_lastImportedBoard = 0;
 };

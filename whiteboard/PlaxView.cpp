@@ -4,13 +4,13 @@
 #include <gdiplus.h>
 
 #include <algorithm>
-#include <new>
 #include <vector>
 
 #include "GdiCanvas.h"
 #include "PlaxCallback.h"
 #include "MainFrame.h"
 #include "MyTabView.h"
+#include "ScreenCapture.h"
 #include "TextEditor.h"
 #include "resource.h"
 
@@ -71,7 +71,8 @@ int CPlaxView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
   if (CScrollView::OnCreate(lpCreateStruct) == -1)
     return -1;
-  ModifyStyleEx(WS_EX_CLIENTEDGE, 0);
+  // No edge of any kind around the page's grey margins.
+  ModifyStyleEx(GetExStyle(), 0);
   SetTimer(kScrollTimer, kScrollPeriodMs, nullptr);
   return 0;
 }
@@ -194,8 +195,6 @@ bool CPlaxView::SavePictureTo(const wchar_t* path)
 
   const int w = plax::kPageWidth, h = plax::kPageHeight;
   HDC windowDc = ::GetDC(m_hWnd);
-  const int bits = ::GetDeviceCaps(windowDc, BITSPIXEL);
-  const int bytes = bits == 16 ? 2 : bits == 24 ? 3 : bits == 32 ? 4 : 1;
   HDC mem = ::CreateCompatibleDC(windowDc);
   HBITMAP bitmap = ::CreateCompatibleBitmap(windowDc, w, h);
   HGDIOBJ old = ::SelectObject(mem, bitmap);
@@ -204,38 +203,14 @@ bool CPlaxView::SavePictureTo(const wchar_t* path)
   ::SelectObject(mem, old);
 
   bool written = false;
-  const size_t pixelBytes = size_t(w) * size_t(h) * size_t(bytes);
   std::vector<uint8_t> image;
-  try {
-    image.resize(54 + pixelBytes);
-  } catch (const std::bad_alloc&) {
-    image.clear();
-  }
-  if (image.empty()) {
+  const BitmapFileResult made =
+    PageBitmapFile(windowDc, bitmap, w, h, ::GetDeviceCaps(windowDc, BITSPIXEL), image);
+  if (made == BitmapFileResult::kNoMemory) {
     AfxShowMessageBox(m_hWnd, L"内存申请失败，请稍后再试", L"提示", MB_OK | MB_ICONINFORMATION);
-  } else {
-    auto put16 = [&](size_t at, uint16_t v) { image[at] = uint8_t(v), image[at + 1] = uint8_t(v >> 8); };
-    auto put32 = [&](size_t at, uint32_t v) { put16(at, uint16_t(v)), put16(at + 2, uint16_t(v >> 16)); };
-    image[0] = 'B', image[1] = 'M';
-    put32(2, uint32_t(pixelBytes + 54));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(w));
-    put32(22, uint32_t(-h));
-    put16(26, 1);
-    put16(28, uint16_t(bits));
-    // The rows as the screen-format bitmap holds them, top row first.
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = WORD(bytes * 8);
-    info.bmiHeader.biCompression = BI_RGB;
-    if (::GetDIBits(windowDc, bitmap, 0, UINT(h), image.data() + 54, &info, DIB_RGB_COLORS) == h) {
-      DWORD done = 0;
-      written = ::WriteFile(file, image.data(), DWORD(image.size()), &done, nullptr) && done == image.size();
-    }
+  } else if (made == BitmapFileResult::kWritten) {
+    DWORD done = 0;
+    written = ::WriteFile(file, image.data(), DWORD(image.size()), &done, nullptr) && done == image.size();
   }
   ::CloseHandle(file);
   ::DeleteObject(bitmap);
@@ -316,7 +291,7 @@ BOOL CPlaxView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
     ::ScreenToClient(m_hWnd, &pt);
     const CPoint p = Logical(CPoint(pt.x, pt.y));
     if (m_model.InPage(p.x, p.y)) {
-      ::SetCursor(CursorOf(m_model.GetTool()->GetCursor()));
+      ::SetCursor(CursorOf(m_model.CursorAt(p.x, p.y)));
       return TRUE;
     }
   }
@@ -484,6 +459,11 @@ plax::Rect CPlaxView::FinishEditor()
 void CPlaxView::HideEditor()
 {
   CPlaxTextEditor::HideIfShown();
+}
+
+void CPlaxView::DiscardEditor()
+{
+  CPlaxTextEditor::Get(this).Discard();
 }
 
 std::string CPlaxView::ToAnsi(const std::u16string& text)

@@ -61,6 +61,7 @@ public:
   void ShowEditor(int32_t x, int32_t y) override;
   plax::Rect FinishEditor() override;
   void HideEditor() override;
+  void DiscardEditor() override;
   std::string ToAnsi(const std::u16string& text) override;
   std::u16string FromAnsi(const std::string& text) override;
   void* MakeDragImage(const plax::Rect& box, const std::vector<plax::CDrawBase*>& selected) override;
@@ -114,5 +115,6 @@ private:
   int m_backgroundHeight = 0;
   std::unique_ptr<Gdiplus::Image> m_pageImage;
   std::wstring m_pageImagePath;
-  CPoint m_lastScrollSent{-1, -1};
+  // The page opens at the top: that place is not news to anybody.
+  CPoint m_lastScrollSent{0, 0};
 };

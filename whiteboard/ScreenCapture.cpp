@@ -3,7 +3,9 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 namespace {
@@ -103,4 +105,49 @@ bool SaveScreenAsJpeg(const std::wstring& path)
   }
   ::DeleteObject(bitmap);
   return saved;
+}
+
+BitmapFileResult PageBitmapFile(HDC dc, HBITMAP bitmap, int width, int height, int screenBits,
+                                std::vector<uint8_t>& file)
+{
+  file.clear();
+  const int bits = screenBits == 16 || screenBits == 24 || screenBits == 32 ? screenBits : 8;
+  // A picture of 8 bits is indexes into its colour table, which the file
+  // must carry; GetDIBits writes all 256 entries of it.
+  const size_t colours = bits == 8 ? 256 : 0;
+  const size_t offset = 14 + sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD);
+  // The page's rows need no padding: 900 pixels are whole words at every depth.
+  const size_t pixelBytes = size_t(width) * size_t(height) * size_t(bits / 8);
+  std::vector<uint8_t> info;
+  try {
+    info.resize(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+    file.resize(offset + pixelBytes);
+  } catch (const std::bad_alloc&) {
+    file.clear();
+    return BitmapFileResult::kNoMemory;
+  }
+  auto* header = reinterpret_cast<BITMAPINFO*>(info.data());
+  header->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  header->bmiHeader.biWidth = width;
+  header->bmiHeader.biHeight = -height;  // top row first
+  header->bmiHeader.biPlanes = 1;
+  header->bmiHeader.biBitCount = WORD(bits);
+  header->bmiHeader.biCompression = BI_RGB;
+  if (::GetDIBits(dc, bitmap, 0, UINT(height), file.data() + offset, header, DIB_RGB_COLORS) != height) {
+    file.clear();
+    return BitmapFileResult::kFailed;
+  }
+  auto put16 = [&](size_t at, uint16_t v) { file[at] = uint8_t(v), file[at + 1] = uint8_t(v >> 8); };
+  auto put32 = [&](size_t at, uint32_t v) { put16(at, uint16_t(v)), put16(at + 2, uint16_t(v >> 16)); };
+  file[0] = 'B', file[1] = 'M';
+  put32(2, uint32_t(file.size()));
+  put32(10, uint32_t(offset));
+  put32(14, 40);
+  put32(18, uint32_t(width));
+  put32(22, uint32_t(-height));
+  put16(26, 1);
+  put16(28, uint16_t(bits));
+  std::copy(info.data() + sizeof(BITMAPINFOHEADER), info.data() + sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD),
+            file.begin() + 54);
+  return BitmapFileResult::kWritten;
 }

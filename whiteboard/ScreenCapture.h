@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // True on an NT platform of major version 6 (Vista, 7, 8, 8.1).
 bool IsWindowsNt6();
@@ -20,3 +22,10 @@ class Image;
 // A picture as a JPEG file of quality 100 (a failed save is written to the
 // debugger output); false when nothing was written.
 bool SaveImageAsJpeg(Gdiplus::Image& image, const std::wstring& path);
+
+// A page drawn into `bitmap` (width x height, compatible with `dc`) as the
+// bytes of a top-down bitmap file in the colour depth of the screen: 16, 24
+// or 32 bits as they are, any fewer as 8 bits with their colour table.
+enum class BitmapFileResult { kWritten, kNoMemory, kFailed };
+BitmapFileResult PageBitmapFile(HDC dc, HBITMAP bitmap, int width, int height, int screenBits,
+                                std::vector<uint8_t>& file);

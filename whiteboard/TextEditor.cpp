@@ -68,6 +68,12 @@ void CPlaxTextEditor::Show(int x, int y)
   ::SetFocus(m_edit);
 }
 
+void CPlaxTextEditor::Discard()
+{
+  ::SetWindowTextW(m_edit, L"");
+  ::ShowWindow(m_edit, SW_HIDE);
+}
+
 RECT CPlaxTextEditor::Finish()
 {
   RECT r;

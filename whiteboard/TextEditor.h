@@ -21,6 +21,8 @@ public:
   void Show(int x, int y);
   // The edit's rectangle in the view's client coordinates; then emptied and hidden.
   RECT Finish();
+  // Emptied and hidden: what was typed is given up.
+  void Discard();
   HWND Handle() const { return m_edit; }
 
   static constexpr int kTextLimit = 250;

@@ -46,16 +46,21 @@ const char* VerdictName(ActionVerdict verdict)
   case ActionVerdict::kBadText: return "bad text";
   case ActionVerdict::kBadBoard: return "bad board";
   case ActionVerdict::kBoardZero: return "board zero";
+  case ActionVerdict::kTooMany: return "too many";
   }
   return "?";
+}
+
+bool InCoordinateRange(int64_t value)
+{
+  return value >= -kMaxCoordinate && value <= kMaxCoordinate;
 }
 
 namespace {
 
 bool InRange(uint32_t value)
 {
-  const int32_t v = int32_t(value);
-  return v >= -kMaxCoordinate && v <= kMaxCoordinate;
+  return InCoordinateRange(int32_t(value));
 }
 
 // The drawing fields of an add or change record: only what this system
@@ -101,17 +106,25 @@ ActionVerdict CheckBoardRecord(const uint8_t* r, size_t length, const Fields& f,
   }
 }
 
-ActionVerdict CheckStroke(const uint8_t* r, size_t length)
+ActionVerdict CheckStroke(const uint8_t* r, size_t length, const Fields& f)
 {
-  if (length == kHeaderSize)
-    return ActionVerdict::kEmptyStroke;
-  if ((length - kHeaderSize) % 8 != 0)
-    return ActionVerdict::kBadLength;
+  // Whole points only: a trailing part of a point is not read.
   const size_t count = (length - kHeaderSize) / 8;
+  if (count == 0)
+    return ActionVerdict::kEmptyStroke;
   if (count > kMaxStrokePoints)
     return ActionVerdict::kBadLength;
-  for (size_t i = 0; i < 2 * count; ++i)
-    if (!InRange(ReadU32(r + kHeaderSize + 4 * i)))
+  // The points are kept moved so that their top-left meets the record's
+  // rectangle: what is kept, not what arrived, must stay in range.
+  const std::vector<Point> points = ReadStrokePoints(r, length);
+  int64_t minX = INT64_MAX, minY = INT64_MAX;
+  for (const Point& p : points) {
+    minX = std::min<int64_t>(minX, p.x);
+    minY = std::min<int64_t>(minY, p.y);
+  }
+  const int64_t dx = int64_t(int32_t(f[kLeft])) - minX, dy = int64_t(int32_t(f[kTop])) - minY;
+  for (const Point& p : points)
+    if (!InCoordinateRange(p.x + dx) || !InCoordinateRange(p.y + dy))
       return ActionVerdict::kBadCoordinate;
   return ActionVerdict::kApply;
 }
@@ -147,7 +160,7 @@ ActionVerdict CheckBoardAction(const void* record, size_t length, const ActionLi
     if (fields != ActionVerdict::kApply)
       return fields;
     if (type == kTypePen)
-      return CheckStroke(r, length);
+      return CheckStroke(r, length, f);
     if (type == kTypeText)
       return CheckText(r, length);
     return length == kHeaderSize ? ActionVerdict::kApply : ActionVerdict::kBadLength;

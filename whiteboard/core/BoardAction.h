@@ -76,6 +76,15 @@ constexpr uint32_t kMaxBoardPages = 0xFFFF;
 // Points a single stroke may carry (a stroke is drawn under the mouse, a few
 // thousand points at most).
 constexpr uint32_t kMaxStrokePoints = 65536;
+// What the boards of other members may hold here together: a member shares
+// a handful of documents, each of at most the print page limit. Past this a
+// new board of another member is refused, so that no member can make the
+// others hold pages without end.
+constexpr uint32_t kMaxPeerBoards = 256;
+constexpr uint32_t kMaxPeerPages = 10000;
+
+// Whether a document coordinate is one a receiver keeps.
+bool InCoordinateRange(int64_t value);
 
 struct Point {
   int32_t x = 0;
@@ -95,6 +104,9 @@ struct ActionLimits {
   // The configured maximum of pages per board (the print page limit);
   // bounded again by kMaxBoardPages.
   uint32_t maxBoardPages = kMaxBoardPages;
+  // What the boards of other members may hold here together.
+  uint32_t maxPeerBoards = kMaxPeerBoards;
+  uint32_t maxPeerPages = kMaxPeerPages;
 };
 
 enum class ActionVerdict {
@@ -108,7 +120,8 @@ enum class ActionVerdict {
   kEmptyStroke,   // a stroke without points
   kBadText,       // no terminating NUL, or longer than the edit window allows
   kBadBoard,      // page count or kind out of range
-  kBoardZero      // a delete of the default board
+  kBoardZero,     // a delete of the default board
+  kTooMany        // more boards of other members than a receiver holds
 };
 
 const char* VerdictName(ActionVerdict verdict);

@@ -229,6 +229,13 @@ void CPlaxModel::SetTool(uint32_t command)
   Fields fields{};
   fields[kPenWidthX] = fields[kPenWidthY] = 1;
   if (m_tool) {
+    // A selection ends with its tool: colours and widths chosen later are
+    // the next tool's, not changes of objects no record would tell of.
+    if (auto* select = dynamic_cast<CSelect*>(m_tool.get()))
+      select->DropSelection();
+    // Text left in the edit is given up, not published at the next click.
+    if (dynamic_cast<CText*>(m_tool.get()))
+      m_window->DiscardEditor();
     fields = m_tool->GetFields(0);
     m_tool.reset();
   }
@@ -267,8 +274,7 @@ void CPlaxModel::SetColour(uint32_t colour)
     for (auto& object : m_page->objects)
       if (object->IsSelected())
         paint(object.get());
-  if (dynamic_cast<CSelect*>(m_tool.get()))
-    SendToolActions();
+  SendSelectionChanges();
   m_window->Invalidate();
 }
 
@@ -288,8 +294,7 @@ void CPlaxModel::SetLineWidth(uint32_t width)
     for (auto& object : m_page->objects)
       if (object->IsSelected())
         widen(object.get());
-  if (dynamic_cast<CSelect*>(m_tool.get()))
-    SendToolActions();
+  SendSelectionChanges();
   m_window->Invalidate();
 }
 
@@ -334,6 +339,15 @@ void CPlaxModel::ZoomAll()
     for (auto& page : board.second->pages)
       for (auto& object : page.second->objects)
         object->Zoom(m_zoom);
+}
+
+CursorKind CPlaxModel::CursorAt(int32_t x, int32_t y)
+{
+  if (!m_tool)
+    return CursorKind::kArrow;
+  if (auto* select = dynamic_cast<CSelect*>(m_tool.get()))
+    select->Hover(x, y);
+  return m_tool->GetCursor();
 }
 
 bool CPlaxModel::InPage(int32_t x, int32_t y) const
@@ -382,6 +396,16 @@ void CPlaxModel::MouseUp(uint32_t flags, int32_t x, int32_t y)
   m_window->Invalidate();
 }
 
+void CPlaxModel::SendSelectionChanges()
+{
+  // A recoloured selection reaches the others as change records. The
+  // eraser has nothing to recolour: its rubber band may still hold a
+  // drawing cut short, and a colour must never erase what lies under it.
+  auto* select = dynamic_cast<CSelect*>(m_tool.get());
+  if (select && !select->IsEraser())
+    SendToolActions();
+}
+
 bool CPlaxModel::SendToolActions()
 {
   if (!m_tool)
@@ -403,10 +427,13 @@ bool CPlaxModel::SendToolActions()
 
 ActionVerdict CPlaxModel::ApplyAction(const uint8_t* record, size_t length)
 {
-  const ActionVerdict verdict = CheckBoardAction(record, length, m_limits);
+  ActionVerdict verdict = CheckBoardAction(record, length, m_limits);
   if (verdict != ActionVerdict::kApply)
     return verdict;
   const Fields f = ReadHeader(record);
+  verdict = CheckStoredResult(record, length, f);
+  if (verdict != ActionVerdict::kApply)
+    return verdict;
   const uint32_t type = f[kObjectType];
   if (type == kTypeBoard) {
     if (f[kOperation] == kOpAdd) {
@@ -431,6 +458,41 @@ ActionVerdict CPlaxModel::ApplyAction(const uint8_t* record, size_t length)
   }
   m_window->Invalidate();
   return verdict;
+}
+
+ActionVerdict CPlaxModel::CheckStoredResult(const uint8_t* record, size_t length, const Fields& f)
+{
+  const uint32_t type = f[kObjectType];
+  if (type == kTypeBoard) {
+    if (f[kOperation] != kOpAdd || FindBoard(f[kBoardId]))
+      return ActionVerdict::kApply;
+    uint32_t boards = 0, pages = 0;
+    // Every board but the default one counts: a record may name any
+    // creator, this member too.
+    for (const auto& board : m_boards)
+      if (board.first != 0) {
+        ++boards;
+        pages += uint32_t(board.second->pages.size());
+      }
+    const uint32_t adds = ReadCreateBoard(record).pageCount;
+    if (boards >= m_limits.maxPeerBoards || uint64_t(pages) + adds > m_limits.maxPeerPages)
+      return ActionVerdict::kTooMany;
+    return ActionVerdict::kApply;
+  }
+  if (f[kOperation] == kOpAdd && type == kTypeText) {
+    // The edit takes so many UTF-16 units: a text that would be longer once
+    // read is one no member could send on again.
+    if (FromAnsi(ReadRecordText(record, length)).size() > kMaxTextChars)
+      return ActionVerdict::kBadText;
+  } else if (f[kOperation] == kOpChange && type == kTypePen) {
+    // A stroke moves with its rectangle's corner: every point it keeps must
+    // stay in range there.
+    PageInfo* page = FindPage(f[kBoardId], f[kPageId]);
+    auto* pen = page ? dynamic_cast<CPlaxPen*>(page->Find(f[kObjectId])) : nullptr;
+    if (pen && !pen->FieldsFit(f))
+      return ActionVerdict::kBadCoordinate;
+  }
+  return ActionVerdict::kApply;
 }
 
 void CPlaxModel::ScrollPercent(int32_t posX, int32_t posY, uint32_t& xPercent,

@@ -47,6 +47,8 @@ public:
   virtual void ShowEditor(int32_t x, int32_t y) = 0;
   virtual Rect FinishEditor() = 0;
   virtual void HideEditor() = 0;
+  // Empties and hides the edit: what was typed there is given up.
+  virtual void DiscardEditor() = 0;
   virtual std::string ToAnsi(const std::u16string& text) = 0;
   virtual std::u16string FromAnsi(const std::string& text) = 0;
   virtual void* MakeDragImage(const Rect& box, const std::vector<CDrawBase*>& selected) = 0;
@@ -77,6 +79,7 @@ public:
   void SetPrintFolder(const std::string& folder) { m_printFolder = folder; }
   const std::string& GetPrintFolder() const { return m_printFolder; }
   void SetMaxBoardPages(uint32_t pages) { m_limits.maxBoardPages = pages; }
+  void SetActionLimits(const ActionLimits& limits) { m_limits = limits; }
 
   // CDrawHost
   float GetZoom() const override { return m_zoom; }
@@ -134,6 +137,8 @@ public:
   void MouseMove(uint32_t flags, int32_t x, int32_t y);
   void MouseUp(uint32_t flags, int32_t x, int32_t y);
   bool IsButtonDown() const { return m_buttonDown; }
+  // The cursor the tool shows with the mouse at (x, y), button up or down.
+  CursorKind CursorAt(int32_t x, int32_t y);
 
   // A record of another member; checked before anything of it is used.
   // Returns the verdict (kApply when it was applied).
@@ -148,6 +153,10 @@ public:
 
 private:
   bool SendToolActions();
+  void SendSelectionChanges();
+  // What a received record would leave on a page or in the boards, checked
+  // before it is applied (the record alone passed CheckBoardAction).
+  ActionVerdict CheckStoredResult(const uint8_t* record, size_t length, const Fields& f);
   void Send(const ActionBuffer& record);
   std::unique_ptr<CDrawBase> MakeObject(uint32_t type, uint32_t objectId);
   void ZoomAll();

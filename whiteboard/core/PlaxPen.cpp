@@ -147,6 +147,18 @@ void CPlaxPen::ApplyFields(const Fields& values)
                                    int32_t(values[kRight]), int32_t(values[kBottom])}));
 }
 
+bool CPlaxPen::FieldsFit(const Fields& values) const
+{
+  const Rect s = SavedRect();
+  const int64_t dx = int64_t(int32_t(values[kLeft])) - s.left, dy = int64_t(int32_t(values[kTop])) - s.top;
+  if (!InCoordinateRange(s.right + dx) || !InCoordinateRange(s.bottom + dy))
+    return false;
+  for (const Point& p : m_document)
+    if (!InCoordinateRange(p.x + dx) || !InCoordinateRange(p.y + dy))
+      return false;
+  return true;
+}
+
 void CPlaxPen::OnMouseDown(uint32_t flags, int32_t x, int32_t y)
 {
   if (!(flags & kMouseLeft))

@@ -24,6 +24,9 @@ public:
   void OnMouseMove(uint32_t flags, int32_t x, int32_t y) override;
   void OnMouseUp(uint32_t flags, int32_t x, int32_t y) override;
 
+  // Whether ApplyFields(values) keeps every point and corner in range.
+  bool FieldsFit(const Fields& values) const;
+
   const std::vector<Point>& ScreenPoints() const { return m_screen; }
   const std::vector<Point>& DocumentPoints() const { return m_document; }
 

@@ -25,7 +25,7 @@ CursorKind CSelect::GetCursor() const
 {
   if (IsEraser())
     return CursorKind::kEraser;
-  return m_hasRegion && m_region.Contains(m_lastMouse.x, m_lastMouse.y) ? CursorKind::kSizeAll
+  return m_hasRegion && m_region.Contains(m_hover.x, m_hover.y) ? CursorKind::kSizeAll
                                                                          : CursorKind::kArrow;
 }
 
@@ -44,7 +44,7 @@ void CSelect::DropSelection()
 void CSelect::OnMouseDown(uint32_t flags, int32_t x, int32_t y)
 {
   CDrawBase::OnMouseDown(flags, x, y);
-  m_lastMouse = {x, y};
+  m_lastMouse = m_hover = {x, y};
   if (m_hasRegion && !m_region.Contains(x, y))
     DropSelection();
 }
@@ -52,7 +52,7 @@ void CSelect::OnMouseDown(uint32_t flags, int32_t x, int32_t y)
 void CSelect::OnMouseMove(uint32_t flags, int32_t x, int32_t y)
 {
   const Point last = m_lastMouse;
-  m_lastMouse = {x, y};
+  m_lastMouse = m_hover = {x, y};
   if (!m_hasRegion) {
     CDrawBase::OnMouseMove(flags, x, y);
     return;

@@ -26,6 +26,8 @@ public:
   void DropSelection();
   Point DragPosition() const { return m_dragPos; }
   bool HasDragImage() const { return m_dragImage != nullptr; }
+  // Where the mouse is now, button up or down: the cursor follows it.
+  void Hover(int32_t x, int32_t y) { m_hover = {x, y}; }
 
 private:
   void FreeImage();
@@ -36,7 +38,7 @@ private:
   void* m_dragImage = nullptr;
   bool m_hasRegion = false;
   CRectRegion m_region;
-  Point m_cursorPos;
+  Point m_hover;
 };
 
 } // namespace plax

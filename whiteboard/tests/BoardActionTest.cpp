@@ -126,6 +126,7 @@ TEST(BoardAction, WellFormedRecordsAreApplied)
   const std::vector<std::vector<uint8_t>> good = {
     Rectangle(),
     Stroke({10, 10, 40, 30}),
+    Stroke({10, 10, 40, 30, 7}),  // the trailing half point is not read
     Text("hi", 2),
     Text("", 0),
     CreateBoard(3, 1),
@@ -171,7 +172,9 @@ TEST(BoardAction, HostileRecordsAreRefusedBeforeAnythingIsRead)
     {"change with a bad width", With(With(Rectangle(), kOperation, 2), kPenWidthX, 0), ActionVerdict::kBadWidth},
     {"change with a payload", With(longRect, kOperation, 2), ActionVerdict::kBadLength},
     {"stroke without points", Stroke({}), ActionVerdict::kEmptyStroke},
-    {"stroke with half a point", Stroke({1, 2, 3}), ActionVerdict::kBadLength},
+    {"stroke of half a point", Stroke({1}), ActionVerdict::kEmptyStroke},
+    {"stroke that lands far off once placed at its rectangle",
+     With(Stroke({0xFFFE7960, 0, 100000, 0}), kLeft, 90000), ActionVerdict::kBadCoordinate},
     {"stroke point far away", Stroke({1, 2, 3, 0x7FFFFFF0}), ActionVerdict::kBadCoordinate},
     {"text of even length", shortText, ActionVerdict::kBadLength},
     {"text without its NUL", unterminated, ActionVerdict::kBadText},
@@ -231,4 +234,47 @@ TEST(BoardAction, StrokePointsAndTextAreReadFromThePayload)
   EXPECT_EQ(points[1], (Point{-3, 4}));
   const std::vector<uint8_t> text = Text("hello", 5);
   EXPECT_EQ(ReadRecordText(text.data(), text.size()), "hello");
+}
+
+// What a receiver keeps must pass the receiving check again when it is sent
+// on (moved, erased, or drawn anew): a record that passes alone but would be
+// kept in a form no member takes is refused, leaving every page as it was.
+TEST(BoardAction, RecordsWhoseKeptFormWouldBeRefusedAreRefused)
+{
+  Member m(0x00010006);
+  ASSERT_TRUE(m.model.AddBoard(0x50001, "board", 0, 1, false));
+  // A stroke across the whole range, kept at the left edge.
+  const std::vector<uint8_t> wide = With(Stroke({0xFFFE7960, 0, 100000, 0}), kLeft, 0xFFFE7960);
+  ASSERT_EQ(m.model.ApplyAction(wide.data(), wide.size()), ActionVerdict::kApply);
+  const std::vector<uint8_t> text250 = With(Text(std::string(250, 'a'), 250), kObjectId, 0x50003);
+  ASSERT_EQ(m.model.ApplyAction(text250.data(), text250.size()), ActionVerdict::kApply);
+  ASSERT_EQ(m.model.FindPage(0, 0)->objects.size(), 2u);
+  const auto before = EveryPage(m.model);
+
+  std::vector<uint8_t> moved(wide.begin(), wide.begin() + 72);
+  moved = With(With(moved, kOperation, kOpChange), kLeft, 10);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> record;
+    ActionVerdict verdict;
+  } cases[] = {
+    {"a stroke placed where its points leave the range",
+     With(With(Stroke({0, 0, 100000, 5}), kLeft, 90000), kObjectId, 0x50001), ActionVerdict::kBadCoordinate},
+    {"499 single-byte characters in the room of 250", With(Text(std::string(499, 'a'), 250), kObjectId, 0x50002),
+     ActionVerdict::kBadText},
+    {"a stroke moved so that its points leave the range", moved, ActionVerdict::kBadCoordinate},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(m.model.ApplyAction(c.record.data(), c.record.size()), c.verdict) << c.what;
+    EXPECT_EQ(EveryPage(m.model), before) << c.what;
+  }
+
+  // What was kept passes the check as it would be sent on.
+  for (const auto& object : m.model.FindPage(0, 0)->objects) {
+    for (uint32_t op : {kOpAdd, kOpChange}) {
+      const std::vector<uint8_t> again = object->Serialize(op);
+      EXPECT_EQ(CheckBoardAction(again.data(), again.size(), ActionLimits()), ActionVerdict::kApply)
+        << "type " << object->Type() << ", operation " << op;
+    }
+  }
 }

@@ -44,6 +44,11 @@ public:
     return editorRect;
   }
   void HideEditor() override { editorShown = false; }
+  void DiscardEditor() override
+  {
+    editorText.clear();
+    editorShown = false;
+  }
   // Plain ASCII stands in for the ANSI code page.
   std::string ToAnsi(const std::u16string& text) override { return std::string(text.begin(), text.end()); }
   std::u16string FromAnsi(const std::string& text) override

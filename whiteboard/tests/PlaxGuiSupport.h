@@ -117,6 +117,7 @@ public:
   CWhiteboard* peer = nullptr;
   std::vector<std::vector<uint8_t>> sent;
   std::atomic<int> scrolls{0};
+  std::vector<std::pair<int, int>> positions;  // the scroll positions sent, in order
   bool chairman = true;
 
   void SendFile(const char*, int) override {}
@@ -126,8 +127,9 @@ public:
     sent.emplace_back(p, p + length);
     return peer ? peer->ReceiveAction(data, uint32_t(length)) : true;
   }
-  int SendScrollPosition(int, int) override
+  int SendScrollPosition(int x, int y) override
   {
+    positions.emplace_back(x, y);
     ++scrolls;
     return 0;
   }

@@ -88,6 +88,8 @@ struct TestPrinter {
   uint32_t printed = 2;
   uint32_t imagesWritten = 2;
   bool staleMessagesFirst = false;
+  // The agent tells the job and its pages before the front end returns.
+  bool announceBeforeGate = false;
   int result = 0;
   // What the frame asked.
   std::vector<uint32_t> printIds;
@@ -95,6 +97,10 @@ struct TestPrinter {
   std::wstring outputFolder;
   std::wstring document;
   bool returned = false;
+  // Workers inside the front end now, ever, and gone out again; whether a
+  // worker came in while another was still there.
+  int running = 0, entered = 0, returns = 0;
+  bool overlapped = false;
   // The worker waits until the test opens the gate.
   std::mutex lock;
   std::condition_variable changed;
@@ -116,6 +122,16 @@ struct TestPrinter {
     std::unique_lock<std::mutex> hold(lock);
     return changed.wait_for(hold, std::chrono::milliseconds(ms), [&] { return returned; });
   }
+  bool WaitEntered(int n, DWORD ms)
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    return changed.wait_for(hold, std::chrono::milliseconds(ms), [&] { return entered >= n; });
+  }
+  bool WaitReturns(int n, DWORD ms)
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    return changed.wait_for(hold, std::chrono::milliseconds(ms), [&] { return returns >= n; });
+  }
 
   static TestPrinter* current;
   static unsigned MaxJobs() { return 20; }
@@ -133,11 +149,34 @@ struct TestPrinter {
                  DWORD c, DWORD* ids, WORD& count)
   {
     TestPrinter& p = *current;
+    auto post = [&](int index, DWORD id, uint32_t value) {
+      ::PostMessageW(window, CMainFrame::PrintMessageId(index), id, LPARAM(value));
+    };
+    // Every way out is counted.
+    struct Leave {
+      TestPrinter& p;
+      ~Leave()
+      {
+        std::lock_guard<std::mutex> hold(p.lock);
+        --p.running;
+        ++p.returns;
+        p.returned = true;
+        p.changed.notify_all();
+      }
+    } leave{p};
     {
       std::unique_lock<std::mutex> hold(p.lock);
       p.printIds.push_back(printId);
       p.outputFolder = folder;
       p.document = document;
+      p.overlapped = p.overlapped || p.running > 0;
+      ++p.running;
+      ++p.entered;
+      p.changed.notify_all();
+      if (p.announceBeforeGate) {
+        post(plax::kMsgJobId, printId, p.job);
+        post(plax::kMsgTotalPages, printId, p.announced);
+      }
       p.changed.wait_for(hold, std::chrono::seconds(30), [&] { return p.gateOpen; });
     }
     if (a != 3 || b != 100 || c != 900 || count != 20)
@@ -147,30 +186,22 @@ struct TestPrinter {
       std::swprintf(name, 32, L"%08u.jpg", p.job * 10000 + i + 1);
       WritePicture(std::wstring(folder) + name, 180, 252, i % 2 ? kBlue : kRed, true);
     }
-    auto post = [&](int index, DWORD id, uint32_t value) {
-      ::PostMessageW(window, CMainFrame::PrintMessageId(index), id, LPARAM(value));
-    };
-    if (p.result != 0) {
-      std::lock_guard<std::mutex> hold(p.lock);
-      p.returned = true;
-      p.changed.notify_all();
+    if (p.result != 0)
       return p.result;  // a print that fails reports no pages
-    }
     if (p.staleMessagesFirst) {
       // An earlier print's agent still reporting.
       post(plax::kMsgJobId, printId - 1, 99);
       post(plax::kMsgTotalPages, printId - 1, 1);
       post(plax::kMsgPrintFinished, printId - 1, 1);
     }
-    post(plax::kMsgJobId, printId, p.job);
-    post(plax::kMsgTotalPages, printId, p.announced);
+    if (!p.announceBeforeGate) {
+      post(plax::kMsgJobId, printId, p.job);
+      post(plax::kMsgTotalPages, printId, p.announced);
+    }
     post(plax::kMsgPageNumber, printId, 1);
     post(plax::kMsgPrintFinished, printId, p.printed);
     ids[0] = p.job;
     count = 1;
-    std::lock_guard<std::mutex> hold(p.lock);
-    p.returned = true;
-    p.changed.notify_all();
     return p.result;
   }
 };
@@ -359,15 +390,20 @@ TEST(PlaxImport, PageImagesOfOthersPastTheLimitsLeaveTheirPagesWhite)
     std::function<bool(const std::wstring&)> write;
     POINT inside;  // a page point the picture covers when it is drawn
     bool shown;
+    POINT beyond;  // a page point past the drawn picture, white; x < 0: none
   } cases[] = {
-    {L"a printed page", red(900, 1260), {200, 150}, true},
-    {L"the widest picture", red(8192, 40), {200, 1}, true},
-    {L"wider than any page", red(8193, 40), {200, 1}, false},
-    {L"taller than any page", red(40, 8193), {20, 150}, false},
-    {L"a file past the size limit", padded, {200, 150}, false},
+    {L"a printed page", red(900, 1260), {200, 150}, true, {-1, -1}},
+    {L"a picture of 1800 x 1200, drawn 900 x 600", red(1800, 1200), {890, 590}, true, {450, 610}},
+    {L"the widest picture", red(8192, 40), {200, 1}, true, {-1, -1}},
+    {L"wider than any page", red(8193, 40), {200, 1}, false, {-1, -1}},
+    {L"taller than any page", red(40, 8193), {20, 150}, false, {-1, -1}},
+    {L"a file past the size limit", padded, {200, 150}, false, {-1, -1}},
   };
   uint32_t number = 0;
   for (const auto& c : cases) {
+    // A point far down the page is looked at in half size, where the whole
+    // page shows in the window.
+    im.board.View()->SetZoomPercent(c.inside.x > 600 ? 50 : 100);
     // Member 6's next board of page images: its file, then its records.
     const uint32_t board = 6u << 16 | ++number;
     ASSERT_TRUE(c.write(peerFolder + L"\\" + std::to_wstring(number << 16) + L".jpg")) << c.what;
@@ -390,6 +426,9 @@ TEST(PlaxImport, PageImagesOfOthersPastTheLimitsLeaveTheirPagesWhite)
       EXPECT_TRUE(GetRValue(pixel) > 180 && GetGValue(pixel) < 60) << c.what;
     else
       EXPECT_EQ(pixel, RGB(255, 255, 255)) << c.what;
+    if (c.beyond.x >= 0) {
+      EXPECT_EQ(im.board.PixelAt(c.beyond.x, c.beyond.y), RGB(255, 255, 255)) << c.what << ", past the picture";
+    }
   }
 }
 
@@ -568,4 +607,51 @@ TEST(PlaxImport, PrintsThatFailOrBreakTheLimitsMakeNoBoard)
       EXPECT_EQ(board->pages.size(), c.announced);
     }
   }
+}
+
+// The user gives a print up while the virtual printer's front end still
+// prints it: its worker may stay there for long. The next import does not
+// wait for it; the whiteboard carries on with a worker of its own.
+TEST(PlaxImport, APrintGivenUpWhileItsWorkerStillPrintsDoesNotHoldUpTheNextImport)
+{
+  Importer im(0x00010005, L"giveup");
+  im.chosen = im.printFolder + L"\\doc.txt";
+  WriteText(im.chosen, "text");
+  im.printer.announced = im.printer.printed = im.printer.imagesWritten = 1;
+  im.printer.announceBeforeGate = true;
+
+  // The user presses cancel as soon as the printer has told its pages.
+  std::thread user([&] {
+    HWND dialog = nullptr;
+    if (!WaitFor([&] {
+          dialog = WaitDialog();
+          return dialog && ::IsWindowEnabled(::GetDlgItem(dialog, IDC_WAIT_CANCEL));
+        }))
+      return;
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_WAIT_CANCEL, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDC_WAIT_CANCEL)));
+  });
+  ::PostMessageW(im.board.Frame(), WM_COMMAND, ID_PLAX_SHARE_PICTURE, 0);
+  const bool givenUp = PumpUntil([&] { return im.printer.Cancels() == 1 && !WaitDialog(); });
+  user.join();
+  ASSERT_TRUE(givenUp);
+
+  // The second import. Were the window thread to wait for the first worker,
+  // only the printer's gate, opened here at the latest after 15 s, would
+  // let it go on.
+  std::thread gatekeeper([&] {
+    im.printer.WaitEntered(2, 15000);
+    im.printer.OpenGate();
+  });
+  ::PostMessageW(im.board.Frame(), WM_COMMAND, ID_PLAX_SHARE_PICTURE, 0);
+  const bool imported = PumpUntil([&] { return im.board.Model().FindBoard(0x50001) && !WaitDialog(); });
+  gatekeeper.join();
+  ASSERT_TRUE(im.printer.WaitReturns(2, 30000)) << "both workers are out of the printer";
+  ASSERT_TRUE(PumpPosted());
+  EXPECT_TRUE(imported);
+  EXPECT_TRUE(im.printer.overlapped) << "the second print began while the first worker still printed";
+  EXPECT_EQ(im.printer.printIds, (std::vector<uint32_t>{2, 3}));
+  EXPECT_EQ(im.BoardCount(), 2u) << "the print given up made no board";
+  ASSERT_NE(im.board.Model().FindBoard(0x50001), nullptr);
+  EXPECT_EQ(im.board.Model().FindBoard(0x50001)->pages.size(), 1u);
 }

@@ -5,6 +5,9 @@
 #include "BoardTestSupport.h"
 #include "Select.h"
 
+#include <functional>
+#include <set>
+
 using namespace plaxtest;
 
 TEST(PlaxModel, PageIsCentredWhenTheClientIsWideEnough)
@@ -274,4 +277,173 @@ TEST(PlaxModel, SelectReleaseOverEmptySpaceSendsNothing)
   m.model.SetTool(kToolSelect);
   m.Drag(500, 500, 600, 600);
   EXPECT_TRUE(m.callback.sent.empty());
+}
+
+TEST(PlaxModel, ASelectionEndsWithTheSelectToolAndLaterColoursChangeOnlyTheNextTool)
+{
+  Member a(0x00010005), b(0x00010006);
+  Join(a, b);
+  a.model.SetTool(kToolFilledRect);
+  a.Drag(100, 100, 200, 200);
+  a.model.SetTool(kToolHollowEllipse);
+  a.Drag(300, 100, 400, 200);
+  a.model.SetTool(kToolSelect);
+  a.Drag(90, 90, 410, 210);
+  ASSERT_TRUE(a.model.GetCurrentPage()->objects[0]->IsSelected());
+
+  // Another tool, then a colour and a width: what the member sees of the
+  // shapes is what the other member sees.
+  a.model.SetTool(kToolLine);
+  a.model.SetColour(0x00FF00);
+  a.model.SetLineWidth(7);
+  for (const auto& object : a.model.GetCurrentPage()->objects)
+    EXPECT_FALSE(object->IsSelected());
+  EXPECT_EQ(Summarize(a.model.GetCurrentPage()), Summarize(b.model.GetCurrentPage()));
+  EXPECT_EQ(a.model.GetCurrentPage()->objects[0]->GetFields(0)[kPenColour], 0u);
+  // The colour and width are the line's.
+  a.Drag(50, 500, 300, 600);
+  ASSERT_EQ(b.model.GetCurrentPage()->objects.size(), 3u);
+  EXPECT_EQ(b.model.GetCurrentPage()->objects[2]->GetFields(1)[kPenColour], 0x00FF00u);
+  EXPECT_EQ(b.model.GetCurrentPage()->objects[2]->GetFields(1)[kPenWidthX], 7u);
+  EXPECT_EQ(Summarize(a.model.GetCurrentPage()), Summarize(b.model.GetCurrentPage()));
+}
+
+TEST(PlaxModel, MovingThreeSelectedObjectsSendsThreeChanges)
+{
+  Member a(0x00010005), b(0x00010006);
+  Join(a, b);
+  a.model.SetTool(kToolFilledRect);
+  a.Drag(100, 100, 150, 150);
+  a.Drag(200, 100, 250, 150);
+  a.Drag(300, 100, 350, 150);
+  a.Drag(100, 600, 150, 650);  // not selected
+  a.model.SetTool(kToolSelect);
+  a.Drag(90, 90, 360, 160);
+  a.callback.sent.clear();
+  a.Drag(120, 120, 170, 320);
+  ASSERT_EQ(a.callback.sent.size(), 3u);
+  std::set<uint32_t> moved;
+  for (const auto& record : a.callback.sent) {
+    const Fields f = ReadHeader(record.data());
+    EXPECT_EQ(f[kOperation], uint32_t(kOpChange));
+    EXPECT_EQ(record.size(), 72u);
+    // Moved by the drag: (50, 200), corrected by the drag image's margin.
+    EXPECT_EQ(int32_t(f[kTop]), 300);
+    moved.insert(f[kObjectId]);
+  }
+  EXPECT_EQ(moved, (std::set<uint32_t>{0x50000, 0x50001, 0x50002}));
+  EXPECT_EQ(Summarize(a.model.GetCurrentPage()), Summarize(b.model.GetCurrentPage()));
+}
+
+TEST(PlaxModel, TextLeftInTheEditIsGivenUpWhenAnotherToolIsChosen)
+{
+  Member a(0x00010005), b(0x00010006);
+  Join(a, b);
+  int32_t ox = 0, oy = 0;
+  a.model.GetPageOrigin(ox, oy);
+  a.model.SetTool(kToolText);
+  a.model.MouseDown(kMouseLeft, ox + 100, oy + 100);
+  a.model.MouseUp(0, ox + 100, oy + 100);
+  ASSERT_TRUE(a.window.editorShown);
+  a.window.editorText = u"abandoned";
+  a.model.SetTool(kToolLine);
+  EXPECT_FALSE(a.window.editorShown);
+  EXPECT_TRUE(a.window.editorText.empty());
+
+  // The next click with the text tool begins a new text; nothing old is published.
+  a.model.SetTool(kToolText);
+  a.model.MouseDown(kMouseLeft, ox + 400, oy + 400);
+  a.model.MouseUp(0, ox + 400, oy + 400);
+  EXPECT_TRUE(a.callback.sent.empty());
+  EXPECT_TRUE(a.window.editorShown);
+  EXPECT_TRUE(b.model.GetCurrentPage()->objects.empty());
+}
+
+TEST(PlaxModel, TheSelectToolsCursorFollowsTheMouseWithTheButtonUp)
+{
+  Member m(0x00010005);
+  m.model.SetTool(kToolFilledRect);
+  m.Drag(100, 100, 200, 200);
+  m.model.SetTool(kToolSelect);
+  // The band ends outside the rectangle: the last point seen with the
+  // button down lies outside the selection.
+  m.Drag(90, 90, 300, 300);
+  int32_t ox = 0, oy = 0;
+  m.model.GetPageOrigin(ox, oy);
+  EXPECT_EQ(m.model.CursorAt(ox + 150, oy + 150), CursorKind::kSizeAll);
+  EXPECT_EQ(m.model.CursorAt(ox + 500, oy + 500), CursorKind::kArrow);
+  EXPECT_EQ(m.model.CursorAt(ox + 120, oy + 180), CursorKind::kSizeAll);
+}
+
+TEST(PlaxModel, ChangingTheColourOrWidthWithTheEraserErasesNothing)
+{
+  // Objects under the eraser's rubber band: a drawing cut short by another
+  // member's page turn leaves its rectangle in the tool, which the eraser
+  // takes over.
+  Member a(0x00010005), b(0x00010006);
+  Join(a, b);
+  ASSERT_TRUE(a.model.AddBoard(0x50001, "b", 0, 1, true));
+  a.model.SetTool(kToolFilledRect);
+  a.Drag(100, 100, 200, 200);
+  a.Drag(150, 150, 300, 300);
+  int32_t ox = 0, oy = 0;
+  a.model.GetPageOrigin(ox, oy);
+  ASSERT_TRUE(a.model.MouseDown(kMouseLeft, ox + 90, oy + 90));
+  a.model.MouseMove(kMouseLeft, ox + 320, oy + 320);
+  b.model.SwitchPage(0x50001, 0, true);
+  b.model.SwitchPage(0, 0, true);
+  ASSERT_FALSE(a.model.IsButtonDown());
+  a.model.SetTool(kToolEraser);
+  a.callback.sent.clear();
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+    {"colour", [&] { a.model.SetColour(0xFF0000); }},
+    {"width", [&] { a.model.SetLineWidth(5); }},
+  };
+  for (const auto& c : cases) {
+    c.change();
+    EXPECT_EQ(a.model.GetCurrentPage()->objects.size(), 2u) << c.what;
+    EXPECT_TRUE(a.callback.sent.empty()) << c.what;
+    EXPECT_EQ(b.model.FindPage(0, 0)->objects.size(), 2u) << c.what;
+  }
+  // The eraser still erases what its own band touches.
+  a.Drag(120, 120, 130, 130);
+  EXPECT_EQ(a.model.GetCurrentPage()->objects.size(), 1u);
+  EXPECT_EQ(Summarize(a.model.GetCurrentPage()), Summarize(b.model.FindPage(0, 0)));
+}
+
+TEST(PlaxModel, BoardsOfOtherMembersAreHeldOnlyUpToALimit)
+{
+  Member m(0x00010005);
+  m.model.SetMaxBoardPages(100);
+  // Member 6 makes boards of 100 pages until the pages held reach the limit.
+  uint32_t number = 0;
+  auto create = [&](uint32_t creator, uint32_t pages) {
+    const std::vector<uint8_t> r = BuildCreateBoard({creator << 16 | ++number, "doc", pages, 1});
+    return m.model.ApplyAction(r.data(), r.size());
+  };
+  for (uint32_t i = 0; i < kMaxPeerPages / 100; ++i)
+    ASSERT_EQ(create(6, 100), ActionVerdict::kApply) << i;
+  EXPECT_EQ(create(6, 1), ActionVerdict::kTooMany);
+  // A record naming another creator, or this member, counts the same.
+  EXPECT_EQ(create(7, 1), ActionVerdict::kTooMany);
+  EXPECT_EQ(create(5, 1), ActionVerdict::kTooMany);
+  EXPECT_EQ(m.model.Boards().size(), size_t(kMaxPeerPages / 100 + 1));
+  // Once boards go, new ones are taken again.
+  const std::vector<uint8_t> remove = BuildBoardRecord(kOpRemove, 6u << 16 | 1, 0);
+  ASSERT_EQ(m.model.ApplyAction(remove.data(), remove.size()), ActionVerdict::kApply);
+  EXPECT_EQ(create(6, 100), ActionVerdict::kApply);
+
+  // Small boards: the number of boards is bounded too.
+  Member n(0x00010005);
+  for (uint32_t i = 0; i < kMaxPeerBoards; ++i) {
+    const std::vector<uint8_t> r = BuildCreateBoard({6u << 16 | (i + 1), "b", 1, 0});
+    ASSERT_EQ(n.model.ApplyAction(r.data(), r.size()), ActionVerdict::kApply) << i;
+  }
+  const std::vector<uint8_t> last = BuildCreateBoard({6u << 16 | 0xFFFF, "b", 1, 0});
+  EXPECT_EQ(n.model.ApplyAction(last.data(), last.size()), ActionVerdict::kTooMany);
+  // The member's own boards are its own to make.
+  EXPECT_TRUE(n.model.AddBoard(5u << 16 | 1, "own", 0, 1, true));
 }

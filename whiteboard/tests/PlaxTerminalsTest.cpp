@@ -556,3 +556,46 @@ TEST_F(PlaxTerminals, TheChairmanTurnsThePagesOfABoardAndEveryPageStaysEqual)
   EXPECT_TRUE(kivtest::SaveScreenshotPng(bob.frame, (BinFolder() + L"plax_terminals_capture_bob.png").c_str()));
   EXPECT_TRUE(m_sim.ProtocolErrors().empty());
 }
+
+TEST_F(PlaxTerminals, ColoursAndWidthsChosenAfterASelectionLeaveBothBoardsEqual)
+{
+  Terminal& alice = *m_alice;
+  Terminal& bob = *m_bob;
+  ASSERT_TRUE(m_sim.SetDataRight(kAlice, true));
+  ASSERT_TRUE(PumpUntil([&] { return bob.sink.Holds(int(kAlice)); }));
+
+  // A filled rectangle and a hollow ellipse in black.
+  const POINT rectInside = {110, 100}, ellipseEdge = {350, 130};
+  alice.Tool(32774);
+  alice.Drag({60, 60}, {160, 140});
+  alice.Tool(32777);
+  alice.Drag({350, 60}, {500, 200});
+  ASSERT_TRUE(PumpUntil([&] { return bob.IsBlackAt(rectInside) && bob.IsBlackAt(ellipseEdge); }));
+
+  // Alice selects both, then takes the line and picks blue and a width of
+  // 7 from the toolbar's pickers, as a user does.
+  alice.Tool(32780);
+  alice.Drag({40, 40}, {520, 220});
+  alice.Tool(32771);
+  CPlaxToolBar& bar = static_cast<CWhiteBoardImpl*>(alice.whiteboard)->Frame()->ToolBar();
+  bar.ColourPicker().SetCurSel(13);
+  ::SendMessageW(bar.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(ID_PLAX_COLOUR, CBN_SELCHANGE),
+                 LPARAM(bar.ColourPicker().GetSafeHwnd()));
+  bar.WidthPicker().SetCurSel(6);
+  ::SendMessageW(bar.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(ID_PLAX_WIDTH, CBN_SELCHANGE),
+                 LPARAM(bar.WidthPicker().GetSafeHwnd()));
+
+  // The line she then draws is blue; once Bob has it, every record sent
+  // before it has reached him too.
+  const POINT lineAt = {300, 420};
+  alice.Drag({100, 420}, {500, 420});
+  ASSERT_TRUE(PumpUntil([&] { return bob.ColourAt(lineAt) == RGB(0, 0, 255); }));
+  ASSERT_TRUE(PumpUntil([&] { return SameBoards(alice, bob); }));
+  EXPECT_TRUE(alice.IsBlackAt(rectInside)) << "the shapes kept their colour on Alice's board";
+  EXPECT_TRUE(bob.IsBlackAt(rectInside));
+  EXPECT_TRUE(SamePictures(alice, bob)) << "both boards show the same, pixel for pixel";
+  ::RedrawWindow(alice.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpUntil([] { return true; });
+  EXPECT_TRUE(kivtest::SaveScreenshotPng(alice.frame, (BinFolder() + L"plax_terminals_recolour_alice.png").c_str()));
+  EXPECT_TRUE(m_sim.ProtocolErrors().empty());
+}

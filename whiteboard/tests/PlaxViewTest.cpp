@@ -20,6 +20,7 @@
 #include "NavigationDlg.h"
 #include "resource.h"
 #include "PlaxView.h"
+#include "ScreenCapture.h"
 #include "Screenshot.h"
 #include "WhiteBoardImpl.h"
 
@@ -38,6 +39,33 @@ TEST(PlaxView, FrameStartsWithTheDefaultBoardAndThePen)
   EXPECT_EQ(b.whiteboard.Frame()->MarkedTool(), uint32_t(kToolPen));
   // The frame takes no system-wide Alt+F4 from the other programs.
   EXPECT_FALSE(::UnregisterHotKey(b.Frame(), 10001));
+  // Docking on every side, no client edge, and the navigation bar's band
+  // in its light blue.
+  for (UINT side : {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT, AFX_IDW_DOCKBAR_BOTTOM})
+    EXPECT_NE(::GetDlgItem(b.Frame(), int(side)), nullptr) << std::hex << side;
+  EXPECT_EQ(::GetWindowLongW(b.Frame(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+  EXPECT_EQ(::GetWindowLongW(b.ViewWindow(), GWL_EXSTYLE), 0);
+  HWND rebar = ::GetDlgItem(b.Frame(), AFX_IDW_REBAR);
+  ASSERT_NE(rebar, nullptr);
+  REBARBANDINFOW band = {};
+  band.cbSize = sizeof band;
+  band.fMask = RBBIM_COLORS | RBBIM_CHILD;
+  ASSERT_TRUE(::SendMessageW(rebar, RB_GETBANDINFOW, 0, reinterpret_cast<LPARAM>(&band)));
+  EXPECT_EQ(band.hwndChild, b.whiteboard.Frame()->Navigation().GetSafeHwnd());
+  EXPECT_EQ(band.clrBack, COLORREF(0xFFEFD6));
+  EXPECT_EQ(band.clrFore, COLORREF(0xFFEFD6));
+  // Every button of the toolbar has its tool tip.
+  HWND bar = b.whiteboard.Frame()->ToolBar().GetSafeHwnd();
+  for (UINT id = 32771; id <= 32790; ++id) {
+    if (::SendMessageW(bar, TB_COMMANDTOINDEX, id, 0) < 0)
+      continue;
+    NMTTDISPINFOW tip = {};
+    tip.hdr.hwndFrom = bar;
+    tip.hdr.idFrom = id;
+    tip.hdr.code = TTN_GETDISPINFOW;
+    ::SendMessageW(b.Frame(), WM_NOTIFY, id, reinterpret_cast<LPARAM>(&tip));
+    EXPECT_TRUE(tip.lpszText && tip.lpszText[0]) << "no tool tip for " << id;
+  }
   // Ready: pen, width 3, red.
   b.whiteboard.SetReady(0);
   ASSERT_TRUE(PumpPosted(b.Frame()));
@@ -190,6 +218,7 @@ TEST(PlaxView, TwoWhiteboardsShowTheSameObjects)
   EXPECT_EQ(SummarizeById(alice.Model().FindPage(0, 0)), SummarizeById(bob.Model().FindPage(0, 0)));
 
   // Scroll positions go out from the timer once they change.
+  ::SendMessageW(alice.ViewWindow(), WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
   ASSERT_TRUE(PumpUntil([&] { return alice.callback.scrolls > 0; }));
 }
 
@@ -450,6 +479,43 @@ TEST(PlaxView, SavedPictureIsThePageAtFullSize)
   AfxSetMessageBoxHook(previous);
 }
 
+TEST(PlaxView, APageSavedOnADisplayOfFewerThan16BitsCarriesItsColourTable)
+{
+  // Half red, half white, as the page is drawn: a bitmap like the screen's.
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 900, 10);
+  HGDIOBJ old = ::SelectObject(mem, bitmap);
+  ::PatBlt(mem, 0, 0, 900, 10, WHITENESS);
+  HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+  const RECT left = {0, 0, 450, 10};
+  ::FillRect(mem, &left, red);
+  ::DeleteObject(red);
+  ::SelectObject(mem, old);
+  for (int bits : {1, 4, 8}) {
+    std::vector<uint8_t> file;
+    ASSERT_EQ(PageBitmapFile(screen, bitmap, 900, 10, bits, file), BitmapFileResult::kWritten) << bits;
+    auto u32 = [&](size_t at) { return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 | uint32_t(file[at + 3]) << 24; };
+    auto u16 = [&](size_t at) { return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8; };
+    ASSERT_EQ(file.size(), 54u + 256u * 4u + 900u * 10u) << bits;
+    EXPECT_EQ(u32(2), file.size());
+    EXPECT_EQ(u32(10), 54u + 1024u) << "the pixels follow the colour table";
+    EXPECT_EQ(u16(28), 8u);
+    EXPECT_EQ(int32_t(u32(22)), -10);
+    // Each pixel is an index into the table, which holds its colour.
+    auto colour = [&](int x, int y) {
+      const uint8_t index = file[1078 + size_t(y) * 900 + size_t(x)];
+      const uint8_t* entry = file.data() + 54 + 4 * size_t(index);
+      return RGB(entry[2], entry[1], entry[0]);
+    };
+    EXPECT_EQ(colour(100, 5), RGB(255, 0, 0)) << bits;
+    EXPECT_EQ(colour(800, 5), RGB(255, 255, 255)) << bits;
+  }
+  ::DeleteObject(bitmap);
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+}
+
 TEST(PlaxView, PenAndEraserShowTheirOwnCursorsOverThePage)
 {
   Board b(0x00010005, 0);
@@ -475,15 +541,46 @@ TEST(PlaxView, PenAndEraserShowTheirOwnCursorsOverThePage)
 TEST(PlaxView, ScrollPositionsGoOutOnceAndComeInClamped)
 {
   Board b(0x00010005, 0);
-  ASSERT_TRUE(PumpUntil([&] { return b.callback.scrolls >= 1; }));
-  // Announcing sends the page at once and the position again at the next tick.
+  // Dispatches this thread's messages until the view's scroll timer has
+  // ticked `count` more times.
+  auto tick = [&](int count) {
+    int seen = 0;
+    const DWORD start = ::GetTickCount();
+    while (seen < count && ::GetTickCount() - start < 20000) {
+      MSG msg;
+      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        seen += msg.message == WM_TIMER && msg.hwnd == b.ViewWindow();
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+      }
+      if (seen < count)
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    return seen >= count;
+  };
+  // The page as it opens, at the top: nothing to tell anybody.
+  ASSERT_TRUE(tick(3));
+  EXPECT_EQ(b.callback.scrolls, 0);
+  // Scrolled down, the place goes out once however long it stays.
+  ::SendMessageW(b.ViewWindow(), WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+  ASSERT_TRUE(tick(3));
+  ASSERT_EQ(b.callback.positions.size(), 1u);
+  EXPECT_EQ(b.callback.positions[0].first, 0);
+  EXPECT_GT(b.callback.positions[0].second, 0);
+  // Announcing sends the page at once and the place again at the next tick.
   b.callback.sent.clear();
-  const int before = b.callback.scrolls;
   b.whiteboard.AnnounceCurrentPage();
   ASSERT_TRUE(PumpPosted());
   ASSERT_EQ(b.callback.sent.size(), 1u);
   EXPECT_EQ(b.callback.sent[0], BuildBoardRecord(kOpChange, 0, 0));
-  ASSERT_TRUE(PumpUntil([&] { return b.callback.scrolls > before; }));
+  ASSERT_TRUE(tick(2));
+  ASSERT_EQ(b.callback.positions.size(), 2u);
+  EXPECT_EQ(b.callback.positions[1], b.callback.positions[0]);
+  // Back at the top: that is a change too.
+  ::SendMessageW(b.ViewWindow(), WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+  ASSERT_TRUE(tick(2));
+  ASSERT_EQ(b.callback.positions.size(), 3u);
+  EXPECT_EQ(b.callback.positions[2], std::make_pair(0, 0));
 
   // A received position beyond 100 % is the end of the page, not past it.
   RECT client;
@@ -499,6 +596,100 @@ TEST(PlaxView, ScrollPositionsGoOutOnceAndComeInClamped)
   b.whiteboard.SetScrollPosition(0, 50);
   ASSERT_TRUE(PumpPosted());
   EXPECT_EQ(b.View()->GetScrollPosition().y, int(b.Model().TotalHeight() / 2));
+}
+
+TEST(PlaxView, TextLeftInTheEditWhenAnotherToolIsChosenIsGivenUp)
+{
+  Board b(0x00010005, 0);
+  auto command = [&](UINT id) { ::SendMessageW(b.Frame(), WM_COMMAND, id, 0); };
+  command(kToolText);
+  b.Drag(100, 100, 100, 100);
+  HWND editor = ::FindWindowExW(b.ViewWindow(), nullptr, L"EDIT", nullptr);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(::IsWindowVisible(editor));
+  ::SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"abandoned"));
+  command(kToolLine);
+  EXPECT_FALSE(::IsWindowVisible(editor));
+  EXPECT_EQ(::GetWindowTextLengthW(editor), 0) << "the edit box is empty";
+
+  // The next click with the text tool opens an empty edit box where it is.
+  command(kToolText);
+  b.Drag(400, 400, 400, 400);
+  ASSERT_TRUE(PumpPosted());
+  EXPECT_TRUE(b.callback.sent.empty()) << "nothing published";
+  EXPECT_TRUE(b.Model().GetCurrentPage()->objects.empty());
+  EXPECT_TRUE(::IsWindowVisible(editor));
+  EXPECT_EQ(::GetWindowTextLengthW(editor), 0);
+  RECT at;
+  ::GetWindowRect(editor, &at);
+  ::MapWindowPoints(nullptr, b.ViewWindow(), reinterpret_cast<POINT*>(&at), 2);
+  const POINT click = b.Client(400, 400);
+  EXPECT_EQ(at.left, click.x - 2);
+  EXPECT_EQ(at.top, click.y);
+}
+
+TEST(PlaxView, TheSelectToolShowsTheMoveCursorOverTheSelectionWithTheButtonUp)
+{
+  Board b(0x00010005, 0);
+  b.View()->SetTool(kToolFilledRect);
+  b.Drag(100, 100, 200, 200);
+  b.View()->SetTool(kToolSelect);
+  // The rubber band ends outside the rectangle it selects.
+  b.Drag(90, 90, 300, 300);
+  auto shownAt = [&](int x, int y) {
+    POINT p = b.Client(x, y);
+    ::ClientToScreen(b.ViewWindow(), &p);
+    ::SetCursorPos(p.x, p.y);
+    ::SendMessageW(b.ViewWindow(), WM_SETCURSOR, WPARAM(b.ViewWindow()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return ::GetCursor();
+  };
+  EXPECT_EQ(shownAt(150, 150), ::LoadCursorW(nullptr, IDC_SIZEALL)) << "over the selection";
+  EXPECT_EQ(shownAt(400, 400), ::LoadCursorW(nullptr, IDC_ARROW)) << "beside it";
+  EXPECT_EQ(shownAt(190, 110), ::LoadCursorW(nullptr, IDC_SIZEALL)) << "over it again";
+}
+
+TEST(PlaxView, DeletingTheOnlyOtherBoardWhileOnItShowsTheDefaultBoard)
+{
+  int answer = IDYES;
+  AfxMessageBoxHook previous = AfxSetMessageBoxHook([&](HWND, const CString&, const CString&, UINT) { return answer; });
+  Board alice(0x00010005, 0), bob(0x00010006, 780);
+  alice.callback.peer = &bob.whiteboard;
+  bob.callback.peer = &alice.whiteboard;
+  alice.whiteboard.SetReady(0);
+  ASSERT_TRUE(PumpPosted());
+  // A red rectangle on the default board, then a new board with a blue one.
+  alice.View()->SetTool(kToolFilledRect);
+  alice.View()->SetColour(RGB(255, 0, 0));
+  alice.Drag(100, 100, 200, 200);
+  CMyTabView* tabs = alice.whiteboard.Frame()->GetTabView();
+  TabCtrl& strip = tabs->Strip();
+  tabs->OnButtonMenuClicked(&strip, CRect());
+  ASSERT_TRUE(PumpPosted());
+  ASSERT_EQ(alice.Model().GetCurrentBoardId(), 0x50001u);
+  alice.View()->SetColour(RGB(0, 0, 255));
+  alice.Drag(100, 100, 200, 200);
+  ASSERT_TRUE(PumpPosted());
+  ASSERT_EQ(bob.Model().GetCurrentBoardId(), 0x50001u);
+  ASSERT_EQ(alice.PixelAt(150, 150), RGB(0, 0, 255));
+
+  // Alice deletes it from its tab while she is on it.
+  const CRect second = strip.GetTabRect(strip.GetTab(1));
+  tabs->OnLButtonClick(&strip, strip.GetTab(1), CPoint(second.right - 5, second.top + 5));
+  ASSERT_TRUE(PumpPosted());
+  ASSERT_EQ(strip.GetCount(), 1);
+  EXPECT_EQ(strip.GetSel(), strip.GetTab(0));
+  EXPECT_EQ(alice.Model().GetCurrentBoardId(), 0u);
+  EXPECT_EQ(alice.Model().GetCurrentPageId(), 0u);
+  HWND pages = ::GetDlgItem(alice.whiteboard.Frame()->Navigation().GetSafeHwnd(), IDC_NAV_PAGES);
+  wchar_t text[64] = {};
+  ::SendMessageW(pages, CB_GETLBTEXT, WPARAM(::SendMessageW(pages, CB_GETCURSEL, 0, 0)), reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, L"   第 1 / 1 页");
+  EXPECT_EQ(alice.PixelAt(150, 150), RGB(255, 0, 0)) << "the default board's page shows";
+  // Bob lost the board too and shows the default board.
+  EXPECT_EQ(bob.Model().FindBoard(0x50001), nullptr);
+  EXPECT_EQ(bob.Model().GetCurrentBoardId(), 0u);
+  EXPECT_EQ(bob.PixelAt(150, 150), RGB(255, 0, 0));
+  AfxSetMessageBoxHook(previous);
 }
 
 TEST(PlaxView, ScreenCaptureBecomesAPageImageBoard)
@@ -525,6 +716,18 @@ TEST(PlaxView, ScreenCaptureBecomesAPageImageBoard)
   ASSERT_TRUE(PumpPosted());
   EXPECT_EQ(b.Model().Boards().size(), 1u);
   b.whiteboard.SetOperateRight(true);
+  std::vector<std::pair<std::wstring, UINT>> boxes;
+  AfxMessageBoxHook previous = AfxSetMessageBoxHook([&](HWND, const CString& text, const CString&, UINT type) {
+    boxes.emplace_back(text.GetString(), type);
+    return IDOK;
+  });
+  b.whiteboard.ShareScreen();
+  ASSERT_TRUE(PumpPosted());
+  AfxSetMessageBoxHook(previous);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].first, L"系统还没有完成初始化工作,请稍后再试!");
+  EXPECT_EQ(boxes[0].second & MB_ICONMASK, UINT(MB_ICONINFORMATION));
+  EXPECT_EQ(b.Model().Boards().size(), 1u);
   b.whiteboard.SetReady(0);
   b.callback.sent.clear();
   b.whiteboard.ShareScreen();
