@@ -130,6 +130,9 @@ int CMyTabView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!m_tab.Create(this, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), kTabStripId))
         return -1;
     m_tab.SetNotifyManager(this);
+    const COLORREF mask = RGB(255, 0, 255);
+    if (m_tabImages.Create(IDB_BROVIX_TAB_IMAGES, 14, 0, mask) && m_buttonImages.Create(IDB_BROVIX_TAB_BUTTONS, 16, 0, mask))
+        m_tab.SetImageLists(&m_tabImages, &m_buttonImages);
     m_tab.ShowTabCloseMark(true);
     LOGFONT lf = {};
     CClientDC dc(this);

@@ -73,6 +73,7 @@ private:
     CMainFrame* m_pFrame;
     std::unique_ptr<Skin> m_skin;  // "skin\\brovix.jpg" beside the program
     TabCtrlComplex m_tab;
+    CImageList m_tabImages, m_buttonImages;
     CFont m_font;
     std::vector<CMyHtmlView*> m_pages;
     CPageIdSet m_ids;
