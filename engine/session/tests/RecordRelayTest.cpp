@@ -128,6 +128,15 @@ public:
   void SetSinkOnly(CMCUCallback* sink) { m_pMCUCallback = sink; }
 };
 
+// One record from one sender, and whether its module gets it.
+struct RelayCase
+{
+  const char* what;
+  uint32_t sender;
+  std::string record;
+  bool relayed;
+};
+
 MemberRecord Listed(uint32_t id, const char* name)
 {
   MemberRecord record;
@@ -180,6 +189,26 @@ protected:
     return got;
   }
 
+  // Each case's record reaches its module unchanged, or is dropped with
+  // exactly one trace line.
+  void ExpectRelayed(uint32_t msgId, const char* dropPrefix, const std::vector<RelayCase>& cases)
+  {
+    for (const RelayCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      const size_t drops = DropLines(dropPrefix);
+      const std::vector<std::string> got = Deliver(msgId, c.sender, c.record);
+      if (c.relayed) {
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0], c.record) << "relayed unchanged";
+        EXPECT_EQ(DropLines(dropPrefix), drops);
+      }
+      else {
+        EXPECT_TRUE(got.empty());
+        EXPECT_EQ(DropLines(dropPrefix), drops + 1) << "each drop is traced once";
+      }
+    }
+  }
+
   size_t DropLines(const char* prefix = kDropPrefix) const
   {
     size_t n = 0;
@@ -199,14 +228,7 @@ protected:
 
 TEST_F(RecordRelayTest, RecordsOfDataRightHoldersAndPageSwitchesOfTheChairmanOnly)
 {
-  struct Case
-  {
-    const char* what;
-    uint32_t sender;
-    std::string record;
-    bool relayed;
-  };
-  const Case cases[] = {
+  ExpectRelayed(2000035, kDropPrefix, {
     { "a line of a data-right holder", kBob, Record(1, 1, 72), true },
     { "a pen stroke of a data-right holder", kBob, Record(1, 2, 72 + 8 * 3), true },
     { "a text of a data-right holder", kBob, Record(1, 6, 72 + 7), true },
@@ -223,21 +245,7 @@ TEST_F(RecordRelayTest, RecordsOfDataRightHoldersAndPageSwitchesOfTheChairmanOnl
     { "a page switch of a data-right holder who is not the chairman", kBob, Record(2, 8, 72), false },
     { "a record shorter than its header", kBob, Record(1, 1, 72).substr(0, 71), false },
     { "an empty record", kBob, std::string(), false },
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const size_t drops = DropLines();
-    const std::vector<std::string> got = Deliver(2000035, c.sender, c.record);
-    if (c.relayed) {
-      ASSERT_EQ(got.size(), 1u);
-      EXPECT_EQ(got[0], c.record) << "relayed unchanged";
-      EXPECT_EQ(DropLines(), drops);
-    }
-    else {
-      EXPECT_TRUE(got.empty());
-      EXPECT_EQ(DropLines(), drops + 1) << "each drop is traced once";
-    }
-  }
+  });
 }
 
 TEST_F(RecordRelayTest, RightsFollowTheServersListsAndTheChairman)
@@ -263,14 +271,7 @@ TEST_F(RecordRelayTest, RightsFollowTheServersListsAndTheChairman)
 
 TEST_F(RecordRelayTest, BrowseRecordsOfDataRightHoldersAndActivationsOfTheChairmanOnly)
 {
-  struct Case
-  {
-    const char* what;
-    uint32_t sender;
-    std::string record;
-    bool relayed;
-  };
-  const Case cases[] = {
+  ExpectRelayed(2000043, kBrowseDropPrefix, {
     { "a navigation of a data-right holder", kBob, BrowseRecord(1), true },
     { "an activation of a data-right holder", kBob, BrowseRecord(2), true },
     { "a close of a data-right holder", kBob, BrowseRecord(3), true },
@@ -284,21 +285,7 @@ TEST_F(RecordRelayTest, BrowseRecordsOfDataRightHoldersAndActivationsOfTheChairm
     { "a navigation of a member not in the conference", 77, BrowseRecord(1), false },
     { "a record too short for its command", kBob, BrowseRecord(2, 3), false },
     { "an empty record", kDave, std::string(), false },
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const size_t drops = DropLines(kBrowseDropPrefix);
-    const std::vector<std::string> got = Deliver(2000043, c.sender, c.record);
-    if (c.relayed) {
-      ASSERT_EQ(got.size(), 1u);
-      EXPECT_EQ(got[0], c.record) << "relayed unchanged";
-      EXPECT_EQ(DropLines(kBrowseDropPrefix), drops);
-    }
-    else {
-      EXPECT_TRUE(got.empty());
-      EXPECT_EQ(DropLines(kBrowseDropPrefix), drops + 1) << "each drop is traced once";
-    }
-  }
+  });
   EXPECT_TRUE(trace.Has(std::string(kBrowseDropPrefix) + "record of member 327685, who holds no "
                         "data-operation right, dropped"));
 }
