@@ -46,7 +46,7 @@ BROVIX_API CWebShare* KIV_CreateWebShare()
     if (!pFrame->Create(nullptr, L"协同浏览", WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, nullptr, nullptr))
         return nullptr;
     Frames().insert(pFrame->m_hWnd);
-    return new (std::nothrow) CBrovixImpl(pFrame->m_hWnd);
+    return new (std::nothrow) CBrovixImpl(pFrame->m_hWnd, pFrame->ActionQueue());
 }
 
 BROVIX_API void KIV_DestoryWebShare(CWebShare* webShare)

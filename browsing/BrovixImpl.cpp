@@ -1,7 +1,5 @@
 #include "BrovixImpl.h"
 
-#include <cstring>
-
 #include "MainFrame.h"
 
 CMainFrame* CBrovixImpl::Frame() const
@@ -21,14 +19,14 @@ void CBrovixImpl::SetLocalId(int memberId)
         pFrame->Session().SetLocalId(static_cast<uint32_t>(memberId));
 }
 
+// The engine's message processor: the copy waits in the frame's queue.
 void CBrovixImpl::ReceiveAction(const void* data, int length)
 {
-    if (!data || length <= 0)
+    uint64_t serial = 0;
+    if (length <= 0 || !m_actions->Push(data, static_cast<size_t>(length), &serial))
         return;
-    auto* pCopy = new uint8_t[static_cast<size_t>(length)];
-    std::memcpy(pCopy, data, static_cast<size_t>(length));
-    if (!::PostMessage(m_hFrame, USER_BROWSE_ACTION_MSG, reinterpret_cast<WPARAM>(pCopy), length))
-        delete[] pCopy;  // the frame is gone
+    if (!::PostMessage(m_hFrame, USER_BROWSE_ACTION_MSG, 0, 0))
+        m_actions->Withdraw(serial);  // the frame is gone, or its queue full
 }
 
 void CBrovixImpl::SetReady()

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <memory>
+
+#include "BrowseActionQueue.h"
 #include "WebShare.h"
 
 class CMainFrame;
@@ -13,7 +16,8 @@ class CBrovixImpl : public CWebShare {
 public:
     // The frame's window lives on after the object (the client holds it);
     // the frame object goes with its window.
-    explicit CBrovixImpl(HWND hFrame) : m_hFrame(hFrame) {}
+    CBrovixImpl(HWND hFrame, std::shared_ptr<CBrowseActionQueue> actions)
+        : m_hFrame(hFrame), m_actions(std::move(actions)) {}
 
     KIVWindowHandle GetWindowHandle() override;
     void SetLocalId(int memberId) override;
@@ -27,4 +31,5 @@ public:
 private:
     CMainFrame* Frame() const;
     HWND m_hFrame;
+    std::shared_ptr<CBrowseActionQueue> m_actions;  // the frame's
 };

@@ -50,24 +50,34 @@ int CFavoriteBar::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return 0;
 }
 
-void CFavoriteBar::Fill(const std::wstring& folder, HTREEITEM hParent)
+std::vector<FavoriteEntry> CFavoriteBar::ListFolder(const std::wstring& folder)
 {
+    std::vector<FavoriteEntry> entries;
     WIN32_FIND_DATA found;
     HANDLE search = ::FindFirstFile((folder + L"\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
-        return;
+        return entries;
     do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        const std::wstring path = folder + L"\\" + name;
-        const HTREEITEM hItem = m_tree.InsertItem(ItemText(name).c_str(), SystemIcon(path, 0),
-                                                  SystemIcon(path, SHGFI_OPENICON), hParent);
-        m_tree.SetItemData(hItem, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0);
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            Fill(path, hItem);
+        FavoriteEntry entry;
+        entry.name = found.cFileName;
+        entry.folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entry.link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        entries.push_back(entry);
     } while (::FindNextFile(search, &found));
     ::FindClose(search);
+    return entries;
+}
+
+void CFavoriteBar::Fill(const std::wstring& folder, HTREEITEM hRoot)
+{
+    std::vector<HTREEITEM> inserted;
+    for (const FavoriteItem& item : WalkFavorites(folder, &CFavoriteBar::ListFolder)) {
+        const HTREEITEM hParent = item.parent < 0 ? hRoot : inserted[static_cast<size_t>(item.parent)];
+        const HTREEITEM hItem = m_tree.InsertItem(ItemText(item.name).c_str(), SystemIcon(item.path, 0),
+                                                  SystemIcon(item.path, SHGFI_OPENICON), hParent);
+        m_tree.SetItemData(hItem, item.folder ? 1 : 0);
+        inserted.push_back(hItem);
+    }
 }
 
 void CFavoriteBar::OnSize(UINT nType, int cx, int cy)

@@ -5,7 +5,9 @@
 #include <afx/DockablePane.h>
 
 #include <string>
+#include <vector>
 
+#include "FavoriteWalk.h"
 #include "TreeCtrlEx.h"
 
 class CMainFrame;
@@ -28,7 +30,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void Fill(const std::wstring& folder, HTREEITEM hParent);
+    static std::vector<FavoriteEntry> ListFolder(const std::wstring& folder);
+    void Fill(const std::wstring& folder, HTREEITEM hRoot);
 
     CMainFrame* m_pFrame;
     CTreeCtrlEx m_tree;

@@ -186,14 +186,27 @@ CHtmlBrowser* CMainFrame::CreatePageBrowser()
     return UsePageHost() ? CreatePageHost() : AfxCreateWebBrowserControl();
 }
 
+bool CMainFrame::NewLocalPageId(uint32_t* pageId)
+{
+    if (m_session.Ready() && m_pTabView->IsFull()) {
+        CString text, caption;
+        text.Format(IDS_BROVIX_TOO_MANY_PAGES, static_cast<int>(kMaxOpenPages));
+        caption.LoadString(IDS_BROVIX_CAPTION);
+        MessageBox(text, caption, MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    if (!m_session.Ready() || !m_pTabView->NewPageId(pageId)) {
+        ShowNotReady();
+        return false;
+    }
+    return true;
+}
+
 void CMainFrame::OpenInNewPage(const std::wstring& url)
 {
     uint32_t pageId = 0;
-    if (!m_session.Ready() || !m_pTabView->NewPageId(&pageId)) {
-        ShowNotReady();
-        return;
-    }
-    m_pTabView->NavigateOrCreate(pageId, url, false);
+    if (NewLocalPageId(&pageId))
+        m_pTabView->NavigateOrCreate(pageId, url, false);
 }
 
 void CMainFrame::GoToAddress(const CString& address)
@@ -206,22 +219,28 @@ void CMainFrame::GoToAddress(const CString& address)
         OpenInNewPage(std::wstring(address));
 }
 
-LRESULT CMainFrame::OnBrowseAction(WPARAM wParam, LPARAM lParam)
+LRESULT CMainFrame::OnBrowseAction(WPARAM, LPARAM)
 {
-    uint8_t* pCopy = reinterpret_cast<uint8_t*>(wParam);
+    // One wake-up may find several records, or none when an earlier one
+    // took them; they are applied in the order they came.
+    std::vector<uint8_t> record;
+    while (m_actions->Pop(&record))
+        ApplyReceivedAction(record);
+    return Default();
+}
+
+void CMainFrame::ApplyReceivedAction(const std::vector<uint8_t>& record)
+{
     BrowseAction action;
-    const bool taken = pCopy && ParseBrowseAction(pCopy, static_cast<size_t>(lParam), &action);
-    delete[] pCopy;
-    if (!taken)
-        return Default();
+    if (!ParseBrowseAction(record.data(), record.size(), &action))
+        return;
     switch (action.command) {
     case BROWSE_NAVIGATE: {
-        // The page is made even for an address that is refused, so that the
-        // member's later records about it still find it; it stays blank.
+        // An address that may not be opened here makes no page either, so
+        // such records cannot use up the pages a terminal may hold.
         std::wstring url;
-        if (!IsShareableUrl(FromAnsi(action.url), &url))
-            url.clear();
-        m_pTabView->NavigateOrCreate(action.pageId, url, true);
+        if (IsShareableUrl(FromAnsi(action.url), &url))
+            m_pTabView->NavigateOrCreate(action.pageId, url, true);
         break;
     }
     case BROWSE_ACTIVATE:
@@ -233,7 +252,6 @@ LRESULT CMainFrame::OnBrowseAction(WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return Default();
 }
 
 LRESULT CMainFrame::OnBrowseReady(WPARAM, LPARAM)

@@ -7,7 +7,10 @@
 #include <afxext.h>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "BrowseActionQueue.h"
 #include "BrowseSession.h"
 
 class CFavoriteBar;
@@ -16,7 +19,7 @@ class CMyHtmlView;
 class CHtmlBrowser;
 
 enum : UINT {
-    USER_BROWSE_ACTION_MSG = WM_USER + 100,  // wParam: heap copy of a record, lParam: its length
+    USER_BROWSE_ACTION_MSG = WM_USER + 100,  // records wait in the frame's queue
     USER_BROWSE_READY_MSG = WM_USER + 101,
     USER_BROWSE_SCROLL_MSG = WM_USER + 102,  // wParam: x, lParam: y
     USER_BROWSE_RIGHT_MSG = WM_USER + 103,   // wParam: granted
@@ -45,6 +48,7 @@ public:
     ~CMainFrame() override;
 
     CBrowseSession& Session() { return m_session; }
+    const std::shared_ptr<CBrowseActionQueue>& ActionQueue() const { return m_actions; }
     CMyTabView* GetTabView() const { return m_pTabView; }
     CToolBar& GetToolBar() { return m_wndToolBar; }
     CEdit& GetAddressBox() { return m_wndAddress; }
@@ -54,6 +58,9 @@ public:
     // The address box's Enter, and an opened file.
     void GoToAddress(const CString& address);
     void ShowNotReady();
+    // An id for a page this terminal asks for; false after telling the user
+    // why there is none (not ready yet, or the pages are at their limit).
+    bool NewLocalPageId(uint32_t* pageId);
     // A new page's browser: the system's control, or our own page host where
     // the control cannot show documents.
     CHtmlBrowser* CreatePageBrowser();
@@ -88,8 +95,10 @@ protected:
 
 private:
     void PlaceAddressBox();
+    void ApplyReceivedAction(const std::vector<uint8_t>& record);
 
     CBrowseSession m_session;
+    std::shared_ptr<CBrowseActionQueue> m_actions = std::make_shared<CBrowseActionQueue>();
     CToolBar m_wndToolBar;
     CBrovixEdit m_wndAddress{this};
     CStatusBar m_wndStatusBar;

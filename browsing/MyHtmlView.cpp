@@ -88,10 +88,8 @@ void CMyHtmlView::OnNewWindow2(IDispatch** ppDisp, BOOL* Cancel)
         return;
     }
     uint32_t pageId = 0;
-    if (!m_pFrame->Session().Ready() || !m_pTabView->NewPageId(&pageId)) {
-        m_pFrame->ShowNotReady();
+    if (!m_pFrame->NewLocalPageId(&pageId))
         return;
-    }
     CMyHtmlView* pPage = m_pTabView->NavigateOrCreate(pageId, std::wstring(), false);
     *ppDisp = pPage ? pPage->GetApplication() : nullptr;
     m_send.userStarted = false;

@@ -130,6 +130,9 @@ int CMyTabView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!m_tab.Create(this, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), kTabStripId))
         return -1;
     m_tab.SetNotifyManager(this);
+    const COLORREF mask = RGB(255, 0, 255);
+    if (m_tabImages.Create(IDB_BROVIX_TAB_IMAGES, 14, 0, mask) && m_buttonImages.Create(IDB_BROVIX_TAB_BUTTONS, 16, 0, mask))
+        m_tab.SetImageLists(&m_tabImages, &m_buttonImages);
     m_tab.ShowTabCloseMark(true);
     LOGFONT lf = {};
     CClientDC dc(this);
@@ -155,7 +158,7 @@ void CMyTabView::OnDestroy()
 
 bool CMyTabView::NewPageId(uint32_t* pageId) const
 {
-    return m_pages.size() < kMaxOpenPages && m_ids.NewPageId(m_pFrame->Session().LocalId(), pageId);
+    return m_ids.NewPageId(m_pFrame->Session().LocalId(), pageId);
 }
 
 CMyHtmlView* CMyTabView::FindPage(uint32_t pageId) const
@@ -194,7 +197,7 @@ CMyHtmlView* CMyTabView::NavigateOrCreate(uint32_t pageId, const std::wstring& u
     if (pPage) {
         pPage->Stop();
     } else {
-        if (m_pages.size() >= kMaxOpenPages)
+        if (IsFull())
             return nullptr;
         pPage = new CMyHtmlView(m_pFrame, this, pageId);
         if (!pPage->Create(nullptr, nullptr, WS_CHILD | WS_CLIPSIBLINGS, CRect(0, 0, 0, 0), &m_tab, m_nNextChildId)) {
@@ -288,28 +291,27 @@ void CMyTabView::OnTabSelected(TabCtrl*, HTAB hTab)
 
 void CMyTabView::OnLButtonClick(TabCtrl*, HTAB hTab, CPoint point)
 {
-    CMyHtmlView* pPage = PageOfTab(hTab);
+    const CMyHtmlView* pPage = PageOfTab(hTab);
     if (!pPage || !CloseMarkRect(m_tab.GetTabRect(hTab)).PtInRect(point))
         return;
+    // While the question is open, records keep coming: the page and its tab
+    // may be gone when it is answered. Only the id is kept across it.
+    const uint32_t closedId = pPage->GetPageId();
+    pPage = nullptr;
     CString text, caption;
     text.LoadString(IDS_BROVIX_CLOSE_PAGE);
     caption.LoadString(IDS_BROVIX_CAPTION);
     if (MessageBox(text, caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    const uint32_t closedId = pPage->GetPageId();
-    Close(closedId);
+    if (!Close(closedId))
+        return;  // another member closed it meanwhile
     CMyHtmlView* pActive = GetActivePage();
     m_pFrame->Session().OnPageClosed(closedId, pActive ? std::optional<uint32_t>(pActive->GetPageId()) : std::nullopt);
 }
 
 void CMyTabView::OnButtonMenuClicked(TabCtrl*, const CRect&)
 {
-    uint32_t pageId = 0;
-    if (!m_pFrame->Session().Ready() || !NewPageId(&pageId)) {
-        m_pFrame->ShowNotReady();
-        return;
-    }
-    NavigateOrCreate(pageId, L"about:blank", false);
+    m_pFrame->OpenInNewPage(L"about:blank");
 }
 
 BOOL CMyTabView::OnEraseBkgnd(CDC* pDC)

@@ -22,8 +22,10 @@ public:
     explicit CMyTabView(CMainFrame* pFrame);
     ~CMyTabView() override;
 
-    // The smallest unused id with this terminal's prefix, while a page may open.
+    // The smallest unused id with this terminal's prefix.
     bool NewPageId(uint32_t* pageId) const;
+    // The pages are at their limit: no page opens, asked for here or received.
+    bool IsFull() const { return m_pages.size() >= kMaxOpenPages; }
     // Loads url in page pageId, creating the page when missing; the load
     // happens once the page is in front and the view visible. nullptr when
     // no page could be made.
@@ -71,6 +73,7 @@ private:
     CMainFrame* m_pFrame;
     std::unique_ptr<Skin> m_skin;  // "skin\\brovix.jpg" beside the program
     TabCtrlComplex m_tab;
+    CImageList m_tabImages, m_buttonImages;
     CFont m_font;
     std::vector<CMyHtmlView*> m_pages;
     CPageIdSet m_ids;

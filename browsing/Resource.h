@@ -3,6 +3,8 @@
 
 #define IDR_BROVIX_TOOLBAR 310  // the tool bar and its bitmap; the favourites tree's control id too
 #define IDC_FAVORITE_TREE 310
+#define IDB_BROVIX_TAB_BUTTONS 313  // the tab strip's buttons, 16 x 16 each
+#define IDB_BROVIX_TAB_IMAGES 314   // the tabs' pictures, 14 x 14 each
 
 #define ID_BROVIX_OPEN 136
 #define ID_BROVIX_SAVEAS 32772
@@ -20,3 +22,4 @@
 #define IDS_BROVIX_NOT_READY 900
 #define IDS_BROVIX_CAPTION 901
 #define IDS_BROVIX_CLOSE_PAGE 902
+#define IDS_BROVIX_TOO_MANY_PAGES 903

@@ -1,7 +1,8 @@
 // A browse record from another member: taken only at its exact size with a
 // known command; the URL never reaches past its field and survives a rebuild;
-// an address that passes the filter is a web page or the blank page and has
-// no control character left; an address put on the wire fits its field.
+// an address opens only when it is an http: or https: address or exactly
+// the blank page, with no control character left (checked against a model
+// of the rule); an address put on the wire fits its field.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,19 +15,41 @@
 
 namespace {
 
+wchar_t Lower(wchar_t c)
+{
+  return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
 bool StartsNoCase(const std::wstring& text, const char* prefix)
 {
   for (size_t i = 0; prefix[i] != 0; ++i)
-  {
-    if (i >= text.size())
+    if (i >= text.size() || Lower(text[i]) != static_cast<wchar_t>(prefix[i]))
       return false;
-    wchar_t c = text[i];
-    if (c >= L'A' && c <= L'Z')
-      c = static_cast<wchar_t>(c - L'A' + L'a');
-    if (c != static_cast<wchar_t>(prefix[i]))
-      return false;
-  }
   return true;
+}
+
+bool EqualsNoCase(const std::wstring& text, const char* other)
+{
+  return text.size() == std::strlen(other) && StartsNoCase(text, other);
+}
+
+// The rule, written out on its own: blanks and control characters (C0, DEL,
+// C1, no-break space) around the address go; a control character inside
+// refuses it; what remains opens only when it is an http: or https: address
+// or exactly the blank page.
+bool ModelOpens(const std::wstring& url, std::wstring* address)
+{
+  auto blank = [](wchar_t c) { return c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0x3000 || c == 0xFEFF; };
+  size_t begin = 0, end = url.size();
+  while (begin < end && blank(url[begin]))
+    ++begin;
+  while (end > begin && blank(url[end - 1]))
+    --end;
+  *address = url.substr(begin, end - begin);
+  for (wchar_t c : *address)
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+      return false;
+  return StartsNoCase(*address, "http:") || StartsNoCase(*address, "https:") || EqualsNoCase(*address, "about:blank");
 }
 
 }  // namespace
@@ -60,14 +83,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   std::wstring wide;
   for (unsigned char c : action.url)
     wide += static_cast<wchar_t>(c);
-  std::wstring trimmed;
-  if (IsShareableUrl(wide, &trimmed))
+  // Which addresses open at the receiver: only web pages and exactly the
+  // blank page, whatever surrounds them.
+  std::wstring trimmed, modelAddress;
+  const bool opens = IsShareableUrl(wide, &trimmed);
+  if (opens != ModelOpens(wide, &modelAddress))
+    std::abort();
+  if (opens)
   {
-    if (!StartsNoCase(trimmed, "http:") && !StartsNoCase(trimmed, "https:") && !StartsNoCase(trimmed, "about:blank"))
+    if (trimmed != modelAddress)
       std::abort();
-    for (wchar_t c : trimmed)
-      if (c < 0x20 || c == 0x7F)
-        std::abort();
+    if (!StartsNoCase(trimmed, "http:") && !StartsNoCase(trimmed, "https:") && !EqualsNoCase(trimmed, "about:blank"))
+      std::abort();
   }
   const std::string wire = EncodeUrlForWire(wide, [](char32_t c, std::string* out) {
     if (c >= 0xC0)

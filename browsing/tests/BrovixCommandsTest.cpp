@@ -199,3 +199,29 @@ TEST(BrovixSkin, TheEmptyViewShowsTheSkinPictureCentredWhereSmallerAndStretchedW
     ::DeleteFileW(picture.c_str());
     ::RemoveDirectoryW(folder.c_str());
 }
+
+TEST_F(BrovixTest, TheTabStripsButtonsShowTheModulesPictures)
+{
+    const std::vector<uint8_t> record = MakeRecord(1, 0x50001, "about:blank");
+    b.share->ReceiveAction(record.data(), 1032);
+    ASSERT_TRUE(PumpUntil([&] { return b.TabCount() == 1 && ::IsWindowVisible(b.Strip()->m_hWnd); })) << State();
+    TabCtrl* strip = b.Strip();
+    ::RedrawWindow(strip->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    // How many pixels of a button are near a colour.
+    auto count = [&](TabCtrl::Button button, COLORREF colour) {
+        const CRect r = strip->GetButtonRect(button);
+        HDC dc = ::GetDC(strip->m_hWnd);
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += Near(::GetPixel(dc, x, y), colour) ? 1 : 0;
+        ::ReleaseDC(strip->m_hWnd, dc);
+        return n;
+    };
+    const COLORREF red = RGB(128, 0, 0), ink = RGB(0, 0, 128);
+    kivtest::SaveScreenshotPng(b.frame, L"brovix_strip_buttons.png");
+    // The close button's cross in maroon, the menu button's triangle in navy.
+    EXPECT_GE(count(TabCtrl::ButtonClose, red), 10);
+    EXPECT_GE(count(TabCtrl::ButtonMenu, ink), 10);
+    EXPECT_EQ(0, count(TabCtrl::ButtonMenu, red));
+}

@@ -42,6 +42,16 @@ std::vector<WireRecord> WireRecordsOf(const kivsim::Simulator& sim, uint32_t mem
     return records;
 }
 
+bool HoldsDataRight(CKIVProtocolImpl& engine, uint32_t member)
+{
+    std::list<MemberRecord> members;
+    engine.GetMemberList(members);
+    for (const MemberRecord& m : members)
+        if (static_cast<uint32_t>(m.memberId) == member)
+            return m.dataRight != 0;
+    return false;
+}
+
 }  // namespace
 
 namespace {
@@ -83,6 +93,10 @@ protected:
         ASSERT_TRUE(sim.SetChairman(SimSetup::kConferenceId, SimSetup::kAliceMember));
         const int aliceId = static_cast<int>(SimSetup::kAliceMember);
         ASSERT_TRUE(WaitUntil([&] { return alice->GetChairmanId() == aliceId && bob->GetChairmanId() == aliceId; }));
+        // She holds the data-operation right, without which the engines
+        // would not hand her records to the others' browsers.
+        ASSERT_TRUE(sim.SetDataRight(SimSetup::kAliceMember, true));
+        ASSERT_TRUE(WaitUntil([&] { return HoldsDataRight(*bob, SimSetup::kAliceMember); }));
         // She leads: her tab changes and scroll positions go to the others.
         alice->StartChairmanSync();
         ASSERT_TRUE(WaitUntil([&] { return alice->IsChairmanSyncOn() && bob->IsChairmanSyncOn(); }));

@@ -8,6 +8,8 @@
 
 #include <afxext.h>
 
+#include <algorithm>
+
 namespace {
 
 TEST_F(BrovixTest, PagesOpenActivateNavigateScrollAndCloseAlike)
@@ -88,48 +90,126 @@ TEST_F(BrovixTest, RedirectsAndUnaskedPopupsStayLocal)
 
 TEST_F(BrovixTest, OnlyWebPagesAreOpenedFromTheNetwork)
 {
-    // Before SetReady received records still make pages.
-    struct Case {
-        uint32_t pageId;
-        const char* url;
-        bool loads;
-    };
+    // Before SetReady received records still make pages, but only for
+    // addresses that may be opened: the others make none.
     const std::string web = Narrow(server.Url("/a.html"));
-    const Case cases[] = {
-        {0x50001, "file:///C:/windows/win.ini", false},
-        {0x50002, "C:\\windows\\win.ini", false},
-        {0x50003, "\\\\server\\share\\x.html", false},
-        {0x50004, "javascript:alert(1)", false},
-        {0x50005, "about:config", false},
-        {0x50006, web.c_str(), true},
+    const char* const refused[] = {
+        "file:///C:/windows/win.ini", "C:\\windows\\win.ini", "\\\\server\\share\\x.html",
+        "javascript:alert(1)",        "about:config",          "about:blank#x",
     };
     const int requestsBefore = server.Requests();
-    for (const Case& c : cases) {
-        const std::vector<uint8_t> record = MakeRecord(1, c.pageId, c.url);
+    uint32_t pageId = 0x50001;
+    for (const char* url : refused) {
+        const std::vector<uint8_t> record = MakeRecord(1, pageId++, url);
         b.share->ReceiveAction(record.data(), static_cast<int>(record.size()));
     }
+    const std::vector<uint8_t> webRecord = MakeRecord(1, 0x50009, web.c_str());
+    b.share->ReceiveAction(webRecord.data(), 1032);
     // Unknown commands, short records and ids without a page change nothing.
-    const std::vector<uint8_t> unknown = MakeRecord(9, 0x50001, "");
+    const std::vector<uint8_t> unknown = MakeRecord(9, 0x50009, "");
     b.share->ReceiveAction(unknown.data(), 1032);
-    const std::vector<uint8_t> shortRecord = MakeRecord(3, 0x50001, "");
+    const std::vector<uint8_t> shortRecord = MakeRecord(3, 0x50009, "");
     b.share->ReceiveAction(shortRecord.data(), 1031);
     const std::vector<uint8_t> closeNobody = MakeRecord(3, 0x90009, "");
     b.share->ReceiveAction(closeNobody.data(), 1032);
-    // Only the web page loads, once it is in front.
-    ASSERT_TRUE(PumpUntil([&] { return b.TabCount() == 6 && b.TabText(5) == L"Alpha page"; })) << State();
-    for (int i = 0; i < 5; ++i) {
-        b.PickTab(i);
-        ASSERT_TRUE(PumpUntil([&] { return b.ActiveTab() == i; })) << State();
-    }
-    // A later marker: a last activation; by then nothing else was fetched.
-    const std::vector<uint8_t> activate = MakeRecord(2, 0x50006, "");
-    b.share->ReceiveAction(activate.data(), 1032);
-    ASSERT_TRUE(PumpUntil([&] { return b.ActiveTab() == 5; })) << State();
+    // A refused address for the open page leaves it as it is.
+    const std::vector<uint8_t> refusedThere = MakeRecord(1, 0x50009, "file:///C:/windows/win.ini");
+    b.share->ReceiveAction(refusedThere.data(), 1032);
+    // A later marker: a blank page of its own; by then only the web page was made and fetched.
+    const std::vector<uint8_t> blank = MakeRecord(1, 0x5000A, "about:blank");
+    b.share->ReceiveAction(blank.data(), 1032);
+    ASSERT_TRUE(PumpUntil([&] { return b.TabCount() >= 2; })) << State();
+    b.PickTab(0);
+    ASSERT_TRUE(PumpUntil([&] { return b.TabText(0) == L"Alpha page"; })) << State();
+    EXPECT_EQ(2, b.TabCount()) << State();
+    EXPECT_EQ(web, Narrow(TextOf(b.AddressBox())));
     EXPECT_EQ(requestsBefore + 1, server.Requests());
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(L"", b.TabText(i)) << i;
     // The not-leading member's tab picks were not sent.
     EXPECT_TRUE(b.relay.sent.empty());
+}
+
+TEST_F(BrovixTest, ThePagesStopAtTheirLimitAndTheUserIsToldSo)
+{
+    Ready();
+    // Refused addresses take no page, however many come.
+    for (uint32_t i = 1; i <= 40; ++i) {
+        const std::vector<uint8_t> record = MakeRecord(1, 0x50000 | i, "file:///C:/windows/win.ini");
+        b.share->ReceiveAction(record.data(), 1032);
+    }
+    const std::vector<uint8_t> first = MakeRecord(1, 0x50100, "about:blank");
+    b.share->ReceiveAction(first.data(), 1032);
+    ASSERT_TRUE(PumpUntil([&] { return b.TabCount() >= 1; })) << State();
+    EXPECT_EQ(1, b.TabCount());
+    // Pages another member opens fill the browser up to 32, and no further.
+    for (uint32_t i = 1; i <= 32; ++i) {
+        const std::vector<uint8_t> record = MakeRecord(1, 0x50100 | i, "about:blank");
+        b.share->ReceiveAction(record.data(), 1032);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return b.TabCount() == 32; })) << State();
+    // Asking for one more here says why there is none.
+    const int tabs = b.TabCount();
+    ::PostMessage(b.frame, WM_COMMAND, 32777, 0);
+    ASSERT_TRUE(PumpUntil([&] { return boxes.size() == 1; })) << State();
+    EXPECT_EQ(L"提示: 最多只能同时打开32个页面,请先关闭一些页面再试!", boxes[0]);
+    EXPECT_EQ(tabs, b.TabCount());
+    kivtest::SaveScreenshotPng(b.frame, L"brovix_full.png");
+}
+
+TEST_F(BrovixTest, AnswerToTheCloseQuestionAfterTheOtherMemberClosedThePageClosesNothingMore)
+{
+    Ready();
+    // Two pages of member 5's, at A.
+    const std::vector<uint8_t> one = MakeRecord(1, 0x50001, "about:blank");
+    const std::vector<uint8_t> two = MakeRecord(1, 0x50002, Narrow(server.Url("/a.html")).c_str());
+    a.share->ReceiveAction(one.data(), 1032);
+    a.share->ReceiveAction(two.data(), 1032);
+    ASSERT_TRUE(PumpUntil([&] { return a.TabCount() == 2 && a.TabText(1) == L"Alpha page"; })) << State();
+
+    // A presses the close mark of the second page; while the question is
+    // open, member 5 closes that page and the question is then answered Yes.
+    std::vector<std::wstring> asked;
+    bool closedMeanwhile = false;
+    AfxMessageBoxHook previous = AfxSetMessageBoxHook([&](HWND, const CString& text, const CString&, UINT) {
+        asked.push_back(std::wstring(text));
+        const std::vector<uint8_t> close = MakeRecord(3, 0x50002, "");
+        a.share->ReceiveAction(close.data(), 1032);
+        closedMeanwhile = PumpUntil([&] { return a.TabCount() == 1; });
+        return IDYES;
+    });
+    const size_t sentBefore = a.relay.sent.size();
+    a.PressCloseMark(1);
+    const bool answered = PumpUntil([&] { return !asked.empty(); });
+    // A later marker: a page of A's own goes out after the question.
+    brovixtest::StartPage home(server.Url("/b.html"));
+    ::PostMessage(a.frame, WM_COMMAND, 32777, 0);
+    const bool marker = PumpUntil([&] { return a.relay.sent.size() > sentBefore && a.TabCount() == 2 && a.TabText(1) == L"Beta pag..."; });
+    AfxSetMessageBoxHook(previous);
+    ASSERT_TRUE(answered) << State();
+    ASSERT_TRUE(closedMeanwhile) << State();
+    ASSERT_TRUE(marker) << State();
+    EXPECT_EQ(std::vector<std::wstring>{L"您确定关闭此页面吗?"}, asked);
+    // Nothing was closed or announced for the page that was already gone.
+    ASSERT_EQ(sentBefore + 1, a.relay.sent.size()) << State();
+    EXPECT_EQ(1, a.relay.sent.back().command);
+    EXPECT_EQ(0x70001u, a.relay.sent.back().pageId);
+}
+
+TEST_F(BrovixTest, TheRecordMessageCarriesNothingThatIsActedOn)
+{
+    Ready();
+    // Anybody on the desktop can post the frame's record message: one that
+    // points at a record of its own is a wake-up like any other.
+    const std::string forgedUrl = Narrow(server.Url("/a.html"));
+    uint8_t* forged = new uint8_t[1032];
+    const std::vector<uint8_t> record = MakeRecord(1, 0x50001, forgedUrl.c_str());
+    std::memcpy(forged, record.data(), 1032);
+    ::PostMessage(b.frame, WM_USER + 100, reinterpret_cast<WPARAM>(forged), 1032);
+    // A later marker: a record that came the way records come.
+    const std::vector<uint8_t> real = MakeRecord(1, 0x50002, Narrow(server.Url("/b.html")).c_str());
+    b.share->ReceiveAction(real.data(), 1032);
+    ASSERT_TRUE(PumpUntil([&] { return b.Tabs() == std::vector<std::wstring>{L"Beta pag..."}; })) << State();
+    ASSERT_EQ(1, b.TabCount()) << State();
+    delete[] forged;  // still the test's: the frame did not take it
 }
 
 TEST_F(BrovixTest, LocalPagesWaitForReadinessButTypingIntoAnOpenPageDoesNot)
@@ -259,4 +339,45 @@ TEST_F(BrovixTest, AFavouriteOpensInANewPageThatTheOthersFollow)
     ::SendMessage(c.frame, WM_COMMAND, 32779, 0);
     ASSERT_TRUE(PumpUntil([&] { return !::IsWindowVisible(tree); }));
     c.Destroy();
+}
+
+namespace {
+
+// The depth of the deepest item below item, counting item's children as 1.
+int DepthBelow(HWND tree, HTREEITEM item)
+{
+    int deepest = 0;
+    for (HTREEITEM child = TreeView_GetChild(tree, item); child; child = TreeView_GetNextSibling(tree, child))
+        deepest = std::max(deepest, 1 + DepthBelow(tree, child));
+    return deepest;
+}
+
+}  // namespace
+
+TEST_F(BrovixTest, TheFavouritesPaneShowsEightFolderLevelsAndNoMore)
+{
+    // Twelve folders, one inside the other, in the user's Favorites folder.
+    wchar_t favorites[MAX_PATH] = {};
+    ::SHGetSpecialFolderPath(nullptr, favorites, CSIDL_FAVORITES, TRUE);
+    const std::wstring name = L"brovixdeep" + std::to_wstring(::GetCurrentProcessId());
+    std::vector<std::wstring> made;
+    std::wstring path = std::wstring(favorites) + L"\\" + name;
+    for (int level = 1; level <= 12; ++level) {
+        ASSERT_TRUE(::CreateDirectory(path.c_str(), nullptr)) << ::GetLastError();
+        made.push_back(path);
+        path += L"\\d";
+    }
+    Terminal c;
+    c.Create(kConference << 16 | 9, 0);
+    ::SendMessage(c.frame, WM_COMMAND, 32779, 0);  // show the favourites
+    HWND tree = FindDescendant(c.frame, [](HWND h) { return ::GetDlgCtrlID(h) == 310 && ClassOf(h) == WC_TREEVIEW; });
+    const bool shown = tree && PumpUntil([&] { return ::IsWindowVisible(tree) != FALSE; });
+    HTREEITEM folder = tree ? TreeChild(tree, TreeView_GetRoot(tree), name) : nullptr;
+    const int depth = folder ? 1 + DepthBelow(tree, folder) : 0;
+    c.Destroy();
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        ::RemoveDirectory(it->c_str());
+    ASSERT_TRUE(shown);
+    ASSERT_NE(nullptr, folder);
+    EXPECT_EQ(8, depth);
 }

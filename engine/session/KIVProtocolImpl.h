@@ -404,6 +404,7 @@ protected:
   void HandleWhiteboardActionMessage(const CMsgBuf& msg);
   bool IsWhiteboardRecordAllowed(const CMsgBuf& msg) const;
   void HandleCollaborativeViewingActionMessage(const CMsgBuf& msg);
+  bool IsBrowseRecordAllowed(const CMsgBuf& msg) const;
   void HandleAppSharingActionMessage(const CMsgBuf& msg);
   void HandleVoteActionMessage(const CMsgBuf& msg);
   void HandleAllowCreateCollaborativeViewingMessage(const CMsgBuf& msg);

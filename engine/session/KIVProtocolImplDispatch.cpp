@@ -238,7 +238,11 @@ constexpr size_t kBoardHeaderSize = 72;
 constexpr uint32_t kBoardOpChange = 2;
 constexpr uint32_t kBoardKindPage = 8;
 
-uint32_t BoardHeaderField(const unsigned char* body, size_t offset)
+// A browse record begins with its command, little-endian; 2 activates a page.
+constexpr size_t kBrowseCommandSize = 4;
+constexpr uint32_t kBrowseActivate = 2;
+
+uint32_t RecordWord(const unsigned char* body, size_t offset)
 {
   return static_cast<uint32_t>(body[offset]) | static_cast<uint32_t>(body[offset + 1]) << 8 |
          static_cast<uint32_t>(body[offset + 2]) << 16 | static_cast<uint32_t>(body[offset + 3]) << 24;
@@ -260,8 +264,8 @@ bool CKIVProtocolImpl::IsWhiteboardRecordAllowed(const CMsgBuf& msg) const
     return false;
   }
   const unsigned char* body = reinterpret_cast<const unsigned char*>(msg.GetBody());
-  const bool pageSwitch = BoardHeaderField(body, 4) == kBoardOpChange &&
-                          BoardHeaderField(body, 8) == kBoardKindPage;
+  const bool pageSwitch = RecordWord(body, 4) == kBoardOpChange &&
+                          RecordWord(body, 8) == kBoardKindPage;
   if (pageSwitch) {
     if (m_chairmanId == -1 || msg.senderId != static_cast<uint32_t>(m_chairmanId.load())) {
       PTRACE(2, "HandleWhiteboardActionMessage() -> page switch of member " << msg.senderId
@@ -286,8 +290,33 @@ void CKIVProtocolImpl::HandleWhiteboardActionMessage(const CMsgBuf& msg)
     whiteboard->ReceiveAction(msg.GetBody(), msg.GetBodyLength());
 }
 
+// A member's browser sends navigations and closes only while it holds the
+// data-operation right; an activation also comes from the chairman, whose
+// browser announces its page to members who switch to it. Records of anyone
+// else would steer every member's browser.
+bool CKIVProtocolImpl::IsBrowseRecordAllowed(const CMsgBuf& msg) const
+{
+  const size_t length = msg.GetBodyLength();
+  if (length < kBrowseCommandSize) {
+    PTRACE(2, "HandleCollaborativeViewingActionMessage() -> record of " << length
+              << " bytes carries no command, dropped");
+    return false;
+  }
+  const unsigned char* body = reinterpret_cast<const unsigned char*>(msg.GetBody());
+  if (m_pMemberMgr->HasMemberDataRight(static_cast<int>(msg.senderId)))
+    return true;
+  if (RecordWord(body, 0) == kBrowseActivate && m_chairmanId != -1 &&
+      msg.senderId == static_cast<uint32_t>(m_chairmanId.load()))
+    return true;
+  PTRACE(2, "HandleCollaborativeViewingActionMessage() -> record of member " << msg.senderId
+            << ", who holds no data-operation right, dropped");
+  return false;
+}
+
 void CKIVProtocolImpl::HandleCollaborativeViewingActionMessage(const CMsgBuf& msg)
 {
+  if (!IsBrowseRecordAllowed(msg))
+    return;
   if (CModuleSlot<CWebShare>::Use webShare(m_pWebShare); webShare)
     webShare->ReceiveAction(msg.GetBody(), msg.GetBodyLength());
 }

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "BrowseAction.h"
+#include "BrowseActionQueue.h"
 #include "BrowseSession.h"
 #include "PageIdSet.h"
 #include "UrlFilter.h"
@@ -333,6 +335,61 @@ TEST_F(BrowseSessionTest, ScrollChangesIncludingBackToTheTopAreSent)
   ASSERT_EQ(1u, callback.actions.size());
   EXPECT_EQ(BROWSE_ACTIVATE, callback.actions[0].command);
   EXPECT_EQ(0x70003u, callback.actions[0].pageId);
+}
+
+TEST(BrowseActionQueue, RecordsComeOutWholeInTheOrderTheyWentIn)
+{
+  CBrowseActionQueue queue;
+  uint64_t first = 0, second = 0, third = 0;
+  const std::vector<uint8_t> a = Record(1032, 1, 1, "http://a/"), b = Record(1032, 2, 1, ""), c = Record(3, 3, 1, "");
+  ASSERT_TRUE(queue.Push(a.data(), a.size(), &first));
+  ASSERT_TRUE(queue.Push(b.data(), b.size(), &second));
+  ASSERT_TRUE(queue.Push(c.data(), c.size(), &third));
+  EXPECT_FALSE(queue.Push(nullptr, 8, &third));
+  EXPECT_FALSE(queue.Push(a.data(), 0, &third));
+  // A wake-up that could not be posted takes its own record back only.
+  queue.Withdraw(second);
+  queue.Withdraw(second);
+  std::vector<uint8_t> out;
+  ASSERT_TRUE(queue.Pop(&out));
+  EXPECT_EQ(a, out);
+  ASSERT_TRUE(queue.Pop(&out));
+  EXPECT_EQ(c, out);
+  EXPECT_FALSE(queue.Pop(&out));
+  queue.Withdraw(first);  // already taken: nothing happens
+  EXPECT_FALSE(queue.Pop(&out));
+}
+
+TEST(BrowseActionQueue, RecordsOfSeveralThreadsAllArrive)
+{
+  CBrowseActionQueue queue;
+  const int perThread = 500;
+  std::vector<std::thread> threads;
+  for (uint8_t t = 0; t < 4; ++t)
+    threads.emplace_back([&queue, t] {
+      for (int i = 0; i < perThread; ++i)
+      {
+        const uint8_t record[2] = {t, static_cast<uint8_t>(i)};
+        uint64_t serial = 0;
+        queue.Push(record, sizeof record, &serial);
+      }
+    });
+  int taken[4] = {};
+  std::vector<uint8_t> out;
+  int expectedNext[4] = {};
+  while (taken[0] + taken[1] + taken[2] + taken[3] < 4 * perThread)
+  {
+    if (!queue.Pop(&out))
+      continue;
+    ASSERT_EQ(2u, out.size());
+    ASSERT_LT(out[0], 4);
+    EXPECT_EQ(static_cast<uint8_t>(expectedNext[out[0]]), out[1]) << "each thread's records in order";
+    ++expectedNext[out[0]];
+    ++taken[out[0]];
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_FALSE(queue.Pop(&out));
 }
 
 }  // namespace

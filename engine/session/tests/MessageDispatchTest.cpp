@@ -336,7 +336,8 @@ TEST_F(MessageDispatchTest, ModuleActionsReachTheirModulesWithTheRawBody)
   board[8] = 8;
   for (size_t i = 12; i < board.size(); ++i)
     board[i] = static_cast<char>(0x80 + i);
-  const std::string browse("browse\0action", 13);
+  // An activation (command 2), which the chairman may send without the data right.
+  const std::string browse("\x02\0\0\0browse\0action", 17);
   const std::string desktop(300, '\x7f');
   const std::string ballot("\x00\x00", 2);
   std::string got[4];
@@ -344,7 +345,7 @@ TEST_F(MessageDispatchTest, ModuleActionsReachTheirModulesWithTheRawBody)
     got[0].assign(static_cast<const char*>(data), length);
     return true;
   }));
-  EXPECT_CALL(webShare, ReceiveAction(_, 13)).WillOnce(Invoke([&](const void* data, int length) {
+  EXPECT_CALL(webShare, ReceiveAction(_, 17)).WillOnce(Invoke([&](const void* data, int length) {
     got[1].assign(static_cast<const char*>(data), static_cast<size_t>(length));
   }));
   EXPECT_CALL(appShare, ReceiveAction(_, 300)).WillOnce(Invoke([&](const void* data, int length) {

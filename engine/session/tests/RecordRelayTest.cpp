@@ -1,7 +1,9 @@
-// The relay of whiteboard records: a record reaches the whiteboard only
-// from a member who holds the data-operation right, a page switch only
-// from the chairman; everything else is dropped with a trace line. The
-// rights come from the server's data-right list, as in a conference.
+// The relay of the data modules' records: a whiteboard record reaches the
+// whiteboard only from a member who holds the data-operation right, a page
+// switch only from the chairman; a browse record reaches the shared browser
+// only from a data-right holder, an activation also from the chairman.
+// Everything else is dropped with a trace line. The rights come from the
+// server's data-right list, as in a conference.
 #include "EngineTestSupport.h"
 
 #include <KivSimWire.h>
@@ -25,6 +27,7 @@ const uint32_t kSentinelId = 2000046;
 const char* const kSentinelLine =
     "Processing message from mcu -> e_msg_allow_create_collaborative_viewing";
 const char* const kDropPrefix = "HandleWhiteboardActionMessage() -> ";
+const char* const kBrowseDropPrefix = "HandleCollaborativeViewingActionMessage() -> ";
 
 // A board record as a member's whiteboard writes it: the 72-byte header of
 // eighteen little-endian words (marker, operation, kind, board, page,
@@ -46,27 +49,15 @@ std::string Record(uint32_t operation, uint32_t kind, size_t length)
   return bytes;
 }
 
-class RecordingWhiteboard : public CWhiteboard
+// What a module was handed, from the message processor's thread.
+class RecordStore
 {
 public:
-  KIVWindowHandle GetWindowHandle() override { return nullptr; }
-  void SetLocalId(uint32_t) override {}
-  void SetPrintFolder(const char*) override {}
-  bool ReceiveAction(const void* record, uint32_t length) override
+  void Add(const void* record, size_t length)
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_records.emplace_back(static_cast<const char*>(record), length);
-    return true;
   }
-  void Refresh(uint32_t) override {}
-  void SetReady(uint32_t) override {}
-  void SetScrollPosition(uint32_t, uint32_t) override {}
-  void SetOperateRight(bool) override {}
-  void AnnounceCurrentPage() override {}
-  void ShareScreen() override {}
-  void SetMaxPrintPages(uint32_t) override {}
-  void SetCallback(CPlaxCallback*) override {}
-
   std::vector<std::string> Take()
   {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -80,6 +71,54 @@ private:
   std::vector<std::string> m_records;
 };
 
+class RecordingWhiteboard : public CWhiteboard, public RecordStore
+{
+public:
+  KIVWindowHandle GetWindowHandle() override { return nullptr; }
+  void SetLocalId(uint32_t) override {}
+  void SetPrintFolder(const char*) override {}
+  bool ReceiveAction(const void* record, uint32_t length) override
+  {
+    Add(record, length);
+    return true;
+  }
+  void Refresh(uint32_t) override {}
+  void SetReady(uint32_t) override {}
+  void SetScrollPosition(uint32_t, uint32_t) override {}
+  void SetOperateRight(bool) override {}
+  void AnnounceCurrentPage() override {}
+  void ShareScreen() override {}
+  void SetMaxPrintPages(uint32_t) override {}
+  void SetCallback(CPlaxCallback*) override {}
+};
+
+class RecordingWebShare : public CWebShare, public RecordStore
+{
+public:
+  KIVWindowHandle GetWindowHandle() override { return nullptr; }
+  void SetLocalId(int) override {}
+  void ReceiveAction(const void* record, int length) override { Add(record, static_cast<size_t>(length)); }
+  void SetReady() override {}
+  void SetScrollPosition(int, int) override {}
+  void SetOperateRight(bool) override {}
+  void Resync() override {}
+  void SetCallback(CWebShareCallback*) override {}
+};
+
+// A browse record: command, page id, then the URL field, 1032 bytes.
+std::string BrowseRecord(uint32_t command, size_t length = 1032)
+{
+  std::string bytes(length, '\0');
+  for (size_t i = 0; i < 4 && i < length; ++i)
+    bytes[i] = static_cast<char>(command >> (8 * i));
+  if (length >= 8)
+    bytes[5] = 1;  // page 0x100 of member 0
+  const char url[] = "http://pages/";
+  for (size_t i = 0; i + 1 < sizeof url && 8 + i < length; ++i)
+    bytes[8 + i] = url[i];
+  return bytes;
+}
+
 // The engine with a sink that does not resume the receive threads, so that
 // only the messages the test hands over are dispatched.
 class RelayEngine : public TestEngine
@@ -87,6 +126,15 @@ class RelayEngine : public TestEngine
 public:
   ~RelayEngine() override { LeaveConference(); }
   void SetSinkOnly(CMCUCallback* sink) { m_pMCUCallback = sink; }
+};
+
+// One record from one sender, and whether its module gets it.
+struct RelayCase
+{
+  const char* what;
+  uint32_t sender;
+  std::string record;
+  bool relayed;
 };
 
 MemberRecord Listed(uint32_t id, const char* name)
@@ -98,7 +146,7 @@ MemberRecord Listed(uint32_t id, const char* name)
   return record;
 }
 
-class WhiteboardRelayTest : public ::testing::Test
+class RecordRelayTest : public ::testing::Test
 {
 protected:
   void SetUp() override
@@ -108,13 +156,18 @@ protected:
     ASSERT_EQ(JoinSim(engine, sim, kOwn, "Alice"), 0);
     engine.SetSinkOnly(&sink);
     engine.SetWhiteboard(&whiteboard);
+    engine.SetWebShare(&webShare);
     engine.Members().UpdateMemberList({ Listed(kOwn, "Alice"), Listed(kBob, "Bob"),
                                         Listed(kCarol, "Carol"), Listed(kDave, "Dave") });
     GiveDataRightTo(kivsim::NumberText(kBob));
     ASSERT_TRUE(engine.Members().HasMemberDataRight(static_cast<int>(kBob)));
     engine.SetChairmanId(static_cast<int>(kDave));
   }
-  void TearDown() override { engine.SetWhiteboard(nullptr); }
+  void TearDown() override
+  {
+    engine.SetWhiteboard(nullptr);
+    engine.SetWebShare(nullptr);
+  }
 
   // The server's list of data-right holders.
   void GiveDataRightTo(const std::string& holders)
@@ -123,21 +176,44 @@ protected:
   }
 
   // Hands one message over and waits until the processor has passed the
-  // sentinel behind it; returns the records the whiteboard got.
+  // sentinel behind it; returns the records the module got.
   std::vector<std::string> Deliver(uint32_t msgId, uint32_t sender, const std::string& body)
   {
     const size_t sentinels = trace.Count(kSentinelLine);
     Inject(engine, msgId, sender, 0, body);
     Inject(engine, kSentinelId);
     EXPECT_TRUE(WaitUntil([&] { return trace.Count(kSentinelLine) == sentinels + 1; }));
-    return whiteboard.Take();
+    std::vector<std::string> got = whiteboard.Take();
+    for (std::string& record : webShare.Take())
+      got.push_back(std::move(record));
+    return got;
   }
 
-  size_t DropLines() const
+  // Each case's record reaches its module unchanged, or is dropped with
+  // exactly one trace line.
+  void ExpectRelayed(uint32_t msgId, const char* dropPrefix, const std::vector<RelayCase>& cases)
+  {
+    for (const RelayCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      const size_t drops = DropLines(dropPrefix);
+      const std::vector<std::string> got = Deliver(msgId, c.sender, c.record);
+      if (c.relayed) {
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0], c.record) << "relayed unchanged";
+        EXPECT_EQ(DropLines(dropPrefix), drops);
+      }
+      else {
+        EXPECT_TRUE(got.empty());
+        EXPECT_EQ(DropLines(dropPrefix), drops + 1) << "each drop is traced once";
+      }
+    }
+  }
+
+  size_t DropLines(const char* prefix = kDropPrefix) const
   {
     size_t n = 0;
     for (const TraceCapture::Line& line : trace.Lines())
-      if (line.text.rfind(kDropPrefix, 0) == 0)
+      if (line.text.rfind(prefix, 0) == 0)
         ++n;
     return n;
   }
@@ -146,19 +222,13 @@ protected:
   kivsim::Simulator sim;
   NiceMock<MockMCUCallback> sink;
   RecordingWhiteboard whiteboard;
+  RecordingWebShare webShare;
   RelayEngine engine;  // destroyed first
 };
 
-TEST_F(WhiteboardRelayTest, RecordsOfDataRightHoldersAndPageSwitchesOfTheChairmanOnly)
+TEST_F(RecordRelayTest, RecordsOfDataRightHoldersAndPageSwitchesOfTheChairmanOnly)
 {
-  struct Case
-  {
-    const char* what;
-    uint32_t sender;
-    std::string record;
-    bool relayed;
-  };
-  const Case cases[] = {
+  ExpectRelayed(2000035, kDropPrefix, {
     { "a line of a data-right holder", kBob, Record(1, 1, 72), true },
     { "a pen stroke of a data-right holder", kBob, Record(1, 2, 72 + 8 * 3), true },
     { "a text of a data-right holder", kBob, Record(1, 6, 72 + 7), true },
@@ -175,24 +245,10 @@ TEST_F(WhiteboardRelayTest, RecordsOfDataRightHoldersAndPageSwitchesOfTheChairma
     { "a page switch of a data-right holder who is not the chairman", kBob, Record(2, 8, 72), false },
     { "a record shorter than its header", kBob, Record(1, 1, 72).substr(0, 71), false },
     { "an empty record", kBob, std::string(), false },
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const size_t drops = DropLines();
-    const std::vector<std::string> got = Deliver(2000035, c.sender, c.record);
-    if (c.relayed) {
-      ASSERT_EQ(got.size(), 1u);
-      EXPECT_EQ(got[0], c.record) << "relayed unchanged";
-      EXPECT_EQ(DropLines(), drops);
-    }
-    else {
-      EXPECT_TRUE(got.empty());
-      EXPECT_EQ(DropLines(), drops + 1) << "each drop is traced once";
-    }
-  }
+  });
 }
 
-TEST_F(WhiteboardRelayTest, RightsFollowTheServersListsAndTheChairman)
+TEST_F(RecordRelayTest, RightsFollowTheServersListsAndTheChairman)
 {
   // The right taken from Bob and given to Carol.
   GiveDataRightTo(kivsim::NumberText(kCarol));
@@ -211,6 +267,40 @@ TEST_F(WhiteboardRelayTest, RightsFollowTheServersListsAndTheChairman)
                         "data-operation right, dropped"));
   EXPECT_TRUE(trace.Has(std::string(kDropPrefix) + "page switch of member 327686, who is not "
                         "the chairman, dropped"));
+}
+
+TEST_F(RecordRelayTest, BrowseRecordsOfDataRightHoldersAndActivationsOfTheChairmanOnly)
+{
+  ExpectRelayed(2000043, kBrowseDropPrefix, {
+    { "a navigation of a data-right holder", kBob, BrowseRecord(1), true },
+    { "an activation of a data-right holder", kBob, BrowseRecord(2), true },
+    { "a close of a data-right holder", kBob, BrowseRecord(3), true },
+    { "an unknown command of a data-right holder, for the browser to refuse", kBob, BrowseRecord(9), true },
+    { "an activation of the chairman without the right", kDave, BrowseRecord(2), true },
+    { "a navigation of the chairman without the right", kDave, BrowseRecord(1), false },
+    { "a close of the chairman without the right", kDave, BrowseRecord(3), false },
+    { "a navigation of a member without the right", kCarol, BrowseRecord(1), false },
+    { "an activation of a member without the right", kCarol, BrowseRecord(2), false },
+    { "a close of a member without the right", kCarol, BrowseRecord(3), false },
+    { "a navigation of a member not in the conference", 77, BrowseRecord(1), false },
+    { "a record too short for its command", kBob, BrowseRecord(2, 3), false },
+    { "an empty record", kDave, std::string(), false },
+  });
+  EXPECT_TRUE(trace.Has(std::string(kBrowseDropPrefix) + "record of member 327685, who holds no "
+                        "data-operation right, dropped"));
+}
+
+TEST_F(RecordRelayTest, BrowseRightsFollowTheServersListsAndTheChairman)
+{
+  GiveDataRightTo(kivsim::NumberText(kCarol));
+  EXPECT_TRUE(Deliver(2000043, kBob, BrowseRecord(1)).empty());
+  EXPECT_EQ(Deliver(2000043, kCarol, BrowseRecord(1)).size(), 1u);
+
+  engine.SetChairmanId(-1);
+  EXPECT_TRUE(Deliver(2000043, kDave, BrowseRecord(2)).empty());
+  engine.SetChairmanId(static_cast<int>(kBob));
+  EXPECT_EQ(Deliver(2000043, kBob, BrowseRecord(2)).size(), 1u);
+  EXPECT_TRUE(Deliver(2000043, kDave, BrowseRecord(2)).empty());
 }
 
 }  // namespace
