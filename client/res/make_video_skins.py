@@ -158,19 +158,19 @@ def cur_bytes(pixels, hotspot):
 def main():
     out = sys.argv[1]
     os.makedirs(os.path.join(out, "skin"), exist_ok=True)
-
-    def write(name, data):
+    pictures = {
+        os.path.join("skin", "title.bmp"): bmp_bytes(title()),
+        os.path.join("skin", "blank2.bmp"): bmp_bytes(blank()),
+        os.path.join("skin", "loading.bmp"): bmp_bytes(loading()),
+        "video_close.bmp": bmp_bytes(close_button(BODY)),
+        "video_close_down.bmp": bmp_bytes(close_button(BODY_DOWN)),
+        "local_running.bmp": bmp_bytes(running()),
+        "local_paused.bmp": bmp_bytes(paused()),
+        "video_drag.cur": cur_bytes(*drag_cursor()),
+    }
+    for name, data in pictures.items():
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
-
-    write(os.path.join("skin", "title.bmp"), bmp_bytes(title()))
-    write(os.path.join("skin", "blank2.bmp"), bmp_bytes(blank()))
-    write(os.path.join("skin", "loading.bmp"), bmp_bytes(loading()))
-    write("video_close.bmp", bmp_bytes(close_button(BODY)))
-    write("video_close_down.bmp", bmp_bytes(close_button(BODY_DOWN)))
-    write("local_running.bmp", bmp_bytes(running()))
-    write("local_paused.bmp", bmp_bytes(paused()))
-    write("video_drag.cur", cur_bytes(*drag_cursor()))
 
 
 if __name__ == "__main__":
