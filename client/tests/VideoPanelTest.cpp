@@ -15,8 +15,10 @@
 #include "ClientMessages.h"
 #include "ClientTestSupport.h"
 #include "DialogResources.h"
+#include "DialogTestSupport.h"
 #include "FakeKIVProtocol.h"
 #include "FullScreenDialog.h"
+#include "MainFrame.h"
 #include "Screenshot.h"
 #include "TelescopicBar.h"
 #include "VideoPanelDlg.h"
@@ -582,6 +584,33 @@ TEST_F(VideoPanel, RemoteVideoSettingsForTheChairmanAndTheOwnWindow)
                                                [](HWND d) { PressButton(d, IDC_DLG_CANCEL); });
     EXPECT_EQ(caption, c.caption) << "window " << c.window << " chairman " << c.chairman;
   }
+}
+
+dialogtest::TempConfig* g_colourSettings = nullptr;
+PConfig* ColourSettings() { return g_colourSettings != nullptr ? g_colourSettings->config.get() : nullptr; }
+
+// The windows take the caption colour the settings last left
+// ("video_font_color") when they are made.
+TEST_F(VideoPanel, CaptionColourComesFromTheSettings)
+{
+  dialogtest::TempConfig settings;
+  settings.config->SetInteger("video_font_color", static_cast<long>(RGB(255, 0, 255)));
+  g_colourSettings = &settings;
+  PConfig* (*saved)() = CMainFrame::SettingsConfiguration;
+  CMainFrame::SettingsConfiguration = ColourSettings;
+  Open(800, 600);
+  CLocalVideoRenderDlg local(&m_engine, m_host.get());
+  CMainFrame::SettingsConfiguration = saved;
+  g_colourSettings = nullptr;
+  EXPECT_EQ(local.CaptionColour(), RGB(255, 0, 255));
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(m_panel->WindowAt(i)->CaptionColour(), RGB(255, 0, 255)) << i;
+  ASSERT_TRUE(m_panel->ChangeLayout(2));
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  m_host->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpUntil(nullptr, 50);
+  const Pixels p = Capture(m_panel->WindowAt(0)->Picture());
+  EXPECT_GT(CaptionAt(p, 0xFF00FFu, CVideoRenderDlg::kRemoteCaptionAt).inside, 20);
 }
 
 }  // namespace
