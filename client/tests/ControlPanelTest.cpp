@@ -707,15 +707,9 @@ TEST_F(ControlPanel, RecordButtonRunsTheRecorderAndStopsOnYes)
   EXPECT_FALSE(::KillTimer(m_panel->m_hWnd, CControlPanelDlg::kDiskTimer));  // the watch ended
 }
 
-dialogtest::TempConfig* g_panelSettings = nullptr;
-PConfig* PanelSettings() { return g_panelSettings != nullptr ? g_panelSettings->config.get() : nullptr; }
-
 TEST_F(ControlPanel, SettingsButtonsOpenTheirPagesAndOkColoursTheCaptions)
 {
-  dialogtest::TempConfig settings;
-  g_panelSettings = &settings;
-  PConfig* (*saved)() = CMainFrame::SettingsConfiguration;
-  CMainFrame::SettingsConfiguration = PanelSettings;
+  auto settings = std::make_unique<dialogtest::ScopedSettings>();
   struct Case { int button; const wchar_t* caption; int page; };
   const Case cases[] = {
     {IDC_PANEL_VIDEO_SETTINGS, L"视频设置", 0},
@@ -734,12 +728,11 @@ TEST_F(ControlPanel, SettingsButtonsOpenTheirPagesAndOkColoursTheCaptions)
   // OK gives the configured caption colour to the own video and the video
   // panel's windows.
   const COLORREF green = RGB(0, 255, 0);
-  settings.config->SetInteger("video_font_color", static_cast<long>(green));
+  settings->Config().SetInteger("video_font_color", static_cast<long>(green));
   ASSERT_NE(m_panel->LocalVideo(), nullptr);
   EXPECT_EQ(m_panel->LocalVideo()->CaptionColour(), 0xFFFFu);
   RunFromButton(*m_panel, IDC_PANEL_VIDEO_SETTINGS, [](HWND d) { PressButton(d, IDC_SETTINGS_OK); });
-  CMainFrame::SettingsConfiguration = saved;
-  g_panelSettings = nullptr;
+  settings.reset();
   EXPECT_EQ(m_panel->LocalVideo()->CaptionColour(), green);
   EXPECT_EQ(m_video->WindowAt(0)->CaptionColour(), green);
   // Without its strip and without a picture, the own window shows the

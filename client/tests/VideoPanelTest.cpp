@@ -586,23 +586,18 @@ TEST_F(VideoPanel, RemoteVideoSettingsForTheChairmanAndTheOwnWindow)
   }
 }
 
-dialogtest::TempConfig* g_colourSettings = nullptr;
-PConfig* ColourSettings() { return g_colourSettings != nullptr ? g_colourSettings->config.get() : nullptr; }
-
 // The windows take the caption colour the settings last left
 // ("video_font_color") when they are made.
 TEST_F(VideoPanel, CaptionColourComesFromTheSettings)
 {
-  dialogtest::TempConfig settings;
-  settings.config->SetInteger("video_font_color", static_cast<long>(RGB(255, 0, 255)));
-  g_colourSettings = &settings;
-  PConfig* (*saved)() = CMainFrame::SettingsConfiguration;
-  CMainFrame::SettingsConfiguration = ColourSettings;
-  Open(800, 600);
-  CLocalVideoRenderDlg local(&m_engine, m_host.get());
-  CMainFrame::SettingsConfiguration = saved;
-  g_colourSettings = nullptr;
-  EXPECT_EQ(local.CaptionColour(), RGB(255, 0, 255));
+  std::unique_ptr<CLocalVideoRenderDlg> local;
+  {
+    dialogtest::ScopedSettings settings;
+    settings.Config().SetInteger("video_font_color", static_cast<long>(RGB(255, 0, 255)));
+    Open(800, 600);
+    local = std::make_unique<CLocalVideoRenderDlg>(&m_engine, m_host.get());
+  }
+  EXPECT_EQ(local->CaptionColour(), RGB(255, 0, 255));
   for (int i = 0; i < 16; ++i)
     EXPECT_EQ(m_panel->WindowAt(i)->CaptionColour(), RGB(255, 0, 255)) << i;
   ASSERT_TRUE(m_panel->ChangeLayout(2));
