@@ -15,6 +15,7 @@
 #include "MainFrame.h"
 #include "MiniDumper.h"
 #include "ProtocolCallback.h"
+#include "VideoRenderDlg.h"
 
 // The shared-browsing module's pre-translation (Brovix.dll, bound through the
 // import table as the engine binds the module itself).
@@ -239,7 +240,10 @@ void CConferenceApp::ApplyEngineSettings(int codec, bool aec, bool ans, bool agc
         chosen = &device;
     if (chosen != nullptr)
       strncpy(video.captureDevice, chosen->name, 255);
-    m_engine->SetLocalVideoWindow(nullptr);
+    // The own camera is drawn into the local video window's picture.
+    CControlPanelDlg* controlPanel = m_frame->ControlPanelDlg();
+    CLocalVideoRenderDlg* local = controlPanel != nullptr ? controlPanel->LocalVideo() : nullptr;
+    m_engine->SetLocalVideoWindow(local != nullptr ? reinterpret_cast<KIVWindowHandle>(local->Picture()) : nullptr);
     m_engine->StartVideoEngine(video);
     m_engine->StartAudio(-2, -2, codec, aec, ans, agc, vad, 0);
 

@@ -6,13 +6,16 @@
 #include <memory>
 #include <string>
 
+#include "AdvancedSettingsDlg.h"
 #include "ChatDlg.h"
 #include "ClientColours.h"
 #include "ClientMessages.h"
 #include "ConfLayoutSettingDlg.h"
 #include "FrameGeometry.h"
 #include "KIVProtocol.h"
+#include "MainFrame.h"
 #include "PanelRules.h"
+#include "RecorderDlg.h"
 #include "TelescopicBar.h"
 #include "VideoPanelDlg.h"
 #include "VideoRenderDlg.h"
@@ -29,6 +32,8 @@ BEGIN_MESSAGE_MAP(CControlPanelDlg, CDialog)
   ON_BN_CLICKED(IDC_PANEL_DATA_RIGHT, &CControlPanelDlg::OnDataRight)
   ON_BN_CLICKED(IDC_PANEL_RECORD, &CControlPanelDlg::OnRecord)
   ON_BN_CLICKED(IDC_PANEL_LAYOUT, &CControlPanelDlg::OnLayoutPicker)
+  ON_BN_CLICKED(IDC_PANEL_VIDEO_SETTINGS, &CControlPanelDlg::OnVideoSettings)
+  ON_BN_CLICKED(IDC_PANEL_AUDIO_SETTINGS, &CControlPanelDlg::OnAudioSettings)
   ON_BN_CLICKED(IDC_PANEL_MIC_ICON, &CControlPanelDlg::OnMicIcon)
   ON_BN_CLICKED(IDC_PANEL_SPEAKER_ICON, &CControlPanelDlg::OnSpeakerIcon)
   ON_EN_CHANGE(IDC_PANEL_FILTER, &CControlPanelDlg::OnFilterChange)
@@ -503,9 +508,12 @@ void CControlPanelDlg::OnDataRight()
 
 void CControlPanelDlg::OnRecord()
 {
-  // Starting a recording goes through the recorder dialog; stopping is here.
-  if (!m_engine->IsRecording())
+  if (!m_engine->IsRecording()) {
+    // The dialog sends 2029 here once the recording runs.
+    CRecorderDlg dialog(this, m_engine, m_hWnd);
+    dialog.DoModal();
     return;
+  }
   if (MessageBox(L"您确定停止会议录制吗?", L"提示", MB_YESNO | MB_ICONQUESTION) == IDYES) {
     m_engine->StopRecording();
     SendMessage(WM_RECORDING_STOPPED);
@@ -524,6 +532,36 @@ void CControlPanelDlg::OnLayoutPicker()
   GetWindowRect(&panel);
   GetDlgItem(IDC_PANEL_LAYOUT)->GetWindowRect(&button);
   m_layoutPicker->SetWindowPos(&CWnd::wndTopMost, panel.right, button.bottom - 200, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+}
+
+void CControlPanelDlg::OpenSettings(int page)
+{
+  PConfig* config = CMainFrame::SettingsConfiguration != nullptr ? CMainFrame::SettingsConfiguration() : nullptr;
+  if (config == nullptr)
+    return;  // the pages read and write the client's configuration
+  CAdvancedSettingsDlg dialog(this, m_engine, config, m_hWnd, [this](COLORREF colour) { ApplyCaptionColour(colour); });
+  dialog.SetStartPage(page);
+  dialog.DoModal();
+}
+
+void CControlPanelDlg::OnVideoSettings()
+{
+  OpenSettings(CAdvancedSettingsDlg::kVideoPage);
+}
+
+void CControlPanelDlg::OnAudioSettings()
+{
+  OpenSettings(CAdvancedSettingsDlg::kAudioPage);
+}
+
+void CControlPanelDlg::ApplyCaptionColour(COLORREF colour)
+{
+  if (m_local) {
+    m_local->SetCaptionColour(colour);
+    m_local->Invalidate();
+  }
+  if (m_videoPanel != nullptr)
+    m_videoPanel->SetCaptionColour(colour);
 }
 
 void CControlPanelDlg::SetMeter(int controlId, int picture)

@@ -73,6 +73,10 @@ public:
   CTelescopicBar* Bar() const { return m_bar.get(); }
   // The own video in the square below the controls (created the first time).
   void PlaceLocalVideo();
+  // The settings dialog on a page (0 video, 1 audio, ... 4 other).
+  void OpenSettings(int page);
+  // A new caption colour for the own video and the video panel's windows.
+  void ApplyCaptionColour(COLORREF colour);
   int RowOf(int memberId) const;
   // The skinned buttons: the list header, the filter's mark, the six
   // action buttons and the two meters (by control id; null for others).
@@ -109,6 +113,8 @@ protected:
   afx_msg void OnDataRight();
   afx_msg void OnRecord();
   afx_msg void OnLayoutPicker();
+  afx_msg void OnVideoSettings();
+  afx_msg void OnAudioSettings();
   afx_msg void OnMicIcon();
   afx_msg void OnSpeakerIcon();
   afx_msg void OnFilterChange();

@@ -6,9 +6,9 @@
 #include <list>
 
 #include "AboutDlg.h"
-#include "AdvancedSettingsDlg.h"
 #include "ApplyChairmanDlg.h"
 #include "ConferenceApp.h"
+#include "ControlPanelDlg.h"
 #include "DialogSupport.h"
 #include "FrameRules.h"
 #include "InviteKickDlg.h"
@@ -98,14 +98,9 @@ void CMainFrame::OpenRemoteVideo(int memberId, int stream)
 
 void CMainFrame::OpenSettings(int page)
 {
-  if (Configuration() == nullptr)
-    return;  // the pages read and write the client's configuration
-  CAdvancedSettingsDlg dialog(this, m_engine, Configuration(), ControlPanel(), [this](COLORREF colour) {
-    if (m_videoPanel)
-      m_videoPanel->SetCaptionColour(colour);
-  });
-  dialog.SetStartPage(page);
-  dialog.DoModal();
+  // The control panel owns the settings dialog (its buttons open it too).
+  if (m_controlPanel != nullptr)
+    m_controlPanel->OpenSettings(page);
 }
 
 void CMainFrame::OpenAbout()

@@ -4,12 +4,15 @@
 #include <gdiplus.h>
 
 #include <ptlib.h>
+#include <ptlib/config.h>
 
 #include "ClientColours.h"
 #include "ClientMessages.h"
 #include "ClientPaths.h"
 #include "FullScreenDialog.h"
 #include "KIVProtocol.h"
+#include "MainFrame.h"
+#include "RemoteVideoConfigDlg.h"
 #include "VideoLayout.h"
 
 BEGIN_MESSAGE_MAP(CVideoRenderDlg, CDialog)
@@ -40,6 +43,29 @@ std::unique_ptr<Gdiplus::Image> LoadSkin(const wchar_t* name)
   return image;
 }
 
+// A skin picture stretched over the rectangle; its edges are mirrored
+// rather than blended with nothing, so no seam shows at the borders.
+void DrawStretched(HDC dc, Gdiplus::Image* image, int x, int y, int width, int height)
+{
+  Gdiplus::Graphics graphics(dc);
+  Gdiplus::ImageAttributes edges;
+  edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+  graphics.DrawImage(image, Gdiplus::Rect(x, y, width, height), 0, 0, static_cast<INT>(image->GetWidth()),
+                     static_cast<INT>(image->GetHeight()), Gdiplus::UnitPixel, &edges);
+}
+
+PConfig* ClientConfiguration()
+{
+  return CMainFrame::SettingsConfiguration != nullptr ? CMainFrame::SettingsConfiguration() : nullptr;
+}
+
+// The captions' colour as the settings last left it.
+COLORREF ConfiguredCaptionColour()
+{
+  PConfig* config = ClientConfiguration();
+  return config != nullptr ? static_cast<COLORREF>(config->GetInteger("video_font_color", 0xFFFF)) : 0xFFFF;
+}
+
 }  // namespace
 
 std::string CVideoRenderDlg::Ansi(const CString& text)
@@ -54,7 +80,8 @@ std::string CVideoRenderDlg::Ansi(const CString& text)
 
 CVideoRenderDlg::CVideoRenderDlg(CKIVProtocol* engine, CWnd* pParent)
   : CDialog(IDD, pParent), m_engine(engine), m_title(LoadSkin(L"title.bmp")), m_blank(LoadSkin(L"blank2.bmp")),
-    m_loading(LoadSkin(L"loading.bmp")), m_caption(videolayout::kFreeCaption), m_captionColour(0xFFFF)
+    m_loading(LoadSkin(L"loading.bmp")), m_caption(videolayout::kFreeCaption),
+    m_captionColour(ConfiguredCaptionColour())
 {
   m_background.CreateSolidBrush(clientcolours::kPanelBlue);
 }
@@ -68,9 +95,10 @@ CVideoRenderDlg::~CVideoRenderDlg()
 BOOL CVideoRenderDlg::OnInitDialog()
 {
   CDialog::OnInitDialog();
-  m_dragCursor = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(180));
+  m_dragCursor = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDC_VIDEO_DRAG));
   if (m_dragCursor == nullptr)
     m_dragCursor = ::LoadCursorW(nullptr, IDC_SIZEALL);
+  m_stripButton.SubclassDlgItem(IDC_VIDEO_STRIP_BUTTON, this);
   m_initialised = true;
   ::ShowWindow(Picture(), SW_HIDE);
   SetTimer(0, 1000, nullptr);
@@ -85,10 +113,21 @@ BOOL CVideoRenderDlg::PreTranslateMessage(MSG* pMsg)
   return CDialog::PreTranslateMessage(pMsg);
 }
 
+void CVideoRenderDlg::SetStripPicture(UINT normal, UINT down)
+{
+  m_stripPicture = normal;
+  if (m_stripButton.m_hWnd == nullptr)
+    return;
+  m_stripButton.SetSkin(normal, down, down, normal, normal);
+  m_stripButton.Invalidate();
+}
+
 void CVideoRenderDlg::SetMember(int memberId)
 {
   m_memberId = memberId;
   ModifyStyle(WS_BORDER, 0, SWP_FRAMECHANGED);
+  if (m_stripPicture == 0)
+    SetStripPicture(IDB_VIDEO_CLOSE, IDB_VIDEO_CLOSE_DOWN);
   if (memberId != -1) {
     ::ShowWindow(Picture(), SW_SHOW);
     m_nameOverlay = true;
@@ -113,6 +152,7 @@ void CVideoRenderDlg::SetCaption(const CString& caption)
 void CVideoRenderDlg::ShowCaptionStrip(bool show)
 {
   m_captionStrip = show;
+  StripShown(show);
   LayoutChildren();
   if (m_hWnd != nullptr)
     Invalidate();
@@ -168,8 +208,7 @@ void CVideoRenderDlg::DrawStrip(CDC* pDC, bool always)
   GetClientRect(&client);
   CRect strip(0, 0, client.Width(), kStripHeight);
   if (m_title) {
-    Gdiplus::Graphics graphics(pDC->m_hDC);
-    graphics.DrawImage(m_title.get(), 0, 0, client.Width(), kStripHeight);
+    DrawStretched(pDC->m_hDC, m_title.get(), 0, 0, client.Width(), kStripHeight);
   } else {
     pDC->FillSolidRect(&strip, clientcolours::kHoverBlue);
   }
@@ -182,6 +221,26 @@ void CVideoRenderDlg::DrawStrip(CDC* pDC, bool always)
   pDC->SelectObject(old);
 }
 
+void CVideoRenderDlg::DrawLoading(CDC& dc, const CRect& area, int at)
+{
+  if (!m_loading) {
+    dc.FillSolidRect(&area, RGB(0, 0, 0));
+    return;
+  }
+  DrawStretched(dc.m_hDC, m_loading.get(), area.left, area.top, area.Width(), area.Height());
+  if (m_captionStrip)
+    return;  // the strip carries the caption
+  CFont font;
+  font.CreateFontW(-kPlaceholderFontPx, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
+                   L"Times New Roman");
+  CFont* old = dc.SelectObject(&font);
+  dc.SetBkMode(OPAQUE);
+  dc.SetBkColor(RGB(0, 0, 0));
+  dc.SetTextColor(m_captionColour);
+  dc.TextOut(area.left + at, area.top + at, m_caption);
+  dc.SelectObject(old);
+}
+
 void CVideoRenderDlg::OnPaint()
 {
   CPaintDC dc(this);
@@ -191,6 +250,32 @@ void CVideoRenderDlg::OnPaint()
   if (m_captionStrip)
     picture.top = kStripHeight;
   PaintVideo(dc, picture);
+  // The picture control draws the placeholder itself (below) while no
+  // video flows; the engine's frames cover it once they come.
+  if (::IsWindowVisible(Picture()) && !VideoFlowing())
+    ::InvalidateRect(Picture(), nullptr, FALSE);
+  if (m_stripButton.m_hWnd != nullptr)
+    m_stripButton.Invalidate();
+}
+
+bool CVideoRenderDlg::VideoFlowing()
+{
+  return m_engine != nullptr && m_memberId != -1 && m_engine->CheckRemoteVideo(m_memberId, m_stream) == 0;
+}
+
+LRESULT CVideoRenderDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == WM_DRAWITEM && wParam == IDC_VIDEO_PICTURE) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    if (!VideoFlowing()) {
+      CDC dc;
+      dc.Attach(item->hDC);
+      DrawLoading(dc, CRect(item->rcItem), PlaceholderCaptionAt());
+      dc.Detach();
+    }
+    return TRUE;
+  }
+  return CDialog::WindowProc(message, wParam, lParam);
 }
 
 void CVideoRenderDlg::PaintVideo(CDC& dc, const CRect& picture)
@@ -201,14 +286,8 @@ void CVideoRenderDlg::PaintVideo(CDC& dc, const CRect& picture)
       const std::string text = m_captionStrip || !m_nameOverlay ? std::string() : Ansi(m_caption);
       m_engine->SetRemoteVideoCaption(m_memberId, m_stream, PString(text.c_str()), 0);
     }
-    const bool flowing = m_engine != nullptr && m_engine->CheckRemoteVideo(m_memberId, m_stream) == 0;
-    if (!flowing && m_loading) {
-      Gdiplus::Graphics graphics(dc.m_hDC);
-      graphics.DrawImage(m_loading.get(), picture.left, picture.top, picture.Width(), picture.Height());
-    }
   } else if (m_blank) {
-    Gdiplus::Graphics graphics(dc.m_hDC);
-    graphics.DrawImage(m_blank.get(), picture.left, picture.top, picture.Width(), picture.Height());
+    DrawStretched(dc.m_hDC, m_blank.get(), picture.left, picture.top, picture.Width(), picture.Height());
   } else {
     dc.FillSolidRect(&picture, clientcolours::kPanelBlue);
   }
@@ -367,12 +446,25 @@ void CVideoRenderDlg::OnVideoCommand(UINT id)
   case 32928:
     m_engine->AdjustVideoBrightness(m_memberId, m_stream, id == 32926);
     break;
+  case 32902:
+    RunRemoteVideoSettings();
+    break;
   case 32909:
     ToggleFullScreen();
     break;
   default:
     break;
   }
+}
+
+void CVideoRenderDlg::RunRemoteVideoSettings()
+{
+  // The chairman steers every terminal's encoder and camera; a member only
+  // the own.
+  if (!m_engine->IsChairman() && m_memberId != m_engine->GetLocalMemberId())
+    return;
+  CRemoteVideoConfigDlg dialog(this, m_caption, m_memberId, m_stream, m_engine, ClientConfiguration());
+  dialog.DoModal();
 }
 
 void CVideoRenderDlg::OnRButtonUp(UINT, CPoint point)
@@ -399,6 +491,7 @@ BOOL CLocalVideoRenderDlg::OnInitDialog()
 {
   CVideoRenderDlg::OnInitDialog();
   KillTimer(0);  // the own video has no figures line
+  SetStripPicture(IDB_LOCAL_RUNNING, IDB_LOCAL_RUNNING);
   ::ShowWindow(Picture(), SW_SHOW);
   return TRUE;
 }
@@ -408,16 +501,17 @@ void CLocalVideoRenderDlg::OnStripButton()
   if (m_engine != nullptr)
     m_engine->EnableLocalVideo(!m_running);
   m_running = !m_running;
+  SetStripPicture(m_running ? IDB_LOCAL_RUNNING : IDB_LOCAL_PAUSED, m_running ? IDB_LOCAL_RUNNING : IDB_LOCAL_PAUSED);
 }
 
-void CLocalVideoRenderDlg::PaintVideo(CDC& dc, const CRect& picture)
+void CLocalVideoRenderDlg::PaintVideo(CDC& dc, const CRect&)
 {
   DrawStrip(&dc, true);
-  if (m_engine == nullptr)
-    return;
-  m_engine->SetLocalVideoCaption(PString(m_nameOverlay ? Ansi(m_caption).c_str() : ""), 0);
-  if (m_engine->CheckLocalVideo() != 0 && m_loading) {
-    Gdiplus::Graphics graphics(dc.m_hDC);
-    graphics.DrawImage(m_loading.get(), picture.left, picture.top, picture.Width(), picture.Height());
-  }
+  if (m_engine != nullptr)
+    m_engine->SetLocalVideoCaption(PString(m_nameOverlay ? Ansi(m_caption).c_str() : ""), 0);
+}
+
+bool CLocalVideoRenderDlg::VideoFlowing()
+{
+  return m_engine != nullptr && m_engine->CheckLocalVideo() == 0;
 }

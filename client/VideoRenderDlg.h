@@ -6,6 +6,7 @@
 #pragma once
 
 #include <afxwin.h>
+#include <xSkinButton.h>
 
 #include <functional>
 #include <memory>
@@ -41,7 +42,13 @@ public:
   void ShowCaptionStrip(bool show);
   bool CaptionStrip() const { return m_captionStrip; }
   bool NameOverlay() const { return m_nameOverlay; }
+  // The colour of the caption drawn over the placeholder ("video_font_color").
   void SetCaptionColour(COLORREF colour) { m_captionColour = colour; }
+  COLORREF CaptionColour() const { return m_captionColour; }
+  // Where the caption goes over the placeholder while the strip is hidden.
+  static constexpr int kRemoteCaptionAt = 5;
+  static constexpr int kLocalCaptionAt = 10;
+  static constexpr int kPlaceholderFontPx = 15;
   CFullScreenDialog* FullScreen() const { return m_fullScreen; }
   void CloseFullScreen();
   HWND Picture() const { return ::GetDlgItem(m_hWnd, IDC_VIDEO_PICTURE); }
@@ -55,6 +62,8 @@ public:
   // they are now (empty for a window without a member).
   bool BuildVideoMenu(CMenu& menu);
   void OnVideoCommand(UINT id);
+  // The strip button's picture now (bitmap resource id; 0 before it has one).
+  UINT StripPicture() const { return m_stripPicture; }
 
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -68,10 +77,18 @@ protected:
   afx_msg void OnCaptureChanged(CWnd* pWnd);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnPaint();
-  // What the picture area shows besides the engine's picture.
+  // What the window draws around the engine's picture (the strip, the
+  // free window's picture) and the captions it gives the engine.
   virtual void PaintVideo(CDC& dc, const CRect& picture);
+  // Whether the engine draws a picture now (else the placeholder shows).
+  virtual bool VideoFlowing();
+  virtual int PlaceholderCaptionAt() const { return kRemoteCaptionAt; }
+  // The picture control is drawn here while no video flows.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // Whether a double click may show this window full screen.
   virtual bool MayGoFullScreen() const { return m_memberId != -1; }
+  // The strip was shown or hidden (also around the own full-screen view).
+  virtual void StripShown(bool shown) { (void)shown; }
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg virtual void OnStripButton();
@@ -80,6 +97,11 @@ protected:
 
   void LayoutChildren();
   void DrawStrip(CDC* pDC, bool always);
+  // The loading picture over the area, with the caption at (at, at) of it
+  // while the strip is hidden.
+  void DrawLoading(CDC& dc, const CRect& area, int at);
+  void SetStripPicture(UINT normal, UINT down);
+  void RunRemoteVideoSettings();
   bool BelowStrip(CPoint point) const { return !m_captionStrip || point.y >= kStripHeight; }
   void ToggleFullScreen();
   static std::string Ansi(const CString& text);
@@ -103,6 +125,8 @@ protected:
   bool m_originalRatio = false;
   COLORREF m_captionColour;
   CBrush m_background;
+  CxSkinButton m_stripButton;
+  UINT m_stripPicture = 0;
 };
 
 // The own camera's window at the bottom of the control panel: its strip
@@ -118,7 +142,11 @@ public:
 
 protected:
   void PaintVideo(CDC& dc, const CRect& picture) override;
+  bool VideoFlowing() override;
+  int PlaceholderCaptionAt() const override { return kLocalCaptionAt; }
   bool MayGoFullScreen() const override { return true; }
+  // The own name goes over the own picture whenever the strip is hidden.
+  void StripShown(bool shown) override { m_nameOverlay = !shown; }
 
 private:
   bool m_running = true;

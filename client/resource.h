@@ -34,6 +34,13 @@
 #define IDC_FULL_SCREEN_AREA 1035
 #define IDC_VIDEO_STRIP_BUTTON 1074
 #define IDC_VIDEO_PICTURE 1086
+// The video windows' drag cursor and strip buttons (remote close, local
+// pause: 304 while the own video runs, 303 while it is paused).
+#define IDC_VIDEO_DRAG 180
+#define IDB_VIDEO_CLOSE 208
+#define IDB_VIDEO_CLOSE_DOWN 209
+#define IDB_LOCAL_PAUSED 303
+#define IDB_LOCAL_RUNNING 304
 
 #define IDD_CONTROL_PANEL 102
 #define IDC_PANEL_SPEAK 1002

@@ -157,4 +157,51 @@ inline Pixels Printed(HWND window)
   return p;
 }
 
+// Runs `opener`, which shows a dialog modally, and deals with that dialog
+// through `script` once it shows (a visible captioned dialog of this
+// thread); `script` must end it. Gives the dialog's caption, or an empty
+// text when none showed.
+inline std::wstring RunWithDialog(const std::function<void()>& opener, std::function<void(HWND)> script)
+{
+  static std::function<void(HWND)> s_script;
+  static std::wstring s_caption;
+  s_caption.clear();
+  s_script = std::move(script);
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR, DWORD) {
+    ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND w, LPARAM) -> BOOL {
+      wchar_t cls[16] = {};
+      ::GetClassNameW(w, cls, 16);
+      if (!s_script || !::IsWindowVisible(w) || std::wstring(cls) != L"#32770" ||
+          (::GetWindowLongW(w, GWL_STYLE) & WS_CAPTION) != WS_CAPTION)
+        return TRUE;
+      s_caption = WindowText(w);
+      std::function<void(HWND)> run = std::move(s_script);
+      s_script = nullptr;
+      run(w);
+      return FALSE;
+    }, 0);
+  });
+  opener();
+  ::KillTimer(nullptr, timer);
+  s_script = nullptr;
+  return s_caption;
+}
+
+// Clicks a dialog's button as its parent hears it.
+inline void PressButton(HWND dialog, int id)
+{
+  ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+}
+
+// Whether two 0x00RRGGBB colours differ by at most `tolerance` per component.
+inline bool Near(unsigned a, unsigned b, int tolerance = 6)
+{
+  for (int shift : {0, 8, 16}) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (d > tolerance || d < -tolerance)
+      return false;
+  }
+  return true;
+}
+
 }  // namespace clienttest

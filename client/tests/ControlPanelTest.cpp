@@ -20,11 +20,16 @@
 #include <string>
 #include <vector>
 
+#include "ChatDlg.h"
 #include "ClientMessages.h"
 #include "ClientTestSupport.h"
 #include "ConfLayoutSettingDlg.h"
 #include "ControlPanelDlg.h"
+#include "DialogResources.h"
+#include "DialogTestSupport.h"
 #include "FakeKIVProtocol.h"
+#include "FullScreenDialog.h"
+#include "MainFrame.h"
 #include "PanelRules.h"
 #include "Screenshot.h"
 #include "TipDialog.h"
@@ -107,6 +112,31 @@ public:
   void SetVideoPolling(bool on) override { polling = on; }
   std::vector<std::list<ServerRecord>> serverLists;
   void SetServerList(std::list<ServerRecord> servers) override { serverLists.push_back(std::move(servers)); }
+  bool recording = false;
+  bool IsRecording() override { return recording; }
+  int StartRecording(int frameRate, int quality) override
+  {
+    log.push_back({"StartRecording", frameRate, quality});
+    recording = true;
+    return 0;
+  }
+  int StopRecording() override
+  {
+    log.push_back({"StopRecording", 0, 0});
+    recording = false;
+    return 0;
+  }
+  PString GetRecordingFolder() override { return PString("C:\\"); }
+  int localVideo = 1;  // CheckLocalVideo: 0 while the own picture flows
+  int CheckLocalVideo() override { return localVideo; }
+  std::vector<std::string> localCaptions;
+  int SetLocalVideoCaption(const PString& text, int) override
+  {
+    localCaptions.push_back(std::string(text));
+    return 0;
+  }
+  int camera = 1;
+  int GetVideoCaptureDeviceStatus() override { return camera; }
 
   int Count(const std::string& name) const
   {
@@ -190,6 +220,12 @@ protected:
   }
 
   std::wstring Text(int id) { return WindowText(::GetDlgItem(m_panel->m_hWnd, id)); }
+
+  void ClickButton(int id)
+  {
+    m_panel->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(::GetDlgItem(m_panel->m_hWnd, id)));
+  }
 
   PanelEngine m_engine;
   Host m_host;
@@ -627,6 +663,168 @@ TEST_F(ControlPanel, RequestsShowATipRemovalCountsDownAndThePickerShows)
   m_panel->LayoutPicker()->GetWindowRect(&picker);
   EXPECT_EQ(picker.left, panel.right);
   m_panel->LayoutPicker()->ShowWindow(SW_HIDE);
+}
+
+// Clicks the panel's button and deals with the dialog it runs.
+std::wstring RunFromButton(CWnd& panel, int button, std::function<void(HWND)> script)
+{
+  return RunWithDialog([&] { PressButton(panel.m_hWnd, button); }, std::move(script));
+}
+
+TEST_F(ControlPanel, RecordButtonRunsTheRecorderAndStopsOnYes)
+{
+  // Nothing records: the recorder dialog, whose start button records.
+  EXPECT_EQ(Text(IDC_PANEL_RECORD), L" 开始录制");
+  const std::wstring caption =
+    RunFromButton(*m_panel, IDC_PANEL_RECORD, [](HWND d) { PressButton(d, IDC_DLG_ACTION); });
+  EXPECT_EQ(caption, L"会议录制");
+  ASSERT_EQ(m_engine.Count("StartRecording"), 1);
+  EXPECT_EQ(m_engine.log.back().a, 5);  // 5 fps, the preselected rate
+  EXPECT_EQ(m_engine.log.back().b, 1);  // medium quality
+  EXPECT_EQ(Text(IDC_PANEL_RECORD), L" 停止录制");
+  // The disk watch runs while recording: its timer is there to stop.
+  EXPECT_TRUE(::KillTimer(m_panel->m_hWnd, CControlPanelDlg::kDiskTimer));
+  m_panel->SetTimer(CControlPanelDlg::kDiskTimer, 3000, nullptr);
+
+  // Recording: the question; No keeps it, Yes stops it.
+  std::vector<std::wstring> questions;
+  int answer = IDNO;
+  AfxSetMessageBoxHook([&](HWND, const CString& text, const CString&, UINT type) {
+    questions.push_back(text.GetString());
+    EXPECT_EQ(type & MB_YESNO, static_cast<UINT>(MB_YESNO));
+    return answer;
+  });
+  ClickButton(IDC_PANEL_RECORD);
+  EXPECT_EQ(m_engine.Count("StopRecording"), 0);
+  EXPECT_EQ(Text(IDC_PANEL_RECORD), L" 停止录制");
+  answer = IDYES;
+  ClickButton(IDC_PANEL_RECORD);
+  AfxSetMessageBoxHook(nullptr);
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[0], L"您确定停止会议录制吗?");
+  EXPECT_EQ(m_engine.Count("StopRecording"), 1);
+  EXPECT_EQ(Text(IDC_PANEL_RECORD), L" 开始录制");
+  EXPECT_FALSE(::KillTimer(m_panel->m_hWnd, CControlPanelDlg::kDiskTimer));  // the watch ended
+}
+
+TEST_F(ControlPanel, SettingsButtonsOpenTheirPagesAndOkColoursTheCaptions)
+{
+  auto settings = std::make_unique<dialogtest::ScopedSettings>();
+  struct Case { int button; const wchar_t* caption; int page; };
+  const Case cases[] = {
+    {IDC_PANEL_VIDEO_SETTINGS, L"视频设置", 0},
+    {IDC_PANEL_AUDIO_SETTINGS, L"音频设置", 1},
+  };
+  for (const Case& c : cases) {
+    int page = -1;
+    const std::wstring caption = RunFromButton(*m_panel, c.button, [&](HWND d) {
+      page = static_cast<int>(::SendDlgItemMessageW(d, IDC_SETTINGS_TAB, TCM_GETCURSEL, 0, 0));
+      PressButton(d, IDC_SETTINGS_CANCEL);
+    });
+    EXPECT_EQ(caption, c.caption) << c.button;
+    EXPECT_EQ(page, c.page) << c.button;
+  }
+
+  // OK gives the configured caption colour to the own video and the video
+  // panel's windows.
+  const COLORREF green = RGB(0, 255, 0);
+  settings->Config().SetInteger("video_font_color", static_cast<long>(green));
+  ASSERT_NE(m_panel->LocalVideo(), nullptr);
+  EXPECT_EQ(m_panel->LocalVideo()->CaptionColour(), 0xFFFFu);
+  RunFromButton(*m_panel, IDC_PANEL_VIDEO_SETTINGS, [](HWND d) { PressButton(d, IDC_SETTINGS_OK); });
+  settings.reset();
+  EXPECT_EQ(m_panel->LocalVideo()->CaptionColour(), green);
+  EXPECT_EQ(m_video->WindowAt(0)->CaptionColour(), green);
+  // Without its strip and without a picture, the own window shows the
+  // caption over the placeholder in that colour, at (10, 10).
+  CLocalVideoRenderDlg* local = m_panel->LocalVideo();
+  local->ShowCaptionStrip(false);
+  local->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpUntil(nullptr, 50);
+  const Pixels p = Capture(local->Picture());
+  int caption = 0, elsewhere = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if (p.At(x, y) == 0x00FF00u)
+        ++(x >= 10 && x < 10 + 90 && y >= 10 && y < 10 + 17 ? caption : elsewhere);
+  EXPECT_GT(caption, 20);
+  EXPECT_EQ(elsewhere, 0);
+  EXPECT_TRUE(Near(p.At(p.width - 3, p.height - 3), 0x182030u));  // the loading picture
+  kivtest::SaveScreenshotPng(local->m_hWnd, L"local_video_placeholder.png");
+}
+
+void CALLBACK LeaveFullScreen(HWND, UINT, UINT_PTR id, DWORD);
+CLocalVideoRenderDlg* g_local = nullptr;
+PanelEngine* g_localEngine = nullptr;
+std::string g_captionWhileFull;
+
+void CALLBACK LeaveFullScreen(HWND, UINT, UINT_PTR id, DWORD)
+{
+  CFullScreenDialog* dialog = g_local->FullScreen();
+  if (dialog == nullptr || !::IsWindowVisible(dialog->m_hWnd))
+    return;
+  ::KillTimer(nullptr, id);
+  g_local->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  g_captionWhileFull = g_localEngine->localCaptions.empty() ? "<none>" : g_localEngine->localCaptions.back();
+  ::PostMessageW(dialog->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+TEST_F(ControlPanel, OwnVideosStripButtonAndNameWhileFullScreen)
+{
+  CLocalVideoRenderDlg* local = m_panel->LocalVideo();
+  ASSERT_NE(local, nullptr);
+  HWND button = ::GetDlgItem(local->m_hWnd, IDC_VIDEO_STRIP_BUTTON);
+  auto buttonPixel = [&] {
+    local->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpUntil(nullptr, 30);
+    return Capture(button).At(7, 10);
+  };
+  // Running: the pause bars; paused: the green triangle.
+  EXPECT_EQ(buttonPixel(), 0x2E405Eu);
+  local->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VIDEO_STRIP_BUTTON, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  EXPECT_FALSE(local->Running());
+  EXPECT_EQ(local->StripPicture(), static_cast<UINT>(IDB_LOCAL_PAUSED));
+  EXPECT_EQ(buttonPixel(), 0x009646u);
+  local->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VIDEO_STRIP_BUTTON, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  EXPECT_EQ(buttonPixel(), 0x2E405Eu);
+
+  // The own name goes over the picture while it fills the screen, and goes
+  // again with the strip back.
+  EXPECT_FALSE(local->NameOverlay());
+  g_local = local;
+  g_localEngine = &m_engine;
+  g_captionWhileFull.clear();
+  ::SetTimer(nullptr, 0, 50, LeaveFullScreen);
+  local->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(40, 60));  // returns once Escape closed it
+  EXPECT_EQ(g_captionWhileFull, "\xB1\xBE\xB5\xD8\xCA\xD3\xC6\xB5");  // 本地视频 in code page 936
+  EXPECT_TRUE(local->CaptionStrip());
+  EXPECT_FALSE(local->NameOverlay());
+  local->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ASSERT_FALSE(m_engine.localCaptions.empty());
+  EXPECT_EQ(m_engine.localCaptions.back(), "");
+}
+
+TEST_F(ControlPanel, LosingTheCameraSaysSoOnceInTheChat)
+{
+  CChatDlg chat(&m_engine, &m_host);
+  ASSERT_TRUE(chat.Create(CChatDlg::IDD, &m_host));
+  const std::wstring lost = L"视频采集设备异常断开,请确保设备正常连接并在视频设置中重新选择!";
+  auto tick = [&](int camera) {
+    m_engine.camera = camera;
+    m_panel->SendMessage(WM_TIMER, CControlPanelDlg::kWatchTimer);
+  };
+  // Working, lost (a line), still lost (none), back, lost again (a line).
+  for (int camera : {1, 0, 0, 1, 0})
+    tick(camera);
+  PostChatSystemText(CString(L"marker"));
+  ASSERT_TRUE(PumpUntil([&] { return WindowText(chat.Display().m_hWnd).find(L"marker") != std::wstring::npos; }));
+  const std::wstring text = WindowText(chat.Display().m_hWnd);
+  size_t count = 0;
+  for (size_t at = text.find(lost); at != std::wstring::npos; at = text.find(lost, at + 1))
+    ++count;
+  EXPECT_EQ(count, 2u);
+  EXPECT_LT(text.rfind(lost), text.find(L"marker"));
+  chat.DestroyWindow();
 }
 
 }  // namespace

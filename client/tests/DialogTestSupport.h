@@ -20,6 +20,7 @@
 
 #include "ClientTestSupport.h"
 #include "FakeKIVProtocol.h"
+#include "MainFrame.h"
 
 namespace dialogtest {
 
@@ -195,6 +196,33 @@ public:
 
 private:
   std::wstring m_path;
+};
+
+// A configuration of this test alone, given out as the client's settings
+// (what the settings dialog and the video windows read) while it lives.
+class ScopedSettings
+{
+public:
+  ScopedSettings() : m_saved(CMainFrame::SettingsConfiguration)
+  {
+    Current() = &m_config;
+    CMainFrame::SettingsConfiguration = [] { return Current() != nullptr ? Current()->config.get() : nullptr; };
+  }
+  ~ScopedSettings()
+  {
+    CMainFrame::SettingsConfiguration = m_saved;
+    Current() = nullptr;
+  }
+  PConfig& Config() { return *m_config.config; }
+
+private:
+  static TempConfig*& Current()
+  {
+    static TempConfig* current = nullptr;
+    return current;
+  }
+  TempConfig m_config;
+  PConfig* (*m_saved)();
 };
 
 // Runs `dialog` modally; `script` runs once, when the dialog shows, and

@@ -14,8 +14,11 @@
 #include "ClientColours.h"
 #include "ClientMessages.h"
 #include "ClientTestSupport.h"
+#include "DialogResources.h"
+#include "DialogTestSupport.h"
 #include "FakeKIVProtocol.h"
 #include "FullScreenDialog.h"
+#include "MainFrame.h"
 #include "Screenshot.h"
 #include "TelescopicBar.h"
 #include "VideoPanelDlg.h"
@@ -37,6 +40,8 @@ public:
   bool denoise = false;
   bool GetVideoDenoise(int, int) override { return denoise; }
   void SetVideoDenoise(int, int, bool on) override { denoise = on; }
+  bool chairman = false;
+  bool IsChairman() override { return chairman; }
 };
 
 // Stands in for the control panel: keeps the open, close and stop-polling
@@ -308,13 +313,14 @@ TEST_F(VideoPanel, LooksRight)
   PumpUntil(nullptr, 100);
   m_host->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   const Pixels p = Capture(m_panel->m_hWnd);
-  // The caption strip of the first window, and the picture area below it.
+  // The caption strip of the first window (its third row), and the picture
+  // area below it: the loading picture, as no video flows yet.
   const CRect first = RectOf(0);
-  EXPECT_EQ(p.At(first.left + 100, first.top + 2), 0x6C88D3u);
-  EXPECT_EQ(p.At(first.left + 100, first.top + 60), 0x000000u);
-  // The free second window shows the panel colour as its stand-in picture.
+  EXPECT_TRUE(Near(p.At(first.left + 100, first.top + 2), 0x90E0F9u));
+  EXPECT_TRUE(Near(p.At(first.left + 100, first.top + 30), 0x182030u));
+  // The free second window shows the blank picture.
   const CRect second = RectOf(1);
-  EXPECT_EQ(p.At(second.left + 100, second.top + 60), 0xBAD3FCu);
+  EXPECT_TRUE(Near(p.At(second.left + 10, second.top + 40), 0x3A4A6Eu));
   kivtest::SaveScreenshotPng(m_panel->m_hWnd, L"video_panel_column.png");
   ASSERT_TRUE(m_panel->ChangeLayout(2));
   m_panel->MoveWindow(0, 0, 800, 600);
@@ -338,6 +344,9 @@ TEST_F(VideoPanel, DragSwapsAndIsRefusedWhileTheChairmanSteers)
     alice->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
     alice->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(120, 110));
     EXPECT_TRUE(alice->Dragging());
+    HCURSOR drag = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDC_VIDEO_DRAG));
+    EXPECT_NE(drag, nullptr);
+    EXPECT_EQ(::GetCursor(), drag);
     m_engine.allowLayout = allowAtRelease;
     alice->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
     EXPECT_FALSE(alice->Dragging());
@@ -490,6 +499,113 @@ TEST_F(VideoPanel, WholePanelFullScreenOutsideTheColumnOnly)
   m_host->ScreenToClient(&back);
   EXPECT_EQ(back, CRect(0, 0, 800, 600));
   EXPECT_EQ(::GetParent(m_panel->m_hWnd), m_host->m_hWnd);
+}
+
+// Where a window's picture shows pixels of `colour`: inside the caption's
+// place at (at, at) (90 x 17 pixels) and outside it.
+struct CaptionPixels
+{
+  int inside = 0;
+  int outside = 0;
+};
+CaptionPixels CaptionAt(const Pixels& p, unsigned colour, int at)
+{
+  CaptionPixels c;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if (p.At(x, y) == colour)
+        ++(x >= at && x < at + 90 && y >= at && y < at + 17 ? c.inside : c.outside);
+  return c;
+}
+
+TEST_F(VideoPanel, PlaceholdersCarryTheCaptionInItsColour)
+{
+  Open(800, 600);
+  ASSERT_TRUE(m_panel->ChangeLayout(2));  // no strips
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  m_engine.flowing = 1;
+  CVideoRenderDlg* alice = m_panel->WindowAt(0);
+  auto picture = [&](CVideoRenderDlg* window) {
+    m_host->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpUntil(nullptr, 50);
+    return Capture(window->Picture());
+  };
+  // Alice's video has not come: the loading picture, her name at (5, 5) in
+  // the default caption colour (yellow).
+  Pixels p = picture(alice);
+  CaptionPixels yellow = CaptionAt(p, 0xFFFF00u, CVideoRenderDlg::kRemoteCaptionAt);
+  EXPECT_GT(yellow.inside, 20);
+  EXPECT_EQ(yellow.outside, 0);
+  EXPECT_TRUE(Near(p.At(p.width - 3, p.height - 3), 0x182030u)) << std::hex << p.At(p.width - 3, p.height - 3);
+  EXPECT_TRUE(Near(p.At(p.width / 2, p.height / 2), 0x5A96DCu));  // the middle dot
+  kivtest::SaveScreenshotPng(alice->m_hWnd, L"video_loading_caption.png");
+
+  // The settings give another colour: the caption follows at once.
+  m_panel->SetCaptionColour(RGB(0, 255, 0));
+  p = picture(alice);
+  EXPECT_EQ(CaptionAt(p, 0xFFFF00u, CVideoRenderDlg::kRemoteCaptionAt).inside, 0);
+  EXPECT_GT(CaptionAt(p, 0x00FF00u, CVideoRenderDlg::kRemoteCaptionAt).inside, 20);
+
+  // A free window shows the blank picture, with its camera mark.
+  const Pixels free = Capture(m_panel->WindowAt(1)->m_hWnd);
+  EXPECT_TRUE(Near(free.At(5, 5), 0x3A4A6Eu)) << std::hex << free.At(5, 5);
+  const unsigned mark = free.At(free.width / 2 - 5, free.height / 2);
+  EXPECT_TRUE(Near(mark, 0x788CB4u)) << std::hex << mark;
+
+  // Back in the column, the strip carries the name and the close button
+  // its cross: nothing in the caption colour over the picture.
+  ASSERT_TRUE(m_panel->ArrangeVideoWindows(8, false, false));
+  m_panel->MoveWindow(0, 0, 260, 600);
+  p = picture(alice);
+  EXPECT_EQ(CaptionAt(p, 0x00FF00u, CVideoRenderDlg::kRemoteCaptionAt).inside, 0);
+  EXPECT_EQ(alice->StripPicture(), static_cast<UINT>(IDB_VIDEO_CLOSE));
+  const Pixels button = Capture(::GetDlgItem(alice->m_hWnd, IDC_VIDEO_STRIP_BUTTON));
+  EXPECT_EQ(button.At(5, 5), 0xC82828u);
+  EXPECT_EQ(button.At(9, 2), 0xB0C8F0u);
+  kivtest::SaveScreenshotPng(alice->m_hWnd, L"video_strip.png");
+}
+
+TEST_F(VideoPanel, RemoteVideoSettingsForTheChairmanAndTheOwnWindow)
+{
+  Open(260, 1080);
+  const int own = m_engine.GetLocalMemberId();
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  ASSERT_TRUE(m_panel->AssignWindow(1, own, 1, L"Me [2]"));
+  struct Case { bool chairman; int window; const wchar_t* caption; };
+  const Case cases[] = {
+    {true, 0, L"远程视频设置 -- Alice"},
+    {false, 1, L"远程视频设置 -- Me [2]"},
+    {false, 0, L""},  // another member's, not the chairman
+  };
+  for (const Case& c : cases) {
+    m_engine.chairman = c.chairman;
+    CVideoRenderDlg* window = m_panel->WindowAt(c.window);
+    const std::wstring caption = RunWithDialog([&] { window->OnVideoCommand(32902); },
+                                               [](HWND d) { PressButton(d, IDC_DLG_CANCEL); });
+    EXPECT_EQ(caption, c.caption) << "window " << c.window << " chairman " << c.chairman;
+  }
+}
+
+// The windows take the caption colour the settings last left
+// ("video_font_color") when they are made.
+TEST_F(VideoPanel, CaptionColourComesFromTheSettings)
+{
+  std::unique_ptr<CLocalVideoRenderDlg> local;
+  {
+    dialogtest::ScopedSettings settings;
+    settings.Config().SetInteger("video_font_color", static_cast<long>(RGB(255, 0, 255)));
+    Open(800, 600);
+    local = std::make_unique<CLocalVideoRenderDlg>(&m_engine, m_host.get());
+  }
+  EXPECT_EQ(local->CaptionColour(), RGB(255, 0, 255));
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(m_panel->WindowAt(i)->CaptionColour(), RGB(255, 0, 255)) << i;
+  ASSERT_TRUE(m_panel->ChangeLayout(2));
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  m_host->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpUntil(nullptr, 50);
+  const Pixels p = Capture(m_panel->WindowAt(0)->Picture());
+  EXPECT_GT(CaptionAt(p, 0xFF00FFu, CVideoRenderDlg::kRemoteCaptionAt).inside, 20);
 }
 
 }  // namespace

@@ -456,4 +456,28 @@ TEST_F(VideoAgainstSimulator, BobOpensAliceChoosesALayoutAndShowsHerFigures)
   }, 20000)) << "the figures line stayed after it was turned off";
 }
 
+// Bob's own camera shows in his own window ("本地视频") at the foot of his
+// control panel, moving, as soon as he is in the conference.
+TEST_F(VideoAgainstSimulator, BobSeesHisOwnCameraInHisOwnWindow)
+{
+  m_frame = StartBob();
+  ASSERT_NE(m_frame, nullptr) << "no client window";
+  HWND own = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    const std::vector<HWND> pictures = windowprobe::Descendants(m_frame, [](HWND w) {
+      return ::GetDlgCtrlID(w) == IDC_VIDEO_PICTURE && ::IsWindowVisible(w) &&
+             ::GetDlgItem(::GetParent(::GetParent(w)), IDC_PANEL_MEMBERS) != nullptr;
+    });
+    own = pictures.empty() ? nullptr : pictures.front();
+    return own != nullptr;
+  }, 20000)) << "no own video window in Bob's control panel";
+  lumatrix::PatternCode first;
+  EXPECT_TRUE(PumpUntil([&] {
+    first = CodeOf(own);
+    return first.valid && first.tag != 0;
+  }, 30000)) << "Bob's own window shows no camera picture";
+  EXPECT_TRUE(Moving(own, first.tag, first)) << "Bob's own camera does not move";
+  kivtest::SaveScreenshotPng(nullptr, L"e2e_own_camera.png");
+}
+
 }  // namespace

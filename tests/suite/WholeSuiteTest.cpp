@@ -131,6 +131,8 @@ TEST_F(WholeSuite, TwoMembersMeetTalkChatSteerRecordAndLeaveAndACrashedClientIsH
   EXPECT_NE(facts.aliceSeenByBob, 0);
   EXPECT_NE(facts.aliceSeenByBob, facts.bobTag);
   EXPECT_GE(facts.aliceFramesAdvanced, 5);
+  // Alice's own window ("本地视频") shows her camera, the one Bob sees.
+  EXPECT_EQ(facts.aliceOwnTag, facts.aliceSeenByBob);
   // Each hears the other's tone, not its own.
   EXPECT_EQ(facts.aliceHeardHz, 660);
   EXPECT_GT(facts.aliceHeardShare, 0.8);

@@ -173,6 +173,21 @@ std::vector<CClientDriver::VideoCode> CClientDriver::VideoCodes()
   return codes;
 }
 
+CClientDriver::VideoCode CClientDriver::LocalVideoCode()
+{
+  const HWND panel = ControlPanel();
+  const auto pictures = Descendants(m_frame, [panel](HWND window) {
+    return ::GetDlgCtrlID(window) == IDC_VIDEO_PICTURE && ::IsWindowVisible(window) &&
+           ::GetParent(::GetParent(window)) == panel;
+  });
+  for (HWND window : pictures) {
+    const patterncode::Code code = patterncode::Read(Capture(window));
+    if (code.valid && code.tag != 0)
+      return VideoCode{window, code.tag, code.counter};
+  }
+  return VideoCode{nullptr, 0, 0};
+}
+
 bool CClientDriver::SendChat(const std::wstring& text, int face)
 {
   if (m_chatInput == nullptr)

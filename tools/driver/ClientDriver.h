@@ -44,6 +44,9 @@ public:
     uint16_t counter;
   };
   std::vector<VideoCode> VideoCodes();
+  // The code in the own camera's window at the foot of the control panel
+  // ("本地视频"); tag 0 while it shows none.
+  VideoCode LocalVideoCode();
 
   // Types the text into the chat's input, picks the face of that index in
   // the face picker and presses Enter; waits until the chat shows the line.

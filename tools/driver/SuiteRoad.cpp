@@ -287,6 +287,14 @@ bool CSuiteRoad::Video(StepReport& step)
   m_facts.aliceSeenByBob = seenByBob.tag;
   if (m_facts.aliceTag != 0 && m_facts.aliceTag != m_facts.aliceSeenByBob)
     return Fail(step, bob + L"'s terminal shows a camera other than " + m_options.name + L"'s");
+  // Her own camera at the foot of her control panel, the one Bob sees.
+  if (!WaitUntil([&] {
+        m_facts.aliceOwnTag = m_client.LocalVideoCode().tag;
+        return m_facts.aliceOwnTag == m_facts.aliceSeenByBob;
+      }, m_options.stepTimeoutMs))
+    return Fail(step, m_options.name + L"'s own window (本地视频) does not show her camera (tag " +
+                          std::to_wstring(m_facts.aliceOwnTag) + L", " + bob + L" sees " +
+                          std::to_wstring(m_facts.aliceSeenByBob) + L")");
 
   // Moving: the frame counters go on in both windows.
   const uint16_t aliceFirst = seenByAlice.counter, bobFirst = seenByBob.counter;
@@ -306,7 +314,8 @@ bool CSuiteRoad::Video(StepReport& step)
                           std::to_wstring(m_facts.bobFramesAdvanced) + L")");
   step.shows = Utf8(m_options.name) + "'s video panel shows the camera tagged " + std::to_string(m_facts.bobTag) +
                " (" + m_options.secondName + "'s), " + m_options.secondName + "'s window the camera tagged " +
-               std::to_string(m_facts.aliceSeenByBob) + " (" + Utf8(m_options.name) + "'s); their frame " +
+               std::to_string(m_facts.aliceSeenByBob) + " (" + Utf8(m_options.name) + "'s, also in her own " +
+               "window); their frame " +
                "counters went on by " + std::to_string(m_facts.aliceFramesAdvanced) + " and " +
                std::to_string(m_facts.bobFramesAdvanced) + " frames while watched";
   return true;

@@ -62,6 +62,7 @@ struct SuiteFacts
 {
   uint8_t aliceTag = 0, bobTag = 0;        // the video stand-in's tag of each camera
   uint8_t bobSeenByAlice = 0, aliceSeenByBob = 0;
+  uint8_t aliceOwnTag = 0;                 // the tag in Alice's own window ("本地视频")
   int aliceFramesAdvanced = 0, bobFramesAdvanced = 0;
   int aliceHeardHz = 0, bobHeardHz = 0;    // the loudest tone of each playout
   double aliceHeardShare = 0, bobHeardShare = 0;
