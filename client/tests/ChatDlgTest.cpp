@@ -218,6 +218,21 @@ TEST_F(ChatWindow, SendingEncodesFacesAndShowsTheOwnLine)
   EXPECT_EQ(WindowText(m_chat->Input().m_hWnd), L"");
 }
 
+// The input takes 100 characters, a face counting as one; the line the
+// engine gets writes each face as three, so it can be longer than that.
+TEST_F(ChatWindow, AFullInputLineWithFacesIsSentWithThreeCharactersAFace)
+{
+  EXPECT_EQ(m_chat->Input().SendMessage(EM_GETLIMITTEXT), 100);
+  m_chat->Input().ReplaceSel(std::wstring(98, L'x').c_str());
+  ASSERT_EQ(m_chat->Input().InsertFace(5), S_OK);
+  m_chat->Input().ReplaceSel(L"y");
+  EXPECT_EQ(m_chat->Input().GetTextLength(), 100);
+  m_chat->SendChatLine();
+  ASSERT_EQ(m_engine.chats.size(), 1u);
+  EXPECT_EQ(m_engine.chats[0].text, std::string(98, 'x') + "\x07" "05y");
+  EXPECT_EQ(m_engine.chats[0].text.size(), 102u);
+}
+
 TEST_F(ChatWindow, EnterSendsAndEscapeKeepsTheWindow)
 {
   m_chat->Input().SetFocus();
