@@ -52,9 +52,7 @@ void PostChatSystemText(const CString& text)
   const HWND chat = g_chatWindow.load();
   if (chat == nullptr)
     return;
-  auto* copy = new CString(text);
-  if (!::PostMessageW(chat, WM_SYSTEM_TEXT, reinterpret_cast<WPARAM>(copy), 0))
-    delete copy;
+  PostRecord(chat, WM_SYSTEM_TEXT, std::make_unique<CString>(text));
 }
 
 BEGIN_MESSAGE_MAP(CChatDlg, CDialog)
@@ -119,6 +117,7 @@ BOOL CChatDlg::OnInitDialog()
   m_bar = std::make_unique<CTelescopicBar>(0, 0);
   m_bar->Create(this, CRect(0, 0, 0, 0));
 
+  m_inbox.Open(m_hWnd);
   g_chatWindow = m_hWnd;
   m_initialised = true;
   CRect client;
@@ -131,14 +130,8 @@ void CChatDlg::OnDestroy()
 {
   if (g_chatWindow.load() == m_hWnd)
     g_chatWindow = nullptr;
-  // Copies posted but not yet handled belong to this window: free them.
-  MSG msg;
-  while (::PeekMessageW(&msg, m_hWnd, WM_MEMBER_JOINED, WM_DATA_RIGHT_REQUEST, PM_REMOVE)) {
-    if (msg.message == WM_SYSTEM_TEXT)
-      delete reinterpret_cast<CString*>(msg.wParam);
-    else if (msg.message == WM_MEMBER_JOINED || msg.message == WM_MEMBER_LEFT || msg.message == WM_CHAT_MESSAGE)
-      delete reinterpret_cast<PStringArray*>(msg.wParam);
-  }
+  // Records posted but not yet handled go with the inbox.
+  m_inbox.Close();
   if (m_facePicker && m_facePicker->GetSafeHwnd() != nullptr)
     m_facePicker->DestroyWindow();
   CDialog::OnDestroy();
@@ -247,7 +240,7 @@ void CChatDlg::ShowSystemLine(const CString& text)
 
 LRESULT CChatDlg::OnMemberJoined(WPARAM wParam, LPARAM)
 {
-  std::unique_ptr<PStringArray> items(reinterpret_cast<PStringArray*>(wParam));
+  std::unique_ptr<PStringArray> items = m_inbox.Take<PStringArray>(WM_MEMBER_JOINED, wParam);
   if (!items || items->GetSize() < 3)
     return 0;
   const int id = CClientOptions::ToInt((*items)[0]);
@@ -264,7 +257,7 @@ LRESULT CChatDlg::OnMemberJoined(WPARAM wParam, LPARAM)
 
 LRESULT CChatDlg::OnMemberLeft(WPARAM wParam, LPARAM)
 {
-  std::unique_ptr<PStringArray> items(reinterpret_cast<PStringArray*>(wParam));
+  std::unique_ptr<PStringArray> items = m_inbox.Take<PStringArray>(WM_MEMBER_LEFT, wParam);
   if (!items || items->GetSize() < 1)
     return 0;
   const int id = CClientOptions::ToInt((*items)[0]);
@@ -281,7 +274,7 @@ LRESULT CChatDlg::OnMemberLeft(WPARAM wParam, LPARAM)
 
 LRESULT CChatDlg::OnChatMessage(WPARAM wParam, LPARAM)
 {
-  std::unique_ptr<PStringArray> items(reinterpret_cast<PStringArray*>(wParam));
+  std::unique_ptr<PStringArray> items = m_inbox.Take<PStringArray>(WM_CHAT_MESSAGE, wParam);
   chatline::Line line;
   if (!items || !chatline::Read(*items, line))
     return 0;
@@ -296,7 +289,7 @@ LRESULT CChatDlg::OnChatMessage(WPARAM wParam, LPARAM)
 
 LRESULT CChatDlg::OnSystemText(WPARAM wParam, LPARAM)
 {
-  std::unique_ptr<CString> text(reinterpret_cast<CString*>(wParam));
+  std::unique_ptr<CString> text = m_inbox.Take<CString>(WM_SYSTEM_TEXT, wParam);
   if (text)
     ShowSystemLine(*text);
   return 0;

@@ -10,6 +10,7 @@
 
 #include "ChatLine.h"
 #include "FaceDialog.h"
+#include "RecordInbox.h"
 #include "RichEditCtrlEx.h"
 #include "TelescopicBar.h"
 
@@ -66,6 +67,7 @@ private:
   void AppendLine(const CString& name, bool system, CHARFORMATW& format, const CString& text, bool fromPeer);
 
   CKIVProtocol* m_engine;
+  CRecordInbox m_inbox;  // the items of the member, chat and system-line messages
   CRichEditCtrlEx m_display;
   CRichEditCtrlEx m_input;
   CComboBox m_recipients;

@@ -98,6 +98,7 @@ CControlPanelDlg::~CControlPanelDlg()
 BOOL CControlPanelDlg::OnInitDialog()
 {
   CDialog::OnInitDialog();
+  m_inbox.Open(m_hWnd);
   m_images.Create(20, 20, ILC_COLOR32 | ILC_MASK, 8, 0);
   for (int id : kListPictures) {
     CBitmap bitmap;
@@ -323,7 +324,7 @@ void CControlPanelDlg::AddMemberRow(int memberId, const CString& name, bool from
 
 LRESULT CControlPanelDlg::OnMemberJoined(WPARAM wParam, LPARAM)
 {
-  std::unique_ptr<PStringArray> items(reinterpret_cast<PStringArray*>(wParam));
+  std::unique_ptr<PStringArray> items = m_inbox.Take<PStringArray>(WM_MEMBER_JOINED, wParam);
   if (!items || items->GetSize() < 2)
     return 0;
   const int memberId = Item(*items, 0);
@@ -346,7 +347,7 @@ LRESULT CControlPanelDlg::OnMemberJoined(WPARAM wParam, LPARAM)
 
 LRESULT CControlPanelDlg::OnMemberLeft(WPARAM wParam, LPARAM)
 {
-  std::unique_ptr<PStringArray> items(reinterpret_cast<PStringArray*>(wParam));
+  std::unique_ptr<PStringArray> items = m_inbox.Take<PStringArray>(WM_MEMBER_LEFT, wParam);
   if (!items || items->GetSize() < 2)
     return 0;
   const int memberId = Item(*items, 0);
@@ -407,7 +408,7 @@ bool CControlPanelDlg::OpenVideo(int memberId, int stream, int windowIndex, bool
 
 LRESULT CControlPanelDlg::OnCloseVideo(WPARAM wParam, LPARAM)
 {
-  std::unique_ptr<PStringArray> items(reinterpret_cast<PStringArray*>(wParam));
+  std::unique_ptr<PStringArray> items = m_inbox.Take<PStringArray>(WM_CLOSE_MEMBER_VIDEO, wParam);
   if (items && items->GetSize() >= 3)
     CloseVideo(Item(*items, 0), Item(*items, 1), Item(*items, 2) != 0);
   return 0;
@@ -415,7 +416,7 @@ LRESULT CControlPanelDlg::OnCloseVideo(WPARAM wParam, LPARAM)
 
 LRESULT CControlPanelDlg::OnOpenVideo(WPARAM wParam, LPARAM)
 {
-  std::unique_ptr<PStringArray> items(reinterpret_cast<PStringArray*>(wParam));
+  std::unique_ptr<PStringArray> items = m_inbox.Take<PStringArray>(WM_OPEN_MEMBER_VIDEO, wParam);
   if (items && items->GetSize() >= 4)
     OpenVideo(Item(*items, 0), Item(*items, 1), Item(*items, 2), Item(*items, 3) != 0);
   return 0;
@@ -449,16 +450,16 @@ void CControlPanelDlg::OnMemberClick(NMHDR* pNMHDR, LRESULT* pResult)
     break;
   case kVideoColumn: {
     // Through the panel's own messages, as every other opener does.
-    auto* items = new PStringArray;
+    auto items = std::make_unique<PStringArray>();
     items->AppendString(Number(memberId));
     items->AppendString("0");
     if (!member.stream0Opened) {
       items->AppendString("-1");
       items->AppendString("0");
-      SendMessage(WM_OPEN_MEMBER_VIDEO, reinterpret_cast<WPARAM>(items));
+      SendRecord(m_hWnd, WM_OPEN_MEMBER_VIDEO, std::move(items));
     } else {
       items->AppendString("0");
-      SendMessage(WM_CLOSE_MEMBER_VIDEO, reinterpret_cast<WPARAM>(items));
+      SendRecord(m_hWnd, WM_CLOSE_MEMBER_VIDEO, std::move(items));
     }
     break;
   }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordInbox.h"
 #include "SortListCtrl.h"
 #include "resource.h"
 
@@ -158,6 +159,9 @@ private:
   void CloseServerBlock();
 
   CKIVProtocol* m_engine;
+  // The items of the member events, the requests and the layout, and the
+  // requests to open and close videos.
+  CRecordInbox m_inbox;
   CVideoPanelDlg* m_videoPanel = nullptr;
   CSortListCtrl m_list;
   CImageList m_images;

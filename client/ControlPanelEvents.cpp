@@ -145,7 +145,7 @@ bool CControlPanelDlg::ReadServerList()
 
 LRESULT CControlPanelDlg::OnRightRequest(UINT message, WPARAM wParam)
 {
-  std::unique_ptr<PStringArray> items(reinterpret_cast<PStringArray*>(wParam));
+  std::unique_ptr<PStringArray> items = m_inbox.Take<PStringArray>(message, wParam);
   if (!items || items->GetSize() < 2)
     return 0;
   const bool speaking = message == WM_SPEAKING_REQUEST;
@@ -259,7 +259,7 @@ LRESULT CControlPanelDlg::OnStopPolling(WPARAM, LPARAM)
 
 LRESULT CControlPanelDlg::OnSyncLayout(WPARAM wParam, LPARAM)
 {
-  std::unique_ptr<VideoLayoutRecord> record(reinterpret_cast<VideoLayoutRecord*>(wParam));
+  std::unique_ptr<VideoLayoutRecord> record = m_inbox.Take<VideoLayoutRecord>(WM_SYNC_LAYOUT, wParam);
   if (record && m_videoPanel != nullptr)
     m_videoPanel->SynchroniseLayout(*record);
   return 0;

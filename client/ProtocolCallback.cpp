@@ -2,11 +2,13 @@
 
 #include <afxwin.h>
 
+#include <memory>
 #include <string>
 
 #include "ChatLine.h"
 #include "ClientMessages.h"
 #include "ClientPaths.h"
+#include "RecordInbox.h"
 
 namespace {
 
@@ -58,8 +60,10 @@ bool CProtocolCallback::Post(HWND target, UINT message, WPARAM wParam, LPARAM lP
 template <typename T>
 void CProtocolCallback::PostCopy(HWND target, UINT message, T* copy, LPARAM lParam)
 {
-  if (!Post(target, message, reinterpret_cast<WPARAM>(copy), lParam))
-    delete copy;
+  // The copy waits in the target's inbox; the message carries its ticket.
+  std::unique_ptr<T> record(copy);
+  if (target != nullptr && ::IsWindow(target))
+    PostRecord(target, message, std::move(record), lParam);
 }
 
 void CProtocolCallback::WaitForFullScreenClosed()

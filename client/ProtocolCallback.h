@@ -1,6 +1,7 @@
-// The client's sink of the engine's conference events: every event is copied
-// to the heap and posted to the window that handles it (messages 2024 to
-// 2046), so that all work happens on the window thread.
+// The client's sink of the engine's conference events: every event is posted
+// to the window that handles it (messages 2024 to 2046), so that all work
+// happens on the window thread. An event's items are copied into the
+// window's inbox (RecordInbox.h) and the message carries only their ticket.
 //
 // The sink never reads a window object from the engine's thread: the windows
 // hand it their handles on the window thread (SetTargets) and take them back
@@ -63,7 +64,8 @@ private:
   Targets Current() const;
   // Posts to a live window; false (and nothing posted) otherwise.
   static bool Post(HWND target, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-  // Posts a heap copy; the copy is freed here when it could not be posted.
+  // Queues a heap copy in the target's inbox and posts its ticket; the copy
+  // is freed here when it could not be posted.
   template <typename T>
   static void PostCopy(HWND target, UINT message, T* copy, LPARAM lParam = 0);
   void WaitForFullScreenClosed();

@@ -47,6 +47,7 @@ CStatusDialog::CStatusDialog(CWnd* pParent) : CDialog(IDD, pParent)
 BOOL CStatusDialog::OnInitDialog()
 {
   CDialog::OnInitDialog();
+  m_inbox.Open(m_hWnd);
   if (m_network.SubclassDlgItem(IDC_STATUS_NETWORK, this))
     m_network.SetSkin(IDB_STATUS_NETWORK, 0);
   return TRUE;
@@ -72,7 +73,7 @@ BOOL CStatusDialog::PreTranslateMessage(MSG* pMsg)
 
 LRESULT CStatusDialog::OnStatus(WPARAM wParam, LPARAM)
 {
-  std::unique_ptr<PStringArray> items(reinterpret_cast<PStringArray*>(wParam));
+  std::unique_ptr<PStringArray> items = m_inbox.Take<PStringArray>(WM_CONFERENCE_STATUS, wParam);
   if (!items || items->GetSize() < 5)
     return 0;
   for (PINDEX i = 0; i < 5; ++i)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "RecordInbox.h"
 #include "resource.h"
 
 class CStatusDialog : public CDialog
@@ -43,6 +44,7 @@ private:
   void Draw(CDC& dc);
   void ReadProcessor();
 
+  CRecordInbox m_inbox;  // the texts of the status messages
   CxSkinButton m_network;
   std::function<void()> m_onNetwork;
   std::array<CString, 5> m_texts;

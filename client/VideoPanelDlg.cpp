@@ -2,12 +2,14 @@
 
 #include <ptlib.h>
 
+#include <memory>
 #include <string>
 
 #include "ClientColours.h"
 #include "ClientMessages.h"
 #include "FullScreenDialog.h"
 #include "KIVProtocol.h"
+#include "RecordInbox.h"
 #include "TelescopicBar.h"
 #include "VideoRenderDlg.h"
 
@@ -129,19 +131,17 @@ void CVideoPanelDlg::Send(const std::vector<videolayout::Request>& requests, boo
   if (m_controlPanel == nullptr)
     return;
   for (const videolayout::Request& r : requests) {
-    auto* items = new PStringArray;
+    auto items = std::make_unique<PStringArray>();
     items->AppendString(Number(r.memberId));
     items->AppendString(Number(r.stream));
     if (r.kind == videolayout::Request::Open)
       items->AppendString(Number(r.windowIndex));
     items->AppendString(r.force ? "1" : "0");
     const UINT message = r.kind == videolayout::Request::Open ? WM_OPEN_MEMBER_VIDEO : WM_CLOSE_MEMBER_VIDEO;
-    if (post) {
-      if (!::PostMessageW(m_controlPanel, message, reinterpret_cast<WPARAM>(items), 0))
-        delete items;
-    } else {
-      ::SendMessageW(m_controlPanel, message, reinterpret_cast<WPARAM>(items), 0);
-    }
+    if (post)
+      PostRecord(m_controlPanel, message, std::move(items));
+    else
+      SendRecord(m_controlPanel, message, std::move(items));
   }
 }
 

@@ -12,6 +12,7 @@
 #include "FullScreenDialog.h"
 #include "KIVProtocol.h"
 #include "MainFrame.h"
+#include "RecordInbox.h"
 #include "RemoteVideoConfigDlg.h"
 #include "VideoLayout.h"
 
@@ -297,12 +298,11 @@ void CVideoRenderDlg::OnStripButton()
 {
   if (m_memberId == -1 || m_controlPanel == nullptr)
     return;
-  auto* items = new PStringArray;
+  auto items = std::make_unique<PStringArray>();
   items->AppendString(PString(std::to_string(m_memberId).c_str()));
   items->AppendString(PString(std::to_string(m_stream).c_str()));
   items->AppendString("0");
-  if (!::PostMessageW(m_controlPanel, WM_CLOSE_MEMBER_VIDEO, reinterpret_cast<WPARAM>(items), 0))
-    delete items;
+  PostRecord(m_controlPanel, WM_CLOSE_MEMBER_VIDEO, std::move(items));
 }
 
 void CVideoRenderDlg::OnTimer(UINT_PTR nIDEvent)

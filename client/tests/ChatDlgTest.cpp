@@ -1,6 +1,7 @@
 // The chat window in the main frame, with the shared fake engine: received
 // lines with formats and faces, sending, recipients and the private filter,
-// hostile lines from peers, the line bounds, system lines and a screenshot.
+// hostile lines from peers, the line bounds, system lines, messages whose
+// records were made up elsewhere, and a screenshot.
 #include <afxwin.h>
 #include <richole.h>
 
@@ -8,6 +9,8 @@
 
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ChatDlg.h"
 #include "ClientMessages.h"
@@ -16,6 +19,7 @@
 #include "FakeKIVProtocol.h"
 #include "MainFrame.h"
 #include "ProtocolCallback.h"
+#include "StatusDialog.h"
 #include "Screenshot.h"
 #include "TelescopicBar.h"
 #include "resource.h"
@@ -214,6 +218,21 @@ TEST_F(ChatWindow, SendingEncodesFacesAndShowsTheOwnLine)
   EXPECT_EQ(WindowText(m_chat->Input().m_hWnd), L"");
 }
 
+// The input takes 100 characters, a face counting as one; the line the
+// engine gets writes each face as three, so it can be longer than that.
+TEST_F(ChatWindow, AFullInputLineWithFacesIsSentWithThreeCharactersAFace)
+{
+  EXPECT_EQ(m_chat->Input().SendMessage(EM_GETLIMITTEXT), 100);
+  m_chat->Input().ReplaceSel(std::wstring(98, L'x').c_str());
+  ASSERT_EQ(m_chat->Input().InsertFace(5), S_OK);
+  m_chat->Input().ReplaceSel(L"y");
+  EXPECT_EQ(m_chat->Input().GetTextLength(), 100);
+  m_chat->SendChatLine();
+  ASSERT_EQ(m_engine.chats.size(), 1u);
+  EXPECT_EQ(m_engine.chats[0].text, std::string(98, 'x') + "\x07" "05y");
+  EXPECT_EQ(m_engine.chats[0].text.size(), 102u);
+}
+
 TEST_F(ChatWindow, EnterSendsAndEscapeKeepsTheWindow)
 {
   m_chat->Input().SetFocus();
@@ -287,7 +306,7 @@ TEST_F(ChatWindow, HostileLinesFromPeers)
   // Too few items: dropped (and freed).
   auto* shortLine = new PStringArray;
   shortLine->AppendString("1");
-  ::PostMessageW(m_chat->m_hWnd, WM_CHAT_MESSAGE, reinterpret_cast<WPARAM>(shortLine), 0);
+  PostRecord(m_chat->m_hWnd, WM_CHAT_MESSAGE, std::unique_ptr<PStringArray>(shortLine));
   // A flood of faces shows at most the bound.
   std::string flood = "f";
   for (int i = 0; i < 80; ++i)
@@ -318,6 +337,53 @@ TEST_F(ChatWindow, DisplayIsEmptiedPastTheLineBound)
   Receive(kBobId, std::string(5000, 'w'), Format(0, 200, "Arial"));
   Receive(kBobId, "still", Format(0, 200, "Arial"));
   EXPECT_NE(DisplayText().find(L"still"), std::wstring::npos);
+}
+
+// Any process on the desktop can post the numbers of the messages that bring
+// records to the chat window, the control panel and the status band, with
+// whatever wParam and lParam: a number that names no waiting record does
+// nothing (a wild pointer in wParam crashed the client before). The real
+// records posted after them still arrive: they are the marker.
+TEST_F(ChatWindow, RecordMessagesMadeUpElsewhereDoNothing)
+{
+  const HWND panel = m_frame->ControlPanel();
+  ASSERT_NE(panel, nullptr);
+  const HWND members = ::GetDlgItem(panel, IDC_PANEL_MEMBERS);
+  const HWND status = m_frame->StatusBand()->m_hWnd;
+  const HWND chat = m_chat->m_hWnd;
+  const std::wstring displayBefore = DisplayText();
+  const int recipientsBefore = m_chat->Recipients().GetCount();
+  const LRESULT rowsBefore = ::SendMessageW(members, LVM_GETITEMCOUNT, 0, 0);
+  std::vector<CString> statusBefore;
+  for (int i = 0; i < 5; ++i)
+    statusBefore.push_back(m_frame->StatusBand()->Text(i));
+
+  const UINT messages[] = {WM_MEMBER_JOINED, WM_MEMBER_LEFT, WM_CHAT_MESSAGE, WM_CLOSE_MEMBER_VIDEO,
+                           WM_CONFERENCE_STATUS, WM_OPEN_MEMBER_VIDEO, WM_SYNC_LAYOUT, WM_SYSTEM_TEXT,
+                           WM_SPEAKING_REQUEST, WM_DATA_RIGHT_REQUEST};
+  const WPARAM wild[] = {0x10, 0xDEADBEEF, ~WPARAM(0), 1, 2};
+  std::thread outsider([&] {
+    for (HWND window : {chat, panel, status})
+      for (UINT message : messages)
+        for (WPARAM value : wild)
+          ::PostMessageW(window, message, value, static_cast<LPARAM>(value));
+    Join(kBobId, "Bob", 1);
+    m_sink.OnChatMessage(kBobId, "marker", Format(0, 200, "Arial"));
+  });
+  outsider.join();
+  ASSERT_TRUE(PumpUntil([&] { return DisplayText().find(L"Bob: marker") != std::wstring::npos; }));
+  Settle();
+
+  // One line more, the marker; Bob once among the recipients and the members.
+  const std::wstring display = DisplayText();
+  ASSERT_EQ(display.compare(0, displayBefore.size(), displayBefore), 0);
+  const std::wstring added = display.substr(displayBefore.size());
+  EXPECT_EQ(added.find(L": "), added.rfind(L": ")) << "more than one line: " << std::string(CW2A(added.c_str()));
+  ASSERT_EQ(m_chat->Recipients().GetCount(), recipientsBefore + 1);
+  EXPECT_EQ(m_chat->Recipients().GetItemData(recipientsBefore), static_cast<DWORD_PTR>(kBobId));
+  EXPECT_EQ(::SendMessageW(members, LVM_GETITEMCOUNT, 0, 0), rowsBefore + 1);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(m_frame->StatusBand()->Text(i), statusBefore[static_cast<size_t>(i)]) << "status text " << i;
 }
 
 TEST_F(ChatWindow, SystemLinesAndNotices)

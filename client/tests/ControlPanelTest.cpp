@@ -31,6 +31,7 @@
 #include "FullScreenDialog.h"
 #include "MainFrame.h"
 #include "PanelRules.h"
+#include "RecordInbox.h"
 #include "Screenshot.h"
 #include "TipDialog.h"
 #include "VideoPanelDlg.h"
@@ -158,9 +159,9 @@ public:
   ~Host() override { DestroyWindow(); }
 };
 
-PStringArray* Items(std::initializer_list<std::string> items)
+std::unique_ptr<PStringArray> Items(std::initializer_list<std::string> items)
 {
-  auto* a = new PStringArray;
+  auto a = std::make_unique<PStringArray>();
   for (const std::string& s : items)
     a->AppendString(PString(s.c_str()));
   return a;
@@ -205,7 +206,7 @@ protected:
 
   void Join(int id, const char* name)
   {
-    m_panel->SendMessage(WM_MEMBER_JOINED, reinterpret_cast<WPARAM>(Items({std::to_string(id), name, "0"})));
+    SendRecord(m_panel->m_hWnd, WM_MEMBER_JOINED, Items({std::to_string(id), name, "0"}));
   }
 
   void Click(int row, int column)
@@ -251,7 +252,7 @@ TEST_F(ControlPanel, MembersJoinOnceAndTheCounterFollows)
   EXPECT_EQ(list.CellImage(row, kSpeakingColumn), kNotSpeaking);
   EXPECT_EQ(list.CellImage(row, kVideoColumn), kVideoClosed);
 
-  m_panel->SendMessage(WM_MEMBER_LEFT, reinterpret_cast<WPARAM>(Items({std::to_string(kBob), "Bob"})));
+  SendRecord(m_panel->m_hWnd, WM_MEMBER_LEFT, Items({std::to_string(kBob), "Bob"}));
   EXPECT_EQ(m_panel->RowOf(kBob), -1);
   EXPECT_EQ(m_engine.Count("Close"), 2);  // both streams
 }
@@ -585,10 +586,10 @@ TEST_F(ControlPanel, RightRequestsAndRemovalGoToTheirDialogs)
     requests.push_back({kind, text.GetString(), member, ms});
   };
   CControlPanelDlg::runKickedCountdown = [&](CWnd*) { ++kicked; };
-  m_panel->SendMessage(WM_SPEAKING_REQUEST,
-                       reinterpret_cast<WPARAM>(Items({"\xE5\xB0\x8F\xE7\xBA\xA2", std::to_string(kCarol)})));
-  m_panel->SendMessage(WM_DATA_RIGHT_REQUEST, reinterpret_cast<WPARAM>(Items({"Bob", std::to_string(kBob)})));
-  m_panel->SendMessage(WM_DATA_RIGHT_REQUEST, reinterpret_cast<WPARAM>(Items({"short"})));  // dropped
+  SendRecord(m_panel->m_hWnd, WM_SPEAKING_REQUEST,
+             Items({"\xE5\xB0\x8F\xE7\xBA\xA2", std::to_string(kCarol)}));
+  SendRecord(m_panel->m_hWnd, WM_DATA_RIGHT_REQUEST, Items({"Bob", std::to_string(kBob)}));
+  SendRecord(m_panel->m_hWnd, WM_DATA_RIGHT_REQUEST, Items({"short"}));  // dropped
   m_panel->SendMessage(WM_KICKED);
   CControlPanelDlg::showRightRequest = savedRequest;
   CControlPanelDlg::runKickedCountdown = savedKicked;
@@ -624,9 +625,9 @@ TEST_F(ControlPanel, RequestsShowATipRemovalCountsDownAndThePickerShows)
 {
   // 2039 and 2046: a tip over the panel each, with the request's text.
   ASSERT_EQ(CTipDialog::LiveCount(), 0);
-  m_panel->SendMessage(WM_SPEAKING_REQUEST, reinterpret_cast<WPARAM>(Items({"Bob", std::to_string(kBob)})));
+  SendRecord(m_panel->m_hWnd, WM_SPEAKING_REQUEST, Items({"Bob", std::to_string(kBob)}));
   ASSERT_EQ(CTipDialog::LiveCount(), 1);
-  m_panel->SendMessage(WM_DATA_RIGHT_REQUEST, reinterpret_cast<WPARAM>(Items({"Bob", std::to_string(kBob)})));
+  SendRecord(m_panel->m_hWnd, WM_DATA_RIGHT_REQUEST, Items({"Bob", std::to_string(kBob)}));
   ASSERT_EQ(CTipDialog::LiveCount(), 2);
   std::vector<HWND> tips;
   ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND w, LPARAM found) -> BOOL {

@@ -1,7 +1,7 @@
 // conference.exe ending: closed while a second terminal's video flows into
 // it (the frame's close, and the title bar's close button answered "yes"),
-// the process ends with exit code 0 and leaves the conference; and crashing
-// inside one of its window procedures, it writes its dump and ends.
+// the process ends with exit code 0 and leaves the conference; and crashing,
+// it writes its dump and ends.
 //
 // Bob is an engine in this test process with the stand-in camera and voice:
 // he watches Alice's camera and, as chairman, puts his own camera into her
@@ -22,6 +22,7 @@
 
 #include "ClientPaths.h"
 #include "ClientTestSupport.h"
+#include "CrashRestart.h"
 #include "KIVProtocol.h"
 #include "KivSim.h"
 #include "KivSimVideo.h"
@@ -287,10 +288,10 @@ INSTANTIATE_TEST_SUITE_P(Ways, ClientEndingWays,
                                            CloseCase{"title_bar_button", CloseWay::TitleBarButton}),
                          [](const ::testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
 
-// A bad message crashes the control panel's window procedure (a wild
-// pointer where the member list's request should be): the client writes its
-// dump and ends instead of hanging.
-TEST_F(ClientEnding, ACrashInsideAWindowProcedureDumpsAndEnds)
+// A fault from outside (a thread started in the client at a never-mapped
+// address, as with a debugger): the client writes its dump and ends instead
+// of hanging.
+TEST_F(ClientEnding, ACrashDumpsAndEnds)
 {
   for (const std::wstring& old : ClientDumps())
     ::DeleteFileW((clientpaths::ProgramFolder() + old).c_str());
@@ -301,8 +302,8 @@ TEST_F(ClientEnding, ACrashInsideAWindowProcedureDumpsAndEnds)
   }, 30s));
   const HWND panel = ParentOfControl(frame, IDC_PANEL_MEMBERS);
   ASSERT_NE(panel, nullptr);
-  const UINT kCloseMemberVideo = WM_USER + 1003;  // takes a heap copy of the member's items
-  ASSERT_TRUE(::PostMessageW(panel, kCloseMemberVideo, static_cast<WPARAM>(0x10), 0));
+  std::wstring error;
+  ASSERT_TRUE(crashrestart::MakeCrash(panel, &error)) << std::string(CW2A(error.c_str()));
   EXPECT_NE(WaitForAliceToEnd(kCrashEndMs), -1) << "the crashed client did not end";
   const std::vector<std::wstring> dumps = ClientDumps();
   ASSERT_EQ(dumps.size(), 1u);

@@ -22,6 +22,7 @@
 #include "MainView.h"
 #include "MenuDlg.h"
 #include "ProtocolCallback.h"
+#include "RecordInbox.h"
 #include "Screenshot.h"
 #include "StatusDialog.h"
 #include "TabDlg.h"
@@ -439,7 +440,7 @@ TEST_F(MainFrameWindow, StatusFiguresNeedAllFiveTexts)
     auto* items = new PStringArray;
     for (const char* t : texts)
       items->AppendString(t);
-    band->SendMessage(WM_CONFERENCE_STATUS, reinterpret_cast<WPARAM>(items));
+    SendRecord(band->m_hWnd, WM_CONFERENCE_STATUS, std::unique_ptr<PStringArray>(items));
   };
   post({"a", "b", "c", "d"});
   EXPECT_TRUE(band->Text(0).IsEmpty());
@@ -487,7 +488,7 @@ TEST_F(MainFrameWindow, ScreenshotsOfTheWholeFrameAndAnOpenMenu)
   joined->AppendString("65537");
   joined->AppendString("张三");
   joined->AppendString("1");
-  m_frame->ControlPanelDlg()->SendMessage(WM_MEMBER_JOINED, reinterpret_cast<WPARAM>(joined));
+  SendRecord(m_frame->ControlPanelDlg()->m_hWnd, WM_MEMBER_JOINED, std::unique_ptr<PStringArray>(joined));
   m_frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE);
   PumpUntil(nullptr, 100);
   const Pixels whole = Capture(m_frame->m_hWnd);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,13 +14,14 @@
 #include "ClientMessages.h"
 #include "ClientTestSupport.h"
 #include "ProtocolCallback.h"
+#include "RecordInbox.h"
 
 namespace {
 
 using namespace clienttest;
 
-// A window that records the engine messages it gets and frees their copies
-// as the real windows do.
+// A window that records the engine messages it gets, taking their records
+// from its inbox as the real windows do.
 struct Received
 {
   UINT message;
@@ -41,6 +43,7 @@ public:
     ::RegisterClassW(&wc);
     hwnd = ::CreateWindowW(kClass, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    inbox.Open(hwnd);
   }
   ~Recorder()
   {
@@ -56,21 +59,24 @@ public:
                          message == WM_CONFERENCE_STATUS || message == WM_SPEAKING_REQUEST ||
                          message == WM_DATA_RIGHT_REQUEST;
       if (array) {
-        auto* items = reinterpret_cast<PStringArray*>(wParam);
+        std::unique_ptr<PStringArray> items = self->inbox.Take<PStringArray>(message, wParam);
+        if (!items)
+          return 0;
         for (PINDEX i = 0; i < items->GetSize(); ++i)
           r.items.push_back((*items)[i].GetPointer());
-        delete items;
       } else if (message == WM_SYSTEM_TEXT) {
-        auto* text = reinterpret_cast<CString*>(wParam);
+        std::unique_ptr<CString> text = self->inbox.Take<CString>(message, wParam);
+        if (!text)
+          return 0;
         r.items.push_back(std::string(CW2A(text->GetString(), CP_UTF8)));
-        delete text;
       } else if (message == WM_SYNC_LAYOUT) {
-        auto* layout = reinterpret_cast<VideoLayoutRecord*>(wParam);
+        std::unique_ptr<VideoLayoutRecord> layout = self->inbox.Take<VideoLayoutRecord>(message, wParam);
+        if (!layout)
+          return 0;
         r.items.push_back(std::to_string(layout->layoutMode));
         for (int i = 0; i < 3; ++i)
           r.items.push_back(std::to_string(layout->memberIds[i]) + "/" + std::to_string(layout->streams[i]) + "/" +
                             layout->captions[i].GetPointer());
-        delete layout;
       }
       self->got.push_back(r);
       return 0;
@@ -78,6 +84,7 @@ public:
     return ::DefWindowProcW(hwnd, message, wParam, lParam);
   }
   HWND hwnd = nullptr;
+  CRecordInbox inbox;
   std::vector<Received> got;
 };
 

@@ -19,6 +19,7 @@
 #include "FakeKIVProtocol.h"
 #include "FullScreenDialog.h"
 #include "MainFrame.h"
+#include "RecordInbox.h"
 #include "Screenshot.h"
 #include "TelescopicBar.h"
 #include "VideoPanelDlg.h"
@@ -55,6 +56,7 @@ public:
   PanelRecorder()
   {
     CreateEx(0, AfxRegisterWndClass(0), L"panel", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0);
+    m_inbox.Open(m_hWnd);
   }
   ~PanelRecorder() override { DestroyWindow(); }
 
@@ -63,16 +65,18 @@ protected:
   {
     if (message == WM_CLOSE_MEMBER_VIDEO || message == WM_OPEN_MEMBER_VIDEO || message == WM_STOP_VIDEO_POLLING) {
       Message m{message, {}};
-      if (auto* items = reinterpret_cast<PStringArray*>(wParam)) {
+      if (std::unique_ptr<PStringArray> items = m_inbox.Take<PStringArray>(message, wParam)) {
         for (PINDEX i = 0; i < items->GetSize(); ++i)
           m.items.push_back(std::string((*items)[i]));
-        delete items;
       }
       messages.push_back(m);
       return 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);
   }
+
+private:
+  CRecordInbox m_inbox;
 };
 
 int g_screenWidth = 1600;

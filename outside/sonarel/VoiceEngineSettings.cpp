@@ -4,6 +4,7 @@
 #include "VoiceEngine.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace sonarel {
@@ -16,6 +17,13 @@ void CopyName(char* out, const char* text)
     return;
   std::strncpy(out, text, 127);
   out[127] = '\0';
+}
+
+// SONAREL_NO_DEVICES (not empty): a machine without a microphone or speaker.
+bool NoDevices()
+{
+  const char* none = std::getenv("SONAREL_NO_DEVICES");
+  return none != nullptr && none[0] != '\0';
 }
 
 }  // namespace
@@ -144,7 +152,7 @@ int CVoiceEngine::GetNumOfRecordingDevices(int* count)
 {
   if (count == nullptr)
     return -1;
-  *count = kRecordingDeviceCount;
+  *count = NoDevices() ? 0 : kRecordingDeviceCount;
   return 0;
 }
 
@@ -152,7 +160,7 @@ int CVoiceEngine::GetNumOfPlayoutDevices(int* count)
 {
   if (count == nullptr)
     return -1;
-  *count = kPlayoutDeviceCount;
+  *count = NoDevices() ? 0 : kPlayoutDeviceCount;
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace lumatrix {
@@ -123,6 +124,10 @@ bool CLumatrixEngine::GetConfig(VideoEngineConfig* config)
 
 void CLumatrixEngine::GetDeviceList(std::list<VideoDeviceInfo>& devices)
 {
+  // LUMATRIX_NO_CAMERA (not empty): a machine without a camera.
+  const char* noCamera = std::getenv("LUMATRIX_NO_CAMERA");
+  if (noCamera != nullptr && noCamera[0] != '\0')
+    return;
   VideoDeviceInfo device;
   KIVCopyText(device.name, sizeof device.name, kTestDeviceName, sizeof device.name - 1);
   for (const VideoPictureSize& size : kTestDeviceSizes)
