@@ -225,3 +225,26 @@ TEST_F(BrovixTest, TheTabStripsButtonsShowTheModulesPictures)
     EXPECT_GE(count(TabCtrl::ButtonMenu, ink), 10);
     EXPECT_EQ(0, count(TabCtrl::ButtonMenu, red));
 }
+
+// The font button's menu (its button stays hidden): five sizes, from the
+// largest down, none of which changes the page.
+TEST(BrovixResources, TheFontMenuHoldsTheFiveSizes)
+{
+    HMODULE module = ::GetModuleHandleW(L"Brovix.dll");
+    ASSERT_NE(module, nullptr);
+    HMENU menu = ::LoadMenuW(module, MAKEINTRESOURCEW(312));
+    ASSERT_NE(menu, nullptr);
+    HMENU sizes = ::GetSubMenu(menu, 0);
+    ASSERT_NE(sizes, nullptr);
+    const struct { UINT id; const wchar_t* text; } expected[] = {
+        {32783, L"最大"}, {32784, L"较大"}, {32785, L"中等"}, {32786, L"较小"}, {32787, L"最小"},
+    };
+    ASSERT_EQ(::GetMenuItemCount(sizes), 5);
+    for (int i = 0; i < 5; ++i) {
+        wchar_t text[32] = {};
+        ::GetMenuStringW(sizes, i, text, 32, MF_BYPOSITION);
+        EXPECT_EQ(::GetMenuItemID(sizes, i), expected[i].id) << i;
+        EXPECT_STREQ(text, expected[i].text) << i;
+    }
+    ::DestroyMenu(menu);
+}
