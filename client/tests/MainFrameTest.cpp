@@ -789,6 +789,8 @@ struct QuitCase
   std::function<void(CMainFrame&)> act;
 };
 
+void PrintTo(const QuitCase& c, std::ostream* out) { *out << c.name; }
+
 class QuitPaths : public MainFrameWindow, public ::testing::WithParamInterface<QuitCase>
 {
 };
