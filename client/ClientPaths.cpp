@@ -37,8 +37,8 @@ std::string FromWide(UINT codePage, const std::wstring& text)
 
 std::wstring Utf8ToWide(const char* text) { return ToWide(CP_UTF8, text); }
 std::string WideToUtf8(const std::wstring& text) { return FromWide(CP_UTF8, text); }
-std::wstring AnsiToWide(const char* text) { return ToWide(CP_ACP, text); }
-std::string WideToAnsi(const std::wstring& text) { return FromWide(CP_ACP, text); }
+std::wstring AnsiToWide(const char* text) { return ToWide(CP_THREAD_ACP, text); }
+std::string WideToAnsi(const std::wstring& text) { return FromWide(CP_THREAD_ACP, text); }
 
 std::wstring ProgramFolder()
 {

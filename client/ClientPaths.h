@@ -15,6 +15,13 @@ std::string WideToUtf8(const std::wstring& text);
 std::wstring AnsiToWide(const char* text);
 std::string WideToAnsi(const std::wstring& text);
 
+// Settings texts: the values of "conference.ini" and the folders and files
+// the engine keeps for the client (recording and download folders, the
+// prompt sound) are stored in the thread's ANSI code page. Every reader and
+// writer of one goes through these two.
+inline std::wstring SettingToWide(const PString& text) { return AnsiToWide(text.GetPointer()); }
+inline PString WideToSetting(const std::wstring& text) { return PString(WideToAnsi(text).c_str()); }
+
 // The running program's folder, with a trailing backslash.
 std::wstring ProgramFolder();
 // The user's roaming application-data folder followed by "\kiv".

@@ -21,34 +21,26 @@
 // import table as the engine binds the module itself).
 extern "C" __declspec(dllimport) bool BrovixPreTranslateMessage(MSG* pMsg);
 
-// The layout state the video panel and windows share; allocated zeroed with the application.
-struct ClientLayoutState
-{
-  HWND localVideoWindow;
-  int layoutMode;
-};
-
 namespace {
 
 std::wstring ConfigText(PConfig& config, const char* key)
 {
-  return clientpaths::AnsiToWide(config.GetString(key).GetPointer());
+  return clientpaths::SettingToWide(config.GetString(key));
 }
 
 void SetConfigText(PConfig& config, const char* key, const std::wstring& value)
 {
-  config.SetString(key, PString(clientpaths::WideToAnsi(value).c_str()));
+  config.SetString(key, clientpaths::WideToSetting(value));
 }
 
-// A folder key: the default when empty or naming no folder, created when missing.
+// A folder key: the default (written back) when empty or naming no folder;
+// the folder is made when missing.
 std::wstring FolderSetting(PConfig& config, const char* key, const std::wstring& dflt)
 {
   std::wstring folder = ConfigText(config, key);
   if (folder.empty() || !clientpaths::IsFolder(folder)) {
-    if (folder.empty() || !clientpaths::MakeFolder(folder)) {
-      folder = dflt;
-      SetConfigText(config, key, folder);
-    }
+    folder = dflt;
+    SetConfigText(config, key, folder);
   }
   clientpaths::MakeFolder(folder);
   return folder;
@@ -57,7 +49,7 @@ std::wstring FolderSetting(PConfig& config, const char* key, const std::wstring&
 }  // namespace
 
 CConferenceApp::CConferenceApp()
-  : m_layoutState(new ClientLayoutState()), m_sink(new CProtocolCallback)
+  : m_sink(new CProtocolCallback)
 {
   SetClientEventSink(m_sink.get());
 }
@@ -65,7 +57,6 @@ CConferenceApp::CConferenceApp()
 CConferenceApp::~CConferenceApp()
 {
   SetClientEventSink(nullptr);
-  delete m_layoutState;
 }
 
 BOOL CConferenceApp::InitInstance()
@@ -248,7 +239,7 @@ void CConferenceApp::ApplyEngineSettings(int codec, bool aec, bool ans, bool agc
     m_engine->StartAudio(-2, -2, codec, aec, ans, agc, vad, 0);
 
     auto pick = [this, &config](const char* key, bool recording) {
-      const std::wstring wanted = clientpaths::AnsiToWide(config.GetString(key).GetPointer());
+      const std::wstring wanted = ConfigText(config, key);
       int count = 0;
       if (recording)
         m_engine->GetNumOfRecordingDevices(&count);
@@ -292,6 +283,11 @@ BOOL CConferenceApp::PreTranslateMessage(MSG* pMsg)
 
 int CConferenceApp::ExitInstance()
 {
+  // Whichever way the loop ended, the windows go first: the main view gives
+  // the data modules back to the engine while it is still in the conference.
+  if (m_sink)
+    m_sink->Detach();
+  m_frame.reset();
   if (m_engine != nullptr) {
     m_engine->LeaveConference();
     m_engine->StopVideoEngine();
@@ -300,9 +296,6 @@ int CConferenceApp::ExitInstance()
   if (!m_virtualPrintFolder.empty() && clientpaths::IsFolder(m_virtualPrintFolder) &&
       clientrules::IsDeletableScratchFolder(m_appDataFolder, m_virtualPrintFolder))
     clientpaths::DeleteFolder(m_virtualPrintFolder);
-  if (m_sink)
-    m_sink->Detach();
-  m_frame.reset();
   if (m_mutex != nullptr) {
     ::CloseHandle(m_mutex);
     m_mutex = nullptr;

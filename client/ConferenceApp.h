@@ -17,7 +17,6 @@
 class CKIVProtocol;
 class CMainFrame;
 class CProtocolCallback;
-struct ClientLayoutState;
 
 class PWLibProcess : public PProcess
 {
@@ -54,7 +53,6 @@ public:
 
 private:
   PWLibProcess m_process;
-  ClientLayoutState* m_layoutState = nullptr;
   CKIVProtocol* m_engine = nullptr;
   std::unique_ptr<PConfig> m_config;
   std::unique_ptr<CProtocolCallback> m_sink;

@@ -640,12 +640,27 @@ void CControlPanelDlg::UpdateOwnRights()
   SetDlgItemText(IDC_PANEL_DATA_RIGHT, dataRight ? L"  放弃数据权" : L"  申请数据权");
 }
 
-void CControlPanelDlg::CheckRecordingDisk()
+namespace {
+
+bool DiskFreeBytes(const wchar_t* folder, unsigned long long* bytes)
 {
   ULARGE_INTEGER available, total, free;
-  if (!::GetDiskFreeSpaceExW(m_recordingFolder, &available, &total, &free))
+  if (!::GetDiskFreeSpaceExW(folder, &available, &total, &free))
+    return false;
+  *bytes = free.QuadPart;
+  return true;
+}
+
+}  // namespace
+
+bool (*CControlPanelDlg::FreeDiskBytes)(const wchar_t* folder, unsigned long long* bytes) = DiskFreeBytes;
+
+void CControlPanelDlg::CheckRecordingDisk()
+{
+  unsigned long long free = 0;
+  if (!FreeDiskBytes(m_recordingFolder, &free))
     return;
-  if (free.QuadPart < kLowDiskBytes) {
+  if (free < kLowDiskBytes) {
     m_engine->StopRecording();
     SendMessage(WM_RECORDING_STOPPED);
     Notice(L"由于可用的磁盘空间太低，会议录制已经自动停止!");

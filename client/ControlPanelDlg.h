@@ -61,6 +61,9 @@ public:
   static const wchar_t* serverMutexName;
   // Below this much free space on the recording disk the recording stops.
   static constexpr unsigned long long kLowDiskBytes = 0x12C00000ull;
+  // The free space of the disk holding a folder; false when it cannot be
+  // read (a seam for tests).
+  static bool (*FreeDiskBytes)(const wchar_t* folder, unsigned long long* bytes);
 
   CControlPanelDlg(CKIVProtocol* engine, CWnd* pParent);
   ~CControlPanelDlg() override;

@@ -14,6 +14,7 @@
 #include "ConferenceApp.h"
 #include "ExitConferenceDlg.h"
 #include "KIVProtocol.h"
+#include "MainFrame.h"
 #include "PanelRules.h"
 #include "TipDialog.h"
 #include "VideoPanelDlg.h"
@@ -31,9 +32,9 @@ CControlPanelDlg::HotKeySettings ConfiguredHotKeys()
   if (config == nullptr)
     return keys;
   keys.captureModifiers = static_cast<int>(config->GetInteger("key_catch_screen_0", 0));
-  keys.captureKey = clientpaths::AnsiToWide(config->GetString("key_catch_screen_1").GetPointer());
+  keys.captureKey = clientpaths::SettingToWide(config->GetString("key_catch_screen_1"));
   keys.fullScreenModifiers = static_cast<int>(config->GetInteger("key_full_screen_layout_0", 0));
-  keys.fullScreenKey = clientpaths::AnsiToWide(config->GetString("key_full_screen_layout_1").GetPointer());
+  keys.fullScreenKey = clientpaths::SettingToWide(config->GetString("key_full_screen_layout_1"));
   return keys;
 }
 
@@ -218,7 +219,7 @@ LRESULT CControlPanelDlg::OnChairmanChanged(WPARAM wParam, LPARAM)
 
 LRESULT CControlPanelDlg::OnRecordingStarted(WPARAM, LPARAM)
 {
-  m_recordingFolder = clientpaths::Utf8ToWide(m_engine->GetRecordingFolder()).c_str();
+  m_recordingFolder = clientpaths::SettingToWide(m_engine->GetRecordingFolder()).c_str();
   SetTimer(kDiskTimer, 3000, nullptr);
   SetDlgItemText(IDC_PANEL_RECORD, L" 停止录制");
   return 0;
@@ -279,13 +280,13 @@ LRESULT CControlPanelDlg::OnPrepareSyncLayout(WPARAM, LPARAM)
 LRESULT CControlPanelDlg::OnDisconnected(WPARAM, LPARAM)
 {
   Notice(L"很抱歉,网络连接已经断开!");
-  ::PostQuitMessage(0);
+  QuitConference(m_hWnd);
   return 0;
 }
 
 LRESULT CControlPanelDlg::OnMeetingOver(WPARAM, LPARAM)
 {
   Notice(L"会议已经结束!");
-  ::PostQuitMessage(0);
+  QuitConference(m_hWnd);
   return 0;
 }

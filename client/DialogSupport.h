@@ -9,6 +9,8 @@
 
 #include <ptlib.h>
 
+#include "ClientPaths.h"
+
 namespace dialogsupport {
 
 // Engine texts: names come in UTF-8, configuration texts and paths in the
@@ -19,11 +21,11 @@ inline CString FromUtf8(const char* text)
 }
 inline CString FromAnsi(const char* text)
 {
-  return CString(AfxMultiByteToWide(text == nullptr ? "" : text, CP_THREAD_ACP).c_str());
+  return CString(clientpaths::AnsiToWide(text).c_str());
 }
 inline PString ToAnsi(const wchar_t* text)
 {
-  return PString(AfxWideToMultiByte(text == nullptr ? L"" : text, CP_THREAD_ACP).c_str());
+  return clientpaths::WideToSetting(text == nullptr ? L"" : text);
 }
 
 // True for the Enter and Escape key presses a dialog swallows.

@@ -5,8 +5,8 @@ BEGIN_MESSAGE_MAP(CFullScreenDialog, CDialog)
   ON_WM_NCHITTEST()
 END_MESSAGE_MAP()
 
-CFullScreenDialog::CFullScreenDialog(CWnd* content, CWnd* pParent)
-  : CDialog(IDD, pParent), m_content(content != nullptr ? content->m_hWnd : nullptr)
+CFullScreenDialog::CFullScreenDialog(CWnd* content, CWnd* pParent, CProtocolCallback::FullScreenKind kind)
+  : CDialog(IDD, pParent), m_content(content != nullptr ? content->m_hWnd : nullptr), m_kind(kind)
 {
 }
 
@@ -36,6 +36,8 @@ BOOL CFullScreenDialog::OnInitDialog()
     ::MapWindowPoints(nullptr, m_oldParent, reinterpret_cast<POINT*>(&m_oldRect), 2);
   ::MoveWindow(m_content, 0, 0, client.Width(), client.Height(), TRUE);
   ::ShowWindow(m_content, SW_SHOW);
+  if ((m_counted = ClientEventSink()) != nullptr)
+    m_counted->FullScreenOpened(m_kind);
   return TRUE;
 }
 
@@ -81,5 +83,9 @@ void CFullScreenDialog::RestoreContent()
 void CFullScreenDialog::OnDestroy()
 {
   RestoreContent();
+  if (m_counted != nullptr) {
+    m_counted->FullScreenClosed(m_kind);
+    m_counted = nullptr;
+  }
   CDialog::OnDestroy();
 }

@@ -6,6 +6,7 @@
 
 #include <afxwin.h>
 
+#include "ProtocolCallback.h"
 #include "resource.h"
 
 class CFullScreenDialog : public CDialog
@@ -13,7 +14,10 @@ class CFullScreenDialog : public CDialog
 public:
   enum { IDD = IDD_FULL_SCREEN };
 
-  CFullScreenDialog(CWnd* content, CWnd* pParent = nullptr);
+  // The event sink counts the open views by kind: a chairman's layout waits
+  // for those it closes.
+  CFullScreenDialog(CWnd* content, CWnd* pParent = nullptr,
+                    CProtocolCallback::FullScreenKind kind = CProtocolCallback::FullScreenKind::Video);
 
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -35,4 +39,6 @@ private:
   HWND m_oldParent = nullptr;
   CRect m_oldRect;
   bool m_wasVisible = false;
+  CProtocolCallback::FullScreenKind m_kind;
+  CProtocolCallback* m_counted = nullptr;  // the sink told of this view's opening
 };

@@ -94,12 +94,12 @@ void CInviteKickDlg::RefreshFromBlock()
     return;
   }
   // Without the launcher's mutex the block is read as it stands; while the
-  // launcher holds it longer than a tick, this tick is left out rather
-  // than the window thread stopping.
+  // launcher holds it, this tick is left out rather than the window thread
+  // waiting for it.
   bool locked = false;
   bool readable = true;
   if (m_mutex != nullptr) {
-    const DWORD waited = ::WaitForSingleObject(m_mutex, kMutexWaitMs);
+    const DWORD waited = ::WaitForSingleObject(m_mutex, 0);
     locked = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
     readable = locked;
   }

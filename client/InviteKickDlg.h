@@ -24,8 +24,6 @@ public:
 
   // The block and mutex the invite list reads (tests use their own).
   static void SetSharedBlockNames(const wchar_t* block, const wchar_t* mutex);
-  // How long a tick waits for the launcher to finish writing the block.
-  static constexpr DWORD kMutexWaitMs = 1000;
   // How long an invitation waits for the launcher to take it.
   static constexpr DWORD kLauncherWaitMs = 5000;
 

@@ -25,6 +25,7 @@ RECT SystemWorkArea()
   return work;
 }
 
+constexpr DWORD kFrameStyle = 0x100B0000;  // WS_VISIBLE | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX
 constexpr DWORD kTopBandStyle = 0x50002800;
 constexpr DWORD kBottomBandStyle = 0x50008200;
 constexpr DWORD kSideBarStyle = 0x50002800 | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
@@ -32,6 +33,15 @@ constexpr DWORD kSideBarStyle = 0x50002800 | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_S
 }  // namespace
 
 RECT (*CMainFrame::WorkArea)() = SystemWorkArea;
+
+void QuitConference(HWND from)
+{
+  const HWND root = from != nullptr ? ::GetAncestor(from, GA_ROOT) : nullptr;
+  if (root != nullptr && dynamic_cast<CMainFrame*>(CWnd::FromHandlePermanent(root)) != nullptr)
+    ::PostMessageW(root, WM_CLOSE, 0, 0);
+  else
+    ::PostQuitMessage(0);
+}
 
 int CMainFrame::ScreenWidth()
 {
@@ -73,7 +83,9 @@ BOOL CMainFrame::Create(const RECT& rect)
 {
   LPCTSTR windowClass =
     AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), nullptr, m_icon);
-  return CFrameWnd::Create(windowClass, L"KIV视频会议系统", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, rect);
+  // Visible, system menu, minimise and maximise boxes: no sizing border, the
+  // frame follows the work area itself.
+  return CFrameWnd::Create(windowClass, L"KIV视频会议系统", kFrameStyle, rect);
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
@@ -104,7 +116,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return -1;
 
   m_controlPanel->PlaceLocalVideo();
-  m_videoPanel->ArrangeVideoWindows(8, false, true);
+  // The column beside the data area, as a layout change (polling stops, the
+  // engine is told), but no notice at start-up while the chairman steers.
+  m_videoPanel->ChangeLayout(videolayout::kDefaultMode, false);
   RecalcLayout();
 
   if (m_sink != nullptr) {

@@ -31,6 +31,12 @@ class CMenuDlg;
 class CTabDlg;
 class CToolDlg;
 
+// Ends the client from one of its windows as closing the main window does:
+// the frame and its views go first (the data modules are given back to the
+// engine), then the message loop ends and the conference is left. Outside
+// a main frame it only ends the message loop.
+void QuitConference(HWND from);
+
 class CMainFrame : public CExtFrameWnd
 {
 public:

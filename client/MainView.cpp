@@ -97,19 +97,21 @@ void CMainView::CreateModules()
 {
   if (m_engine == nullptr)
     return;
-  auto add = [this](void* window) { m_tabs->AddModuleWindow(static_cast<HWND>(window)); };
+  // Each module has its own tab, in this order; one the engine could not
+  // create leaves its tab empty.
+  auto add = [this](int tab, void* window) { m_tabs->AddModuleWindow(tab, static_cast<HWND>(window)); };
   if (m_whiteboard == nullptr && (m_whiteboard = m_engine->CreateWhiteboard()) != nullptr)
-    add(m_whiteboard->GetWindowHandle());
+    add(0, m_whiteboard->GetWindowHandle());
   if (m_webShare == nullptr && (m_webShare = m_engine->CreateWebShare()) != nullptr)
-    add(m_webShare->GetWindowHandle());
+    add(1, m_webShare->GetWindowHandle());
   if (m_appShare == nullptr && (m_appShare = m_engine->CreateAppShare()) != nullptr)
-    add(m_appShare->GetWindowHandle());
+    add(2, m_appShare->GetWindowHandle());
   if (m_fileShare == nullptr && (m_fileShare = m_engine->CreateFileShare()) != nullptr)
-    add(m_fileShare->GetWindowHandle());
+    add(3, m_fileShare->GetWindowHandle());
   if (m_vote == nullptr && (m_vote = m_engine->CreateVote()) != nullptr)
-    add(m_vote->GetWindowHandle());
+    add(4, m_vote->GetWindowHandle());
   if (m_player == nullptr && (m_player = m_engine->CreateFFPlayer()) != nullptr)
-    add(m_player->GetWindowHandle());
+    add(5, m_player->GetWindowHandle());
 }
 
 void CMainView::OnDestroy()

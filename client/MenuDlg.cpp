@@ -33,7 +33,14 @@ int BarItemWidth(const CString& text)
   return controlrules::MeasureMenuItem(controlrules::kMenuBarItem, bytes).width;
 }
 
+void OpenInShell(HWND owner, const wchar_t* path)
+{
+  ::ShellExecuteW(owner, L"open", path, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
 }  // namespace
+
+void (*CMenuDlg::ShellOpen)(HWND owner, const wchar_t* path) = OpenInShell;
 
 BEGIN_MESSAGE_MAP(CMenuDlg, CDialog)
   ON_WM_PAINT()
@@ -227,14 +234,14 @@ bool CMenuDlg::RunHandler(UINT id)
 
 void CMenuDlg::OpenFolder(const PString& folder)
 {
-  const std::wstring path = clientpaths::Utf8ToWide(folder);
+  const std::wstring path = clientpaths::SettingToWide(folder);
   if (path.empty())
     return;
   if (!clientpaths::IsFolder(path))
     clientpaths::MakeFolder(path);
   // Only a folder is ever handed to the shell.
   if (clientpaths::IsFolder(path))
-    ::ShellExecuteW(m_hWnd, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    ShellOpen(m_hWnd, path.c_str());
 }
 
 void CMenuDlg::OpenProgramFile(const wchar_t* name)
@@ -243,7 +250,7 @@ void CMenuDlg::OpenProgramFile(const wchar_t* name)
   if (!path.empty() && path.back() != L'\\')
     path += L'\\';
   path += name;
-  ::ShellExecuteW(m_hWnd, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  ShellOpen(m_hWnd, path.c_str());
 }
 
 void CMenuDlg::OwnRight(bool speakingRight)
@@ -308,7 +315,7 @@ void CMenuDlg::OnMenuCommand(UINT id)
     return;
   case kCmdQuit:
     if (Ask(L"您确定退出会议吗?"))
-      ::PostQuitMessage(0);
+      QuitConference(m_hWnd);
     return;
   case kCmdSpeak:
     OwnRight(true);

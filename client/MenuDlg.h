@@ -33,6 +33,8 @@ public:
   // Commands with a handler go to it before anything else.
   using CommandHandler = std::function<void(CWnd* owner)>;
   static void SetCommandHandler(UINT id, CommandHandler handler);
+  // Hands a folder or a program file to the shell's "open" (a seam for tests).
+  static void (*ShellOpen)(HWND owner, const wchar_t* path);
 
   // The state the update rules read now.
   framerules::MenuContext ReadContext() const;

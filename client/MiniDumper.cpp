@@ -78,9 +78,20 @@ void CMiniDumper::BuildDumpFileName()
 
 void CMiniDumper::WriteMiniDump(EXCEPTION_POINTERS* exceptionPointers, bool terminate)
 {
-  // A second crash while the first is being written (another thread, or the
-  // writer itself) only ends the process.
-  if (s_busy.exchange(1) != 0) {
+  // A second crash while the first is handled: another thread waits, as
+  // the first one ends the process once it has asked for the restart; the
+  // writer itself crashing in the dump only asks for the restart and ends.
+  const LONG self = static_cast<LONG>(::GetCurrentThreadId());
+  LONG idle = 0;
+  if (!s_busy.compare_exchange_strong(idle, self)) {
+    if (idle == self) {
+      SendRestartRequest();
+      if (terminate)
+        ::TerminateProcess(::GetCurrentProcess(), 0);
+      return;
+    }
+    while (s_busy.load() != 0)
+      ::Sleep(100);
     if (terminate)
       ::TerminateProcess(::GetCurrentProcess(), 0);
     return;

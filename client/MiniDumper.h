@@ -56,6 +56,6 @@ private:
 
   static CMiniDumper* s_instance;
   static std::atomic<int> s_conferenceId;
-  static std::atomic<LONG> s_busy;
+  static std::atomic<LONG> s_busy;  // the id of the thread handling a crash, 0 when none
   static wchar_t s_blockName[64];
 };

@@ -66,7 +66,7 @@ void CProtocolCallback::PostCopy(HWND target, UINT message, T* copy, LPARAM lPar
     PostRecord(target, message, std::move(record), lParam);
 }
 
-void CProtocolCallback::WaitForFullScreenClosed()
+void CProtocolCallback::WaitForFullScreenClosed(FullScreenKind kind)
 {
   const DWORD start = ::GetTickCount();
   for (;;) {
@@ -75,7 +75,7 @@ void CProtocolCallback::WaitForFullScreenClosed()
       if (!m_attached)
         return;
     }
-    if (m_fullScreenViews.load() <= 0)
+    if (m_fullScreenViews[static_cast<int>(kind)].load() <= 0)
       return;
     if (::GetTickCount() - start >= kFullScreenWaitMs) {
       PTRACE(2, "Full-screen views still open after " << kFullScreenWaitMs << " ms; layout goes on");
@@ -123,21 +123,21 @@ void CProtocolCallback::OnVideoLayoutSync(VideoLayoutRecord layout)
     return;
   if (layout.layoutMode == 8) {
     Post(t.controlPanel, WM_PREPARE_SYNC_LAYOUT);
-    WaitForFullScreenClosed();
+    WaitForFullScreenClosed(FullScreenKind::Video);
   } else if (t.mainView != nullptr) {
     Post(t.mainView, WM_PREPARE_SYNC_LAYOUT);
-    WaitForFullScreenClosed();
+    WaitForFullScreenClosed(FullScreenKind::Data);
   }
   // Entries name camera (0) or second (1) streams only; anything else from
-  // the server is dropped rather than opened.
+  // the server, an empty entry among them, arrives as an empty entry (-1, -1).
   auto* copy = new VideoLayoutRecord;
   copy->layoutMode = layout.layoutMode;
   copy->reserved = layout.reserved;
   for (int i = 0; i < VideoLayoutRecord::kEntryCount; ++i) {
     const bool valid = layout.streams[i] == 0 || layout.streams[i] == 1;
     copy->captions[i] = valid ? layout.captions[i] : PString();
-    copy->memberIds[i] = valid ? layout.memberIds[i] : 0;
-    copy->streams[i] = valid ? layout.streams[i] : 0;
+    copy->memberIds[i] = valid ? layout.memberIds[i] : -1;
+    copy->streams[i] = valid ? layout.streams[i] : -1;
   }
   PostCopy(Current().controlPanel, WM_SYNC_LAYOUT, copy);
 }
@@ -174,7 +174,7 @@ void CProtocolCallback::OnConferenceModeChanged(bool freeMode)
   if (freeMode)
     return;
   if (Post(Current().controlPanel, WM_PREPARE_SYNC_LAYOUT))
-    WaitForFullScreenClosed();
+    WaitForFullScreenClosed(FullScreenKind::Video);
 }
 
 void CProtocolCallback::OnDataOperationRightChanged(int memberId, bool granted)

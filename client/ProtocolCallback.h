@@ -35,10 +35,14 @@ public:
   // Window thread.
   void SetTargets(const Targets& targets);
   void Detach();
-  // Full-screen views open on the window thread (video panel, video
-  // windows, local video); the layout events wait until none is open.
-  void FullScreenOpened() { ++m_fullScreenViews; }
-  void FullScreenClosed() { --m_fullScreenViews; }
+  // Full-screen views, opened and closed on the window thread: the video
+  // panel's whole layout and the video windows' own (Video), the data tabs'
+  // (Data). The chairman's column layout and a change of the conference
+  // mode wait until no video is full screen, the other layouts until the
+  // data tabs are not.
+  enum class FullScreenKind { Video, Data };
+  void FullScreenOpened(FullScreenKind kind) { ++m_fullScreenViews[static_cast<int>(kind)]; }
+  void FullScreenClosed(FullScreenKind kind) { --m_fullScreenViews[static_cast<int>(kind)]; }
 
   // CMCUCallback, on the engine's message-processor thread.
   void OnMemberJoined(int memberId, const PString& name, int memberListValue) override;
@@ -68,12 +72,12 @@ private:
   // is freed here when it could not be posted.
   template <typename T>
   static void PostCopy(HWND target, UINT message, T* copy, LPARAM lParam = 0);
-  void WaitForFullScreenClosed();
+  void WaitForFullScreenClosed(FullScreenKind kind);
 
   mutable std::mutex m_lock;  // guards m_targets and m_attached
   Targets m_targets;
   bool m_attached = false;
-  std::atomic<int> m_fullScreenViews{0};
+  std::atomic<int> m_fullScreenViews[2] = {{0}, {0}};  // by FullScreenKind
 };
 
 // The one sink of the process (the application's); null until it exists.

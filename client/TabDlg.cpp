@@ -104,24 +104,22 @@ BOOL CTabDlg::PreTranslateMessage(MSG* pMsg)
   return CDialog::PreTranslateMessage(pMsg);
 }
 
-bool CTabDlg::AddModuleWindow(HWND window)
+bool CTabDlg::AddModuleWindow(int tab, HWND window)
 {
-  if (window == nullptr || !::IsWindow(window))
+  if (window == nullptr || !::IsWindow(window) || tab < 0 || tab >= framerules::kDataTabCount)
     return false;
-  for (size_t place = 0; place < m_modules.size(); ++place) {
-    if (m_modules[place] != nullptr)
-      continue;
-    m_modules[place] = window;
-    ::SetParent(window, m_hWnd);
-    const LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE);
-    ::SetWindowLongPtrW(window, GWL_STYLE, (style & ~static_cast<LONG_PTR>(0xC40004)) | WS_CHILD);
-    CRect client;
-    GetClientRect(&client);
-    ::SetWindowPos(window, nullptr, 0, 0, client.Width(), client.Height() - 30, SWP_NOZORDER | SWP_FRAMECHANGED);
-    ::ShowWindow(window, place == 0 ? SW_SHOW : SW_HIDE);
-    return true;
-  }
-  return false;
+  HWND& place = m_modules[static_cast<size_t>(tab)];
+  if (place != nullptr)
+    return false;
+  place = window;
+  ::SetParent(window, m_hWnd);
+  const LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE);
+  ::SetWindowLongPtrW(window, GWL_STYLE, (style & ~static_cast<LONG_PTR>(0xC40004)) | WS_CHILD);
+  CRect client;
+  GetClientRect(&client);
+  ::SetWindowPos(window, nullptr, 0, 0, client.Width(), client.Height() - 30, SWP_NOZORDER | SWP_FRAMECHANGED);
+  ::ShowWindow(window, tab == m_rules.Shown() ? SW_SHOW : SW_HIDE);
+  return true;
 }
 
 void CTabDlg::OnTab(UINT id)
@@ -156,7 +154,7 @@ void CTabDlg::OnFullScreen()
     m_fullScreen->PostMessage(WM_CLOSE);
     return;
   }
-  CFullScreenDialog dialog(this);
+  CFullScreenDialog dialog(this, nullptr, CProtocolCallback::FullScreenKind::Data);
   m_fullScreen = &dialog;
   if (m_fullScreenButton.m_hWnd != nullptr)
     ApplySkin(m_fullScreenButton, kLeaveFullScreen);

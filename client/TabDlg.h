@@ -40,9 +40,10 @@ public:
   // The one data-tab dialog of the process (null while none exists).
   static CTabDlg* Instance();
 
-  // Takes the next empty place for a module's window; false for an
-  // invalid window or when all six are taken.
-  bool AddModuleWindow(HWND window);
+  // Puts a module's window in its own tab (0 whiteboard ... 5 media
+  // sharing); false for an invalid window or tab, or a tab already taken. A
+  // module that was not created leaves its tab empty.
+  bool AddModuleWindow(int tab, HWND window);
   // Message 2036 of the main view.
   void OnSwitchMessage(int tab, bool fromServer) { m_rules.OnSwitchMessage(tab, fromServer, *this); }
   void SwitchTo(int tab) { m_rules.SwitchTo(tab, *this); }

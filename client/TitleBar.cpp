@@ -2,6 +2,8 @@
 
 #include <afx/FrameWnd.h>
 
+#include "MainFrame.h"
+
 BEGIN_MESSAGE_MAP(CTitleBar, CDialogBar)
   ON_WM_ERASEBKGND()
   ON_WM_PAINT()
@@ -122,5 +124,5 @@ void CTitleBar::OnMinimise()
 void CTitleBar::OnCloseButton()
 {
   if (MessageBox(L"您确定退出会议吗?", L"提示", MB_YESNO | MB_ICONQUESTION) == IDYES)
-    ::PostQuitMessage(0);
+    QuitConference(m_hWnd);
 }

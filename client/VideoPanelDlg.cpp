@@ -95,27 +95,39 @@ CVideoRenderDlg* CVideoPanelDlg::WindowAt(int index) const
   return m_windows[static_cast<size_t>(m_table.At(index).identity)].get();
 }
 
+void CVideoPanelDlg::ShowContent(int index)
+{
+  CVideoRenderDlg* window = WindowAt(index);
+  const videolayout::Window& state = m_table.At(index);
+  window->SetStream(state.stream);
+  if (window->MemberId() != state.memberId)
+    window->SetMember(state.memberId);
+  window->SetOccupied(state.occupied);
+  if (window->Caption() != CString(state.caption.c_str()))
+    window->SetCaption(state.caption.c_str());
+}
+
+void CVideoPanelDlg::PlaceWindow(int index)
+{
+  CVideoRenderDlg* window = WindowAt(index);
+  const videolayout::Plan& plan = m_table.CurrentPlan();
+  if (m_table.IsVisible(index) && index < static_cast<int>(plan.cells.size())) {
+    const videolayout::Rect& r = plan.cells[static_cast<size_t>(index)];
+    window->ShowCaptionStrip(plan.captionStrips);
+    window->MoveWindow(r.x, r.y, r.width, r.height, TRUE);
+    window->ShowWindow(SW_SHOW);
+  } else {
+    window->ShowWindow(SW_HIDE);
+  }
+}
+
 void CVideoPanelDlg::Place()
 {
-  const videolayout::Plan& plan = m_table.CurrentPlan();
   for (int i = 0; i < videolayout::kWindowCount; ++i) {
-    CVideoRenderDlg* window = WindowAt(i);
-    const videolayout::Window& state = m_table.At(i);
-    window->SetStream(state.stream);
-    if (window->MemberId() != state.memberId)
-      window->SetMember(state.memberId);
-    window->SetOccupied(state.occupied);
-    if (window->Caption() != CString(state.caption.c_str()))
-      window->SetCaption(state.caption.c_str());
-    if (m_table.IsVisible(i) && i < static_cast<int>(plan.cells.size())) {
-      const videolayout::Rect& r = plan.cells[static_cast<size_t>(i)];
-      window->ShowCaptionStrip(plan.captionStrips);
-      window->MoveWindow(r.x, r.y, r.width, r.height, TRUE);
-      window->ShowWindow(SW_SHOW);
-    } else {
-      window->ShowWindow(SW_HIDE);
-    }
+    ShowContent(i);
+    PlaceWindow(i);
   }
+  const videolayout::Plan& plan = m_table.CurrentPlan();
   if (m_bar) {
     if (plan.barShown) {
       m_bar->MoveWindow(plan.bar.x, plan.bar.y, plan.bar.width, plan.bar.height, TRUE);
@@ -123,6 +135,17 @@ void CVideoPanelDlg::Place()
     } else {
       m_bar->ShowWindow(SW_HIDE);
     }
+  }
+}
+
+void CVideoPanelDlg::Update(std::initializer_list<int> indexes)
+{
+  for (int i : indexes) {
+    ShowContent(i);
+    // A window that moves leaves its full-screen view first, which gives it
+    // back before it goes to its new place.
+    WindowAt(i)->CloseFullScreen();
+    PlaceWindow(i);
   }
 }
 
@@ -167,7 +190,7 @@ bool CVideoPanelDlg::AssignWindow(int index, int memberId, int stream, const CSt
   int at = -1;
   if (!m_table.Assign(index, memberId, stream, caption.GetString(), &at))
     return false;
-  Place();
+  Update({at});
   return true;
 }
 
@@ -177,7 +200,7 @@ bool CVideoPanelDlg::ReleaseWindow(int memberId, int stream)
   if (!m_table.Release(memberId, stream, &at))
     return false;
   WindowAt(at)->CloseFullScreen();
-  Place();
+  Update({at});
   return true;
 }
 
@@ -211,7 +234,7 @@ bool CVideoPanelDlg::SwapWindows(int i, int j)
 {
   if (!m_table.Swap(i, j))
     return false;
-  Place();
+  Update({i, j});
   return true;
 }
 
@@ -285,11 +308,11 @@ void CVideoPanelDlg::CloseAllFullScreen()
     m_fullScreen->PostMessage(WM_CLOSE);
 }
 
-bool CVideoPanelDlg::ChangeLayout(int mode)
+bool CVideoPanelDlg::ChangeLayout(int mode, bool asked)
 {
   if (!videolayout::IsKnownMode(mode))
     return false;
-  if (m_engine == nullptr || !m_engine->IsLayoutChangeAllowed()) {
+  if (m_engine == nullptr || (asked && !m_engine->IsLayoutChangeAllowed())) {
     MessageBox(L"主席同步或主讲模式下不允许修改布局!", L"提示", MB_OK | MB_ICONINFORMATION);
     return false;
   }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -62,8 +63,9 @@ public:
 
   // The menu's and the layout picker's layout change: refused with a notice
   // while the chairman steers the layout; otherwise arranges, stops polling
-  // on a mode change and tells the engine.
-  bool ChangeLayout(int mode);
+  // on a mode change and tells the engine. The frame's own first layout is
+  // applied unasked, without that check.
+  bool ChangeLayout(int mode, bool asked = true);
   // The chairman's layout: no permission check, nothing sent back.
   bool SynchroniseLayout(const VideoLayoutRecord& record);
 
@@ -85,7 +87,13 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
+  // Moves every window after the current plan (after an arrangement).
   void Place();
+  // Gives the windows at these indexes their content and place; the others,
+  // a video shown full screen among them, stay as they are.
+  void Update(std::initializer_list<int> indexes);
+  void ShowContent(int index);
+  void PlaceWindow(int index);
   void Send(const std::vector<videolayout::Request>& requests, bool post);
 
   CKIVProtocol* m_engine;
@@ -93,7 +101,9 @@ private:
   std::array<std::unique_ptr<CVideoRenderDlg>, videolayout::kWindowCount> m_windows;  // by identity
   std::unique_ptr<CTelescopicBar> m_bar;
   videolayout::Table m_table;
-  int m_layoutMode = videolayout::kDefaultMode;  // the mode last set by a layout change
+  // The mode last set by a layout change; none yet (0, as the state starts
+  // zeroed), so the frame's first change to the column stops polling too.
+  int m_layoutMode = 0;
   bool m_initialised = false;
   CFullScreenDialog* m_fullScreen = nullptr;
 };

@@ -83,6 +83,22 @@ TEST_F(SortList, ColumnsFromTheSpecification)
   EXPECT_EQ(m_list.Header().m_hWnd, header->m_hWnd);
 }
 
+TEST_F(SortList, WidthsOfAnotherColumnCountAreNotLoaded)
+{
+  std::vector<int> saved;
+  m_list.Header().SaveWidths(saved);
+  EXPECT_EQ(saved, (std::vector<int>{6, 124, 20, 4, 20, 4, 20}));
+  // Two stored widths for six columns: the header keeps its own.
+  EXPECT_FALSE(m_list.Header().LoadWidths({2, 300, 300}));
+  EXPECT_FALSE(m_list.Header().LoadWidths({6, 300}));
+  for (int column = 0; column < 6; ++column)
+    EXPECT_EQ(m_list.GetColumnWidth(column), saved[static_cast<size_t>(column) + 1]) << column;
+  // Six stored widths are taken.
+  EXPECT_TRUE(m_list.Header().LoadWidths({6, 100, 30, 5, 30, 5, 30}));
+  EXPECT_EQ(m_list.GetColumnWidth(0), 100);
+  EXPECT_EQ(m_list.GetColumnWidth(5), 30);
+}
+
 TEST_F(SortList, HeaderClicksSortAndReverse)
 {
   for (const wchar_t* name : {L"12", L"9", L"100", L"10"})

@@ -1,9 +1,10 @@
 // A program that crashes on purpose under the client's crash handler:
-//   client_crashchild BLOCKNAME fault|abort|throw|window
+//   client_crashchild BLOCKNAME fault|abort|throw|window|twice
 // The handler writes its dump beside the program and sends its restart
 // request to the window named in the shared block BLOCKNAME. "window"
 // crashes inside a window procedure, on a posted message taken by the
 // thread's message loop, as a bad message crashes the client's windows.
+// "twice" has a second thread crash while the first crash is handled.
 #include <windows.h>
 
 #include <cstdlib>
@@ -15,9 +16,48 @@
 
 #include "MiniDumper.h"
 
-static CMiniDumper theDumper(true);
-
 namespace {
+
+bool g_twice = false;
+DWORD g_firstThread = 0;
+HANDLE g_secondCrashSeen = nullptr;
+
+DWORD WINAPI CrashToo(void*)
+{
+  volatile int* nowhere = nullptr;
+  *nowhere = 2;
+  return 0;
+}
+
+// Told of every fault before the crash handler: marks the second thread's.
+LONG CALLBACK SeeSecondCrash(EXCEPTION_POINTERS* pointers)
+{
+  if (g_twice && pointers->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION &&
+      ::GetCurrentThreadId() != g_firstThread)
+    ::SetEvent(g_secondCrashSeen);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// The handler with a second thread crashing while the first crash is being
+// handled (its dump not written yet).
+class TwiceDumper : public CMiniDumper
+{
+public:
+  TwiceDumper() : CMiniDumper(true) {}
+
+protected:
+  void BuildDumpFileName() override
+  {
+    if (g_twice && g_secondCrashSeen != nullptr) {
+      HANDLE second = ::CreateThread(nullptr, 0, &CrashToo, nullptr, 0, nullptr);
+      ::WaitForSingleObject(g_secondCrashSeen, INFINITE);
+      ::CloseHandle(second);
+    }
+    CMiniDumper::BuildDumpFileName();
+  }
+};
+
+TwiceDumper theDumper;
 
 const UINT kCrashMessage = WM_APP + 1;
 
@@ -76,6 +116,12 @@ int wmain(int argc, wchar_t** argv)
     throw std::runtime_error("uncaught");
   if (wcscmp(argv[2], L"window") == 0)
     return CrashInWindowProcedure();
+  if (wcscmp(argv[2], L"twice") == 0) {
+    g_twice = true;
+    g_firstThread = ::GetCurrentThreadId();
+    g_secondCrashSeen = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ::AddVectoredExceptionHandler(1, &SeeSecondCrash);
+  }
   volatile int* nowhere = nullptr;
   *nowhere = 1;
   return 0;

@@ -8,15 +8,22 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "AppShare.h"
 #include "ChatDlg.h"
 #include "ClientMessages.h"
+#include "ClientPaths.h"
 #include "ClientTestSupport.h"
+#include "ConfLayoutSettingDlg.h"
 #include "ControlPanelDlg.h"
 #include "DialogTestSupport.h"
+#include "FFplay.h"
 #include "FakeKIVProtocol.h"
+#include "FileShare.h"
+#include "FullScreenDialog.h"
 #include "FrameRules.h"
 #include "MainFrame.h"
 #include "MainView.h"
@@ -29,15 +36,178 @@
 #include "TelescopicBar.h"
 #include "TitleBar.h"
 #include "VideoPanelDlg.h"
+#include "VideoRenderDlg.h"
+#include "Vote.h"
+#include "WebShare.h"
+#include "Whiteboard.h"
+
+#include <algorithm>
+#include <thread>
 
 namespace {
 
 using namespace clienttest;
 using namespace framerules;
 
+// A data module of the tests: its window shows the module's name.
+class ModuleWindow
+{
+public:
+  explicit ModuleWindow(const wchar_t* name)
+  {
+    window = ::CreateWindowW(L"Static", name, WS_CAPTION | WS_THICKFRAME, 0, 0, 200, 100, nullptr,
+                             nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  }
+  virtual ~ModuleWindow()
+  {
+    if (::IsWindow(window))
+      ::DestroyWindow(window);
+  }
+  HWND window = nullptr;
+};
+
+class TestWhiteboard : public CWhiteboard, public ModuleWindow
+{
+public:
+  TestWhiteboard() : ModuleWindow(L"电子白板") {}
+  KIVWindowHandle GetWindowHandle() override { return window; }
+  void SetLocalId(uint32_t) override {}
+  void SetPrintFolder(const char*) override {}
+  bool ReceiveAction(const void*, uint32_t) override { return true; }
+  void Refresh(uint32_t) override {}
+  void SetReady(uint32_t) override {}
+  void SetScrollPosition(uint32_t, uint32_t) override {}
+  void SetOperateRight(bool) override {}
+  void AnnounceCurrentPage() override {}
+  void ShareScreen() override {}
+  void SetMaxPrintPages(uint32_t) override {}
+  void SetCallback(CPlaxCallback*) override {}
+};
+
+class TestWebShare : public CWebShare, public ModuleWindow
+{
+public:
+  TestWebShare() : ModuleWindow(L"协同浏览") {}
+  KIVWindowHandle GetWindowHandle() override { return window; }
+  void SetLocalId(int) override {}
+  void ReceiveAction(const void*, int) override {}
+  void SetReady() override {}
+  void SetScrollPosition(int, int) override {}
+  void SetOperateRight(bool) override {}
+  void Resync() override {}
+  void SetCallback(CWebShareCallback*) override {}
+};
+
+class TestAppShare : public CAppShare, public ModuleWindow
+{
+public:
+  TestAppShare() : ModuleWindow(L"桌面共享") {}
+  KIVWindowHandle GetWindowHandle() override { return window; }
+  void SetLocalId(int) override {}
+  void SetOperateRight(bool) override {}
+  void ReceiveAction(const void*, int) override {}
+  void OnSharedFrame(const void*, int, int) override {}
+  void OnMemberLeft(int) override {}
+  int GetViewedMemberId() override { return -1; }
+  void SetAuditControlRight(bool) override {}
+  void SetPromptSound(const char*) override {}
+  void SetShowExtraInfo(bool) override {}
+  void SetCallback(CAppShareCallback*) override {}
+};
+
+class TestFileShare : public CFileShare, public ModuleWindow
+{
+public:
+  TestFileShare() : ModuleWindow(L"文件共享") {}
+  KIVWindowHandle GetWindowHandle() override { return window; }
+  void SetLocalId(int) override {}
+  void AllowFileTransfer(int) override {}
+  void OnFileInformation(FileTransferInfo, const char*) override {}
+  void OnSendProgress(int, int) override {}
+  void OnReceiveProgress(int, int) override {}
+  void OnTransferComplete(int, bool) override {}
+  void SetDownloadFolder(const char*) override {}
+  void SetMaxTransferFileSize(int) override {}
+  void SetOperateRight(bool) override {}
+  void SetCallback(CFileShareCallback*) override {}
+};
+
+class TestVote : public CVote, public ModuleWindow
+{
+public:
+  TestVote() : ModuleWindow(L"会议投票") {}
+  KIVWindowHandle GetWindowHandle() override { return window; }
+  void SetLocalUser(int, const char*) override {}
+  void ReceiveAction(const void*, int) override {}
+  void AllowCreateVoting() override {}
+  void SetOperateRight(bool) override {}
+  void SetChairman(bool) override {}
+  void SetCallback(CVoteCallback*) override {}
+};
+
+class TestPlayer : public CFFplay, public ModuleWindow
+{
+public:
+  TestPlayer() : ModuleWindow(L"媒体共享") {}
+  KIVWindowHandle GetWindowHandle() override { return window; }
+  void SetLocalId(int) override {}
+  void ReceiveAction(const void*, int) override {}
+  void SetOperateRight(bool) override {}
+  void OnLeaveConference() override {}
+  void SetCallback(CFFCallback*) override {}
+};
+
 class FrameEngine : public FakeKIVProtocol
 {
 public:
+  // The data modules: made only when asked to (tab numbers 0 to 5); the
+  // engine's calls in order ("create 2", "destroy 2", "polling 0", ...).
+  std::vector<bool> modules = std::vector<bool>(6, false);
+  std::vector<std::string> calls;
+  std::vector<std::unique_ptr<ModuleWindow>> made;
+  template <typename Module>
+  Module* Make(int tab)
+  {
+    calls.push_back("create " + std::to_string(tab));
+    if (!modules[static_cast<size_t>(tab)])
+      return nullptr;
+    auto* module = new Module;
+    made.emplace_back(module);
+    return module;
+  }
+  void Gone(int tab) { calls.push_back("destroy " + std::to_string(tab)); }
+  CWhiteboard* CreateWhiteboard() override { return Make<TestWhiteboard>(0); }
+  CWebShare* CreateWebShare() override { return Make<TestWebShare>(1); }
+  CAppShare* CreateAppShare() override { return Make<TestAppShare>(2); }
+  CFileShare* CreateFileShare() override { return Make<TestFileShare>(3); }
+  CVote* CreateVote() override { return Make<TestVote>(4); }
+  CFFplay* CreateFFPlayer() override { return Make<TestPlayer>(5); }
+  void DestroyWhiteboard(CWhiteboard*) override { Gone(0); }
+  void DestroyWebShare(CWebShare*) override { Gone(1); }
+  void DestroyAppShare(CAppShare*) override { Gone(2); }
+  void DestroyFileShare(CFileShare*) override { Gone(3); }
+  void DestroyVote(CVote*) override { Gone(4); }
+  void DestroyFFPlayer(CFFplay*) override { Gone(5); }
+  void SetVideoPolling(bool on) override { calls.push_back(on ? "polling 1" : "polling 0"); }
+  void SetVideoLayout(VideoLayoutRecord layout) override { calls.push_back("layout " + std::to_string(layout.layoutMode)); }
+  // The folders as the engine keeps them: in the ANSI code page.
+  PString recordingFolder, downloadFolder;
+  PString GetRecordingFolder() override { return recordingFolder; }
+  PString GetDownloadFolder() override { return downloadFolder; }
+  int OpenMemberVideo(int memberId, int stream, KIVWindowHandle, bool) override
+  {
+    calls.push_back("open " + std::to_string(memberId) + "/" + std::to_string(stream));
+    return 0;
+  }
+  bool recording = false;
+  bool IsRecording() override { return recording; }
+  int StopRecording() override
+  {
+    calls.push_back("stop recording");
+    recording = false;
+    return 0;
+  }
+
   bool allowed = true;
   bool chairman = false;
   bool locked = false;
@@ -173,8 +343,16 @@ TEST_F(MainFrameWindow, BandsBarsAndViewAreStackedInTheFrame)
   EXPECT_EQ(m_frame->TitleBar().TitleText(), CString(L"KIV视频会议系统 -- 例会"));
   m_frame->SetConferenceName(L"周会");
   EXPECT_EQ(m_frame->TitleBar().TitleText(), CString(L"KIV视频会议系统 -- 周会"));
-  // No caption, no maximise box.
-  EXPECT_EQ(m_frame->GetStyle() & (WS_CAPTION | WS_MAXIMIZEBOX), 0u);
+  // No caption, no maximise box, no sizing border: the frame's left edge
+  // is no handle to drag.
+  EXPECT_EQ(m_frame->GetStyle() & (WS_CAPTION | WS_MAXIMIZEBOX | WS_THICKFRAME), 0u);
+  EXPECT_EQ(m_frame->GetStyle() & (WS_VISIBLE | WS_SYSMENU | WS_MINIMIZEBOX), DWORD{WS_VISIBLE | WS_SYSMENU | WS_MINIMIZEBOX});
+  CRect window;
+  m_frame->GetWindowRect(&window);
+  EXPECT_EQ(m_frame->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(window.left, window.top + window.Height() / 2)), HTCLIENT);
+  CRect client2;
+  m_frame->GetClientRect(&client2);
+  EXPECT_EQ(client2.Width(), window.Width());
 }
 
 struct WidthCase
@@ -561,6 +739,345 @@ TEST_F(MainFrameWindow, DockBarPagesMergeAndTheCloseHitHidesTheBar)
   m_frame->LeftBar().SendMessage(WM_NCLBUTTONUP, 20, 0);
   EXPECT_FALSE(m_frame->LeftBar().IsVisible());
   EXPECT_EQ(RectIn(m_frame->MainView()).left, 0);
+}
+
+// The module window shown in the data area (none: empty).
+std::wstring ShownModule(CTabDlg* tabs)
+{
+  std::wstring shown;
+  for (int tab = 0; tab < 6; ++tab) {
+    const HWND module = tabs->ModuleWindow(tab);
+    if (module != nullptr && ::IsWindowVisible(module))
+      shown += WindowText(module);
+  }
+  return shown;
+}
+
+TEST_F(MainFrameWindow, AModuleThatFailsLeavesItsOwnTabEmpty)
+{
+  m_engine.modules = {true, false, true, true, true, true};  // no shared browsing
+  Make(1600);
+  CTabDlg* tabs = m_frame->DataTabs();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_GE(m_engine.calls.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(m_engine.calls.begin(), m_engine.calls.begin() + 6),
+            (std::vector<std::string>{"create 0", "create 1", "create 2", "create 3", "create 4", "create 5"}));
+  EXPECT_EQ(tabs->ModuleWindow(1), nullptr);
+  const wchar_t* names[6] = {L"电子白板", L"", L"桌面共享", L"文件共享", L"会议投票", L"媒体共享"};
+  for (int tab = 0; tab < 6; ++tab) {
+    tabs->SendMessage(WM_COMMAND, MAKEWPARAM(CTabDlg::TabButton(tab), BN_CLICKED), 0);
+    EXPECT_EQ(ShownModule(tabs), names[tab]) << "tab " << tab;
+    EXPECT_EQ(tabs->IsDlgButtonChecked(CTabDlg::TabButton(tab)), BST_CHECKED);
+  }
+  // The module fills the data area above the tab buttons, as a child without a frame.
+  tabs->SendMessage(WM_COMMAND, MAKEWPARAM(CTabDlg::TabButton(2), BN_CLICKED), 0);
+  const HWND desktop = tabs->ModuleWindow(2);
+  EXPECT_EQ(::GetParent(desktop), tabs->m_hWnd);
+  EXPECT_EQ(::GetWindowLongW(desktop, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME), 0);
+  CRect area, module;
+  tabs->GetClientRect(&area);
+  ::GetWindowRect(desktop, &module);
+  tabs->ScreenToClient(&module);
+  EXPECT_EQ(module, CRect(0, 0, area.Width(), area.Height() - 32));
+}
+
+// Every way out of the conference but the kick closes the frame as its
+// close does: the data modules are given back before the loop ends.
+struct QuitCase
+{
+  const char* name;
+  const wchar_t* box;  // the question answered yes, or the notice
+  std::function<void(CMainFrame&)> act;
+};
+
+void PrintTo(const QuitCase& c, std::ostream* out) { *out << c.name; }
+
+class QuitPaths : public MainFrameWindow, public ::testing::WithParamInterface<QuitCase>
+{
+};
+
+TEST_P(QuitPaths, TheFrameGoesFirstAndGivesTheModulesBack)
+{
+  m_engine.modules = std::vector<bool>(6, true);
+  Make(1600);
+  std::vector<std::wstring> boxes;
+  AfxSetMessageBoxHook([&](HWND, const CString& text, const CString&, UINT type) {
+    boxes.push_back(text.GetString());
+    return (type & MB_YESNO) != 0 ? IDYES : IDOK;
+  });
+  m_engine.calls.clear();
+  GetParam().act(*m_frame);
+  const bool gone = PumpUntil([&] { return m_frame->m_hWnd == nullptr; });
+  AfxSetMessageBoxHook(nullptr);
+  ASSERT_TRUE(gone) << "the frame is still there";
+  EXPECT_EQ(boxes, std::vector<std::wstring>{GetParam().box});
+  EXPECT_EQ(m_engine.calls, (std::vector<std::string>{"destroy 0", "destroy 1", "destroy 2", "destroy 3", "destroy 4",
+                                                      "destroy 5"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, QuitPaths,
+    ::testing::Values(
+        QuitCase{"Menu", L"您确定退出会议吗?", [](CMainFrame& f) { f.MenuBar()->SendMessage(WM_COMMAND, kCmdQuit); }},
+        QuitCase{"TitleBar", L"您确定退出会议吗?",
+                 [](CMainFrame& f) {
+                   f.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TITLE_CLOSE, BN_CLICKED),
+                                            reinterpret_cast<LPARAM>(::GetDlgItem(f.TitleBar().m_hWnd, IDC_TITLE_CLOSE)));
+                 }},
+        QuitCase{"Disconnected", L"很抱歉,网络连接已经断开!",
+                 [](CMainFrame& f) { f.ControlPanelDlg()->SendMessage(WM_MCU_DISCONNECTED); }},
+        QuitCase{"MeetingOver", L"会议已经结束!",
+                 [](CMainFrame& f) { f.ControlPanelDlg()->SendMessage(WM_MEETING_OVER); }}),
+    [](const ::testing::TestParamInfo<QuitCase>& info) { return info.param.name; });
+
+TEST_F(MainFrameWindow, TheColumnLayoutAtCreationStopsPollingAndTellsTheEngine)
+{
+  // Joining while the chairman steers the layout: no notice at start-up.
+  m_engine.allowed = false;
+  MessageBoxRecorder boxes;
+  Make(1600);
+  EXPECT_TRUE(boxes.texts.empty());
+  // The frame's change to the column is the first layout change: polling
+  // stops (2043 reaches the control panel) and the engine hears of it.
+  ASSERT_TRUE(PumpUntil([&] {
+    return std::count(m_engine.calls.begin(), m_engine.calls.end(), "polling 0") == 1;
+  }));
+  EXPECT_EQ(std::count(m_engine.calls.begin(), m_engine.calls.end(), "layout 8"), 1);
+  EXPECT_EQ(m_frame->VideoPanel()->LayoutMode(), 8);
+  // Another mode stops polling again; the same one does not.
+  m_engine.allowed = true;
+  m_engine.calls.clear();
+  ASSERT_TRUE(m_frame->VideoPanel()->ChangeLayout(2));
+  ASSERT_TRUE(m_frame->VideoPanel()->ChangeLayout(2));
+  ASSERT_TRUE(m_frame->VideoPanel()->ChangeLayout(8));
+  PumpUntil(nullptr, 50);
+  EXPECT_EQ(m_engine.calls, (std::vector<std::string>{"layout 2", "layout 2", "layout 8", "polling 0", "polling 0"}));
+}
+
+// The folders' settings are texts of the ANSI code page: a Chinese folder
+// name is made and opened as such.
+std::vector<std::wstring> g_shellOpened;
+void RecordShellOpen(HWND, const wchar_t* path) { g_shellOpened.push_back(path); }
+
+std::wstring TestFolder(const wchar_t* name)
+{
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  return std::wstring(temp) + L"客户端测试\\" + name;
+}
+
+TEST_F(MainFrameWindow, MenuOpensChineseFoldersOfTheSettings)
+{
+  Make(1600);
+  const std::wstring recording = TestFolder(L"会议录像");
+  const std::wstring download = TestFolder(L"下载文件");
+  clientpaths::DeleteFolder(recording);
+  clientpaths::DeleteFolder(download);
+  m_engine.recordingFolder = clientpaths::WideToSetting(recording);
+  m_engine.downloadFolder = clientpaths::WideToSetting(download);
+  void (*saved)(HWND, const wchar_t*) = CMenuDlg::ShellOpen;
+  CMenuDlg::ShellOpen = RecordShellOpen;
+  g_shellOpened.clear();
+  m_frame->MenuBar()->SendMessage(WM_COMMAND, kCmdRecordingFolder);
+  m_frame->MenuBar()->SendMessage(WM_COMMAND, kCmdDownloadFolder);
+  CMenuDlg::ShellOpen = saved;
+  EXPECT_TRUE(clientpaths::IsFolder(recording));
+  EXPECT_TRUE(clientpaths::IsFolder(download));
+  EXPECT_EQ(g_shellOpened, (std::vector<std::wstring>{recording, download}));
+  clientpaths::DeleteFolder(recording);
+  clientpaths::DeleteFolder(download);
+}
+
+std::vector<std::wstring> g_diskAsked;
+bool LowDisk(const wchar_t* folder, unsigned long long* bytes)
+{
+  g_diskAsked.push_back(folder);
+  unsigned long long real = 0;
+  if (!::GetDiskFreeSpaceExW(folder, nullptr, nullptr, reinterpret_cast<PULARGE_INTEGER>(&real)))
+    return false;
+  *bytes = 100ull << 20;  // 100 MiB left
+  return true;
+}
+
+TEST_F(MainFrameWindow, TheRecordingStopsWhenTheChineseRecordingFolderRunsOutOfSpace)
+{
+  Make(1600);
+  const std::wstring recording = TestFolder(L"会议录像");
+  ASSERT_TRUE(clientpaths::MakeFolder(recording));
+  m_engine.recordingFolder = clientpaths::WideToSetting(recording);
+  m_engine.recording = true;
+  CControlPanelDlg* panel = m_frame->ControlPanelDlg();
+  panel->SendMessage(WM_RECORDING_STARTED);
+  EXPECT_EQ(WindowText(::GetDlgItem(panel->m_hWnd, IDC_PANEL_RECORD)), L" 停止录制");
+  bool (*saved)(const wchar_t*, unsigned long long*) = CControlPanelDlg::FreeDiskBytes;
+  CControlPanelDlg::FreeDiskBytes = LowDisk;
+  g_diskAsked.clear();
+  MessageBoxRecorder boxes;
+  panel->SendMessage(WM_TIMER, CControlPanelDlg::kDiskTimer);
+  CControlPanelDlg::FreeDiskBytes = saved;
+  EXPECT_EQ(g_diskAsked, std::vector<std::wstring>{recording});
+  EXPECT_EQ(boxes.texts, std::vector<std::wstring>{L"由于可用的磁盘空间太低，会议录制已经自动停止!"});
+  EXPECT_EQ(std::count(m_engine.calls.begin(), m_engine.calls.end(), "stop recording"), 1);
+  EXPECT_EQ(WindowText(::GetDlgItem(panel->m_hWnd, IDC_PANEL_RECORD)), L" 开始录制");
+  clientpaths::DeleteFolder(recording);
+}
+
+// A chairman's layout lands only after the full-screen views it closes are
+// gone: the column layout waits for the videos, the others for the data tabs.
+class LayoutAfterFullScreen : public MainFrameWindow
+{
+protected:
+  static LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+  {
+    if (message == WM_PREPARE_SYNC_LAYOUT) {
+      s_self->m_order.push_back("2037");
+      return s_self->m_frame->ControlPanelDlg()->SendMessage(message, wParam, lParam);
+    }
+    if (message == WM_SYNC_LAYOUT) {
+      delete reinterpret_cast<VideoLayoutRecord*>(wParam);
+      const bool open = s_self->m_frame->VideoPanel()->FullScreenLayout() != nullptr ||
+                        s_self->m_frame->DataTabs()->FullScreen() != nullptr;
+      s_self->m_order.push_back(open ? "2034 while full screen" : "2034");
+      return 0;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+  }
+  void SetUp() override
+  {
+    MainFrameWindow::SetUp();
+    s_self = this;
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &PanelProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ClientLayoutWaitPanel";
+    ::RegisterClassW(&wc);
+    m_panel = ::CreateWindowW(wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    SetClientEventSink(&m_sink);
+  }
+  void TearDown() override
+  {
+    if (m_worker.joinable())
+      m_worker.join();
+    SetClientEventSink(nullptr);
+    ::DestroyWindow(m_panel);
+    MainFrameWindow::TearDown();
+  }
+  // The sink's targets: the recording panel above, the frame's own view.
+  void Target()
+  {
+    CProtocolCallback::Targets targets;
+    targets.controlPanel = m_panel;
+    targets.mainView = m_frame->MainView()->m_hWnd;
+    m_sink.SetTargets(targets);
+  }
+  // Once the view is open, the engine's thread brings the chairman's layout.
+  static void CALLBACK WhenOpen(HWND, UINT, UINT_PTR id, DWORD)
+  {
+    CFullScreenDialog* open = s_self->m_mode == 8 ? s_self->m_frame->VideoPanel()->FullScreenLayout()
+                                                  : s_self->m_frame->DataTabs()->FullScreen();
+    if (open == nullptr || !::IsWindowVisible(open->m_hWnd))
+      return;
+    ::KillTimer(nullptr, id);
+    s_self->m_worker = std::thread([] {
+      VideoLayoutRecord layout;
+      layout.layoutMode = s_self->m_mode;
+      for (int i = 0; i < VideoLayoutRecord::kEntryCount; ++i) {
+        layout.memberIds[i] = -1;
+        layout.streams[i] = -1;
+      }
+      s_self->m_sink.OnVideoLayoutSync(layout);
+    });
+  }
+  static LayoutAfterFullScreen* s_self;
+  HWND m_panel = nullptr;
+  int m_mode = 8;
+  std::thread m_worker;
+  std::vector<std::string> m_order;
+};
+LayoutAfterFullScreen* LayoutAfterFullScreen::s_self = nullptr;
+
+TEST_F(LayoutAfterFullScreen, TheColumnWaitsForTheVideoPanelsFullScreen)
+{
+  Make(1600);
+  Target();
+  ASSERT_TRUE(m_frame->VideoPanel()->ChangeLayout(2));
+  m_mode = 8;
+  ::SetTimer(nullptr, 0, 20, &WhenOpen);
+  ASSERT_TRUE(m_frame->VideoPanel()->OpenFullScreenLayout(true));  // returns once 2037 closed it
+  ASSERT_TRUE(PumpUntil([&] { return m_order.size() == 2; }));
+  EXPECT_EQ(m_order, (std::vector<std::string>{"2037", "2034"}));
+}
+
+TEST_F(LayoutAfterFullScreen, OtherLayoutsWaitForTheDataTabsFullScreen)
+{
+  Make(1600);
+  Target();
+  m_mode = 2;
+  ::SetTimer(nullptr, 0, 20, &WhenOpen);
+  m_frame->DataTabs()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TAB_FULL_SCREEN, BN_CLICKED), 0);  // modal
+  ASSERT_TRUE(PumpUntil([&] { return m_order.size() == 1; }));
+  EXPECT_EQ(m_frame->DataTabs()->FullScreen(), nullptr);
+  EXPECT_EQ(m_order, (std::vector<std::string>{"2034"}));  // 2037 went to the view
+}
+
+// The chairman's layout with empty places: the member shown is closed, and
+// no video of a member 0 is asked for.
+TEST_F(MainFrameWindow, EmptyPlacesOfTheChairmansLayoutStayEmpty)
+{
+  Make(1600);
+  m_engine.memberNames[0] = "零号";
+  m_engine.memberNames[100] = "Alice";
+  CVideoPanelDlg* panel = m_frame->VideoPanel();
+  ASSERT_TRUE(panel->ChangeLayout(2));
+  auto* open = new PStringArray;
+  for (const char* item : {"100", "0", "0", "0"})
+    open->AppendString(item);
+  m_frame->ControlPanelDlg()->SendMessage(WM_OPEN_MEMBER_VIDEO, reinterpret_cast<WPARAM>(open));
+  ASSERT_EQ(panel->WindowAt(0)->Caption(), CString(L"Alice"));
+  m_engine.calls.clear();
+
+  VideoLayoutRecord layout;
+  layout.layoutMode = 2;
+  for (int i = 0; i < VideoLayoutRecord::kEntryCount; ++i) {
+    layout.memberIds[i] = -1;
+    layout.streams[i] = -1;
+  }
+  std::thread engine([&] { m_sink.OnVideoLayoutSync(layout); });
+  engine.join();
+  ASSERT_TRUE(PumpUntil([&] { return panel->Table().Find(100, 0) < 0; }));
+  PumpUntil(nullptr, 50);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(panel->WindowAt(i)->Caption(), CString(L"远程视频")) << i;
+    EXPECT_EQ(panel->WindowAt(i)->MemberId(), -1) << i;
+  }
+  EXPECT_EQ(std::count(m_engine.calls.begin(), m_engine.calls.end(), "open 0/0"), 0);
+}
+
+// The layout picker while the chairman steers the layout: one notice, the
+// layout stays.
+TEST_F(MainFrameWindow, TheLayoutPickerIsRefusedWhileTheChairmanSteers)
+{
+  Make(1600);
+  CConfLayoutSettingDlg* picker = m_frame->ControlPanelDlg()->LayoutPicker();
+  ASSERT_NE(picker, nullptr);
+  m_engine.allowed = false;
+  m_engine.calls.clear();
+  MessageBoxRecorder boxes;
+  picker->ShowWindow(SW_SHOW);
+  RECT rect;
+  ::GetWindowRect(::GetDlgItem(picker->m_hWnd, IDC_LAYOUT_FIRST + 3), &rect);  // four windows
+  POINT centre = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  ::ScreenToClient(picker->m_hWnd, &centre);
+  picker->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+  EXPECT_EQ(boxes.texts, std::vector<std::wstring>{L"主席同步或主讲模式下不允许修改布局!"});
+  EXPECT_EQ(m_frame->VideoPanel()->LayoutMode(), 8);
+  EXPECT_FALSE(::IsWindowVisible(picker->m_hWnd));
+  EXPECT_TRUE(m_engine.calls.empty());
+  // Allowed again: the same picture changes the layout.
+  m_engine.allowed = true;
+  picker->ShowWindow(SW_SHOW);
+  picker->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+  EXPECT_EQ(m_frame->VideoPanel()->LayoutMode(), 2);
 }
 
 }  // namespace

@@ -205,8 +205,8 @@ TEST(InviteKickDlg, CountBeyondTheBlockIsCappedAndALockedBlockIsLeftForLater)
   ASSERT_EQ(504, rows.GetItemCount());
   EXPECT_EQ(L"u503", std::wstring(rows.GetItemText(503, 1).GetString()));
 
-  // The launcher holds the mutex (from another thread): the tick gives up
-  // after its wait and leaves the list as it was.
+  // The launcher holds the mutex (from another thread): the tick does not
+  // wait for it and leaves the list as it was; the next one follows.
   block.Write(nullptr, 1, {{100, "u0"}});
   HANDLE held = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);

@@ -1,8 +1,10 @@
 // The crash handler in a crashing child: a dump beside the program under
 // "<program>.<time>.dmp", and the restart request (conference id, one real
 // byte) sent to the window named in the shared block, and the child's end,
-// for a fault, an abort, an uncaught C++ exception and a fault inside a
-// window procedure (a posted message taken by the child's message loop).
+// for a fault, an abort, an uncaught C++ exception, a fault inside a
+// window procedure (a posted message taken by the child's message loop) and
+// a second thread crashing while the first crash is handled (it waits: one
+// dump, one request).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -120,7 +122,7 @@ TEST_P(CrashHandler, DumpsAndAsksForARestart)
   ::DestroyWindow(receiver);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, CrashHandler, ::testing::Values(L"fault", L"abort", L"throw", L"window"),
+INSTANTIATE_TEST_SUITE_P(Modes, CrashHandler, ::testing::Values(L"fault", L"abort", L"throw", L"window", L"twice"),
                          [](const ::testing::TestParamInfo<const wchar_t*>& info) {
                            std::string name;
                            for (const wchar_t* c = info.param; *c != 0; ++c)

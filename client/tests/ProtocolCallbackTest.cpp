@@ -129,6 +129,8 @@ TEST_F(EventSink, EachCallbackReachesItsWindows)
   layout.memberIds[1] = 327685;
   layout.captions[1] = "Eve";
   layout.streams[1] = 7;   // no such stream: dropped
+  layout.memberIds[2] = -1;  // an empty place stays empty
+  layout.streams[2] = -1;
   OnWorker([&] {
     m_sink.OnMemberJoined(327684, "Bob", 1);
     m_sink.OnMemberLeft(327684, "Bob");
@@ -169,7 +171,7 @@ TEST_F(EventSink, EachCallbackReachesItsWindows)
       {WM_MEMBER_JOINED, {"327684", "Bob", "1"}, 0, 0},
       {WM_MEMBER_LEFT, {"327684", "Bob"}, 0, 0},
       {WM_SPEAKING_RIGHT_CHANGED, {}, 327684, 1},
-      {WM_SYNC_LAYOUT, {"4", "327684/1/Bob", "0/0/", "0/0/"}, 0, 0},
+      {WM_SYNC_LAYOUT, {"4", "327684/1/Bob", "-1/-1/", "-1/-1/"}, 0, 0},
       {WM_PREPARE_SYNC_LAYOUT, {}, 0, 0},
       {WM_DATA_RIGHT_CHANGED, {}, 327684, 0},
       {WM_SPEAKING_REQUEST, {"Bob", "327684"}, 0, 0},

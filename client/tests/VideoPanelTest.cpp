@@ -612,4 +612,68 @@ TEST_F(VideoPanel, CaptionColourComesFromTheSettings)
   EXPECT_GT(CaptionAt(p, 0xFF00FFu, CVideoRenderDlg::kRemoteCaptionAt).inside, 20);
 }
 
+// While one video is full screen, the others are assigned, released and
+// swapped: the full-screen one keeps the whole screen without its strip.
+struct StayProbe
+{
+  CVideoPanelDlg* panel = nullptr;
+  CVideoRenderDlg* window = nullptr;
+  bool changed = false;
+  CRect before, after;
+  bool stripBefore = true, stripAfter = true;
+  bool insideAfter = false;
+};
+StayProbe g_stay;
+
+void CALLBACK ChangeOthersWhileFullScreen(HWND, UINT, UINT_PTR id, DWORD)
+{
+  CFullScreenDialog* dialog = g_stay.window->FullScreen();
+  if (dialog == nullptr || !::IsWindowVisible(dialog->m_hWnd))
+    return;
+  ::KillTimer(nullptr, id);
+  g_stay.window->GetWindowRect(&g_stay.before);
+  g_stay.stripBefore = g_stay.window->CaptionStrip();
+  g_stay.changed = g_stay.panel->AssignWindow(1, 200, 0, L"Bob") && g_stay.panel->AssignWindow(-1, 300, 1, L"Eve") &&
+                   g_stay.panel->SwapWindows(1, 3) && g_stay.panel->ReleaseWindow(300, 1);
+  g_stay.window->GetWindowRect(&g_stay.after);
+  g_stay.stripAfter = g_stay.window->CaptionStrip();
+  g_stay.insideAfter = ::GetParent(g_stay.window->m_hWnd) == ::GetDlgItem(dialog->m_hWnd, IDC_FULL_SCREEN_AREA);
+  ::PostMessageW(dialog->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+TEST_F(VideoPanel, AFullScreenVideoStaysWhileOtherWindowsChange)
+{
+  Open(800, 600);
+  ASSERT_TRUE(m_panel->ChangeLayout(2));
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  g_stay = StayProbe();
+  g_stay.panel = m_panel.get();
+  g_stay.window = m_panel->WindowAt(0);
+  const CRect cell = RectOf(0);
+  ::SetTimer(nullptr, 0, 50, ChangeOthersWhileFullScreen);
+  g_stay.window->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(50, 100));  // returns when it closed
+  ASSERT_TRUE(g_stay.changed);
+  const CRect screen(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(g_stay.before, screen);
+  EXPECT_EQ(g_stay.after, screen);
+  EXPECT_FALSE(g_stay.stripBefore);
+  EXPECT_FALSE(g_stay.stripAfter);
+  EXPECT_TRUE(g_stay.insideAfter);
+  // Back in its cell; Bob moved to place 3 with the swap.
+  EXPECT_EQ(RectOf(0), cell);
+  EXPECT_EQ(m_panel->WindowAt(3)->MemberId(), 200);
+  EXPECT_EQ(RectOf(3), CRect(401, 301, 799, 599));
+}
+
+TEST_F(VideoPanel, TheFirstChangeToTheColumnStopsPolling)
+{
+  Open(260, 700);
+  ASSERT_TRUE(m_panel->ChangeLayout(8));
+  Settle();
+  ASSERT_EQ(m_recorder.messages.size(), 1u);
+  EXPECT_EQ(m_recorder.messages[0].id, static_cast<UINT>(WM_STOP_VIDEO_POLLING));
+  ASSERT_EQ(m_engine.layouts.size(), 1u);
+  EXPECT_EQ(m_engine.layouts[0].layoutMode, 8);
+}
+
 }  // namespace
