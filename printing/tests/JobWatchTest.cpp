@@ -75,10 +75,69 @@ TEST(JobWatch, DeletingOrDeletedEndsCancelled)
   deleting.Update(CJobWatch::kChanged, 5, Status(deletingAndPrinting));
   EXPECT_EQ(CJobWatch::State::Cancelled, deleting.GetState());
 
+  const uint32_t gone = CJobWatch::kStatusDeleted;
   CJobWatch deleted(u"report", u"alice", kStart, 0);
   deleted.Update(CJobWatch::kAdded, 5, AddedFields(job));
-  deleted.Update(CJobWatch::kDeleted, 5, CJobWatch::Fields());
+  deleted.Update(CJobWatch::kDeleted, 5, Status(gone));
   EXPECT_EQ(CJobWatch::State::Cancelled, deleted.GetState());
+}
+
+// One notification may carry changes of several jobs; its change flags are
+// those of all of them together.
+TEST(JobWatch, AnotherJobsDeletionInTheSameBatchDoesNotEndOurs)
+{
+  const Job job;
+  const uint32_t done = 0, spooling = 8;
+  const uint32_t batch = CJobWatch::kChanged | CJobWatch::kDeleted;
+
+  CJobWatch spooled(u"report", u"alice", kStart, 0);
+  spooled.Update(CJobWatch::kAdded, 5, AddedFields(job));
+  spooled.Update(batch, 5, Status(done));
+  EXPECT_EQ(CJobWatch::State::Spooled, spooled.GetState());
+  EXPECT_EQ(5u, spooled.WatchedJob());
+
+  CJobWatch waiting(u"report", u"alice", kStart, 0);
+  waiting.Update(CJobWatch::kAdded, 5, AddedFields(job));
+  waiting.Update(batch, 5, Status(spooling));
+  waiting.Update(batch, 5, CJobWatch::Fields());
+  EXPECT_EQ(CJobWatch::State::Waiting, waiting.GetState());
+}
+
+TEST(JobWatch, APrintedJobWasSpooled)
+{
+  const Job job;
+  const uint32_t printedAndGone = CJobWatch::kStatusPrinted | CJobWatch::kStatusDeleting | CJobWatch::kStatusDeleted;
+  CJobWatch watch(u"report", u"alice", kStart, 0);
+  watch.Update(CJobWatch::kAdded, 5, AddedFields(job));
+  watch.Update(CJobWatch::kDeleted, 5, Status(printedAndGone));
+  EXPECT_EQ(CJobWatch::State::Spooled, watch.GetState());
+}
+
+// After lost notifications the queue is read afresh: a job seen for the
+// first time there is matched as when it was added, and the watched job
+// missing from it was deleted meanwhile.
+TEST(JobWatch, ARefreshFindsOurJobOrShowsItGone)
+{
+  const Job job;
+  const uint32_t done = 0;
+  CJobWatch::Fields fields = AddedFields(job);
+  fields.status = &done;
+
+  CJobWatch found(u"report", u"alice", kStart, 0);
+  found.Refresh({{7, fields}});
+  EXPECT_EQ(7u, found.WatchedJob());
+  EXPECT_EQ(CJobWatch::State::Spooled, found.GetState());
+
+  CJobWatch gone(u"report", u"alice", kStart, 0);
+  gone.Update(CJobWatch::kAdded, 5, AddedFields(job));
+  Job other;
+  other.document = u"budget.xls";
+  gone.Refresh({{9, AddedFields(other)}});
+  EXPECT_EQ(CJobWatch::State::Cancelled, gone.GetState());
+
+  CJobWatch notYet(u"report", u"alice", kStart, 0);
+  notYet.Refresh({{9, AddedFields(other)}});
+  EXPECT_EQ(CJobWatch::State::Waiting, notYet.GetState()) << "nothing watched yet: keep waiting";
 }
 
 TEST(JobWatch, NextWaitsForAFurtherJobNotTheOneCounted)

@@ -1,5 +1,5 @@
 // printing_spool_client.exe "<document>" "<save folder>" <print id>
-// [stuck|cancel]: (with "stuck" it first spools a job that ends stuck in
+// [stuck|cancel|full]: (with "stuck" it first spools a job that ends stuck in
 // error) prints one document through Papyra as the whiteboard does, from
 // the folder of the tests' own spooler, and writes to its output what a
 // test checks: the default printer before and after, RunVirtualPrint's
@@ -12,6 +12,11 @@
 // button does once the page count came ("cancel <CancelVirtualPrint's
 // result>").
 //
+// With "full" it first holds twenty jobs of its own in the queue (each
+// still spooling on a handle of its own) and fills the job table with
+// them, prints, and writes the result and whether the table stayed as it
+// was ("table unchanged"); then it deletes those jobs.
+//
 // printing_spool_client.exe settings <orientation> <quality> <y resolution>:
 // sets the virtual printer through NorvaSetPrinter as the whiteboard does
 // before a print and writes what the spooler gives back: the driver's mode
@@ -23,6 +28,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "AgentCommand.h"
 #include "JobTableFile.h"
@@ -132,7 +138,7 @@ void SpoolStuckJob(HWND window, UINT marker)
 // How many job-table records are taken.
 int TakenRecords()
 {
-  CPrintLock lock(CPrintLock::kCancelWaitMs);
+  CPrintLock lock(CPrintLock::kPrintWaitMs);
   CJobTable table;
   if (!lock.Held() || !jobtablefile::Read(jobtablefile::Path(), jobtablefile::NativeLayout(), &table))
     return -1;
@@ -147,6 +153,56 @@ void PrintSettings(const char* label, const wchar_t* printer)
   for (short value : values)
     std::printf(" %d", value);
   std::printf("\n");
+}
+
+std::vector<uint8_t> TableBytes()
+{
+  CPrintLock lock(CPrintLock::kPrintWaitMs);
+  CJobTable table;
+  if (!lock.Held() || !jobtablefile::Read(jobtablefile::Path(), jobtablefile::NativeLayout(), &table))
+    return std::vector<uint8_t>();
+  return table.Save(jobtablefile::NativeLayout());
+}
+
+int PrintWithFullTable(const std::wstring& document, const std::wstring& folder, DWORD printId)
+{
+  wchar_t queue[] = L"Vezadar Ororevu4.0";
+  HANDLE printers[CJobTable::kRecords] = {};
+  DWORD held[CJobTable::kRecords] = {};
+  CJobTable table;
+  bool all = true;
+  for (size_t i = 0; i < CJobTable::kRecords && all; ++i)
+  {
+    DOC_INFO_1W doc = {};
+    doc.pDocName = const_cast<wchar_t*>(L"kiv held job");
+    all = OpenPrinterW(queue, &printers[i], nullptr) &&
+          (held[i] = StartDocPrinterW(printers[i], 1, reinterpret_cast<BYTE*>(&doc))) != 0;
+    PrintJobRecord& record = table.Record(i);
+    record.printId = 9;
+    record.ownerProcess = GetCurrentProcessId();
+    record.jobId = held[i];
+    record.status = PrintJobRecord::kStatusPrinted;
+  }
+  std::printf("held-jobs %s\n", all ? "20" : "missing");
+  {
+    CPrintLock lock(CPrintLock::kPrintWaitMs);
+    if (!lock.Held() || !jobtablefile::Write(jobtablefile::Path(), jobtablefile::NativeLayout(), table))
+      std::printf("table not written\n");
+  }
+  const std::vector<uint8_t> before = TableBytes();
+  DWORD ids[20] = {};
+  WORD count = 0;
+  const int result = RunVirtualPrint(nullptr, printId, document.c_str(), folder.c_str(), 3, 100, 900, ids, count);
+  std::printf("result %d jobs %u\n", result, static_cast<unsigned>(count));
+  std::printf("table %s\n", !before.empty() && TableBytes() == before ? "unchanged" : "changed");
+  for (size_t i = 0; i < CJobTable::kRecords; ++i)
+  {
+    if (held[i])
+      SetJobW(printers[i], held[i], 0, nullptr, JOB_CONTROL_DELETE);
+    if (printers[i])
+      ClosePrinter(printers[i]);
+  }
+  return 0;
 }
 
 int Settings(short orientation, short quality, short yResolution)
@@ -195,6 +251,8 @@ int wmain()
   const std::wstring document = argv[1], folder = argv[2];
   const DWORD printId = wcstoul(argv[3], nullptr, 10);
   LocalFree(argv);
+  if (mode == L"full")
+    return PrintWithFullTable(document, folder, printId);
 
   HWND window = CreateWindowExW(0, L"STATIC", L"spool client target", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 nullptr, nullptr);
