@@ -91,3 +91,23 @@ TEST(LayoutDialog, ComesBackWhereItWasClosed)
     std::wstring key = L"Software\\flexora_win_test\\";
     ::RegDeleteKeyW(HKEY_CURRENT_USER, (key + section).c_str());
 }
+
+// The status bar: a child at the bottom with a border on its top only,
+// the controls laid out above it.
+TEST(LayoutDialog, StatusBarSitsAtTheBottomWithATopBorder)
+{
+    CFormDialog dialog(nullptr, true);
+    ASSERT_TRUE(dialog.Create(IDD_FORM));
+    dialog.ShowWindow(SW_SHOW);
+    CStatusBar* bar = dialog.GetStatusBar();
+    ASSERT_TRUE(bar && bar->m_hWnd);
+    EXPECT_EQ(1342210560u, (bar->GetStyle() & (WS_CHILD | WS_VISIBLE)) | bar->GetBarStyle());
+    EXPECT_EQ(AFX_IDW_STATUS_BAR, bar->GetDlgCtrlID());
+    CRect client, barRect;
+    dialog.GetClientRect(&client);
+    bar->GetWindowRect(&barRect);
+    dialog.ScreenToClient(&barRect);
+    EXPECT_EQ(client.bottom, barRect.bottom);
+    EXPECT_LE(ChildRect(&dialog, IDCANCEL).bottom, barRect.top + 5);
+    dialog.DestroyWindow();
+}
