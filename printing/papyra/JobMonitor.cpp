@@ -15,6 +15,7 @@ struct CJobMonitor::State
   std::wstring title;
   size_t expected = 0;
   const char* prefix = "";
+  DWORD notifyWaitMs = CJobMonitor::kNotifyWaitMs;
   HANDLE ready = nullptr;
   HANDLE job = nullptr;
   HANDLE stop = nullptr;
@@ -192,7 +193,7 @@ DWORD WINAPI MonitorThread(void* argument)
     while (watch.GetState() == CJobWatch::State::Waiting)
     {
       HANDLE waits[2] = {state->stop, change};
-      const DWORD waited = WaitForMultipleObjects(2, waits, FALSE, CJobMonitor::kNotifyWaitMs);
+      const DWORD waited = WaitForMultipleObjects(2, waits, FALSE, state->notifyWaitMs);
       if (waited == WAIT_OBJECT_0)
       {
         stopped = true;
@@ -237,9 +238,10 @@ DWORD WINAPI MonitorThread(void* argument)
 
 }  // namespace
 
-CJobMonitor::CJobMonitor(const std::wstring& title, size_t expectedJobs, const char* logPrefix)
+CJobMonitor::CJobMonitor(const std::wstring& title, size_t expectedJobs, const char* logPrefix, DWORD notifyWaitMs)
     : m_state(std::make_shared<State>())
 {
+  m_state->notifyWaitMs = notifyWaitMs;
   m_state->title = title;
   m_state->expected = expectedJobs;
   m_state->prefix = logPrefix;

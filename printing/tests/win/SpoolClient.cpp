@@ -17,6 +17,11 @@
 // them, prints, and writes the result and whether the table stayed as it
 // was ("table unchanged"); then it deletes those jobs.
 //
+// printing_spool_client.exe silence <wait ms>: watches the queue, as a
+// print does, for a document that is never printed, with the given wait
+// for the spooler, and writes whether the job came ("job spooled 0" and
+// no ids when the silence counted as a cancel).
+//
 // printing_spool_client.exe settings <orientation> <quality> <y resolution>:
 // sets the virtual printer through NorvaSetPrinter as the whiteboard does
 // before a print and writes what the spooler gives back: the driver's mode
@@ -31,6 +36,7 @@
 #include <vector>
 
 #include "AgentCommand.h"
+#include "JobMonitor.h"
 #include "JobTableFile.h"
 #include "Papyra.h"
 
@@ -205,6 +211,18 @@ int PrintWithFullTable(const std::wstring& document, const std::wstring& folder,
   return 0;
 }
 
+int WatchSilence(DWORD waitMs)
+{
+  CJobMonitor monitor(L"kiv never printed", 1, "PYLOG : ", waitMs);
+  const bool ready = monitor.Start();
+  std::printf("monitor ready %d\n", ready ? 1 : 0);
+  if (!ready)
+    return 0;
+  const bool spooled = monitor.WaitJob();
+  std::printf("job spooled %d ids %u\n", spooled ? 1 : 0, static_cast<unsigned>(monitor.Finish().size()));
+  return 0;
+}
+
 int Settings(short orientation, short quality, short yResolution)
 {
   wchar_t virtualPrinter[] = L"Vezadar Ororevu4.0";
@@ -244,6 +262,12 @@ int wmain()
     const int code = Settings(number(2), number(3), number(4));
     LocalFree(argv);
     return code;
+  }
+  if (argv && argc == 3 && lstrcmpW(argv[1], L"silence") == 0)
+  {
+    const DWORD waitMs = wcstoul(argv[2], nullptr, 10);
+    LocalFree(argv);
+    return WatchSilence(waitMs);
   }
   if (!argv || argc < 4 || argc > 5)
     return 1;

@@ -287,4 +287,13 @@ TEST_P(SpoolerStandInSettings, NorvaSetPrinterKeepsTheSettings)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpoolerStandInSettings, ::testing::Range(0, 3));
 
+// A print whose job never shows up: once the spooler stays silent for the
+// monitor's wait (a minute in a print, half a second here), the job counts
+// as cancelled and no id is given.
+TEST_F(SpoolerStandIn, AJobThatNeverShowsUpCountsAsCancelledAfterTheWait)
+{
+  const std::vector<std::string> expected = {"monitor ready 1", "job spooled 0 ids 0"};
+  EXPECT_EQ(expected, ClientLines(L"silence 500", L""));
+}
+
 }  // namespace
