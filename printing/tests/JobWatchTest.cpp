@@ -66,20 +66,29 @@ TEST(JobWatch, OtherUsersOlderOrOtherNamedJobsAreNeverTaken)
   EXPECT_EQ(4u, watch.WatchedJob());
 }
 
-TEST(JobWatch, DeletingOrDeletedEndsCancelled)
+// The watched job ends by its own status: deleting or deleted is a
+// cancel, printed means it was spooled.
+TEST(JobWatch, TheWatchedJobEndsByItsOwnStatus)
 {
+  const struct
+  {
+    uint32_t change;
+    uint32_t status;
+    CJobWatch::State state;
+  } cases[] = {
+      {CJobWatch::kChanged, CJobWatch::kStatusDeleting | 16, CJobWatch::State::Cancelled},
+      {CJobWatch::kDeleted, CJobWatch::kStatusDeleted, CJobWatch::State::Cancelled},
+      {CJobWatch::kDeleted, CJobWatch::kStatusPrinted | CJobWatch::kStatusDeleting | CJobWatch::kStatusDeleted,
+       CJobWatch::State::Spooled},
+  };
   const Job job;
-  const uint32_t deletingAndPrinting = CJobWatch::kStatusDeleting | 16;
-  CJobWatch deleting(u"report", u"alice", kStart, 0);
-  deleting.Update(CJobWatch::kAdded, 5, AddedFields(job));
-  deleting.Update(CJobWatch::kChanged, 5, Status(deletingAndPrinting));
-  EXPECT_EQ(CJobWatch::State::Cancelled, deleting.GetState());
-
-  const uint32_t gone = CJobWatch::kStatusDeleted;
-  CJobWatch deleted(u"report", u"alice", kStart, 0);
-  deleted.Update(CJobWatch::kAdded, 5, AddedFields(job));
-  deleted.Update(CJobWatch::kDeleted, 5, Status(gone));
-  EXPECT_EQ(CJobWatch::State::Cancelled, deleted.GetState());
+  for (const auto& c : cases)
+  {
+    CJobWatch watch(u"report", u"alice", kStart, 0);
+    watch.Update(CJobWatch::kAdded, 5, AddedFields(job));
+    watch.Update(c.change, 5, Status(c.status));
+    EXPECT_EQ(c.state, watch.GetState()) << "status " << c.status;
+  }
 }
 
 // One notification may carry changes of several jobs; its change flags are
@@ -101,16 +110,6 @@ TEST(JobWatch, AnotherJobsDeletionInTheSameBatchDoesNotEndOurs)
   waiting.Update(batch, 5, Status(spooling));
   waiting.Update(batch, 5, CJobWatch::Fields());
   EXPECT_EQ(CJobWatch::State::Waiting, waiting.GetState());
-}
-
-TEST(JobWatch, APrintedJobWasSpooled)
-{
-  const Job job;
-  const uint32_t printedAndGone = CJobWatch::kStatusPrinted | CJobWatch::kStatusDeleting | CJobWatch::kStatusDeleted;
-  CJobWatch watch(u"report", u"alice", kStart, 0);
-  watch.Update(CJobWatch::kAdded, 5, AddedFields(job));
-  watch.Update(CJobWatch::kDeleted, 5, Status(printedAndGone));
-  EXPECT_EQ(CJobWatch::State::Spooled, watch.GetState());
 }
 
 // After lost notifications the queue is read afresh: a job seen for the
