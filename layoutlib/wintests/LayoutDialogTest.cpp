@@ -175,3 +175,51 @@ TEST(LayoutDialog, AStatusBarThatCannotBeMadeIsReported)
     EXPECT_TRUE(::IsWindow(::GetDlgItem(dialog.m_hWnd, IDOK)));
     dialog.DestroyWindow();
 }
+
+// The background is erased around the controls: behind a group box (which
+// paints only its line and caption) and in a tab control's display area,
+// but not where a control or a tab's headers paint themselves.
+TEST(LayoutDialog, TheBackgroundIsErasedAroundTheControlsOnly)
+{
+    CFormDialog dialog;
+    ASSERT_TRUE(dialog.Create(IDD_FORM));
+    CRect client;
+    dialog.GetClientRect(&client);
+    dialog.SetWindowPos(nullptr, 0, 0, client.Width() + 260, client.Height() + 160, SWP_NOMOVE | SWP_NOZORDER);
+    dialog.ShowWindow(SW_SHOW);
+    dialog.GetClientRect(&client);
+    CTabCtrl tab;
+    ASSERT_TRUE(tab.Create(WS_CHILD | WS_VISIBLE, CRect(client.right - 230, 10, client.right - 10, 150), &dialog, 77));
+    tab.InsertItem(0, L"一");
+
+    const COLORREF untouched = RGB(255, 0, 255);
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.Width(), client.Height());
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ former = ::SelectObject(memory, bitmap);
+    HBRUSH magenta = ::CreateSolidBrush(untouched);
+    ::FillRect(memory, &client, magenta);
+    ::DeleteObject(magenta);
+    CDC dc;
+    dc.Attach(memory);
+    dialog.EraseBkgnd(&dc);
+    dc.Detach();
+
+    const COLORREF erased = ::GetPixel(memory, 1, 1);
+    EXPECT_NE(untouched, erased);
+    const CRect frame = ChildRect(&dialog, IDC_FRAME), edit = ChildRect(&dialog, IDC_NAME);
+    EXPECT_EQ(erased, ::GetPixel(memory, frame.right - 6, frame.bottom - 6)) << "inside the group box";
+    EXPECT_EQ(untouched, ::GetPixel(memory, edit.CenterPoint().x, edit.CenterPoint().y)) << "the edit box";
+    CRect display = ChildRect(&dialog, 77), header;
+    tab.AdjustRect(FALSE, &display);
+    EXPECT_EQ(erased, ::GetPixel(memory, display.CenterPoint().x, display.CenterPoint().y)) << "the tab's display area";
+    tab.GetItemRect(0, &header);
+    tab.MapWindowPoints(&dialog, &header);
+    EXPECT_EQ(untouched, ::GetPixel(memory, header.CenterPoint().x, header.CenterPoint().y)) << "the tab's header";
+
+    ::SelectObject(memory, former);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    dialog.DestroyWindow();
+}
