@@ -311,6 +311,30 @@ TEST(ReeloProgram, HidingThePlayerEndsTheProgramToo)
   EXPECT_EQ(reelo.ExitCode(), 0u);
 }
 
+// The program's check of its player is its timer (every 2000 ms): the
+// test steps that clock by sending the timer's message. A check while the
+// player is shown changes nothing; the first check after it was hidden
+// ends the program.
+TEST(ReeloProgram, TheTimersCheckEndsTheProgramOnceThePlayerIsHidden)
+{
+  ReeloProcess reelo;
+  ASSERT_TRUE(reelo.Start());
+  HWND player = reelo.WaitForPlayer();
+  ASSERT_NE(player, nullptr);
+  HWND dialog = reelo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  for (int i = 0; i < 3; ++i)
+    ::SendMessageW(dialog, WM_TIMER, 0, 0);
+  ::SendMessageW(dialog, WM_NULL, 0, 0);
+  EXPECT_TRUE(reelo.Running());
+  EXPECT_TRUE(::IsWindowVisible(player));
+
+  ::ShowWindow(player, SW_HIDE);
+  ::SendMessageW(dialog, WM_TIMER, 0, 0);
+  ASSERT_TRUE(reelo.WaitForExit(kExitDeadlineMs));
+  EXPECT_EQ(reelo.ExitCode(), 0u);
+}
+
 TEST(ReeloProgram, WithoutAPlayerItExitsAtOnceWithTheFailureCode)
 {
   ScopedEnvironment fail(L"MOVIRO_FAIL_CREATE", L"1");
