@@ -1,7 +1,8 @@
 // KIVPrinterAgent's command line (AgentCommand::Parse): the input is split
 // at NUL bytes into words, each byte one UTF-16 unit. Properties: a line
-// is taken only with four words, an index 0..7 and a window other than 0;
-// each number taken, printed in decimal, reads back to the same value.
+// is taken only with four words and a window other than the broadcast
+// handle; each number taken, printed in decimal, reads back to the same
+// value.
 #include "AgentCommand.h"
 
 #include <cstdint>
@@ -32,14 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   AgentCommand command;
   if (!AgentCommand::Parse(words, &command))
     return 0;
-  if (words.size() != 4 || command.window == 0 || !AgentCommand::MessageName(command.index))
+  if (words.size() != 4 || command.window == AgentCommand::kBroadcastWindow)
     std::abort();
-  uint32_t value = 0;
-  if (!ParseDecimal32(Decimal(command.window), &value) || static_cast<int32_t>(value) != command.window)
-    std::abort();
-  if (!ParseDecimal32(Decimal(command.wParam), &value) || value != command.wParam)
-    std::abort();
-  if (!ParseDecimal32(Decimal(command.lParam), &value) || static_cast<int32_t>(value) != command.lParam)
+  if (static_cast<int32_t>(ReadDecimal32(Decimal(command.window))) != command.window ||
+      static_cast<int32_t>(ReadDecimal32(Decimal(command.index))) != command.index ||
+      ReadDecimal32(Decimal(command.wParam)) != command.wParam ||
+      static_cast<int32_t>(ReadDecimal32(Decimal(command.lParam))) != command.lParam)
     std::abort();
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "FxLayoutManager.h"
 
+CWnd* const CFxLayoutManager::paneNull = nullptr;
+
 #include "FxDebug.h"
 
 #include <algorithm>

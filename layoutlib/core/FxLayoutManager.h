@@ -25,9 +25,14 @@ struct CFxArray {
     std::vector<CFxLayoutBaseWrapper> m_members;
 };
 
+class CWnd;
+
 class CFxLayoutManager
 {
 public:
+    // A null window: an item made with it is a spacer.
+    static CWnd* const paneNull;
+
     CFxLayoutManager();
     virtual ~CFxLayoutManager();
     CFxLayoutManager(const CFxLayoutManager&) = delete;

@@ -60,8 +60,11 @@ CFxLayoutFormView::CFxLayoutFormView(UINT nIDTemplate, const wchar_t* placementS
 {
 }
 
+// The tree lays the controls out in whatever the view has, so the view
+// never scrolls: its scroll sizes follow its client size.
 void CFxLayoutFormView::OnSize(UINT nType, int cx, int cy)
 {
+    SetScrollSizes(MM_TEXT, CSize(cx, cy));
     CFormView::OnSize(nType, cx, cy);
     if (cx != 0 || cy != 0)
         UpdateLayout();

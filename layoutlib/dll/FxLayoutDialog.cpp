@@ -7,6 +7,7 @@ IMPLEMENT_DYNAMIC(CFxLayoutDialog, CDialog)
 
 BEGIN_MESSAGE_MAP(CFxLayoutDialog, CDialog)
     ON_WM_DESTROY()
+    ON_WM_SIZE()
     ON_REGISTERED_MESSAGE(CLanguage::WM_LANGUAGECHANGED, &CFxLayoutDialog::OnLanguageChangedMessage)
 END_MESSAGE_MAP()
 
@@ -23,7 +24,8 @@ CFxLayoutDialog::CFxLayoutDialog(UINT nIDTemplate, CWnd* pParent, const wchar_t*
 bool FxCreateHostStatusBar(CWnd* host, CStatusBar& bar)
 {
     static const UINT indicator = 0;  // one separator
-    if (!bar.Create(host, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | 0x0400 /* top border */, AFX_IDW_STATUS_BAR) ||
+    // At the bottom with a border on its top (CBRS_BOTTOM): 1342210560.
+    if (!bar.Create(host, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
         !bar.SetIndicators(&indicator, 1))
         return false;
     bar.SetPaneInfo(0, 0, 0x08000000 /* stretching */ | SBT_NOBORDERS, 0);
@@ -46,7 +48,9 @@ BOOL CFxLayoutDialog::OnInitDialog()
 LayRect CFxLayoutDialog::GetRect()
 {
     LayRect client = CFxWindowLayout::GetRect();
-    bool visible = m_bStatusBar && m_statusBar.m_hWnd && m_statusBar.IsWindowVisible();
+    // The bar's own visibility: the first layout runs before the dialog is
+    // shown, when no child of it counts as visible on the screen.
+    bool visible = m_bStatusBar && m_statusBar.m_hWnd && (m_statusBar.GetStyle() & WS_VISIBLE);
     int height = 0;
     if (visible) {
         CRect bar;
@@ -54,6 +58,15 @@ LayRect CFxLayoutDialog::GetRect()
         height = bar.Height();
     }
     return FxDialogLayoutRect(client, visible, height, GetRootBorders().cy);
+}
+
+// A layout sizes the dialog after its status bar was placed: the bar
+// follows every size, or it would be left where the bottom was.
+void CFxLayoutDialog::OnSize(UINT nType, int cx, int cy)
+{
+    CDialog::OnSize(nType, cx, cy);
+    if (m_bStatusBar && m_statusBar.m_hWnd)
+        RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
 }
 
 void CFxLayoutDialog::OnDestroy()

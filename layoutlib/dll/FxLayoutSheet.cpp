@@ -7,7 +7,7 @@
 
 // ---- CFxLayoutPropertyPage ---------------------------------------------------------------------
 
-IMPLEMENT_DYNAMIC(CFxLayoutPropertyPage, CPropertyPage)
+IMPLEMENT_DYNCREATE(CFxLayoutPropertyPage, CPropertyPage)
 
 BEGIN_MESSAGE_MAP(CFxLayoutPropertyPage, CPropertyPage)
     ON_WM_WINDOWPOSCHANGING()
@@ -15,8 +15,15 @@ BEGIN_MESSAGE_MAP(CFxLayoutPropertyPage, CPropertyPage)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
+CFxLayoutPropertyPage::CFxLayoutPropertyPage() : CFxWindowLayout(this) {}
+
 CFxLayoutPropertyPage::CFxLayoutPropertyPage(UINT nIDTemplate, UINT nIDCaption)
     : CPropertyPage(nIDTemplate, nIDCaption), CFxWindowLayout(this)
+{
+}
+
+CFxLayoutPropertyPage::CFxLayoutPropertyPage(const wchar_t* templateName, UINT nIDCaption)
+    : CPropertyPage(templateName, nIDCaption), CFxWindowLayout(this)
 {
 }
 
@@ -118,6 +125,7 @@ BOOL CFxLayoutPropertyPage::OnEraseBkgnd(CDC* pDC)
 IMPLEMENT_DYNAMIC(CFxLayoutPropertySheet, CPropertySheet)
 
 BEGIN_MESSAGE_MAP(CFxLayoutPropertySheet, CPropertySheet)
+    ON_WM_CREATE()
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -133,6 +141,20 @@ CFxLayoutPropertySheet::CFxLayoutPropertySheet(const wchar_t* caption, CWnd* pPa
     : CPropertySheet(caption, pParent, selectPage), CFxWindowLayout(this), m_bUpdateParent(updateParent)
 {
     Init(placementSection, statusBar);
+}
+
+CFxLayoutPropertySheet::CFxLayoutPropertySheet(bool updateParent)
+    : CPropertySheet(static_cast<const wchar_t*>(nullptr)), CFxWindowLayout(this), m_bUpdateParent(updateParent)
+{
+    Init(nullptr, false);
+}
+
+int CFxLayoutPropertySheet::OnCreate(LPCREATESTRUCT create)
+{
+    if (CPropertySheet::OnCreate(create) == -1)
+        return -1;
+    CLanguage::TranslatePropertySheet(this);
+    return 0;
 }
 
 void CFxLayoutPropertySheet::Init(const wchar_t* placementSection, bool statusBar)

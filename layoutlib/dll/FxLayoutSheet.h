@@ -15,10 +15,14 @@ class CFxLayoutPropertySheet;
 
 class CFxLayoutPropertyPage : public CPropertyPage, public CFxWindowLayout
 {
-    DECLARE_DYNAMIC(CFxLayoutPropertyPage)
+    DECLARE_DYNCREATE(CFxLayoutPropertyPage)
 
 public:
+    // Without a template (m_psp.pszTemplate is set before the page is
+    // added), as its run-time class creates it.
+    CFxLayoutPropertyPage();
     explicit CFxLayoutPropertyPage(UINT nIDTemplate, UINT nIDCaption = 0);
+    explicit CFxLayoutPropertyPage(const wchar_t* templateName, UINT nIDCaption = 0);
 
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
@@ -53,6 +57,8 @@ public:
     CFxLayoutPropertySheet(const wchar_t* caption, CWnd* pParent = nullptr, UINT selectPage = 0,
                            const wchar_t* placementSection = nullptr, bool statusBar = false,
                            bool updateParent = false);
+    // Caption and pages are given later.
+    explicit CFxLayoutPropertySheet(bool updateParent);
 
     void Init(const wchar_t* placementSection, bool statusBar);
     void SetAutoDestroy(bool on = true) { m_bAutoDestroy = on; }
@@ -68,6 +74,7 @@ public:
     const CRect& GetPageRect() const { return m_pageRect; }
 
 protected:
+    afx_msg int OnCreate(LPCREATESTRUCT create);
     afx_msg void OnDestroy();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     void PostNcDestroy() override;

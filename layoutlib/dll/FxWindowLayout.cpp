@@ -291,6 +291,12 @@ void CFxWindowLayout::PlaceControl(void* window, const LayRect& cell, bool keepS
         return;
     HDWP next = ::DeferWindowPos(m_batch, control, nullptr, target.left, target.top, target.Width(), target.Height(),
                                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    // A simple combo box with an integral height would round its list to
+    // whole lines of the cell: a second position keeps its own height.
+    if (next && name == L"ComboBox" && (style & 3) == CBS_SIMPLE && !(style & CBS_NOINTEGRALHEIGHT) &&
+        ::GetDlgItem(control, 1000))
+        next = ::DeferWindowPos(next, control, nullptr, target.left, target.top, target.Width(), height,
+                                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     m_batch = next;
 }
 

@@ -14,8 +14,8 @@
 class CFormDialog : public CFxLayoutDialog
 {
 public:
-    explicit CFormDialog(const wchar_t* placementSection = nullptr)
-        : CFxLayoutDialog(IDD_FORM, nullptr, placementSection) {}
+    explicit CFormDialog(const wchar_t* placementSection = nullptr, bool statusBar = false)
+        : CFxLayoutDialog(IDD_FORM, nullptr, placementSection, statusBar) {}
 
     int languageChanges = 0;
 

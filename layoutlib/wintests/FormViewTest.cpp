@@ -62,3 +62,22 @@ TEST(LayoutFormView, FollowsTheFramesSizeAndTellsItsSmallestSize)
     EXPECT_EQ(info.ptMinTrackSize.x, label.Width() + 10 + 120 + around + 14);
     frame.DestroyWindow();
 }
+
+// A view smaller than its template does not scroll: its tree lays the
+// controls out in what the view has, so there is nothing to scroll to.
+TEST(LayoutFormView, SmallerThanItsTemplateShowsNoScrollBars)
+{
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, L"框架", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 300, nullptr, nullptr));
+    auto* view = new CTestView;
+    ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 200), &frame, 1));
+    view->CreateLayout();
+
+    view->SetWindowPos(nullptr, 0, 0, 200, 30, SWP_NOZORDER | SWP_NOMOVE);
+    EXPECT_EQ(0, view->GetStyle() & (WS_HSCROLL | WS_VSCROLL));
+    CRect client;
+    view->GetClientRect(&client);
+    EXPECT_EQ(CSize(200, 30), client.Size()) << "no scroll bar takes room";
+    EXPECT_EQ(ChildRect(view, IDC_PAGE_EDIT).right, 200 - 7);
+    frame.DestroyWindow();
+}

@@ -236,6 +236,32 @@ TEST(LanguageSwitch, ADialogFollowsTheLanguageTextsStringsAndMenus)
     EXPECT_FALSE(dialog.GetExStyle() & WS_EX_LAYOUTRTL);
     EXPECT_EQ(Text(dialog.m_hWnd), L"表单");
 
+    // What the files say, read back: the listed languages, the selected
+    // language's folder, its font, the pictures' folder, the tools' mode.
+    FxStringList names;
+    CLanguage::GetLanguageList(names);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (FxStringList{L"Arabic", L"English", L"中文"}));
+    EXPECT_EQ(std::wstring(CLanguage::GetFileDir()), languages + L"zh\\");
+    EXPECT_EQ(std::wstring(CLanguage::GetDefaultImagesDir()), languages + L"Default\\");
+    EXPECT_EQ(CLanguage::IsWithTip(), 0);
+    LOGFONTW font = {};
+    ASSERT_EQ(CLanguage::GetLanguageLogFont(font), 1);
+    HDC screen = ::GetDC(nullptr);
+    EXPECT_EQ(font.lfHeight, -::MulDiv(9, ::GetDeviceCaps(screen, LOGPIXELSY), 72));
+    ::ReleaseDC(nullptr, screen);
+    EXPECT_EQ(CLanguage::GetModToTheTools(), -1);
+    CLanguage::SetModToTheTools(3);
+    EXPECT_EQ(CLanguage::GetModToTheTools(), 3);
+    // Another program selects English in the file: a reload follows it.
+    EXPECT_EQ(CLanguage::Reload(), 0) << "nothing changed yet";
+    ASSERT_TRUE(::WritePrivateProfileStringW(L"Main", L"Language", L"English", (languages + L"Language.ini").c_str()));
+    EXPECT_EQ(CLanguage::Reload(), 1);
+    EXPECT_STREQ(CLanguage::GetLanguageDisplay(), L"English");
+    ASSERT_TRUE(WaitForChanges(dialog, 4));
+    ASSERT_EQ(CLanguage::Set(nullptr, L"中文"), 1);
+    ASSERT_TRUE(WaitForChanges(dialog, 5));
+
     // A language not listed fails and keeps the selection's direction.
     EXPECT_EQ(CLanguage::Set(nullptr, L"Klingon"), 0);
     EXPECT_EQ(CLanguage::IsLayoutLToR(), 1);

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <thread>
 
 using fxtest::ChildRect;
 using fxtest::TextSizedWidth;
@@ -90,4 +92,134 @@ TEST(LayoutDialog, ComesBackWhereItWasClosed)
     again.DestroyWindow();
     std::wstring key = L"Software\\flexora_win_test\\";
     ::RegDeleteKeyW(HKEY_CURRENT_USER, (key + section).c_str());
+}
+
+// The status bar: a child at the bottom with a border on its top only,
+// the controls laid out above it.
+TEST(LayoutDialog, StatusBarSitsAtTheBottomWithATopBorder)
+{
+    CFormDialog dialog(nullptr, true);
+    ASSERT_TRUE(dialog.Create(IDD_FORM));
+    dialog.ShowWindow(SW_SHOW);
+    CStatusBar* bar = dialog.GetStatusBar();
+    ASSERT_TRUE(bar && bar->m_hWnd);
+    EXPECT_EQ(1342210560u, (bar->GetStyle() & (WS_CHILD | WS_VISIBLE)) | bar->GetBarStyle());
+    EXPECT_EQ(AFX_IDW_STATUS_BAR, bar->GetDlgCtrlID());
+    CRect client, barRect;
+    dialog.GetClientRect(&client);
+    bar->GetWindowRect(&barRect);
+    dialog.ScreenToClient(&barRect);
+    EXPECT_EQ(client.bottom, barRect.bottom);
+    EXPECT_LE(ChildRect(&dialog, IDCANCEL).bottom, barRect.top + 5);
+    dialog.DestroyWindow();
+}
+
+namespace {
+
+// Refuses the creation of status bars on this thread while it lives.
+LRESULT CALLBACK RefuseStatusBars(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND) {
+        wchar_t name[64] = {};
+        ::GetClassNameW(reinterpret_cast<HWND>(wParam), name, 64);
+        if (lstrcmpiW(name, STATUSCLASSNAMEW) == 0)
+            return 1;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+// A status bar that cannot be made is reported in a message box; the
+// dialog works on without it.
+TEST(LayoutDialog, AStatusBarThatCannotBeMadeIsReported)
+{
+    HHOOK hook = ::SetWindowsHookExW(WH_CBT, RefuseStatusBars, nullptr, ::GetCurrentThreadId());
+    ASSERT_TRUE(hook);
+    // The box is modal inside the dialog's initialisation: another thread
+    // reads it and presses its button.
+    std::wstring seen;
+    const DWORD thread = ::GetCurrentThreadId();
+    std::thread reader([&seen, thread] {
+        for (int i = 0; i < 600 && seen.empty(); ++i) {
+            // A message box of the test's thread: a dialog with a text of
+            // its own (control 0xFFFF).
+            HWND box = nullptr;
+            ::EnumThreadWindows(
+                thread,
+                [](HWND window, LPARAM found) -> BOOL {
+                    wchar_t name[16] = {};
+                    ::GetClassNameW(window, name, 16);
+                    if (lstrcmpW(name, L"#32770") != 0 || !::GetDlgItem(window, 0xFFFF))
+                        return TRUE;
+                    *reinterpret_cast<HWND*>(found) = window;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&box));
+            if (box) {
+                wchar_t text[128] = {};
+                ::GetWindowTextW(::GetDlgItem(box, 0xFFFF), text, 128);
+                seen = text;
+                ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+            } else {
+                ::Sleep(50);
+            }
+        }
+    });
+    CFormDialog dialog(nullptr, true);
+    const BOOL created = dialog.Create(IDD_FORM);
+    reader.join();
+    ::UnhookWindowsHookEx(hook);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(L"Error - Statusbar", seen);
+    EXPECT_TRUE(::IsWindow(::GetDlgItem(dialog.m_hWnd, IDOK)));
+    dialog.DestroyWindow();
+}
+
+// The background is erased around the controls: behind a group box (which
+// paints only its line and caption) and in a tab control's display area,
+// but not where a control or a tab's headers paint themselves.
+TEST(LayoutDialog, TheBackgroundIsErasedAroundTheControlsOnly)
+{
+    CFormDialog dialog;
+    ASSERT_TRUE(dialog.Create(IDD_FORM));
+    CRect client;
+    dialog.GetClientRect(&client);
+    dialog.SetWindowPos(nullptr, 0, 0, client.Width() + 260, client.Height() + 160, SWP_NOMOVE | SWP_NOZORDER);
+    dialog.ShowWindow(SW_SHOW);
+    dialog.GetClientRect(&client);
+    CTabCtrl tab;
+    ASSERT_TRUE(tab.Create(WS_CHILD | WS_VISIBLE, CRect(client.right - 230, 10, client.right - 10, 150), &dialog, 77));
+    tab.InsertItem(0, L"一");
+
+    const COLORREF untouched = RGB(255, 0, 255);
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.Width(), client.Height());
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ former = ::SelectObject(memory, bitmap);
+    HBRUSH magenta = ::CreateSolidBrush(untouched);
+    ::FillRect(memory, &client, magenta);
+    ::DeleteObject(magenta);
+    CDC dc;
+    dc.Attach(memory);
+    dialog.EraseBkgnd(&dc);
+    dc.Detach();
+
+    const COLORREF erased = ::GetPixel(memory, 1, 1);
+    EXPECT_NE(untouched, erased);
+    const CRect frame = ChildRect(&dialog, IDC_FRAME), edit = ChildRect(&dialog, IDC_NAME);
+    EXPECT_EQ(erased, ::GetPixel(memory, frame.right - 6, frame.bottom - 6)) << "inside the group box";
+    EXPECT_EQ(untouched, ::GetPixel(memory, edit.CenterPoint().x, edit.CenterPoint().y)) << "the edit box";
+    CRect display = ChildRect(&dialog, 77), header;
+    tab.AdjustRect(FALSE, &display);
+    EXPECT_EQ(erased, ::GetPixel(memory, display.CenterPoint().x, display.CenterPoint().y)) << "the tab's display area";
+    tab.GetItemRect(0, &header);
+    tab.MapWindowPoints(&dialog, &header);
+    EXPECT_EQ(untouched, ::GetPixel(memory, header.CenterPoint().x, header.CenterPoint().y)) << "the tab's header";
+
+    ::SelectObject(memory, former);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    dialog.DestroyWindow();
 }

@@ -126,3 +126,28 @@ TEST(LayoutSheet, AWizardKeepsBackAndNextTogetherAndFinishOverNext)
     EXPECT_TRUE(fxtest::SaveShot(sheet.m_hWnd, L"screenshots\\flexora_wizard.png"));
     sheet.DestroyWindow();
 }
+
+// A page made by its run-time class and given its template afterwards,
+// and a page given its template by name, in a sheet made without a
+// caption: both pages come up with their templates' controls, laid out.
+TEST(LayoutSheet, PagesMadeAtRunTimeOrByTemplateNameShowTheirControls)
+{
+    CObject* made = RUNTIME_CLASS(CFxLayoutPropertyPage)->CreateObject();
+    auto* first = dynamic_cast<CFxLayoutPropertyPage*>(made);
+    ASSERT_NE(nullptr, first);
+    first->m_psp.pszTemplate = MAKEINTRESOURCEW(IDD_PAGE_ONE);
+    CFxLayoutPropertyPage second(MAKEINTRESOURCEW(IDD_PAGE_TWO));
+    CFxLayoutPropertySheet sheet(false);
+    sheet.AddPage(first);
+    sheet.AddPage(&second);
+    sheet.ModelessWithButtons();
+    ASSERT_TRUE(sheet.Create());
+    sheet.ShowWindow(SW_SHOW);
+    afxtest::PumpPending();
+    EXPECT_TRUE(::GetDlgItem(first->m_hWnd, IDC_PAGE_EDIT));
+    sheet.SetActivePage(1);
+    afxtest::PumpPending();
+    EXPECT_TRUE(second.m_hWnd && ::IsWindowVisible(second.m_hWnd));
+    sheet.DestroyWindow();
+    delete first;
+}

@@ -98,8 +98,9 @@ private:
 };
 
 // What the test asked of this spooler through the environment
-// ("KIV_SPOOL_STANDIN"): words "refuse-notifications", "drop-job",
-// "refuse-delete".
+// ("KIV_SPOOL_STANDIN"): words "refuse-notifications",
+// "discard-notifications", "drop-job", "another-job-deleted",
+// "refuse-delete", "standard-user".
 bool Switch(const wchar_t* word);
 
 // Records a change of `job` and wakes every listener of its printer.

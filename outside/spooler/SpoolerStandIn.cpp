@@ -5,8 +5,10 @@
 // hands out a waitable event and FindNextPrinterChangeNotification real
 // PRINTER_NOTIFY_INFO blocks; once a job has been spooled the spool
 // service (SpoolService.cpp) prints it through the virtual printer's
-// driver side, so its pages become JPEG files and the agent reports them. Switches in the environment (see SpoolQueue.h)
-// refuse notifications, drop a job while it spools or refuse a delete.
+// driver side, so its pages become JPEG files and the agent reports them.
+// Switches in the environment (see SpoolQueue.h) refuse notifications or
+// lose them, drop a job while it spools, pass another job by while one is
+// spooled, refuse a delete, or make the caller a standard user.
 // Each queue keeps its printer settings (a device mode, through
 // GetPrinterW and SetPrinterW level 2); DocumentPropertiesW gives the
 // driver's view of them and merges what a program asks for.
@@ -38,7 +40,37 @@ struct Printer
   DWORD magic;
   wchar_t name[spool::kTextLength];
   DWORD job;   // the document being spooled through this handle
+  ACCESS_MASK access;
 };
+
+// Whether `user` is the user this process runs as.
+bool IsCaller(const wchar_t* user)
+{
+  wchar_t caller[spool::kTextLength] = {};
+  DWORD size = spool::kTextLength;
+  return GetUserNameW(caller, &size) && lstrcmpiW(caller, user) == 0;
+}
+
+// With the switch "another-job-deleted" another job comes and goes while
+// one is spooled, so that one notification carries both.
+void PassAnotherJob(spool::Shared* shared, const wchar_t* printer)
+{
+  for (Job& slot : shared->jobs)
+  {
+    if (slot.id)
+      continue;
+    ZeroMemory(&slot, sizeof(slot));
+    slot.id = shared->nextJob++;
+    slot.status = JOB_STATUS_SPOOLING;
+    GetSystemTime(&slot.submitted);
+    lstrcpynW(slot.printer, printer, spool::kTextLength);
+    lstrcpyW(slot.document, L"kiv another job");
+    lstrcpyW(slot.user, L"another user");
+    spool::Notify(shared, PRINTER_CHANGE_ADD_JOB, slot);
+    RemoveJob(shared, &slot);
+    return;
+  }
+}
 
 Printer* AsPrinter(HANDLE handle)
 {
@@ -95,7 +127,9 @@ DWORD JobInfoBytes(const Job& job)
 
 extern "C" {
 
-WINBOOL WINAPI OpenPrinterW(LPWSTR name, LPHANDLE handle, LPPRINTER_DEFAULTSW)
+// A standard user (the switch "standard-user") may not administer a
+// queue; a handle opened for use may still delete its user's own jobs.
+WINBOOL WINAPI OpenPrinterW(LPWSTR name, LPHANDLE handle, LPPRINTER_DEFAULTSW defaults)
 {
   if (!handle)
   {
@@ -107,8 +141,15 @@ WINBOOL WINAPI OpenPrinterW(LPWSTR name, LPHANDLE handle, LPPRINTER_DEFAULTSW)
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
+  const ACCESS_MASK access = defaults ? defaults->DesiredAccess : PRINTER_ACCESS_USE;
+  if ((access & PRINTER_ACCESS_ADMINISTER) && spool::Switch(L"standard-user"))
+  {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   auto* printer = new Printer();
   printer->magic = kHandleMagic;
+  printer->access = access;
   lstrcpynW(printer->name, name, spool::kTextLength);
   *handle = printer;
   return TRUE;
@@ -416,6 +457,8 @@ WINBOOL WINAPI EndDocPrinter(HANDLE handle)
       SetLastError(ERROR_PRINT_CANCELLED);
       return FALSE;
     }
+    if (spool::Switch(L"another-job-deleted"))
+      PassAnotherJob(shared.Get(), printer->name);
     SetStatus(shared.Get(), job, 0);
   }
   if (spool::StartService())
@@ -504,6 +547,11 @@ WINBOOL WINAPI SetJobW(HANDLE handle, DWORD id, DWORD level, LPBYTE info, DWORD 
   if (!job || lstrcmpiW(job->printer, printer->name) != 0)
   {
     SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!(printer->access & PRINTER_ACCESS_ADMINISTER) && !IsCaller(job->user))
+  {
+    SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
   switch (command)
@@ -595,9 +643,14 @@ WINBOOL WINAPI FreePrinterNotifyInfo(PPRINTER_NOTIFY_INFO info)
 }
 
 // The changes since the last call, one entry per field and job, each job
-// as it was at its last change.
-WINBOOL WINAPI FindNextPrinterChangeNotification(HANDLE change, PDWORD what, LPVOID, LPVOID* result)
+// as it was at its last change; with PRINTER_NOTIFY_OPTIONS_REFRESH every
+// job the queue holds now. Changes beyond what the table keeps are lost
+// (PRINTER_NOTIFY_INFO_DISCARDED), and with the switch
+// "discard-notifications" every read but a refresh loses them.
+WINBOOL WINAPI FindNextPrinterChangeNotification(HANDLE change, PDWORD what, LPVOID optionsIn, LPVOID* result)
 {
+  const auto* options = static_cast<const PRINTER_NOTIFY_OPTIONS*>(optionsIn);
+  const bool refresh = options && (options->Flags & PRINTER_NOTIFY_OPTIONS_REFRESH);
   DWORD id = 0;
   {
     std::lock_guard<std::mutex> guard(g_listenersLock);
@@ -628,16 +681,27 @@ WINBOOL WINAPI FindNextPrinterChangeNotification(HANDLE change, PDWORD what, LPV
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
     }
-    if (shared->sequence - listener->seen > spool::kMaxChanges)
+    if (refresh)
     {
-      discarded = true;
-      listener->seen = shared->sequence - spool::kMaxChanges;
+      for (const Job& job : shared->jobs)
+        if (job.id && lstrcmpiW(job.printer, listener->printer) == 0)
+          latest[job.id] = job;
     }
-    for (DWORD s = listener->seen + 1; s <= shared->sequence; ++s)
+    else if (spool::Switch(L"discard-notifications"))
+      discarded = true;
+    else
     {
-      const spool::Change& c = shared->changes[s % spool::kMaxChanges];
-      kinds |= c.kind;
-      latest[c.job.id] = c.job;
+      if (shared->sequence - listener->seen > spool::kMaxChanges)
+      {
+        discarded = true;
+        listener->seen = shared->sequence - spool::kMaxChanges;
+      }
+      for (DWORD s = listener->seen + 1; s <= shared->sequence; ++s)
+      {
+        const spool::Change& c = shared->changes[s % spool::kMaxChanges];
+        kinds |= c.kind;
+        latest[c.job.id] = c.job;
+      }
     }
     listener->seen = shared->sequence;
   }

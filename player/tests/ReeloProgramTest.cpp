@@ -154,6 +154,17 @@ private:
   DWORD m_pid = 0;
 };
 
+// Starts the program and finds its shown player and its hidden dialog.
+// Use with ASSERT_NO_FATAL_FAILURE.
+void StartShown(ReeloProcess& reelo, HWND& player, HWND& dialog)
+{
+  ASSERT_TRUE(reelo.Start());
+  player = reelo.WaitForPlayer();
+  ASSERT_NE(player, nullptr);
+  dialog = reelo.Dialog();
+  ASSERT_NE(dialog, nullptr);
+}
+
 // What the screen shows at a point of a window's client area.
 COLORREF ClientPixel(HWND hwnd, int x, int y)
 {
@@ -229,11 +240,8 @@ TEST(ReeloProgram, StartedLikeTheMenuShowsTheMovingPlayerAndEndsOnceItIsClosed)
 TEST(ReeloProgram, ResizingOrRestoringTheDialogLeavesItHidden)
 {
   ReeloProcess reelo;
-  ASSERT_TRUE(reelo.Start());
-  HWND player = reelo.WaitForPlayer();
-  ASSERT_NE(player, nullptr);
-  HWND dialog = reelo.Dialog();
-  ASSERT_NE(dialog, nullptr);
+  HWND player = nullptr, dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartShown(reelo, player, dialog));
 
   // Calls on another process's window return once that window handled them.
   struct Step { const char* what; std::function<void()> act; };
@@ -265,11 +273,8 @@ TEST(ReeloProgram, ResizingOrRestoringTheDialogLeavesItHidden)
 TEST(ReeloProgram, TheSystemMenuCommandOpensTheAboutBox)
 {
   ReeloProcess reelo;
-  ASSERT_TRUE(reelo.Start());
-  HWND player = reelo.WaitForPlayer();
-  ASSERT_NE(player, nullptr);
-  HWND dialog = reelo.Dialog();
-  ASSERT_NE(dialog, nullptr);
+  HWND player = nullptr, dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartShown(reelo, player, dialog));
 
   // The about item's command is 16; the low four bits of a system command
   // are the system's own.
@@ -307,6 +312,27 @@ TEST(ReeloProgram, HidingThePlayerEndsTheProgramToo)
   HWND player = reelo.WaitForPlayer();
   ASSERT_NE(player, nullptr);
   ::ShowWindow(player, SW_HIDE);
+  ASSERT_TRUE(reelo.WaitForExit(kExitDeadlineMs));
+  EXPECT_EQ(reelo.ExitCode(), 0u);
+}
+
+// The program's check of its player is its timer (every 2000 ms): the
+// test steps that clock by sending the timer's message. A check while the
+// player is shown changes nothing; the first check after it was hidden
+// ends the program.
+TEST(ReeloProgram, TheTimersCheckEndsTheProgramOnceThePlayerIsHidden)
+{
+  ReeloProcess reelo;
+  HWND player = nullptr, dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartShown(reelo, player, dialog));
+  for (int i = 0; i < 3; ++i)
+    ::SendMessageW(dialog, WM_TIMER, 0, 0);
+  ::SendMessageW(dialog, WM_NULL, 0, 0);
+  EXPECT_TRUE(reelo.Running());
+  EXPECT_TRUE(::IsWindowVisible(player));
+
+  ::ShowWindow(player, SW_HIDE);
+  ::SendMessageW(dialog, WM_TIMER, 0, 0);
   ASSERT_TRUE(reelo.WaitForExit(kExitDeadlineMs));
   EXPECT_EQ(reelo.ExitCode(), 0u);
 }

@@ -1,7 +1,8 @@
 // KIVPrinterAgent: the printer's driver side starts it once per progress
 // event with "window index wParam lParam" (no program name in front), and
 // it posts the matching registered message to the whiteboard's window.
-// Bad input posts nothing and ends with 1.
+// A line of another length (or for every window) posts nothing and ends
+// with 1; an index that names no message posts nothing and ends normally.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -37,10 +38,16 @@ int wmain()
   AgentCommand command;
   if (!AgentCommand::Parse(words, &command))
   {
-    OutputDebugStringA("Error : Receive a unknow message!");
+    OutputDebugStringA("Error : Receive a error command!");
     return 1;
   }
-  const UINT message = RegisterWindowMessageW(reinterpret_cast<const wchar_t*>(AgentCommand::MessageName(command.index)));
+  const char16_t* name = AgentCommand::MessageName(command.index);
+  if (!name)
+  {
+    OutputDebugStringA("Error : Receive a unknow message!");
+    return 0;
+  }
+  const UINT message = RegisterWindowMessageW(reinterpret_cast<const wchar_t*>(name));
   HWND window = reinterpret_cast<HWND>(static_cast<INT_PTR>(command.window));
   PostMessageW(window, message, static_cast<WPARAM>(command.wParam), static_cast<LPARAM>(command.lParam));
   return 0;

@@ -56,18 +56,19 @@ bool IsExecutableType(const std::u16string& extension)
   return false;
 }
 
+// Compared as written: "report.XLSX" is not taken for a workbook but
+// printed through the shell, as the program registered for it does.
 Backend BackendFor(const std::u16string& extension)
 {
-  const std::u16string upper = Upper(extension);
-  if (upper == u".XLS" || upper == u".XLSX")
+  if (extension == u".xls" || extension == u".xlsx")
     return Backend::Workbook;
-  if (upper == u".DOC" || upper == u".DOCX")
+  if (extension == u".doc" || extension == u".docx")
     return Backend::Word;
-  if (upper == u".PPT" || upper == u".PPTX")
+  if (extension == u".ppt" || extension == u".pptx")
     return Backend::Presentation;
-  if (upper == u".TXT")
+  if (extension == u".txt")
     return Backend::Text;
-  if (upper == u".PDF")
+  if (extension == u".pdf")
     return Backend::Pdf;
   return Backend::Shell;
 }

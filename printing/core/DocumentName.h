@@ -36,6 +36,7 @@ enum class Backend
   Shell,
 };
 
+// The extension compared exactly, letter case included.
 Backend BackendFor(const std::u16string& extension);
 
 }  // namespace docname

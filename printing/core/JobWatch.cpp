@@ -40,20 +40,21 @@ void CJobWatch::Update(uint32_t change, uint32_t jobId, const Fields& fields)
   }
   if (m_watched == 0 && (change & (kAdded | kChanged)) && !m_done.count(jobId) && IsOurs(job))
     m_watched = jobId;
-  if (m_watched != jobId)
+  if (m_watched != jobId || !fields.status)
     return;
-  if (change & kDeleted)
-  {
+  const uint32_t status = *fields.status;
+  if (status == 0 || (status & kStatusPrinted))
+    m_state = State::Spooled;
+  else if (status & (kStatusDeleting | kStatusDeleted))
     m_state = State::Cancelled;
-    return;
-  }
-  if (fields.status)
-  {
-    if (*fields.status & kStatusDeleting)
-      m_state = State::Cancelled;
-    else if (*fields.status == 0)
-      m_state = State::Spooled;
-  }
+}
+
+void CJobWatch::Refresh(const std::map<uint32_t, Fields>& jobs)
+{
+  for (const auto& job : jobs)
+    Update(kAdded | kChanged, job.first, job.second);
+  if (m_state == State::Waiting && m_watched != 0 && !jobs.count(m_watched))
+    m_state = State::Cancelled;
 }
 
 void CJobWatch::Next()

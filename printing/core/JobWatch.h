@@ -3,8 +3,10 @@
 // A job is ours when its document name contains the title (compared in
 // upper case), it was submitted by this user, and not before the print
 // began; so another user's job of the same name is never taken, and
-// never cancelled later. The watched job ends spooled when its status
-// becomes 0, and cancelled when it is being deleted or deleted.
+// never cancelled later. The watched job ends by its own status: spooled
+// when it becomes 0 (or the job printed), cancelled when it is being
+// deleted or deleted. A notification's change flags are not the job's:
+// one batch may carry our job's last change and another job's deletion.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,8 @@ class CJobWatch
 {
 public:
   static const uint32_t kStatusDeleting = 4;
+  static const uint32_t kStatusPrinted = 0x80;
+  static const uint32_t kStatusDeleted = 0x100;
 
   enum Change : uint32_t
   {
@@ -44,6 +48,11 @@ public:
     const uint32_t* status = nullptr;
   };
   void Update(uint32_t change, uint32_t jobId, const Fields& fields);
+
+  // The queue's whole state read afresh after notifications were lost:
+  // every job it holds with its fields. A watched job that is not among
+  // them has been deleted meanwhile.
+  void Refresh(const std::map<uint32_t, Fields>& jobs);
 
   // Starts waiting for the next job of the same print (a Word document
   // spools one job, a workbook one per sheet).

@@ -19,3 +19,8 @@ int VistaWin7Utility::AllowMessages(const unsigned int* messages, unsigned int c
   }
   return result;
 }
+
+VistaWin7Utility& VistaWin7Utility::operator=(const VistaWin7Utility&)
+{
+  return *this;
+}

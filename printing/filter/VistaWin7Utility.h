@@ -15,4 +15,7 @@ public:
   // 0 for a null array; otherwise adds the messages in order, stopping at
   // the first refusal, and returns the last call's result (1 for none).
   static int AllowMessages(const unsigned int* messages, unsigned int count);
+
+  // Exported as the library always has; the class has nothing to assign.
+  VistaWin7Utility& operator=(const VistaWin7Utility&);
 };

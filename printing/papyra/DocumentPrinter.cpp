@@ -136,8 +136,10 @@ int CheckOpenCommand(const wchar_t* path)
 
 bool ClearStaleJobs()
 {
+  // Opened for use: a standard user may not administer the queue, but may
+  // delete its own jobs, and another user's stuck job is not ours to clear.
   CPrinterHandle printer;
-  if (!printer.Open(kVirtualPrinter, PRINTER_ACCESS_ADMINISTER))
+  if (!printer.Open(kVirtualPrinter, PRINTER_ACCESS_USE))
     return false;
   BYTE buffer[20 * (sizeof(JOB_INFO_1W) + 1024)];
   DWORD needed = 0, count = 0;

@@ -15,6 +15,7 @@ struct CJobMonitor::State
   std::wstring title;
   size_t expected = 0;
   const char* prefix = "";
+  DWORD notifyWaitMs = CJobMonitor::kNotifyWaitMs;
   HANDLE ready = nullptr;
   HANDLE job = nullptr;
   HANDLE stop = nullptr;
@@ -53,11 +54,12 @@ struct JobFields
 {
   std::u16string document, user;
   uint64_t submitted = 0;
-  DWORD status = 0;
+  uint32_t status = 0;
   bool hasDocument = false, hasUser = false, hasSubmitted = false, hasStatus = false;
 };
 
-void Apply(CJobWatch& watch, DWORD change, const PRINTER_NOTIFY_INFO* info)
+// The job records of one notification, by job id.
+std::map<DWORD, JobFields> JobsOf(const PRINTER_NOTIFY_INFO* info)
 {
   std::map<DWORD, JobFields> jobs;
   for (DWORD i = 0; i < info->Count; ++i)
@@ -95,6 +97,21 @@ void Apply(CJobWatch& watch, DWORD change, const PRINTER_NOTIFY_INFO* info)
       break;
     }
   }
+  return jobs;
+}
+
+CJobWatch::Fields FieldsOf(const JobFields& job)
+{
+  CJobWatch::Fields fields;
+  fields.document = job.hasDocument ? &job.document : nullptr;
+  fields.user = job.hasUser ? &job.user : nullptr;
+  fields.submitted = job.hasSubmitted ? &job.submitted : nullptr;
+  fields.status = job.hasStatus ? &job.status : nullptr;
+  return fields;
+}
+
+void Apply(CJobWatch& watch, DWORD change, const PRINTER_NOTIFY_INFO* info)
+{
   uint32_t kinds = 0;
   if (change & PRINTER_CHANGE_ADD_JOB)
     kinds |= CJobWatch::kAdded;
@@ -102,17 +119,29 @@ void Apply(CJobWatch& watch, DWORD change, const PRINTER_NOTIFY_INFO* info)
     kinds |= CJobWatch::kChanged;
   if (change & PRINTER_CHANGE_DELETE_JOB)
     kinds |= CJobWatch::kDeleted;
-  for (const auto& entry : jobs)
+  for (const auto& entry : JobsOf(info))
+    watch.Update(kinds, entry.first, FieldsOf(entry.second));
+}
+
+// The spooler lost notifications (PRINTER_NOTIFY_INFO_DISCARDED): what came
+// is incomplete, and no more come until the state is asked for afresh.
+bool Refresh(CJobWatch& watch, HANDLE change, PRINTER_NOTIFY_OPTIONS options, const char* prefix)
+{
+  options.Flags |= PRINTER_NOTIFY_OPTIONS_REFRESH;
+  DWORD what = 0;
+  PRINTER_NOTIFY_INFO* info = nullptr;
+  if (!Spooler().FindNextPrinterChangeNotification(change, &what, &options, reinterpret_cast<void**>(&info)) ||
+      !info)
   {
-    const JobFields& job = entry.second;
-    const uint32_t status = job.status;
-    CJobWatch::Fields fields;
-    fields.document = job.hasDocument ? &job.document : nullptr;
-    fields.user = job.hasUser ? &job.user : nullptr;
-    fields.submitted = job.hasSubmitted ? &job.submitted : nullptr;
-    fields.status = job.hasStatus ? &status : nullptr;
-    watch.Update(kinds, entry.first, fields);
+    PyLog("%sRefresh notify fail!\n", prefix);
+    return false;
   }
+  const std::map<DWORD, JobFields> jobs = JobsOf(info);
+  std::map<uint32_t, CJobWatch::Fields> fields;
+  for (const auto& entry : jobs)
+    fields[entry.first] = FieldsOf(entry.second);
+  watch.Refresh(fields);
+  return Spooler().FreePrinterNotifyInfo(info) != FALSE;
 }
 
 // Runs on the monitor's own thread.
@@ -164,7 +193,7 @@ DWORD WINAPI MonitorThread(void* argument)
     while (watch.GetState() == CJobWatch::State::Waiting)
     {
       HANDLE waits[2] = {state->stop, change};
-      const DWORD waited = WaitForMultipleObjects(2, waits, FALSE, CJobMonitor::kNotifyWaitMs);
+      const DWORD waited = WaitForMultipleObjects(2, waits, FALSE, state->notifyWaitMs);
       if (waited == WAIT_OBJECT_0)
       {
         stopped = true;
@@ -181,8 +210,10 @@ DWORD WINAPI MonitorThread(void* argument)
         break;
       if (info)
       {
-        Apply(watch, what, info);
-        if (!Spooler().FreePrinterNotifyInfo(info))
+        const bool discarded = (info->Flags & PRINTER_NOTIFY_INFO_DISCARDED) != 0;
+        if (!discarded)
+          Apply(watch, what, info);
+        if (!Spooler().FreePrinterNotifyInfo(info) || (discarded && !Refresh(watch, change, options, p)))
           break;
       }
     }
@@ -207,9 +238,10 @@ DWORD WINAPI MonitorThread(void* argument)
 
 }  // namespace
 
-CJobMonitor::CJobMonitor(const std::wstring& title, size_t expectedJobs, const char* logPrefix)
+CJobMonitor::CJobMonitor(const std::wstring& title, size_t expectedJobs, const char* logPrefix, DWORD notifyWaitMs)
     : m_state(std::make_shared<State>())
 {
+  m_state->notifyWaitMs = notifyWaitMs;
   m_state->title = title;
   m_state->expected = expectedJobs;
   m_state->prefix = logPrefix;

@@ -20,8 +20,10 @@ public:
   static const DWORD kReadyWaitMs = 30000;
   static const DWORD kEndWaitMs = 60000;
 
-  // `logPrefix` starts the monitor's own debug lines.
-  CJobMonitor(const std::wstring& title, size_t expectedJobs, const char* logPrefix);
+  // `logPrefix` starts the monitor's own debug lines; `notifyWaitMs` is
+  // how long a silent spooler is waited for.
+  CJobMonitor(const std::wstring& title, size_t expectedJobs, const char* logPrefix,
+              DWORD notifyWaitMs = kNotifyWaitMs);
   ~CJobMonitor();
   CJobMonitor(const CJobMonitor&) = delete;
   CJobMonitor& operator=(const CJobMonitor&) = delete;

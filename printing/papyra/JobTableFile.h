@@ -32,9 +32,9 @@ class CPrintLock
 {
 public:
   // A print holds the lock for its whole run (up to a minute per job), so
-  // another print waits long; a cancel from a window thread does not.
+  // another print waits long. A cancel does not wait on the caller's
+  // thread at all (see CancelVirtualPrint).
   static const DWORD kPrintWaitMs = 10 * 60 * 1000;
-  static const DWORD kCancelWaitMs = 15 * 1000;
 
   explicit CPrintLock(DWORD timeoutMs);
   ~CPrintLock();

@@ -63,7 +63,9 @@ void ReclaimGoneRecords(CJobTable& table)
     PyLog("PYLOG : Freed %u job records left behind\n", static_cast<unsigned>(freed));
 }
 
-// The spooler as a cancel sees it: only jobs this user submitted are ours.
+// The spooler as a cancel sees it: only jobs this user submitted are ours,
+// and those a handle opened for use may delete (administering the queue is
+// refused to a standard user).
 class CQueueCanceller : public IJobCanceller
 {
 public:
@@ -71,7 +73,7 @@ public:
   {
     DWORD size = 256;
     GetUserNameW(m_user, &size);
-    return m_printer.Open(kVirtualPrinter, PRINTER_ACCESS_ADMINISTER);
+    return m_printer.Open(kVirtualPrinter, PRINTER_ACCESS_USE);
   }
 
   Job Query(uint32_t jobId, uint32_t* status) override
@@ -97,11 +99,9 @@ private:
   wchar_t m_user[256] = {};
 };
 
-bool CancelRecords(const DWORD* printId)
+// Runs with the job table's lock held.
+bool CancelLocked(const DWORD* printId)
 {
-  CPrintLock lock(CPrintLock::kCancelWaitMs);
-  if (!lock.Held())
-    return false;
   const JobTableLayout layout = jobtablefile::NativeLayout();
   const std::wstring path = jobtablefile::Path();
   CJobTable table;
@@ -112,6 +112,58 @@ bool CancelRecords(const DWORD* printId)
   const bool cancelled = table.Cancel(GetCurrentProcessId(), printId ? &id : nullptr, spooler);
   const bool written = jobtablefile::Write(path, layout, table);
   return cancelled && written;
+}
+
+struct PendingCancel
+{
+  bool all;
+  DWORD printId;
+};
+
+// A cancel whose lock was busy, on a thread of its own: it waits for the
+// lock without a time-out and then cancels. The thread holds a reference
+// to this library, so that it is not unloaded under the waiting thread.
+DWORD WINAPI PendingCancelThread(void* argument)
+{
+  const PendingCancel pending = *static_cast<PendingCancel*>(argument);
+  delete static_cast<PendingCancel*>(argument);
+  HMODULE self = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<const wchar_t*>(&PendingCancelThread),
+                     &self);
+  bool cancelled = false;
+  {
+    CPrintLock lock(INFINITE);
+    if (lock.Held())
+      cancelled = CancelLocked(pending.all ? nullptr : &pending.printId);
+  }
+  PyLog("PYLOG : Cancel job end (%d)\n", cancelled ? 1 : 0);
+  if (self)
+    FreeLibraryAndExitThread(self, 0);
+  return 0;
+}
+
+// A print holds the lock for its whole run, which can take minutes, and the
+// whiteboard cancels from its window thread: when the lock is busy the
+// cancel is left to a thread that takes effect once the print has
+// returned. True then means the cancel is under way.
+bool CancelRecords(const DWORD* printId)
+{
+  {
+    CPrintLock lock(0);
+    if (lock.Held())
+      return CancelLocked(printId);
+  }
+  auto* pending = new PendingCancel{printId == nullptr, printId ? *printId : 0};
+  HANDLE thread = CreateThread(nullptr, 0, PendingCancelThread, pending, 0, nullptr);
+  if (!thread)
+  {
+    delete pending;
+    PyLog("PYLOG : Cancel thread fail!\n");
+    return false;
+  }
+  CloseHandle(thread);
+  PyLog("PYLOG : Cancel waits for the running print\n");
+  return true;
 }
 
 std::u16string U16(const wchar_t* text)

@@ -31,6 +31,10 @@ PAPYRA_API unsigned int GetMaxJobInfoSize();
 PAPYRA_API int RunVirtualPrint(HWND window, DWORD printId, const wchar_t* document, const wchar_t* saveFolder,
                                BYTE firstValue, DWORD secondValue, DWORD thirdValue, DWORD* jobIds,
                                WORD& jobCount);
+// Deletes the spooler jobs of this process's records (of one print id, or
+// all) and frees the records of jobs already spooled. While a print holds
+// the job table (for its whole run) the call does not wait: the cancel
+// takes effect once that print has returned, and the result is true.
 PAPYRA_API bool CancelVirtualPrint(DWORD printId);
 PAPYRA_API bool CancelAllVirtualPrint();
 

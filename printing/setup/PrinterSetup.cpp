@@ -1,6 +1,6 @@
 // printersetup: "Install" or "UnInstall" the virtual printer's driver
-// through KIVPrinterInstaller.dll. Every message goes to the error stream;
-// the exit code is 0 on success and 1 otherwise.
+// through KIVPrinterInstaller.dll. Every message goes to the error stream,
+// the installer's result included; the exit code is always 0.
 #include <windows.h>
 
 #include <cstdio>
@@ -52,7 +52,7 @@ std::string ProgramFolder()
   return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
 }
 
-int RunInstall()
+void RunInstall()
 {
   const bool bits64 = NativeIs64Bit();
   fprintf(stderr, "Installing %d bits virtual printer driver ...\n", bits64 ? 64 : 32);
@@ -68,33 +68,30 @@ int RunInstall()
     for (const char* name : {"deskcast.dll", "plax.dll"})
       CopyFileA((folder + "xp\\" + name).c_str(), (folder + name).c_str(), FALSE);
   }
-  return installed ? 0 : 1;
 }
 
-int RunUnInstall()
+void RunUnInstall()
 {
   fputs("Uninstalling virtual printer driver...\n", stderr);
   const bool removed = UnInstall() != 0;
   fputs(removed ? "UnInstall virtual printer driver success!\n" : "UnInstall virtual printer driver failed!\n", stderr);
-  return removed ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-  int code = 1;
   if (argc == 2 && strcmp(argv[1], "Install") == 0)
-    code = RunInstall();
+    RunInstall();
   else if (argc == 2 && strcmp(argv[1], "UnInstall") == 0)
-    code = RunUnInstall();
+    RunUnInstall();
   else
   {
     fputs("Invalid parameters! please use commands: 1,Install 2,UnInstall", stderr);
     PauseForReader(4000);
-    return 1;
+    return 0;
   }
   fflush(stderr);
   PauseForReader(3000);
-  return code;
+  return 0;
 }

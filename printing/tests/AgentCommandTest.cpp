@@ -1,4 +1,4 @@
-// The agent's command line: four decimal words, an index 0..7.
+// The agent's command line: four decimal words, read as atoi reads them.
 #include "AgentCommand.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +20,23 @@ const AgentCase kAgentCases[] = {
     {{u"1234", u"0", u"7", u"42"}, true, 1234, 0, 7, 42},
     {{u"1234", u"7", u"4000000000", u"-5"}, true, 1234, 7, 4000000000u, -5},
     {{u"-2", u"3", u"+9", u"2147483647"}, true, -2, 3, 9, 2147483647},
-    {{u"1234", u"-1", u"1", u"1"}, false, 0, 0, 0, 0},
-    {{u"1234", u"8", u"1", u"1"}, false, 0, 0, 0, 0},
+    // An index outside 0..7 is read; it names no message.
+    {{u"1234", u"-1", u"1", u"1"}, true, 1234, -1, 1, 1},
+    {{u"1234", u"8", u"1", u"1"}, true, 1234, 8, 1, 1},
     {{u"1234", u"0", u"1"}, false, 0, 0, 0, 0},
     {{u"agent.exe", u"1234", u"0", u"1", u"1"}, false, 0, 0, 0, 0},
-    {{u"0", u"0", u"1", u"1"}, false, 0, 0, 0, 0},
-    {{u"12x", u"0", u"1", u"1"}, false, 0, 0, 0, 0},
-    {{u"1234", u"0", u"", u"1"}, false, 0, 0, 0, 0},
-    {{u"1234", u"0", u"-", u"1"}, false, 0, 0, 0, 0},
-    {{u"1234", u"0", u"4294967296", u"1"}, false, 0, 0, 0, 0},
-    {{u"1234", u"0", u"1", u"-2147483649"}, false, 0, 0, 0, 0},
+    // Words read as far as their digits go.
+    {{u"0", u"0", u"1", u"1"}, true, 0, 0, 1, 1},
+    {{u"12x", u"0", u"1", u"1"}, true, 12, 0, 1, 1},
+    {{u"1234", u"0", u"", u"1"}, true, 1234, 0, 0, 1},
+    {{u"1234", u"0", u"-", u"1"}, true, 1234, 0, 0, 1},
+    {{u" \t77", u"two", u"abc", u"9 9"}, true, 77, 0, 0, 9},
+    // Beyond 32 bits a number stops at the end of the range.
+    {{u"1234", u"0", u"4294967296", u"1"}, true, 1234, 0, 4294967295u, 1},
+    {{u"1234", u"0", u"1", u"-2147483649"}, true, 1234, 0, 1, INT32_MIN},
     {{u"1234", u"0", u"1", u"-2147483648"}, true, 1234, 0, 1, INT32_MIN},
+    // Never every window on the desktop.
+    {{u"65535", u"0", u"1", u"1"}, false, 0, 0, 0, 0},
 };
 
 class AgentCommandCase : public ::testing::TestWithParam<AgentCase>

@@ -21,17 +21,20 @@ TEST(DocumentName, PartsComeFromTheFileNameNotTheFolders)
   EXPECT_EQ(u".txt", docname::Extension(u"C:/a/b.txt"));
 }
 
-TEST(DocumentName, BackEndsAreChosenIgnoringCase)
+TEST(DocumentName, BackEndsAreChosenByTheExtensionAsWritten)
 {
   const struct
   {
     const char16_t* extension;
     Backend backend;
   } cases[] = {
-      {u".xls", Backend::Workbook}, {u".XLSX", Backend::Workbook}, {u".doc", Backend::Word},
-      {u".DocX", Backend::Word},    {u".ppt", Backend::Presentation}, {u".PPTX", Backend::Presentation},
-      {u".txt", Backend::Text},     {u".TXT", Backend::Text},     {u".pdf", Backend::Pdf},
-      {u".rtf", Backend::Shell},    {u"", Backend::Shell},        {u".xlsm", Backend::Shell},
+      {u".xls", Backend::Workbook},     {u".xlsx", Backend::Workbook}, {u".doc", Backend::Word},
+      {u".docx", Backend::Word},        {u".ppt", Backend::Presentation}, {u".pptx", Backend::Presentation},
+      {u".txt", Backend::Text},         {u".pdf", Backend::Pdf},       {u".rtf", Backend::Shell},
+      {u"", Backend::Shell},            {u".xlsm", Backend::Shell},
+      // Another letter case is another type: the shell prints it.
+      {u".XLSX", Backend::Shell},       {u".Xls", Backend::Shell},     {u".DocX", Backend::Shell},
+      {u".PPT", Backend::Shell},        {u".TXT", Backend::Shell},     {u".PDF", Backend::Shell},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.backend, docname::BackendFor(c.extension)) << std::string(c.extension, c.extension + std::char_traits<char16_t>::length(c.extension));

@@ -66,19 +66,77 @@ TEST(JobWatch, OtherUsersOlderOrOtherNamedJobsAreNeverTaken)
   EXPECT_EQ(4u, watch.WatchedJob());
 }
 
-TEST(JobWatch, DeletingOrDeletedEndsCancelled)
+// The watched job ends by its own status: deleting or deleted is a
+// cancel, printed means it was spooled.
+TEST(JobWatch, TheWatchedJobEndsByItsOwnStatus)
+{
+  const struct
+  {
+    uint32_t change;
+    uint32_t status;
+    CJobWatch::State state;
+  } cases[] = {
+      {CJobWatch::kChanged, CJobWatch::kStatusDeleting | 16, CJobWatch::State::Cancelled},
+      {CJobWatch::kDeleted, CJobWatch::kStatusDeleted, CJobWatch::State::Cancelled},
+      {CJobWatch::kDeleted, CJobWatch::kStatusPrinted | CJobWatch::kStatusDeleting | CJobWatch::kStatusDeleted,
+       CJobWatch::State::Spooled},
+  };
+  const Job job;
+  for (const auto& c : cases)
+  {
+    CJobWatch watch(u"report", u"alice", kStart, 0);
+    watch.Update(CJobWatch::kAdded, 5, AddedFields(job));
+    watch.Update(c.change, 5, Status(c.status));
+    EXPECT_EQ(c.state, watch.GetState()) << "status " << c.status;
+  }
+}
+
+// One notification may carry changes of several jobs; its change flags are
+// those of all of them together.
+TEST(JobWatch, AnotherJobsDeletionInTheSameBatchDoesNotEndOurs)
 {
   const Job job;
-  const uint32_t deletingAndPrinting = CJobWatch::kStatusDeleting | 16;
-  CJobWatch deleting(u"report", u"alice", kStart, 0);
-  deleting.Update(CJobWatch::kAdded, 5, AddedFields(job));
-  deleting.Update(CJobWatch::kChanged, 5, Status(deletingAndPrinting));
-  EXPECT_EQ(CJobWatch::State::Cancelled, deleting.GetState());
+  const uint32_t done = 0, spooling = 8;
+  const uint32_t batch = CJobWatch::kChanged | CJobWatch::kDeleted;
 
-  CJobWatch deleted(u"report", u"alice", kStart, 0);
-  deleted.Update(CJobWatch::kAdded, 5, AddedFields(job));
-  deleted.Update(CJobWatch::kDeleted, 5, CJobWatch::Fields());
-  EXPECT_EQ(CJobWatch::State::Cancelled, deleted.GetState());
+  CJobWatch spooled(u"report", u"alice", kStart, 0);
+  spooled.Update(CJobWatch::kAdded, 5, AddedFields(job));
+  spooled.Update(batch, 5, Status(done));
+  EXPECT_EQ(CJobWatch::State::Spooled, spooled.GetState());
+  EXPECT_EQ(5u, spooled.WatchedJob());
+
+  CJobWatch waiting(u"report", u"alice", kStart, 0);
+  waiting.Update(CJobWatch::kAdded, 5, AddedFields(job));
+  waiting.Update(batch, 5, Status(spooling));
+  waiting.Update(batch, 5, CJobWatch::Fields());
+  EXPECT_EQ(CJobWatch::State::Waiting, waiting.GetState());
+}
+
+// After lost notifications the queue is read afresh: a job seen for the
+// first time there is matched as when it was added, and the watched job
+// missing from it was deleted meanwhile.
+TEST(JobWatch, ARefreshFindsOurJobOrShowsItGone)
+{
+  const Job job;
+  const uint32_t done = 0;
+  CJobWatch::Fields fields = AddedFields(job);
+  fields.status = &done;
+
+  CJobWatch found(u"report", u"alice", kStart, 0);
+  found.Refresh({{7, fields}});
+  EXPECT_EQ(7u, found.WatchedJob());
+  EXPECT_EQ(CJobWatch::State::Spooled, found.GetState());
+
+  CJobWatch gone(u"report", u"alice", kStart, 0);
+  gone.Update(CJobWatch::kAdded, 5, AddedFields(job));
+  Job other;
+  other.document = u"budget.xls";
+  gone.Refresh({{9, AddedFields(other)}});
+  EXPECT_EQ(CJobWatch::State::Cancelled, gone.GetState());
+
+  CJobWatch notYet(u"report", u"alice", kStart, 0);
+  notYet.Refresh({{9, AddedFields(other)}});
+  EXPECT_EQ(CJobWatch::State::Waiting, notYet.GetState()) << "nothing watched yet: keep waiting";
 }
 
 TEST(JobWatch, NextWaitsForAFurtherJobNotTheOneCounted)

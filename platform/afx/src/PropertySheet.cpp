@@ -28,10 +28,25 @@ INT_PTR CALLBACK AfxPageDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM lParam)
 
 CPropertyPage::CPropertyPage(UINT nIDTemplate, UINT nIDCaption) : CDialog(nIDTemplate)
 {
+    CommonConstruct(MAKEINTRESOURCE(nIDTemplate), nIDCaption);
+}
+
+CPropertyPage::CPropertyPage(LPCTSTR lpszTemplateName, UINT nIDCaption) : CDialog(lpszTemplateName)
+{
+    CommonConstruct(m_lpszTemplateName, nIDCaption);
+}
+
+CPropertyPage::CPropertyPage()
+{
+    CommonConstruct(nullptr, 0);
+}
+
+void CPropertyPage::CommonConstruct(LPCTSTR lpszTemplateName, UINT nIDCaption)
+{
     m_psp = {};
     m_psp.dwSize = sizeof(m_psp);
     m_psp.dwFlags = PSP_DEFAULT;
-    m_psp.pszTemplate = MAKEINTRESOURCE(nIDTemplate);
+    m_psp.pszTemplate = lpszTemplateName;
     m_psp.pfnDlgProc = AfxPageDlgProc;
     m_psp.lParam = reinterpret_cast<LPARAM>(this);
     if (nIDCaption && m_strCaption.LoadString(nIDCaption)) {

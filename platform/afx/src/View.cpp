@@ -188,7 +188,7 @@ void CScrollView::OnVScroll(UINT nSBCode, UINT, CScrollBar* pScrollBar)
 
 // ---- CFormView ----------------------------------------------------------------------------------
 
-IMPLEMENT_DYNAMIC(CFormView, CView)
+IMPLEMENT_DYNAMIC(CFormView, CScrollView)
 
 BOOL CFormView::Create(LPCTSTR, LPCTSTR, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID, CCreateContext*)
 {
@@ -207,6 +207,9 @@ BOOL CFormView::Create(LPCTSTR, LPCTSTR, DWORD dwStyle, const RECT& rect, CWnd* 
     ModifyStyle(WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU, (dwStyle & (WS_BORDER | WS_VISIBLE)) | WS_CHILD);
     ::SetParent(m_hWnd, pParentWnd->m_hWnd);
     ::SetWindowLongPtr(m_hWnd, GWLP_ID, static_cast<LONG_PTR>(nID));
+    CRect templateRect;
+    GetWindowRect(&templateRect);
+    SetScrollSizes(MM_TEXT, templateRect.Size());
     MoveWindow(&rect);
     PostMessage(WM_INITIALUPDATE);
     return TRUE;
@@ -222,5 +225,5 @@ BOOL CFormView::PreTranslateMessage(MSG* pMsg)
     // Tab and the dialog keys move between the form's controls.
     if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && ::IsDialogMessage(m_hWnd, pMsg))
         return TRUE;
-    return CView::PreTranslateMessage(pMsg);
+    return CScrollView::PreTranslateMessage(pMsg);
 }

@@ -1,5 +1,5 @@
 // KIVPrinterAgent started as the driver side starts it: the registered
-// message reaches the window, or nothing does and the agent ends with 1.
+// message reaches the window, or nothing does.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -57,24 +57,44 @@ TEST(PrinterAgent, EachIndexPostsItsRegisteredMessageWithTheNumbers)
   }
 }
 
-TEST(PrinterAgent, BadCommandLinesPostNothingAndEndWithOne)
+// A line of another length, or for every window, is refused with 1; an
+// index that names no message posts nothing and ends normally.
+TEST(PrinterAgent, BadCommandLinesPostNothing)
 {
   AgentWindow window;
   const std::wstring h = Handle(window.Get());
-  const std::wstring lines[] = {
-      h + L" 0 1",                              // three words
-      L"KIVPrinterAgent.exe " + h + L" 0 1 2",  // five: the program name in front
-      h + L" -1 1 2",
-      h + L" 8 1 2",
-      h + L" 1x 1 2",
-  };
-  for (const std::wstring& line : lines)
+  const struct
   {
-    const printtest::Run run = printtest::RunProgram(L"KIVPrinterAgent.exe", line);
+    std::wstring line;
+    DWORD exitCode;
+  } cases[] = {
+      {h + L" 0 1", 1},                              // three words
+      {L"KIVPrinterAgent.exe " + h + L" 0 1 2", 1},  // five: the program name in front
+      {L"65535 0 1 2", 1},                           // the broadcast handle
+      {h + L" -1 1 2", 0},
+      {h + L" 8 1 2", 0},
+  };
+  for (const auto& c : cases)
+  {
+    const printtest::Run run = printtest::RunProgram(L"KIVPrinterAgent.exe", c.line);
     ASSERT_TRUE(run.started);
-    EXPECT_EQ(1u, run.exitCode);
+    EXPECT_EQ(c.exitCode, run.exitCode) << std::string(c.line.begin(), c.line.end());
     EXPECT_TRUE(window.Drain().empty());
   }
+}
+
+// Words that are not numbers read as far as their digits go.
+TEST(PrinterAgent, WordsReadAsFarAsTheirDigitsGo)
+{
+  AgentWindow window;
+  const printtest::Run run = printtest::RunProgram(L"KIVPrinterAgent.exe", Handle(window.Get()) + L" 2x 12pages none");
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(0u, run.exitCode);
+  const std::vector<Received> got = window.Drain();
+  ASSERT_EQ(1u, got.size());
+  EXPECT_EQ(RegisterWindowMessageW(kNames[2]), got[0].message);
+  EXPECT_EQ(12u, got[0].wParam);
+  EXPECT_EQ(0, got[0].lParam);
 }
 
 }  // namespace

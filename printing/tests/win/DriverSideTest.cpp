@@ -58,7 +58,7 @@ protected:
   // the record's index.
   int TakeRecord(uint32_t jobId, uint32_t printId)
   {
-    CPrintLock lock(CPrintLock::kCancelWaitMs);
+    CPrintLock lock(CPrintLock::kPrintWaitMs);
     EXPECT_TRUE(lock.Held());
     CJobTable table;
     EXPECT_TRUE(jobtablefile::Read(jobtablefile::Path(), jobtablefile::NativeLayout(), &table));
@@ -84,7 +84,7 @@ protected:
 
   PrintJobRecord RecordAt(int index)
   {
-    CPrintLock lock(CPrintLock::kCancelWaitMs);
+    CPrintLock lock(CPrintLock::kPrintWaitMs);
     CJobTable table;
     EXPECT_TRUE(jobtablefile::Read(jobtablefile::Path(), jobtablefile::NativeLayout(), &table));
     return table.Record(static_cast<size_t>(index));
@@ -92,7 +92,7 @@ protected:
 
   void FreeRecord(int index)
   {
-    CPrintLock lock(CPrintLock::kCancelWaitMs);
+    CPrintLock lock(CPrintLock::kPrintWaitMs);
     CJobTable table;
     if (jobtablefile::Read(jobtablefile::Path(), jobtablefile::NativeLayout(), &table))
     {

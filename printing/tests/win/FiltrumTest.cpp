@@ -16,4 +16,14 @@ TEST(Filtrum, AllowsRegisteredMessagesAndRefusesANullArray)
   EXPECT_EQ(1, VistaWin7Utility::AllowMessages(messages, 3));
 }
 
+// The class's assignment is one of the library's exports.
+TEST(Filtrum, ExportsTheAssignmentOfItsClass)
+{
+  HMODULE filtrum = GetModuleHandleW(L"Filtrum.dll");
+  ASSERT_NE(nullptr, filtrum);
+  EXPECT_NE(nullptr, reinterpret_cast<void*>(GetProcAddress(filtrum, "_ZN16VistaWin7UtilityaSERKS_")));
+  VistaWin7Utility a, b;
+  EXPECT_EQ(&a, &(a = b));
+}
+
 }  // namespace

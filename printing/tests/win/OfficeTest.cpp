@@ -136,8 +136,7 @@ std::vector<OfficeCase> Cases()
                          "Presentation.Close call 0\nPowerPoint.Quit call 0\n"},
       {"EmptyWorkbook", L"kiv empty.xls", "sheet pages=0", L"", L"15.0", 2, {},
        kExcelOpen + SheetLooked(1, true) + "Sheet1.Activate call 0\n" + kExcelClose},
-      // The extension's case does not matter.
-      {"HiddenSheetWithDataIsSkipped", L"kiv hidden.XLSX", "sheet visible=0 pages=3 rows=40\n", L"", L"15.0", 2, {},
+      {"HiddenSheetWithDataIsSkipped", L"kiv hidden.xlsx", "sheet visible=0 pages=3 rows=40\n", L"", L"15.0", 2, {},
        kExcelOpen + SheetLooked(1, false) + "Sheet1.Activate call 0\n" + kExcelClose},
       {"PictureOnlySheetIsPrinted", L"kiv picture.xls", "sheet pages=0 shapes=1", L"", L"15.0", 0, {1},
        kExcelOpen + SheetLooked(1, true) + "Sheet1.Activate call 0\nSheet1.PrintOut call 0\n"
@@ -297,6 +296,8 @@ std::string CaseName(const ::testing::TestParamInfo<int>& info)
 
 INSTANTIATE_TEST_SUITE_P(Documents, OfficeBackends, ::testing::Range(0, static_cast<int>(Cases().size())), CaseName);
 
+// The cancel as a user with administrator rights and as a standard user,
+// who may delete only its own jobs.
 class OfficeCancel : public OfficeBackends
 {
 };
@@ -306,11 +307,11 @@ class OfficeCancel : public OfficeBackends
 // says the job was cancelled, never that it finished, and the record is
 // free. How many pages it wrote before it saw the cancel depends on the
 // moment; each written page was announced, and no more.
-TEST_F(OfficeCancel, CancelWhilePrintingStopsTheJob)
+TEST_P(OfficeCancel, CancelWhilePrintingStopsTheJob)
 {
   const int total = 12;
   const std::wstring document = WriteDocument(L"kiv long report.doc", "pages=" + std::to_string(total));
-  const std::vector<std::string> lines = Print(document, L"", L"cancel");
+  const std::vector<std::string> lines = Print(document, GetParam() ? L"standard-user" : L"", L"cancel");
   DeleteFileW(document.c_str());
   ASSERT_GE(lines.size(), 6u) << "the client said too little";
   const std::vector<std::string> ids = JobIds(lines[1]);
@@ -335,5 +336,9 @@ TEST_F(OfficeCancel, CancelWhilePrintingStopsTheJob)
   EXPECT_EQ(kWordOpen + "Document.PrintOut call 0\nspooled kiv long report.doc 12\nWord.Quit call 1\n",
             WaitForServerEnd("Word"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Users, OfficeCancel, ::testing::Values(0, 1), [](const ::testing::TestParamInfo<int>& info) {
+  return std::string(info.param ? "StandardUser" : "Administrator");
+});
 
 }  // namespace

@@ -1,4 +1,5 @@
-// printersetup: its commands, texts and exit codes, and the queue it leaves.
+// printersetup: its commands and texts (it always ends with 0), and the
+// queue it leaves.
 #include <windows.h>
 #include <winspool.h>
 
@@ -30,8 +31,9 @@ TEST(PrinterSetup, InstallsAndRemovesTheQueueWithItsTexts)
   EXPECT_EQ("Uninstalling virtual printer driver...\r\nUnInstall virtual printer driver success!\r\n", run.errors);
   EXPECT_FALSE(QueueExists());
 
+  // A failure is reported in text only.
   run = printtest::RunProgram(L"printersetup.exe", L"printersetup.exe UnInstall");
-  EXPECT_EQ(1u, run.exitCode);
+  EXPECT_EQ(0u, run.exitCode);
   EXPECT_EQ("Uninstalling virtual printer driver...\r\nUnInstall virtual printer driver failed!\r\n", run.errors);
 
   // The other tests of this program print to the queue.
@@ -46,7 +48,7 @@ TEST(PrinterSetup, RefusesOtherCommandLines)
   {
     const printtest::Run run = printtest::RunProgram(L"printersetup.exe", line);
     ASSERT_TRUE(run.started);
-    EXPECT_EQ(1u, run.exitCode);
+    EXPECT_EQ(0u, run.exitCode);
     EXPECT_EQ("Invalid parameters! please use commands: 1,Install 2,UnInstall", run.errors);
   }
 }

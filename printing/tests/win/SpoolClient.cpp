@@ -1,5 +1,5 @@
 // printing_spool_client.exe "<document>" "<save folder>" <print id>
-// [stuck|cancel]: (with "stuck" it first spools a job that ends stuck in
+// [stuck|cancel|full]: (with "stuck" it first spools a job that ends stuck in
 // error) prints one document through Papyra as the whiteboard does, from
 // the folder of the tests' own spooler, and writes to its output what a
 // test checks: the default printer before and after, RunVirtualPrint's
@@ -12,6 +12,16 @@
 // button does once the page count came ("cancel <CancelVirtualPrint's
 // result>").
 //
+// With "full" it first holds twenty jobs of its own in the queue (each
+// still spooling on a handle of its own) and fills the job table with
+// them, prints, and writes the result and whether the table stayed as it
+// was ("table unchanged"); then it deletes those jobs.
+//
+// printing_spool_client.exe silence <wait ms>: watches the queue, as a
+// print does, for a document that is never printed, with the given wait
+// for the spooler, and writes whether the job came ("job spooled 0" and
+// no ids when the silence counted as a cancel).
+//
 // printing_spool_client.exe settings <orientation> <quality> <y resolution>:
 // sets the virtual printer through NorvaSetPrinter as the whiteboard does
 // before a print and writes what the spooler gives back: the driver's mode
@@ -23,8 +33,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "AgentCommand.h"
+#include "JobMonitor.h"
 #include "JobTableFile.h"
 #include "Papyra.h"
 
@@ -132,7 +144,7 @@ void SpoolStuckJob(HWND window, UINT marker)
 // How many job-table records are taken.
 int TakenRecords()
 {
-  CPrintLock lock(CPrintLock::kCancelWaitMs);
+  CPrintLock lock(CPrintLock::kPrintWaitMs);
   CJobTable table;
   if (!lock.Held() || !jobtablefile::Read(jobtablefile::Path(), jobtablefile::NativeLayout(), &table))
     return -1;
@@ -147,6 +159,68 @@ void PrintSettings(const char* label, const wchar_t* printer)
   for (short value : values)
     std::printf(" %d", value);
   std::printf("\n");
+}
+
+std::vector<uint8_t> TableBytes()
+{
+  CPrintLock lock(CPrintLock::kPrintWaitMs);
+  CJobTable table;
+  if (!lock.Held() || !jobtablefile::Read(jobtablefile::Path(), jobtablefile::NativeLayout(), &table))
+    return std::vector<uint8_t>();
+  return table.Save(jobtablefile::NativeLayout());
+}
+
+int PrintWithFullTable(const std::wstring& document, const std::wstring& folder, DWORD printId)
+{
+  wchar_t queue[] = L"Vezadar Ororevu4.0";
+  HANDLE printers[CJobTable::kRecords] = {};
+  DWORD held[CJobTable::kRecords] = {};
+  CJobTable table;
+  bool all = true;
+  for (size_t i = 0; i < CJobTable::kRecords && all; ++i)
+  {
+    DOC_INFO_1W doc = {};
+    doc.pDocName = const_cast<wchar_t*>(L"kiv held job");
+    all = OpenPrinterW(queue, &printers[i], nullptr) &&
+          (held[i] = StartDocPrinterW(printers[i], 1, reinterpret_cast<BYTE*>(&doc))) != 0;
+    PrintJobRecord& record = table.Record(i);
+    record.printId = 9;
+    record.ownerProcess = GetCurrentProcessId();
+    record.jobId = held[i];
+    record.status = PrintJobRecord::kStatusPrinted;
+  }
+  std::printf("held-jobs %s\n", all ? "20" : "missing");
+  {
+    CPrintLock lock(CPrintLock::kPrintWaitMs);
+    if (!lock.Held() || !jobtablefile::Write(jobtablefile::Path(), jobtablefile::NativeLayout(), table))
+      std::printf("table not written\n");
+  }
+  const std::vector<uint8_t> before = TableBytes();
+  DWORD ids[20] = {};
+  WORD count = 0;
+  const int result = RunVirtualPrint(nullptr, printId, document.c_str(), folder.c_str(), 3, 100, 900, ids, count);
+  std::printf("result %d jobs %u\n", result, static_cast<unsigned>(count));
+  std::printf("table %s\n", !before.empty() && TableBytes() == before ? "unchanged" : "changed");
+  for (size_t i = 0; i < CJobTable::kRecords; ++i)
+  {
+    if (held[i])
+      SetJobW(printers[i], held[i], 0, nullptr, JOB_CONTROL_DELETE);
+    if (printers[i])
+      ClosePrinter(printers[i]);
+  }
+  return 0;
+}
+
+int WatchSilence(DWORD waitMs)
+{
+  CJobMonitor monitor(L"kiv never printed", 1, "PYLOG : ", waitMs);
+  const bool ready = monitor.Start();
+  std::printf("monitor ready %d\n", ready ? 1 : 0);
+  if (!ready)
+    return 0;
+  const bool spooled = monitor.WaitJob();
+  std::printf("job spooled %d ids %u\n", spooled ? 1 : 0, static_cast<unsigned>(monitor.Finish().size()));
+  return 0;
 }
 
 int Settings(short orientation, short quality, short yResolution)
@@ -189,12 +263,20 @@ int wmain()
     LocalFree(argv);
     return code;
   }
+  if (argv && argc == 3 && lstrcmpW(argv[1], L"silence") == 0)
+  {
+    const DWORD waitMs = wcstoul(argv[2], nullptr, 10);
+    LocalFree(argv);
+    return WatchSilence(waitMs);
+  }
   if (!argv || argc < 4 || argc > 5)
     return 1;
   const std::wstring mode = argc == 5 ? argv[4] : L"";
   const std::wstring document = argv[1], folder = argv[2];
   const DWORD printId = wcstoul(argv[3], nullptr, 10);
   LocalFree(argv);
+  if (mode == L"full")
+    return PrintWithFullTable(document, folder, printId);
 
   HWND window = CreateWindowExW(0, L"STATIC", L"spool client target", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 nullptr, nullptr);

@@ -8,7 +8,11 @@
 // job dropped while it spools is a cancelled print; a spooler that
 // refuses notifications makes the print fail before anything is spooled.
 // A job stuck in error is deleted before a print; when the spooler refuses
-// that, it stays and the print goes on. The queues keep printer settings:
+// that, it stays and the print goes on; a standard user, who may not
+// administer the queue, still clears its own. Another job's deletion
+// reported with our job's last change does not cancel our print, and
+// lost notifications are made up for by reading the queue afresh. A full
+// table of live jobs prints nothing. The queues keep printer settings:
 // NorvaSetPrinter, as the whiteboard calls it before a print, succeeds
 // through the stand-in and its settings read back, the other queue's
 // untouched.
@@ -147,6 +151,17 @@ std::vector<PrintCase> Cases()
       {"a stuck job whose delete is refused stays", L"kiv spool kept.pdf", kTwoPagePdf, L"refuse-delete",
        "result 0 jobs 1 <job>", twoPages, 2, true, 1},
       {"an empty text", L"kiv spool empty.txt", "", L"", "result 2 jobs 0", {}, 0, false, 0},
+      // Our job's last change comes in one notification with another job's
+      // deletion.
+      {"another job deleted as ours is spooled", L"kiv spool passed.pdf", kTwoPagePdf, L"another-job-deleted",
+       "result 0 jobs 1 <job>", twoPages, 2, false, 0},
+      // The spooler loses its notifications: the queue is read afresh.
+      {"notifications lost", L"kiv spool lost.pdf", kTwoPagePdf, L"discard-notifications", "result 0 jobs 1 <job>",
+       twoPages, 2, false, 0},
+      // A standard user may not administer the queue, but clears its own
+      // stuck job.
+      {"a standard user's stuck job is cleared", L"kiv spool user.pdf", kTwoPagePdf, L"standard-user",
+       "result 0 jobs 1 <job>", twoPages, 2, true, 0},
   };
 }
 
@@ -215,11 +230,27 @@ std::string CaseName(const ::testing::TestParamInfo<int>& info)
 {
   static const char* const names[] = {"TwoPagePdf",           "SixtyOneTextLines",    "JobDroppedWhileSpooling",
                                       "NotificationsRefused", "StuckJobClearedFirst", "StuckJobDeleteRefused",
-                                      "EmptyText"};
+                                      "EmptyText",            "AnotherJobDeleted",    "NotificationsLost",
+                                      "StandardUserStuckJob"};
   return names[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SpoolerStandIn, ::testing::Range(0, 7), CaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, SpoolerStandIn, ::testing::Range(0, 10), CaseName);
+
+// Twenty records of live jobs of a live process: none is reclaimed, so
+// nothing is printed and the table is not touched.
+TEST_F(SpoolerStandIn, AFullTableOfLiveJobsGivesMinus2AndStaysAsItWas)
+{
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring document = std::wstring(temp) + L"kiv spool full.txt";
+  WriteText(document, Lines(3));
+  const std::vector<std::string> lines =
+      ClientLines(L"\"" + document + L"\" \"" + m_folder.substr(0, m_folder.size() - 1) + L"\" 77 full", L"");
+  DeleteFileW(document.c_str());
+  const std::vector<std::string> expected = {"held-jobs 20", "result -2 jobs 0", "table unchanged"};
+  EXPECT_EQ(expected, lines);
+}
 
 struct SettingsCase
 {
@@ -255,5 +286,14 @@ TEST_P(SpoolerStandInSettings, NorvaSetPrinterKeepsTheSettings)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpoolerStandInSettings, ::testing::Range(0, 3));
+
+// A print whose job never shows up: once the spooler stays silent for the
+// monitor's wait (a minute in a print, half a second here), the job counts
+// as cancelled and no id is given.
+TEST_F(SpoolerStandIn, AJobThatNeverShowsUpCountsAsCancelledAfterTheWait)
+{
+  const std::vector<std::string> expected = {"monitor ready 1", "job spooled 0 ids 0"};
+  EXPECT_EQ(expected, ClientLines(L"silence 500", L""));
+}
 
 }  // namespace

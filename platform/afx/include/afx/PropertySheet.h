@@ -17,6 +17,10 @@ class CPropertyPage : public CDialog {
 
 public:
     explicit CPropertyPage(UINT nIDTemplate, UINT nIDCaption = 0);
+    explicit CPropertyPage(LPCTSTR lpszTemplateName, UINT nIDCaption = 0);
+    // A page whose template is given later (m_psp.pszTemplate), as a page
+    // made by its run-time class is.
+    CPropertyPage();
     PROPSHEETPAGE m_psp;
 
     // FALSE refuses the page.
@@ -38,6 +42,7 @@ protected:
 
 private:
     friend INT_PTR CALLBACK AfxPageDlgProc(HWND, UINT, WPARAM, LPARAM);
+    void CommonConstruct(LPCTSTR lpszTemplateName, UINT nIDCaption);
     CString m_strCaption;
 };
 

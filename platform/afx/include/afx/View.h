@@ -53,7 +53,8 @@ private:
     CSize m_lineDev = CSize(0, 0);
 };
 
-class CFormView : public CView {
+// A form view scrolls over its template's size when it is made smaller.
+class CFormView : public CScrollView {
     DECLARE_DYNAMIC(CFormView)
 
 public:
