@@ -1,6 +1,9 @@
 #include "SerialPTZControl.h"
 
 #include <cstdio>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -131,12 +134,38 @@ void CSerialPTZControl::SetConfigFile(const char* path)
 
 }  // namespace gimbalo
 
-CPTZControl* KIV_CreatePTZControl()
+namespace {
+
+// The modules made so far. The camera control never gives one back (the
+// library has no such export): it closes the port when it ends, and the
+// library frees its modules itself when it is unloaded.
+class CModuleRegistry
 {
-  return new (std::nothrow) gimbalo::CSerialPTZControl;
+public:
+  CPTZControl* Add()
+  {
+    std::unique_ptr<gimbalo::CSerialPTZControl> module(new (std::nothrow) gimbalo::CSerialPTZControl);
+    if (module == nullptr)
+      return nullptr;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_modules.push_back(std::move(module));
+    return m_modules.back().get();
+  }
+
+private:
+  std::mutex m_mutex;  // guards m_modules
+  std::list<std::unique_ptr<gimbalo::CSerialPTZControl>> m_modules;
+};
+
+CModuleRegistry& Modules()
+{
+  static CModuleRegistry modules;
+  return modules;
 }
 
-void KIV_DestoryPTZControl(CPTZControl* control)
+}  // namespace
+
+CPTZControl* KIV_CreatePTZControl()
 {
-  delete control;
+  return Modules().Add();
 }

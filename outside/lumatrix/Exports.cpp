@@ -1,9 +1,13 @@
-// lumatrix.dll's exports: the engine factory and its release.
+// lumatrix.dll's export: the engine factory. Its user keeps an engine as
+// long as itself and never gives it back, so the library keeps every
+// engine it made and frees them itself when it is unloaded.
 #include "LumatrixEngine.h"
 #include "Platform.h"
 
 #include <atomic>
 #include <chrono>
+#include <list>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -18,16 +22,42 @@ uint8_t NextTag()
   return uint8_t(1 + (seed + 37 * made++) % 255);
 }
 
+// The engines made so far. One still capturing when the library goes (the
+// process ends without stopping it) is left to the system: its thread is
+// gone already and could have held the engine's lock.
+class CEngineRegistry
+{
+public:
+  ~CEngineRegistry()
+  {
+    for (std::unique_ptr<lumatrix::CLumatrixEngine>& engine : m_engines)
+      if (engine->IsStarted())
+        engine.release();
+  }
+  CVideoEngine* Add(std::unique_ptr<lumatrix::CLumatrixEngine> engine)
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_engines.push_back(std::move(engine));
+    return m_engines.back().get();
+  }
+
+private:
+  std::mutex m_mutex;  // guards m_engines
+  std::list<std::unique_ptr<lumatrix::CLumatrixEngine>> m_engines;
+};
+
+CEngineRegistry& Engines()
+{
+  static CEngineRegistry engines;
+  return engines;
+}
+
 }  // namespace
 
 CVideoEngine* CreateNewVideoEngine()
 {
   static std::once_flag started;
   std::call_once(started, [] { lumatrix::StartPlatform(); });
-  return new lumatrix::CLumatrixEngine(NextTag());
-}
-
-void DestroyVideoEngine(CVideoEngine* engine)
-{
-  delete static_cast<lumatrix::CLumatrixEngine*>(engine);
+  return Engines().Add(std::unique_ptr<lumatrix::CLumatrixEngine>(
+      new lumatrix::CLumatrixEngine(NextTag())));
 }
