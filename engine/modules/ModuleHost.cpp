@@ -235,13 +235,6 @@ bool CKIVProtocolImpl::IsVideoPolling()
   return m_videoPolling != 0;
 }
 
-void CKIVProtocolImpl::SetVideoFontColor(int colour)
-{
-  // The renderers get the colour from the video manager once it exists.
-  if (m_pConfig != nullptr)
-    m_pConfig->SetInteger("video_font_color", colour);
-}
-
 void CKIVProtocolImpl::SetServerList(std::list<ServerRecord> servers)
 {
   PWaitAndSignal lock(m_serverListMutex);
