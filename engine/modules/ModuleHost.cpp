@@ -283,6 +283,18 @@ void CKIVProtocolImpl::OnFileReceived(int32_t kind, uint32_t senderId, uint32_t 
   }
 }
 
+void CKIVProtocolImpl::OnFileStoredAs(const FileTransferInfo& stored)
+{
+  PTRACE(2, "File transfer: transfer " << stored.transferId << " of member " << stored.senderId
+            << " stored as " << stored.name);
+  MemberRecord sender;
+  const PString name = m_pMemberMgr->GetMember(static_cast<int>(stored.senderId), &sender)
+                           ? sender.name : PString();
+  CModuleSlot<CFileShare>::Use fileShare(m_pFileShare);
+  if (fileShare)
+    fileShare->OnFileInformation(stored, name);
+}
+
 // --- Module callbacks (the modules' threads) ----------------------------------
 
 bool CKIVProtocolImpl::QueueRawRecord(int channel, uint32_t msgId, const void* data, int length,
