@@ -198,6 +198,10 @@ TEST_F(VideoTerminalsTest, BobSeesAlicesCameraUntilHeClosesIt)
   EXPECT_EQ(1, bob.engine.CheckRemoteVideo(int(kAlice), 1)) << "stream 1 was not opened";
   EXPECT_EQ(1, bob.engine.CheckRemoteVideo(int(kAlice), 2));
 
+  // Streams that are not open here have no figures and no caption.
+  EXPECT_EQ(1, bob.engine.RefreshVideoInfo(int(kAlice), 1, true));
+  EXPECT_EQ(1, bob.engine.RefreshVideoInfo(int(kBob), 0, true));
+  EXPECT_EQ(1, bob.engine.RefreshVideoInfo(int(kAlice), 2, false));
   ASSERT_EQ(0, bob.engine.SetRemoteVideoCaption(int(kAlice), 0, "Alice", 0));
   ASSERT_EQ(0, bob.engine.RefreshVideoInfo(int(kAlice), 0, true));
   EXPECT_TRUE(WaitUntil([&] { return bobWindow.CaptionPixels() > 20; }, kWait));
