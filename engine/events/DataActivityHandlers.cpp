@@ -116,12 +116,7 @@ void CKIVProtocolImpl::HandleFileInformationMessage(const CMsgBuf& msg)
               << " names member " << info.senderId << " as its sender, dropped");
     return;
   }
-  MemberRecord sender;
-  const PString name = m_pMemberMgr->GetMember(static_cast<int>(info.senderId), &sender)
-                           ? sender.name : PString();
-  CModuleSlot<CFileShare>::Use fileShare(m_pFileShare);
-  if (fileShare)
-    fileShare->OnFileInformation(info, name);
+  OfferFileToModule(info);
 }
 
 void CKIVProtocolImpl::HandleAllowFileTransferMessage(const CMsgBuf& msg)

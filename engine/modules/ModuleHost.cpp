@@ -287,12 +287,17 @@ void CKIVProtocolImpl::OnFileStoredAs(const FileTransferInfo& stored)
 {
   PTRACE(2, "File transfer: transfer " << stored.transferId << " of member " << stored.senderId
             << " stored as " << stored.name);
+  OfferFileToModule(stored);
+}
+
+void CKIVProtocolImpl::OfferFileToModule(const FileTransferInfo& info)
+{
   MemberRecord sender;
-  const PString name = m_pMemberMgr->GetMember(static_cast<int>(stored.senderId), &sender)
+  const PString name = m_pMemberMgr->GetMember(static_cast<int>(info.senderId), &sender)
                            ? sender.name : PString();
   CModuleSlot<CFileShare>::Use fileShare(m_pFileShare);
   if (fileShare)
-    fileShare->OnFileInformation(stored, name);
+    fileShare->OnFileInformation(info, name);
 }
 
 // --- Module callbacks (the modules' threads) ----------------------------------

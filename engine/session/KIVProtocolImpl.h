@@ -343,6 +343,9 @@ protected:
   // (data channel's receive thread): the file-sharing module is offered the
   // transfer again, under the name the file has now.
   void OnFileStoredAs(const FileTransferInfo& stored);
+  // CFileShare::OnFileInformation with the sender's name (empty when the
+  // sender is not in the member table).
+  void OfferFileToModule(const FileTransferInfo& info);
   // A module's raw record on the signal (or video) queue; false when it
   // cannot travel or the queue refused it.
   bool QueueRawRecord(int channel, uint32_t msgId, const void* data, int length,

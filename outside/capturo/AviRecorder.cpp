@@ -1,12 +1,11 @@
 #include "AviRecorder.h"
 
 #include <chrono>
-#include <list>
 #include <memory>
-#include <mutex>
 #include <new>
 
 #include "ConferenceVoiceEngine.h"
+#include "KeptObjects.h"
 
 namespace capturo {
 
@@ -274,46 +273,11 @@ void CAviRecorder::Run()
 
 }  // namespace capturo
 
-namespace {
-
-// The recorders made so far. The engine keeps its recorder as long as itself
-// and never gives it back (the library has no such export), so the library
-// frees its recorders itself when it is unloaded. One still recording then
-// (the process ends during a recording) is left to the system: its thread
-// is gone already and could have held the recorder's locks.
-class CRecorderRegistry
-{
-public:
-  ~CRecorderRegistry()
-  {
-    for (std::unique_ptr<capturo::CAviRecorder>& recorder : m_recorders)
-      if (recorder->IsRecording())
-        recorder.release();
-  }
-  CRecorder* Add()
-  {
-    std::unique_ptr<capturo::CAviRecorder> recorder(new (std::nothrow) capturo::CAviRecorder);
-    if (recorder == nullptr)
-      return nullptr;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_recorders.push_back(std::move(recorder));
-    return m_recorders.back().get();
-  }
-
-private:
-  std::mutex m_mutex;  // guards m_recorders
-  std::list<std::unique_ptr<capturo::CAviRecorder>> m_recorders;
-};
-
-CRecorderRegistry& Recorders()
-{
-  static CRecorderRegistry recorders;
-  return recorders;
-}
-
-}  // namespace
-
+// The engine keeps its recorder as long as itself and never gives it back
+// (the library has no such export): the library keeps its recorders.
 CRecorder* CreateNewRecoder()
 {
-  return Recorders().Add();
+  static CKeptObjects<capturo::CAviRecorder> recorders(
+      [](capturo::CAviRecorder& recorder) { return recorder.IsRecording(); });
+  return recorders.Keep(std::unique_ptr<capturo::CAviRecorder>(new (std::nothrow) capturo::CAviRecorder));
 }

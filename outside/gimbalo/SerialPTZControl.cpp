@@ -1,9 +1,9 @@
 #include "SerialPTZControl.h"
 
+#include "KeptObjects.h"
+
 #include <cstdio>
-#include <list>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -134,38 +134,10 @@ void CSerialPTZControl::SetConfigFile(const char* path)
 
 }  // namespace gimbalo
 
-namespace {
-
-// The modules made so far. The camera control never gives one back (the
-// library has no such export): it closes the port when it ends, and the
-// library frees its modules itself when it is unloaded.
-class CModuleRegistry
-{
-public:
-  CPTZControl* Add()
-  {
-    std::unique_ptr<gimbalo::CSerialPTZControl> module(new (std::nothrow) gimbalo::CSerialPTZControl);
-    if (module == nullptr)
-      return nullptr;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_modules.push_back(std::move(module));
-    return m_modules.back().get();
-  }
-
-private:
-  std::mutex m_mutex;  // guards m_modules
-  std::list<std::unique_ptr<gimbalo::CSerialPTZControl>> m_modules;
-};
-
-CModuleRegistry& Modules()
-{
-  static CModuleRegistry modules;
-  return modules;
-}
-
-}  // namespace
-
+// The camera control never gives a module back (the library has no such
+// export): it closes the port when it ends, and the library keeps the module.
 CPTZControl* KIV_CreatePTZControl()
 {
-  return Modules().Add();
+  static CKeptObjects<gimbalo::CSerialPTZControl> modules(nullptr);
+  return modules.Keep(std::unique_ptr<gimbalo::CSerialPTZControl>(new (std::nothrow) gimbalo::CSerialPTZControl));
 }

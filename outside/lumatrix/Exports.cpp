@@ -2,11 +2,11 @@
 // long as itself and never gives it back, so the library keeps every
 // engine it made and frees them itself when it is unloaded.
 #include "LumatrixEngine.h"
+#include "KeptObjects.h"
 #include "Platform.h"
 
 #include <atomic>
 #include <chrono>
-#include <list>
 #include <memory>
 #include <mutex>
 
@@ -22,33 +22,10 @@ uint8_t NextTag()
   return uint8_t(1 + (seed + 37 * made++) % 255);
 }
 
-// The engines made so far. One still capturing when the library goes (the
-// process ends without stopping it) is left to the system: its thread is
-// gone already and could have held the engine's lock.
-class CEngineRegistry
+CKeptObjects<lumatrix::CLumatrixEngine>& Engines()
 {
-public:
-  ~CEngineRegistry()
-  {
-    for (std::unique_ptr<lumatrix::CLumatrixEngine>& engine : m_engines)
-      if (engine->IsStarted())
-        engine.release();
-  }
-  CVideoEngine* Add(std::unique_ptr<lumatrix::CLumatrixEngine> engine)
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_engines.push_back(std::move(engine));
-    return m_engines.back().get();
-  }
-
-private:
-  std::mutex m_mutex;  // guards m_engines
-  std::list<std::unique_ptr<lumatrix::CLumatrixEngine>> m_engines;
-};
-
-CEngineRegistry& Engines()
-{
-  static CEngineRegistry engines;
+  static CKeptObjects<lumatrix::CLumatrixEngine> engines(
+      [](lumatrix::CLumatrixEngine& engine) { return engine.IsStarted(); });
   return engines;
 }
 
@@ -58,6 +35,6 @@ CVideoEngine* CreateNewVideoEngine()
 {
   static std::once_flag started;
   std::call_once(started, [] { lumatrix::StartPlatform(); });
-  return Engines().Add(std::unique_ptr<lumatrix::CLumatrixEngine>(
+  return Engines().Keep(std::unique_ptr<lumatrix::CLumatrixEngine>(
       new lumatrix::CLumatrixEngine(NextTag())));
 }
