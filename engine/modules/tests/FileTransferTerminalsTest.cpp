@@ -407,8 +407,10 @@ TEST_F(FileTransferTerminalsTest, AFileStoredUnderAFreeNameIsOfferedToTheModuleU
   const std::string path = aliceFiles + "/report.bin";
   WriteFile(path, bytes);
   OfferAndSend(21, path, 2000);
-  ASSERT_TRUE(WaitUntil([&] { return aliceShare.log.Has("OnTransferComplete(21,1)"); },
-                        milliseconds(30000)));
+  ASSERT_TRUE(WaitUntil([&] { return bobShare.log.Has("OnReceiveProgress(21,2000)"); }))
+      << testing::PrintToString(bobShare.log.Lines());
+  ASSERT_TRUE(WaitUntil([&] { return aliceShare.log.Has("OnTransferComplete(21,1)"); }))
+      << testing::PrintToString(aliceShare.log.Lines());
   EXPECT_EQ(ReadFile(bobDownload + "/report.bin"), "Bob's own report");
   EXPECT_TRUE(ReadFile(bobDownload + "/report (1).bin") == bytes);
   const std::vector<std::string> lines = bobShare.log.Lines();
