@@ -45,27 +45,39 @@ void EnvelopeLines()
     }
 }
 
+// A chat line as the engine writes it: the text with two face codes (each
+// written as the reference &#07;), eight format fields and the face name.
+ParamGroups ChatBody()
+{
+    return ParamGroups{ { PString("\x07" "01see you at three \x07" "12 ok?"), "Arial", "12", "0", "255",
+                          "0", "0", "0", "134", "01" } };
+}
+
+void BodyParseLine(const std::string& figure, const ParamGroups& body)
+{
+    const std::string bytes(CXmlProcessor::Build(body).GetPointer());
+    ParamGroups parsed;
+    const double project = bench::SecondsPerCall(2000, [&] {
+        parsed.clear();
+        CXmlProcessor::Parse(bytes.c_str(), parsed);
+        bench::KeepAlive(parsed);
+    });
+    std::vector<char> scratch(bytes.size() + 1);
+    const double raw = bench::SecondsPerCall(2000, [&] {
+        std::memcpy(scratch.data(), bytes.c_str(), bytes.size() + 1);
+        pugi::xml_document doc;
+        doc.load_buffer_inplace(scratch.data(), bytes.size());
+        bench::KeepAlive(doc);
+    });
+    bench::PrintLine(figure, project * 1e6, raw * 1e6, "us");
+}
+
 void BodyLines()
 {
+    BodyParseLine("body parse, a chat line with face codes (vs pugixml load)", ChatBody());
     for (size_t groups : {1u, 16u, 256u}) {
         const ParamGroups body = MakeGroups(groups, 5);
-        const PString text = CXmlProcessor::Build(body);
-        const std::string bytes(text.GetPointer());
-        ParamGroups parsed;
-        const double project = bench::SecondsPerCall(2000, [&] {
-            parsed.clear();
-            CXmlProcessor::Parse(bytes.c_str(), parsed);
-            bench::KeepAlive(parsed);
-        });
-        std::vector<char> scratch(bytes.size() + 1);
-        const double raw = bench::SecondsPerCall(2000, [&] {
-            std::memcpy(scratch.data(), bytes.c_str(), bytes.size() + 1);
-            pugi::xml_document doc;
-            doc.load_buffer_inplace(scratch.data(), bytes.size());
-            bench::KeepAlive(doc);
-        });
-        bench::PrintLine("body parse, " + std::to_string(groups) + " groups of 5 (vs pugixml load)",
-                         project * 1e6, raw * 1e6, "us");
+        BodyParseLine("body parse, " + std::to_string(groups) + " groups of 5 (vs pugixml load)", body);
 
         const double build = bench::SecondsPerCall(2000, [&] {
             PString built = CXmlProcessor::Build(body);

@@ -1,13 +1,24 @@
 // A file-transfer start message (or file offer) body as any member may
 // send it. Properties: the record's name is always NUL-terminated within
 // its 260 bytes, and the name a receiver would store is a single plain
-// component: no separator, no "." or "..", no control character.
+// component under any code page: no separator, colon, "." or "..", control
+// character or device name.
 #include "FileTransferWire.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+namespace {
+
+bool SingleByte(unsigned char)
+{
+  return false;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -22,20 +33,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (memchr(info.name, '\0', sizeof(info.name)) == nullptr)
     abort();
 
-  std::string stored;
-  if (!CFileTransferWire::ConfineReceivedName(info.name, stored))
-    return 0;
-  if (stored.empty() || stored == "." || stored == ".." ||
-      stored.back() == '.' || stored.back() == ' ')
-    abort();
-  for (size_t i = 0; i < stored.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(stored[i]);
-    if (CFileTransferWire::IsCp936LeadByte(c) && i + 1 < stored.size()) {
-      ++i;
+  // Under a two-byte code page (936) and a single-byte one alike: never a
+  // ':' or '/' anywhere, a '\\' only as the second byte of a two-byte
+  // character of that code page, no device name.
+  for (CFileTransferWire::LeadByteTest isLeadByte : { &CFileTransferWire::IsCp936LeadByte, &SingleByte }) {
+    std::string stored;
+    if (!CFileTransferWire::ConfineReceivedName(info.name, stored, isLeadByte))
       continue;
-    }
-    if (c == '/' || c == '\\' || c == ':' || c < 0x20)
+    if (stored.empty() || stored == "." || stored == ".." ||
+        stored.back() == '.' || stored.back() == ' ')
       abort();
+    if (stored.find_first_of(":/") != std::string::npos)
+      abort();
+    std::string stem = stored.substr(0, stored.find('.'));
+    for (char& c : stem)
+      c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    if (stem == "CON" || stem == "NUL" || stem == "AUX" || stem == "PRN")
+      abort();
+    for (size_t i = 0; i < stored.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(stored[i]);
+      if (isLeadByte(c) && i + 1 < stored.size() &&
+          CFileTransferWire::IsTrailByte(static_cast<unsigned char>(stored[i + 1]))) {
+        ++i;
+        continue;
+      }
+      if (c == '\\' || c < 0x20)
+        abort();
+    }
   }
   return 0;
 }

@@ -1,7 +1,7 @@
 // The pan-tilt-zoom camera control (the outside gimbalo.dll), bound through
 // its import library. The engine makes one with KIV_CreatePTZControl and,
-// when the camera control ends, closes its port and gives it back with
-// KIV_DestoryPTZControl, so that the next conference can open the port again.
+// when the camera control ends, closes its port, so that the next conference
+// can open the port again; the library offers no way to give a module back.
 #pragma once
 
 #if defined(_WIN32)
@@ -37,5 +37,4 @@ public:
 
 extern "C" {
 GIMBALO_API CPTZControl* KIV_CreatePTZControl();
-GIMBALO_API void KIV_DestoryPTZControl(CPTZControl* control);
 }

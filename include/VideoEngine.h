@@ -1,6 +1,7 @@
 // The outside video engine (lumatrix.dll): capture, encoding, decoding and
 // rendering, as the conference engine uses it. The engine is made by the
-// export CreateNewVideoEngine and released by DestroyVideoEngine; renderers
+// export CreateNewVideoEngine and kept by its user for the user's lifetime
+// (the library offers no way to give it back); renderers
 // and decoders are made and released by the engine object that made them.
 //
 // Pictures cross this interface as 32-bit rows, top-down, four bytes per
@@ -123,4 +124,3 @@ protected:
 constexpr int kVideoQueryInstanceTag = 1;
 
 LUMATRIX_API CVideoEngine* CreateNewVideoEngine();
-LUMATRIX_API void DestroyVideoEngine(CVideoEngine* engine);

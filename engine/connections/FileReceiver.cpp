@@ -111,20 +111,23 @@ bool CFileReceiver::WriteReceivedPacket(uint32_t transferId, uint32_t senderId, 
   }
   m_received += static_cast<uint32_t>(length);
 
-  const bool complete = m_received >= m_current.size;
-  if (m_current.kind == 1) {
+  if (m_received >= m_current.size) {
+    FinishFile();
+    return true;
+  }
+  // Progress only of a file being stored: one refused or dropped must not
+  // look as if it arrived.
+  if (m_current.kind == 1 && m_file.IsOpen()) {
     const uint64_t now = m_clock();
     if (!m_progressClockStarted) {
       m_progressClockStarted = true;
       m_lastProgress = now;
     }
-    if (now - m_lastProgress >= ProgressIntervalMs || complete) {
+    if (now - m_lastProgress >= ProgressIntervalMs) {
       m_host.OnReceiveProgress(transferId, m_received);
       m_lastProgress = now;
     }
   }
-  if (complete)
-    FinishFile();
   return true;
 }
 
@@ -165,41 +168,66 @@ void CFileReceiver::Reset()
   m_name.clear();
 }
 
+bool CFileReceiver::StoreFile(std::string& storedName)
+{
+  m_lastStoredPath = PString();
+  if (!m_file.IsOpen()) {
+    DropOutput();
+    return false;
+  }
+  m_file.Close();
+  bool stored = false;
+  if (m_current.kind == 0) {
+    // The whiteboard reads a page image by its fixed name.
+    stored = PFile::Rename(m_tempPath, PString(m_name), true);
+    if (stored)
+      storedName = m_name;
+  }
+  else {
+    // Another file may take a free name between the test and the rename;
+    // the rename never replaces it, so try the next name.
+    for (int attempt = 0; attempt < 8 && !stored; ++attempt) {
+      const std::string name = UniqueName(m_folder, m_name);
+      if (name.empty())
+        break;
+      stored = PFile::Rename(m_tempPath, PString(name), false);
+      if (stored)
+        storedName = name;
+    }
+  }
+  if (!stored) {
+    PTRACE(2, "File transfer: cannot give " << m_tempPath << " the name " << m_name.c_str());
+    DropOutput();
+    return false;
+  }
+  m_lastStoredPath = m_folder + storedName.c_str();
+  m_tempPath = PFilePath();
+  return true;
+}
+
 void CFileReceiver::FinishFile()
 {
   const FileTransferInfo done = m_current;
-  m_lastStoredPath = PString();
-  if (m_file.IsOpen()) {
-    m_file.Close();
-    bool stored = false;
-    if (done.kind == 0) {
-      // The whiteboard reads a page image by its fixed name.
-      stored = PFile::Rename(m_tempPath, PString(m_name), true);
-      if (stored)
-        m_lastStoredPath = m_folder + m_name.c_str();
-    }
-    else {
-      // Another file may take a free name between the test and the
-      // rename; the rename never replaces it, so try the next name.
-      for (int attempt = 0; attempt < 8 && !stored; ++attempt) {
-        const std::string name = UniqueName(m_folder, m_name);
-        if (name.empty())
-          break;
-        stored = PFile::Rename(m_tempPath, PString(name), false);
-        if (stored)
-          m_lastStoredPath = m_folder + name.c_str();
-      }
-    }
-    if (stored)
-      m_tempPath = PFilePath();
-    else {
-      PTRACE(2, "File transfer: cannot give " << m_tempPath << " the name " << m_name.c_str());
-      DropOutput();
-    }
-  }
-  else {
-    DropOutput();
-  }
+  const uint32_t received = m_received;
+  std::string storedName;
+  const bool stored = StoreFile(storedName);
   Reset();
+  if (!stored) {
+    PTRACE(2, "File transfer: file " << done.name << " of member " << done.senderId
+              << " (transfer " << done.transferId << ") was not stored, nobody is told it arrived");
+    return;
+  }
+  if (done.kind == 1) {
+    if (storedName != done.name) {
+      FileTransferInfo renamed = done;
+      memset(renamed.name, 0, sizeof(renamed.name));
+      memcpy(renamed.name, storedName.data(),
+             std::min(storedName.size(), sizeof(renamed.name) - 1));
+      m_host.OnFileStoredAs(renamed);
+    }
+    m_progressClockStarted = true;
+    m_lastProgress = m_clock();
+    m_host.OnReceiveProgress(done.transferId, received);
+  }
   m_host.OnFileReceived(done.kind, done.senderId, done.transferId);
 }

@@ -10,12 +10,13 @@
 // stored in the sub-folder of its sender's user id in the virtual print
 // folder, where it replaces the older image of the same page; a shared file
 // (any other kind) in the download folder, where it never replaces a file:
-// it takes the next free name "name (n).ext" instead. A file is refused
-// (counted, not written) when its name cannot be confined, its folder is
-// not set, its announced size is above the configured limit, or its sender
-// differs from the member who sent the start message. A refused file is
-// still reported complete once its bytes have arrived, since the sender
-// waits for that before it sends anything else.
+// it takes the next free name "name (n).ext" instead, which the host is
+// told before the file is reported complete. A file is refused (counted,
+// not written) when its name cannot be confined, its folder is not set,
+// its announced size is above the configured limit, or its sender differs
+// from the member who sent the start message. Only a file that was stored
+// is reported: a refused or dropped one gets neither progress nor a
+// completion, so that its sender is never told it arrived.
 #pragma once
 
 #include <cstdint>
@@ -34,9 +35,14 @@ public:
   virtual PString GetDownloadFolder() = 0;
   // max_transfer_file_size in bytes; 0 sets no limit.
   virtual uint32_t GetMaxTransferFileSize() = 0;
-  // Kind 1: about every 200 ms and once at the end.
+  // Kind 1, while the file is being stored: about every 200 ms, and once at
+  // the end when it was stored.
   virtual void OnReceiveProgress(uint32_t transferId, uint32_t bytesReceived) = 0;
-  // The last byte of a file has arrived (stored or refused).
+  // A shared file was stored under another name than the one announced (a
+  // file of that name was there): the record as announced, with the name
+  // it got. Called before its last progress report.
+  virtual void OnFileStoredAs(const FileTransferInfo& stored) = 0;
+  // The last byte of a file has arrived and the file was stored.
   virtual void OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId) = 0;
 };
 
@@ -70,6 +76,7 @@ public:
 private:
   void DropOutput();      // mutex held
   void FinishFile();      // mutex held
+  bool StoreFile(std::string& storedName);  // mutex held; true when stored
   void Reset();           // mutex held
 
   CFileReceiverHost& m_host;

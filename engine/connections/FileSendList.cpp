@@ -50,11 +50,13 @@ bool CFileSendList::CompleteFront(uint32_t transferId, int32_t* lastKind)
   return removed;
 }
 
-void CFileSendList::Clear()
+std::list<FileTransferInfo> CFileSendList::Clear()
 {
   PWaitAndSignal lock(m_mutex);
-  m_entries.clear();
+  std::list<FileTransferInfo> dropped;
+  dropped.swap(m_entries);
   m_flag.SetFileSendingEnabled(true);
+  return dropped;
 }
 
 bool CFileSendList::PeekHead(FileTransferInfo& entry) const

@@ -38,8 +38,8 @@ public:
   // last file the sender finished reading.
   bool CompleteFront(uint32_t transferId, int32_t* lastKind);
   // Empties the list (leaving a conference: its files never reach the next
-  // one) and enables sending.
-  void Clear();
+  // one) and enables sending; hands out the entries it dropped.
+  std::list<FileTransferInfo> Clear();
 
   // The sender's side. A copy of the head entry while sending is enabled
   // and the list is not empty.

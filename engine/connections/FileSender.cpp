@@ -38,10 +38,11 @@ bool CFileSender::CompleteFrontFile(uint32_t transferId, int32_t* lastKind)
   return removed;
 }
 
-void CFileSender::ClearFilesToSend()
+std::list<FileTransferInfo> CFileSender::ClearFilesToSend()
 {
-  m_list.Clear();
+  std::list<FileTransferInfo> dropped = m_list.Clear();
   Wake();
+  return dropped;
 }
 
 PString CFileSender::BareFileName(const char* path)

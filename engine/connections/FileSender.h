@@ -70,7 +70,8 @@ public:
   void AddFileToSend(uint32_t transferId, int32_t kind, const char* path);
   bool RemoveFileToSend(uint32_t transferId);
   bool CompleteFrontFile(uint32_t transferId, int32_t* lastKind);
-  void ClearFilesToSend();
+  // Hands out the files dropped, which never complete.
+  std::list<FileTransferInfo> ClearFilesToSend();
 
   // The data channel's send thread: returns once running is cleared.
   void RunFileSender(const std::atomic<bool>& running);

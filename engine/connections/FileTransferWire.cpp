@@ -71,6 +71,18 @@ bool CFileTransferWire::IsCp936LeadByte(unsigned char byte)
   return byte >= 0x81 && byte <= 0xFE;
 }
 
+bool CFileTransferWire::IsTrailByte(unsigned char byte)
+{
+  return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
+}
+
+#ifndef _WIN32
+bool CFileTransferWire::IsSystemLeadByte(unsigned char byte)
+{
+  return IsCp936LeadByte(byte);
+}
+#endif
+
 namespace {
 
 // Start of the last component after any of the separators, stepping over
@@ -81,7 +93,8 @@ size_t LastComponentStart(const char* path, const char* separators,
   size_t start = 0;
   for (size_t i = 0; path[i] != '\0'; ++i) {
     const unsigned char c = static_cast<unsigned char>(path[i]);
-    if (isLeadByte != nullptr && isLeadByte(c) && path[i + 1] != '\0') {
+    if (isLeadByte != nullptr && isLeadByte(c) &&
+        CFileTransferWire::IsTrailByte(static_cast<unsigned char>(path[i + 1]))) {
       ++i;
       continue;
     }
@@ -102,8 +115,11 @@ bool IsDeviceName(const std::string& name)
   for (const char* device : kNames)
     if (stem == device)
       return true;
+  // The system takes the superscript digits of the single-byte code pages
+  // (0xB9, 0xB2, 0xB3) for port numbers too.
+  const unsigned char digit = stem.size() == 4 ? static_cast<unsigned char>(stem[3]) : 0;
   return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-         stem[3] >= '1' && stem[3] <= '9';
+         ((digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3);
 }
 
 } // namespace
@@ -127,7 +143,8 @@ bool CFileTransferWire::ConfineReceivedName(const char* name, std::string& out,
     return false;  // also "." and ".."
   for (size_t i = 0; i < bare.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(bare[i]);
-    if (isLeadByte != nullptr && isLeadByte(c) && i + 1 < bare.size()) {
+    if (isLeadByte != nullptr && isLeadByte(c) && i + 1 < bare.size() &&
+        IsTrailByte(static_cast<unsigned char>(bare[i + 1]))) {
       ++i;
       continue;
     }

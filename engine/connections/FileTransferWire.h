@@ -34,22 +34,29 @@ public:
   // bytes. False, info untouched, when the groups are too few.
   static bool ParseStartItems(const ParamGroups& groups, FileTransferInfo& info);
 
-  // Whether a byte starts a two-byte character of the terminals' ANSI code
-  // page (a two-byte character's second byte may be a '\\' or '/'). The
-  // default follows code page 936; the Windows engine passes the system's
-  // own test.
+  // Whether a byte starts a two-byte character of an ANSI code page. Such a
+  // byte and the next one are one character only when the next one is a
+  // trail byte (0x40 to 0xFE but 0x7F, in every two-byte code page of the
+  // system): the second byte of a character may then be a '\\', which the
+  // file system reads as part of that character, but never a ':' or '/'.
   typedef bool (*LeadByteTest)(unsigned char byte);
   static bool IsCp936LeadByte(unsigned char byte);
+  // The test of the system's own ANSI code page, which the file system
+  // reads names in: on Windows the system's answer, elsewhere code page
+  // 936's (the terminals' code page).
+  static bool IsSystemLeadByte(unsigned char byte);
+  static bool IsTrailByte(unsigned char byte);
 
   // The part of a path after its last folder separator ('\\' or '/').
-  static std::string BareName(const char* path, LeadByteTest isLeadByte = &IsCp936LeadByte);
+  static std::string BareName(const char* path, LeadByteTest isLeadByte = &IsSystemLeadByte);
   // The name a received file may be stored under: the last component of
   // what a member sent (after any '\\', '/' or drive or stream ':'), without
   // trailing blanks and points; refused (false) when nothing is left, when
   // it is "." or "..", holds a control character or one of <>"|?*, or is a
-  // device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any extension).
+  // device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with a
+  // superscript digit, with any extension).
   static bool ConfineReceivedName(const char* name, std::string& out,
-                                  LeadByteTest isLeadByte = &IsCp936LeadByte);
+                                  LeadByteTest isLeadByte = &IsSystemLeadByte);
 
   // A folder as the start of the paths in it: with a separator at its end
   // ('\\' or '/' as it has, else this system's own); empty stays empty.

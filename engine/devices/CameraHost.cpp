@@ -8,7 +8,7 @@
 
 #if defined(KIV_HAVE_GIMBALO)
 namespace {
-const PTZModuleFactory kCameraModule = {KIV_CreatePTZControl, KIV_DestoryPTZControl};
+const PTZModuleFactory kCameraModule = {KIV_CreatePTZControl};
 }  // namespace
 #endif
 
@@ -27,8 +27,7 @@ void CKIVProtocolImpl::CreateCameraControl()
 }
 
 // Caller's thread (or the processor's after a lost conference server),
-// session mutex held. The thread closes the port and gives the module back
-// as it ends.
+// session mutex held. The thread closes the port as it ends.
 void CKIVProtocolImpl::DestroyCameraControl()
 {
   PWaitAndSignal lock(m_pDeviceState->cameraMutex);

@@ -99,7 +99,7 @@ void CKIVProtocolImpl::ReopenAllVideos()
 {
   if (!m_pConnectionMgr->IsConferenceConnected())
     return;
-  PTRACE(3, "Reopen all videos ......");
+  PTRACE(2, "Reopen all videos ......");
   const unsigned own = m_pConnectionMgr->GetOwnMemberId();
   // The table's copy is in member-id order.
   const MemberMap members = m_pMemberMgr->GetMembers();

@@ -56,13 +56,13 @@ void CKIVProtocolImpl::DestroyDeviceState()
     return;
   {
     // A recording still running is completed, and the recorder lets go of
-    // the voice engine before the audio manager destroys it.
+    // the voice engine before the audio manager destroys it. The recorder
+    // itself stays with its library, which offers no way to give it back.
     PWaitAndSignal lock(m_pDeviceState->recorderMutex);
 #if defined(KIV_HAVE_CAPTURO)
     if (m_pRecorder != nullptr) {
       m_pRecorder->Stop();
       m_pRecorder->SetVoiceEngine(nullptr, 0);
-      delete m_pRecorder;
       m_pRecorder = nullptr;
     }
 #endif
@@ -140,7 +140,7 @@ int CKIVProtocolImpl::StartRecording(int frameRate, int quality)
       return e_kiv_refused;
   }
   if (m_recording)
-    return e_kiv_refused;  // one recording at a time: this start did nothing
+    return e_kiv_ok;  // one recording at a time: the running one goes on
   // The voice engine of now: audio may have been restarted since the last
   // recording, and the recorder must never hold a destroyed one.
   m_pRecorder->SetVoiceEngine(m_pAudioMgr->GetVoiceEngine(), 0);

@@ -16,7 +16,6 @@ const char kParityLetters[] = {'n', 'o', 'e', 'm', 's'};
 CMyPTZControl::CMyPTZControl(const PTZModuleFactory& factory, PConfig* config,
                              const PString& cameraIniPath)
   : CEngineThread(kThreadName),
-    m_factory(factory),
     m_pConfig(config),
     m_pModule(factory.create != nullptr ? factory.create() : nullptr),
     m_remoteControl(true)
@@ -40,8 +39,6 @@ void CMyPTZControl::ReleaseModule()
   if (m_pModule == nullptr)
     return;
   m_pModule->Close();
-  if (m_factory.destroy != nullptr)
-    m_factory.destroy(m_pModule);
   m_pModule = nullptr;
 }
 

@@ -9,8 +9,9 @@
 // is bounded and takes only the known commands 0-11. The settings
 // operations are called on the client's thread while commands run: module
 // calls are serialised by the module mutex. When the thread ends (the
-// conference is left) it closes the port and gives the module back, so that
-// the next conference can open the port again.
+// conference is left) it closes the port, so that the next conference can
+// open it again, and lets go of the module, which the library keeps (it
+// offers no way to give one back).
 #pragma once
 
 #include <atomic>
@@ -22,11 +23,10 @@
 #include "KIVProtocolImpl.h"
 #include "PTZControl.h"
 
-// How the module is made and given back (the library's exports, or a test's).
+// How the module is made (the library's export, or a test's).
 struct PTZModuleFactory
 {
   CPTZControl* (*create)();
-  void (*destroy)(CPTZControl*);
 };
 
 struct PTZSettings
@@ -77,7 +77,6 @@ private:
   void ReleaseModule();
   void Send(int code);
 
-  const PTZModuleFactory m_factory;
   PConfig* m_pConfig;  // not owned
 
   PMutex m_moduleMutex;   // guards m_pModule

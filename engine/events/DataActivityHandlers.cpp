@@ -8,7 +8,10 @@
 // What only some members may send is taken only from them: a file offer
 // only when it is addressed to everyone or to this terminal and names its
 // real sender, the data tab and scroll positions only from the
-// synchronising chairman.
+// synchronising chairman, an application for the data-operation right only
+// for its own sender. What only the server sends (its sender id is 0) is
+// taken only from the server: the data-right list, the leave to transfer a
+// file, the confirmation of a file sent and the network figures.
 #include "KIVProtocolImpl.h"
 
 #include <algorithm>
@@ -28,6 +31,19 @@
 #include "Whiteboard.h"
 
 using namespace HandlerHelpers;
+
+namespace {
+
+// A message only the server sends; another is logged and dropped.
+bool FromServer(const CMsgBuf& msg, const char* handler)
+{
+  if (msg.senderId == 0)
+    return true;
+  PTRACE(2, handler << "() -> not from the server but from member " << msg.senderId << ", dropped");
+  return false;
+}
+
+}  // namespace
 
 // Receive threads.
 void CKIVProtocolImpl::HandleStartFileTransferMessage(const CMsgBuf& msg)
@@ -51,6 +67,10 @@ void CKIVProtocolImpl::HandleFilePacketMessage(const CMsgBuf& msg)
   if (!CFileTransferWire::ParsePacket(msg.GetBody(), msg.GetBodyLength(), transferId, senderId,
                                       data, length))
     return;
+  // A packet belongs to the member whose envelope carries it, as the start
+  // message does: another member's packets never join the file.
+  if (senderId != msg.senderId)
+    return;
   WriteReceivedPacket(transferId, senderId, length, data);
 }
 
@@ -67,6 +87,8 @@ void CKIVProtocolImpl::HandleCompleteFileTransferMessage(const CMsgBuf& msg)
   ParamGroups groups;
   if (!ReadGroups(msg, 2, "HandleCompleteFileTransferMessage(), -> invalid xml format!",
                   "HandleCompleteFileTransferMessage(), -> invalid parameters!", groups))
+    return;
+  if (!FromServer(msg, "HandleCompleteFileTransferMessage"))
     return;
   const uint32_t transferId = static_cast<uint32_t>(groups[0][0].AsUnsigned());
   int32_t lastKind = 0;
@@ -94,12 +116,7 @@ void CKIVProtocolImpl::HandleFileInformationMessage(const CMsgBuf& msg)
               << " names member " << info.senderId << " as its sender, dropped");
     return;
   }
-  MemberRecord sender;
-  const PString name = m_pMemberMgr->GetMember(static_cast<int>(info.senderId), &sender)
-                           ? sender.name : PString();
-  CModuleSlot<CFileShare>::Use fileShare(m_pFileShare);
-  if (fileShare)
-    fileShare->OnFileInformation(info, name);
+  OfferFileToModule(info);
 }
 
 void CKIVProtocolImpl::HandleAllowFileTransferMessage(const CMsgBuf& msg)
@@ -107,6 +124,8 @@ void CKIVProtocolImpl::HandleAllowFileTransferMessage(const CMsgBuf& msg)
   ParamGroups groups;
   if (!ReadGroups(msg, 2, "HandleAllowFileTransferMessage() -> invalid xml format",
                   "HandleAllowFileTransferMessage() -> invalid parameters!", groups))
+    return;
+  if (!FromServer(msg, "HandleAllowFileTransferMessage"))
     return;
   {
     CModuleSlot<CWhiteboard>::Use whiteboard(m_pWhiteboard);
@@ -170,6 +189,12 @@ void CKIVProtocolImpl::HandleApplyDataOperationRightMessage(const CMsgBuf& msg)
   if (!ReadGroups(msg, 1, "HandleApplyDataOperationRightMessage() -> invalid xml format",
                   "HandleApplyDataOperationRightMessage() -> invalid parameters!", groups))
     return;
+  // A member applies for itself: the member the item names is the sender.
+  if (static_cast<uint32_t>(ItemNumber(groups[0][0])) != msg.senderId) {
+    PTRACE(2, "HandleApplyDataOperationRightMessage() -> member " << msg.senderId
+              << " applies for member " << groups[0][0] << ", dropped");
+    return;
+  }
   int memberId = 0;
   MemberRecord member;
   if (!KeepRightRequest(groups, m_dataRightRequests, memberId, member))
@@ -183,6 +208,8 @@ void CKIVProtocolImpl::HandleDataOperationRightListMessage(const CMsgBuf& msg)
   ParamGroups groups;
   if (!ReadGroups(msg, 1, "HandleDataOperationRightListMessage() -> invalid xml format",
                   "HandleDataOperationRightListMessage() -> invalid parameters!", groups))
+    return;
+  if (!FromServer(msg, "HandleDataOperationRightListMessage"))
     return;
   const CRightsList holders(groups[0][0]);
   const int ownId = OwnMemberId(*m_pConnectionMgr);
@@ -220,6 +247,8 @@ void CKIVProtocolImpl::HandleTerminalsNetworkStatusMessage(const CMsgBuf& msg)
     PTRACE(2, "HandleTerminalsNetworkStatusMessage() -> invalid parameters!");
     return;
   }
+  if (!FromServer(msg, "HandleTerminalsNetworkStatusMessage"))
+    return;
   for (const ParamGroup& group : groups) {
     if (group.size() < 5) {
       PTRACE(2, "HandleTerminalsNetworkStatusMessage() -> invalid parameters!");

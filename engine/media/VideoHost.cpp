@@ -45,18 +45,20 @@ void CKIVProtocolImpl::CreateVideoManager()
                               CreateNewVideoEngine(), m_pConfig);
 }
 
-// The video engine goes with the engine: its capture thread must not outlive
-// the manager it calls.
+// The video engine outlives the engine (its library offers no way to give it
+// back): it is stopped and told of no callback any more, so that its capture
+// thread never calls the manager freed here.
 void CKIVProtocolImpl::DestroyVideoManager()
 {
   if (m_pVideoMgr == nullptr)
     return;
   CVideoEngine* videoEngine = m_pVideoMgr->VideoEngine();
-  if (videoEngine != nullptr)
+  if (videoEngine != nullptr) {
     videoEngine->Stop();
+    videoEngine->RegisterCallback(nullptr);
+  }
   delete m_pVideoMgr;
   m_pVideoMgr = nullptr;
-  DestroyVideoEngine(videoEngine);
 }
 
 bool CKIVProtocolImpl::OpenVideoStream(int memberId, int stream, KIVWindowHandle window)

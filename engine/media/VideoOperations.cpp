@@ -149,6 +149,15 @@ int CKIVProtocolImpl::SetVideoRenderMode(int mode)
   return m_pVideoMgr->SetRenderMode(mode) ? 0 : 1;
 }
 
+// The colour of the captions: kept for the next start, and given at once to
+// every renderer, so that the captions drawn from now on take it.
+void CKIVProtocolImpl::SetVideoFontColor(int colour)
+{
+  if (m_pConfig != nullptr)
+    m_pConfig->SetInteger("video_font_color", colour);
+  m_pVideoMgr->SetFontColour(colour);
+}
+
 int CKIVProtocolImpl::SetVideoDeinterlace(bool deinterlace)
 {
   if (CVideoEngine* videoEngine = m_pVideoMgr->VideoEngine())

@@ -5,19 +5,28 @@
 
 CEngineFileTransfer::CEngineFileTransfer(CConnectionMgr& connections, PConfig* config,
                                          CModuleSlot<CFileShare>& fileShare,
-                                         CompletionHandler onFileReceived)
+                                         CompletionHandler onFileReceived,
+                                         RenameHandler onFileStoredAs)
   : m_connections(connections),
     m_config(config),
     m_fileShare(fileShare),
     m_onFileReceived(std::move(onFileReceived)),
+    m_onFileStoredAs(std::move(onFileStoredAs)),
     m_sender(*this, *this),
     m_receiver(*this)
 {
 }
 
+void CEngineFileTransfer::DropFilesToSend()
+{
+  for (const FileTransferInfo& entry : m_sender.ClearFilesToSend())
+    if (entry.kind == 1)
+      OnSendFailed(entry);
+}
+
 void CEngineFileTransfer::Reset()
 {
-  m_sender.ClearFilesToSend();
+  DropFilesToSend();
   m_receiver.Abandon();
 }
 
@@ -91,6 +100,12 @@ void CEngineFileTransfer::OnReceiveProgress(uint32_t transferId, uint32_t bytesR
   CModuleSlot<CFileShare>::Use module(m_fileShare);
   if (module)
     module->OnReceiveProgress(static_cast<int>(transferId), static_cast<int>(bytesReceived));
+}
+
+void CEngineFileTransfer::OnFileStoredAs(const FileTransferInfo& stored)
+{
+  if (m_onFileStoredAs)
+    m_onFileStoredAs(stored);
 }
 
 void CEngineFileTransfer::OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId)

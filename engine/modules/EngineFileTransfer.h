@@ -27,15 +27,24 @@ class CEngineFileTransfer : public CDataChannelSender,
                             public CFileReceiverHost
 {
 public:
-  // The last byte of a received file arrived: kind, sender, transfer id.
+  // The last byte of a received file arrived and it was stored: kind,
+  // sender, transfer id.
   typedef std::function<void(int32_t, uint32_t, uint32_t)> CompletionHandler;
+  // A shared file was stored under another name than announced: its record
+  // with the stored name.
+  typedef std::function<void(const FileTransferInfo&)> RenameHandler;
 
   CEngineFileTransfer(CConnectionMgr& connections, PConfig* config,
-                      CModuleSlot<CFileShare>& fileShare, CompletionHandler onFileReceived);
+                      CModuleSlot<CFileShare>& fileShare, CompletionHandler onFileReceived,
+                      RenameHandler onFileStoredAs);
 
   CFileSender& Sender() { return m_sender; }
   CFileReceiver& Receiver() { return m_receiver; }
 
+  // Empties the send list; the file-sharing module hears that each of its
+  // files did not complete. The file being sent stops before its next
+  // packet.
+  void DropFilesToSend();
   // Leaving the conference: no file of it reaches the next one, and a
   // file half received is dropped.
   void Reset();
@@ -59,6 +68,7 @@ public:
   PString GetDownloadFolder() override;
   uint32_t GetMaxTransferFileSize() override;
   void OnReceiveProgress(uint32_t transferId, uint32_t bytesReceived) override;
+  void OnFileStoredAs(const FileTransferInfo& stored) override;
   void OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId) override;
 
 private:
@@ -66,6 +76,7 @@ private:
   PConfig* m_config;  // not owned
   CModuleSlot<CFileShare>& m_fileShare;
   CompletionHandler m_onFileReceived;
+  RenameHandler m_onFileStoredAs;
   CFileSender m_sender;
   CFileReceiver m_receiver;
 };

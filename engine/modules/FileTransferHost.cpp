@@ -10,7 +10,8 @@ void CKIVProtocolImpl::CreateFileTransfer()
       *m_pConnectionMgr, m_pConfig, m_pFileShare,
       [this](int32_t kind, uint32_t senderId, uint32_t transferId) {
         OnFileReceived(kind, senderId, transferId);
-      });
+      },
+      [this](const FileTransferInfo& stored) { OnFileStoredAs(stored); });
   m_pConnectionMgr->SetDataChannelSender(m_pFileTransfer);
 }
 
@@ -18,6 +19,11 @@ void CKIVProtocolImpl::DestroyFileTransfer()
 {
   delete m_pFileTransfer;
   m_pFileTransfer = nullptr;
+}
+
+void CKIVProtocolImpl::StopSendingFiles()
+{
+  m_pFileTransfer->DropFilesToSend();
 }
 
 void CKIVProtocolImpl::ResetFileTransfer()

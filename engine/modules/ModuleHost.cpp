@@ -235,13 +235,6 @@ bool CKIVProtocolImpl::IsVideoPolling()
   return m_videoPolling != 0;
 }
 
-void CKIVProtocolImpl::SetVideoFontColor(int colour)
-{
-  // The renderers get the colour from the video manager once it exists.
-  if (m_pConfig != nullptr)
-    m_pConfig->SetInteger("video_font_color", colour);
-}
-
 void CKIVProtocolImpl::SetServerList(std::list<ServerRecord> servers)
 {
   PWaitAndSignal lock(m_serverListMutex);
@@ -288,6 +281,23 @@ void CKIVProtocolImpl::OnFileReceived(int32_t kind, uint32_t senderId, uint32_t 
     if (whiteboard)
       whiteboard->Refresh(transferId);
   }
+}
+
+void CKIVProtocolImpl::OnFileStoredAs(const FileTransferInfo& stored)
+{
+  PTRACE(2, "File transfer: transfer " << stored.transferId << " of member " << stored.senderId
+            << " stored as " << stored.name);
+  OfferFileToModule(stored);
+}
+
+void CKIVProtocolImpl::OfferFileToModule(const FileTransferInfo& info)
+{
+  MemberRecord sender;
+  const PString name = m_pMemberMgr->GetMember(static_cast<int>(info.senderId), &sender)
+                           ? sender.name : PString();
+  CModuleSlot<CFileShare>::Use fileShare(m_pFileShare);
+  if (fileShare)
+    fileShare->OnFileInformation(info, name);
 }
 
 // --- Module callbacks (the modules' threads) ----------------------------------

@@ -262,10 +262,12 @@ void CKIVProtocolImpl::LeaveConferenceLocked()
   m_chairmanSync = 0;
   m_lectureMode = 0;
   m_reservedFlag = 0;
+  StopSendingFiles();
   m_pConnectionMgr->LeaveConference();
   CloseAllVideoStreams();
   // The channels' threads have stopped: no file of this conference reaches
-  // the next one, and a file half received is dropped.
+  // the next one (one queued while leaving neither), and a file half
+  // received is dropped.
   ResetFileTransfer();
   m_pMemberMgr->Clear();
   if (!m_pConnectionMgr->IsLoggedInToManager()) {

@@ -339,6 +339,13 @@ protected:
   // thread): confirms it to the server and, for a page image, refreshes
   // the whiteboard.
   void OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId);
+  // A shared file was stored under another name than its sender gave it
+  // (data channel's receive thread): the file-sharing module is offered the
+  // transfer again, under the name the file has now.
+  void OnFileStoredAs(const FileTransferInfo& stored);
+  // CFileShare::OnFileInformation with the sender's name (empty when the
+  // sender is not in the member table).
+  void OfferFileToModule(const FileTransferInfo& info);
   // A module's raw record on the signal (or video) queue; false when it
   // cannot travel or the queue refused it.
   bool QueueRawRecord(int channel, uint32_t msgId, const void* data, int length,
@@ -351,6 +358,11 @@ protected:
   // Made in the constructor, freed last; emptied when leaving.
   void CreateFileTransfer();
   void DestroyFileTransfer();
+  // Leaving: the files waiting to be sent are dropped (the file-sharing
+  // module hears that each did not complete) and the file being sent stops
+  // before its next packet, so that nothing of it is left to write when
+  // the channels close.
+  void StopSendingFiles();
   void ResetFileTransfer();
   // The receiver (data channel's receive thread) and the completion of a
   // sent file (message processor), for the handlers.

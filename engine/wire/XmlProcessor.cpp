@@ -220,26 +220,76 @@ struct CanonicalCursor
         return Expect(">");
     }
 
-    // An item's text: the bytes up to the next `<`; those that a general
-    // reader would change (entities, line-end folding, blank-only text
-    // dropped) are left to it.
-    bool Text(const char*& begin, size_t& length)
+    // An item's text: the bytes up to the next `<`, with the references
+    // the writer writes read back (&amp; &lt; &gt; &quot; &apos;, and &#NN;
+    // for the control characters, such as the face code's &#07;). What a
+    // general reader would change otherwise (other references, line-end
+    // folding, blank-only text dropped) is left to it. `scratch` holds the
+    // text when it had references; `begin` then points into it.
+    bool Text(const char*& begin, size_t& length, std::string& scratch)
     {
         const char* p = at;
         bool blankOnly = true;
+        bool references = false;
         for (; *p != '<'; ++p) {
             const char c = *p;
-            if (c == 0 || c == '&' || c == '\r')
+            if (c == 0 || c == '\r')
                 return false;
+            if (c == '&')
+                references = true;
             if (c != ' ' && c != '\t' && c != '\n')
                 blankOnly = false;
         }
         if (blankOnly && p != at)
             return false;
-        begin = at;
-        length = size_t(p - at);
+        if (references) {
+            scratch.clear();
+            for (const char* q = at; q != p;) {
+                if (*q != '&') {
+                    scratch += *q++;
+                    continue;
+                }
+                char decoded = 0;
+                const char* next = Reference(q, decoded);
+                if (next == nullptr)
+                    return false;
+                scratch += decoded;
+                q = next;
+            }
+            begin = scratch.data();
+            length = scratch.size();
+        }
+        else {
+            begin = at;
+            length = size_t(p - at);
+        }
         at = p;
         return true;
+    }
+
+    // The reference at `q` (its `&`): the byte it stands for, and where the
+    // text goes on; null for a reference the writer does not write.
+    static const char* Reference(const char* q, char& decoded)
+    {
+        static const struct { const char* name; char byte; } kNamed[] = {
+            { "&amp;", '&' }, { "&lt;", '<' }, { "&gt;", '>' }, { "&quot;", '"' }, { "&apos;", '\'' } };
+        for (const auto& named : kNamed) {
+            const size_t n = std::strlen(named.name);
+            if (std::strncmp(q, named.name, n) == 0) {
+                decoded = named.byte;
+                return q + n;
+            }
+        }
+        // &#NN;, two decimal digits, of 1 to 31 but 13 (the writer leaves a
+        // carriage return as it is, and a general reader treats one apart
+        // from other characters).
+        if (q[1] != '#' || q[2] < '0' || q[2] > '3' || q[3] < '0' || q[3] > '9' || q[4] != ';')
+            return nullptr;
+        const int value = (q[2] - '0') * 10 + (q[3] - '0');
+        if (value < 1 || value > 31 || value == 13)
+            return nullptr;
+        decoded = char(value);
+        return q + 5;
     }
 };
 
@@ -250,6 +300,7 @@ bool ReadCanonical(const char* text, ParamGroups& groups)
     if (!in.Expect("<?xml version=\"1.0\"?>\n<kiv>\n\t<ct>") || !in.Number(groupCount) || !in.Expect("</ct>\n"))
         return false;
     groups.reserve(std::min(groupCount, kMaxReserve));
+    std::string scratch;
     for (uint32_t g = 0; g < groupCount; ++g) {
         uint32_t itemCount = 0;
         if (!in.Expect("\t") || !in.Tag(false, 'p', g) || !in.Expect("\n\t\t<ct>") || !in.Number(itemCount) ||
@@ -261,7 +312,7 @@ bool ReadCanonical(const char* text, ParamGroups& groups)
         for (uint32_t i = 0; i < itemCount; ++i) {
             const char* begin = nullptr;
             size_t length = 0;
-            if (!in.Expect("\t\t") || !in.Tag(false, 'i', i) || !in.Text(begin, length) || !in.Tag(true, 'i', i) ||
+            if (!in.Expect("\t\t") || !in.Tag(false, 'i', i) || !in.Text(begin, length, scratch) || !in.Tag(true, 'i', i) ||
                 !in.Expect("\n"))
                 return false;
             group.emplace_back(begin, PINDEX(length));

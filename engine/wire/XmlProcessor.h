@@ -46,9 +46,10 @@ public:
     static bool Parse(const char* text, ParamGroups& groups);
 
     // The two readers behind Parse. ParseCanonical reads only a document laid
-    // out byte for byte as Build lays it out, items free of entities, carriage
-    // returns and text made of blanks alone, in one pass without building a
-    // tree; for anything else it answers false with `groups` empty, and
+    // out byte for byte as Build lays it out, items free of carriage returns,
+    // of text made of blanks alone and of references other than those Build
+    // writes (the five named ones and &#NN; of a control character), in one
+    // pass without building a tree; for anything else it answers false with `groups` empty, and
     // ParseDocument, the general reader, decides. Where ParseCanonical reads a
     // document, ParseDocument reads it to the same groups.
     static bool ParseCanonical(const char* text, ParamGroups& groups);

@@ -1,9 +1,11 @@
 #include "AviRecorder.h"
 
 #include <chrono>
+#include <memory>
 #include <new>
 
 #include "ConferenceVoiceEngine.h"
+#include "KeptObjects.h"
 
 namespace capturo {
 
@@ -271,7 +273,11 @@ void CAviRecorder::Run()
 
 }  // namespace capturo
 
+// The engine keeps its recorder as long as itself and never gives it back
+// (the library has no such export): the library keeps its recorders.
 CRecorder* CreateNewRecoder()
 {
-  return new (std::nothrow) capturo::CAviRecorder;
+  static CKeptObjects<capturo::CAviRecorder> recorders(
+      [](capturo::CAviRecorder& recorder) { return recorder.IsRecording(); });
+  return recorders.Keep(std::unique_ptr<capturo::CAviRecorder>(new (std::nothrow) capturo::CAviRecorder));
 }

@@ -76,16 +76,51 @@ void CAppShareCore::ReceiveAction(const void* body, int length)
 {
   CDeskFrame frame;
   const bool parsed = CDeskFrame::Parse(body, length, frame);
+  int before = -1;
+  int viewed = -1;
+  CAppShareCallback* callback = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_log.push_back("ReceiveAction(" + std::to_string(length) + " bytes)" +
+                    (parsed ? ": frame " + std::to_string(frame.width) + "x" +
+                                  std::to_string(frame.height) + " of " + std::to_string(frame.memberId)
+                            : ": not a frame"));
+    if (!parsed)
+      return;
+    before = m_viewedId;
+    viewed = static_cast<int>(frame.memberId);
+    m_viewedId = viewed;
+    m_frame = std::move(frame);
+    m_hasFrame = true;
+    callback = m_callback;
+  }
+  if (viewed != before && callback != nullptr)
+    ViewMember(*callback, before, viewed);
+}
+
+// Another member's desktop is viewed now: the engine lets go of the last
+// one's second stream, opens this one's (its decoded pictures come through
+// OnSharedFrame) and names the member. Not under the mutex: the engine
+// asks GetViewedMemberId from its own threads.
+void CAppShareCore::ViewMember(CAppShareCallback& callback, int before, int viewed)
+{
+  if (before != -1)
+    callback.CloseSharedStream(before);
+  const int opened = callback.OpenSharedStream(viewed);
+  char name[260] = {};
+  callback.GetMemberName(name, viewed);
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_log.push_back("ReceiveAction(" + std::to_string(length) + " bytes)" +
-                  (parsed ? ": frame " + std::to_string(frame.width) + "x" +
-                                std::to_string(frame.height) + " of " + std::to_string(frame.memberId)
-                          : ": not a frame"));
-  if (!parsed)
-    return;
-  m_viewedId = static_cast<int>(frame.memberId);
-  m_frame = std::move(frame);
-  m_hasFrame = true;
+  if (before != -1)
+    m_log.push_back("CloseSharedStream(" + std::to_string(before) + ")");
+  m_log.push_back("OpenSharedStream(" + std::to_string(viewed) + ") = " + std::to_string(opened));
+  if (m_viewedId == viewed)
+    m_viewedName = name;
+}
+
+std::string CAppShareCore::GetViewedName() const
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_viewedName;
 }
 
 void CAppShareCore::OnSharedFrame(const void* picture, int width, int height)
@@ -119,6 +154,7 @@ void CAppShareCore::OnMemberLeft(int memberId)
   m_log.push_back("OnMemberLeft(" + std::to_string(memberId) + ")");
   if (memberId == m_viewedId) {
     m_viewedId = -1;
+    m_viewedName.clear();
     m_hasFrame = false;
   }
 }

@@ -61,12 +61,18 @@ public:
 
   // --- What the window shows -------------------------------------------------
   bool GetFrame(CDeskFrame& frame) const;  // false when none yet
+  // The viewed member's name as the engine gives it (UTF-8), empty when
+  // it gave none.
+  std::string GetViewedName() const;
   std::vector<std::string> GetLog() const;
 
 private:
+  void ViewMember(CAppShareCallback& callback, int before, int viewed);
+
   mutable std::mutex m_mutex;  // guards everything below
   int m_localId;
   int m_viewedId;
+  std::string m_viewedName;
   CAppShareCallback* m_callback;
   bool m_hasFrame;
   CDeskFrame m_frame;

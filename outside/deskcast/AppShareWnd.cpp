@@ -153,7 +153,17 @@ private:
   {
     CDeskFrame frame;
     const bool shown = m_core.GetFrame(frame);
-    const std::wstring from = shown ? L"画面来自 " + std::to_wstring(frame.memberId) : L"";
+    const std::string name = m_core.GetViewedName();
+    std::wstring who = std::to_wstring(frame.memberId);
+    if (!name.empty()) {
+      // Member names come from the server in UTF-8.
+      std::wstring wide(name.size(), L'\0');
+      const int n = MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), &wide[0],
+                                        static_cast<int>(wide.size()));
+      if (n > 0)
+        who = wide.substr(0, static_cast<size_t>(n));
+    }
+    const std::wstring from = shown ? L"画面来自 " + who : L"";
     SetWindowTextW(Item(IDC_DESKCAST_FROM), from.c_str());
     InvalidateRect(Item(IDC_DESKCAST_FRAME), nullptr, FALSE);
 

@@ -1,6 +1,9 @@
 #include "SerialPTZControl.h"
 
+#include "KeptObjects.h"
+
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -131,12 +134,10 @@ void CSerialPTZControl::SetConfigFile(const char* path)
 
 }  // namespace gimbalo
 
+// The camera control never gives a module back (the library has no such
+// export): it closes the port when it ends, and the library keeps the module.
 CPTZControl* KIV_CreatePTZControl()
 {
-  return new (std::nothrow) gimbalo::CSerialPTZControl;
-}
-
-void KIV_DestoryPTZControl(CPTZControl* control)
-{
-  delete control;
+  static CKeptObjects<gimbalo::CSerialPTZControl> modules(nullptr);
+  return modules.Keep(std::unique_ptr<gimbalo::CSerialPTZControl>(new (std::nothrow) gimbalo::CSerialPTZControl));
 }

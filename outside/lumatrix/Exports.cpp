@@ -1,9 +1,13 @@
-// lumatrix.dll's exports: the engine factory and its release.
+// lumatrix.dll's export: the engine factory. Its user keeps an engine as
+// long as itself and never gives it back, so the library keeps every
+// engine it made and frees them itself when it is unloaded.
 #include "LumatrixEngine.h"
+#include "KeptObjects.h"
 #include "Platform.h"
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -18,16 +22,19 @@ uint8_t NextTag()
   return uint8_t(1 + (seed + 37 * made++) % 255);
 }
 
+CKeptObjects<lumatrix::CLumatrixEngine>& Engines()
+{
+  static CKeptObjects<lumatrix::CLumatrixEngine> engines(
+      [](lumatrix::CLumatrixEngine& engine) { return engine.IsStarted(); });
+  return engines;
+}
+
 }  // namespace
 
 CVideoEngine* CreateNewVideoEngine()
 {
   static std::once_flag started;
   std::call_once(started, [] { lumatrix::StartPlatform(); });
-  return new lumatrix::CLumatrixEngine(NextTag());
-}
-
-void DestroyVideoEngine(CVideoEngine* engine)
-{
-  delete static_cast<lumatrix::CLumatrixEngine*>(engine);
+  return Engines().Keep(std::unique_ptr<lumatrix::CLumatrixEngine>(
+      new lumatrix::CLumatrixEngine(NextTag())));
 }

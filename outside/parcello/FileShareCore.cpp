@@ -84,8 +84,13 @@ void CFileShareCore::OnFileInformation(const FileTransferInfo& info, const char*
   const std::string from = senderName != nullptr ? senderName : "";
   Log("OnFileInformation(" + Number(info.transferId) + ", " + name + ", " + Number(info.size) +
       ", " + from + ")");
-  if (Find(info.transferId, false) != nullptr)
+  if (Row* known = Find(info.transferId, false)) {
+    // The same transfer offered again names the file as it was stored
+    // (the engine gave it a free name beside a file of the same name).
+    if (known->senderId == info.senderId)
+      known->name = name;
     return;
+  }
   Row row;
   row.transferId = info.transferId;
   row.senderId = info.senderId;

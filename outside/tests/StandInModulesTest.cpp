@@ -155,8 +155,16 @@ TEST(StandInModules, AVoteStartedByOneMemberIsCountedAlikeAtBoth)
 class AppShareRelay : public CAppShareCallback
 {
 public:
-  int OpenSharedStream(int memberId) override { return memberId; }
-  int CloseSharedStream(int memberId) override { return memberId; }
+  int OpenSharedStream(int memberId) override
+  {
+    opened.push_back(memberId);
+    return 0;
+  }
+  int CloseSharedStream(int memberId) override
+  {
+    closed.push_back(memberId);
+    return 0;
+  }
   bool SendAction(const void* data, int length, int) override
   {
     ++sends;
@@ -167,6 +175,7 @@ public:
   void GetMemberName(char* buffer, int) override { strcpy(buffer, "alice"); }
   CAppShare* other = nullptr;
   int sends = 0;
+  std::vector<int> opened, closed;
 };
 
 TEST(StandInModules, ADesktopFrameSharedByOneMemberIsShownAtTheOther)
@@ -220,7 +229,11 @@ TEST(StandInModules, ADesktopFrameSharedByOneMemberIsShownAtTheOther)
   EXPECT_LE(GetBValue(centre), 40);
   wchar_t from[64] = {};
   GetWindowTextW(GetDlgItem(b, IDC_DESKCAST_FROM), from, 64);
-  EXPECT_EQ(std::wstring(from), L"画面来自 393219");
+  EXPECT_EQ(std::wstring(from), L"画面来自 alice") << "the name the engine gives";
+  // Viewing Alice's desktop, Bob's module has the engine open her second
+  // stream.
+  EXPECT_EQ(toAlice.opened, std::vector<int>({ kAlice }));
+  EXPECT_TRUE(toAlice.closed.empty());
   EXPECT_TRUE(kivtest::SaveScreenshotPng(b, ScreenshotPath(L"deskcast_frame.png").c_str()));
 
   bob->OnMemberLeft(kAlice);

@@ -171,7 +171,8 @@ void DataRelays::OnComplete(std::uint32_t from, const ReceivedMessage& m) {
   // One confirmation per file, from the first member that has it whole.
   if (!completed_.insert({sender, transferId}).second) return;
   requesters_.erase({sender, transferId});
-  send_(sender, kSignalChannel, kCompleteFileTransfer, m.body, from, 0);
+  // The server confirms it itself, as it sends its other answers.
+  send_(sender, kSignalChannel, kCompleteFileTransfer, m.body, 0, 0);
 }
 
 void DataRelays::OnRequest(std::uint32_t from, const ReceivedMessage& m) {

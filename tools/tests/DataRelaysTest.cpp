@@ -134,7 +134,9 @@ TEST_F(SimDataRelaysTest, ASharedFileReachesOnlyItsRequesterInOrderAndTheSenderH
   const std::string done = BuildBody({{"7", T(kA)}});
   b_.Send(b_.signal_, kComplete, done);
   c_.Send(c_.signal_, kComplete, done);  // a second confirmation is not passed on
-  EXPECT_EQ(a_.Expect(a_.signal_, kComplete).body, done);
+  const Message confirmed = a_.Expect(a_.signal_, kComplete);
+  EXPECT_EQ(confirmed.body, done);
+  EXPECT_EQ(confirmed.header.senderId, 0u) << "the server's own confirmation";
 
   // One completion only: the next thing A hears after C's is B's marker.
   ASSERT_TRUE(sim_.WaitForCount(kComplete, 2, 3s));

@@ -33,6 +33,11 @@ public:
   {
     progress.push_back({ transferId, bytes });
   }
+  void OnFileStoredAs(const FileTransferInfo& stored) override
+  {
+    storedAs.push_back(stored.name);
+    progressAtRename.push_back(progress.size());
+  }
   void OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId) override
   {
     received.push_back({ kind, senderId, transferId });
@@ -43,6 +48,8 @@ public:
   uint32_t maxSize = 0;
   std::vector<std::pair<uint32_t, uint32_t>> progress;
   std::vector<Received> received;
+  std::vector<std::string> storedAs;
+  std::vector<size_t> progressAtRename;  // progress reports before each rename
 };
 
 const uint32_t kSender = 0x00050003;  // conference 5, user 3
@@ -131,6 +138,11 @@ TEST_F(FileReceiverTest, ASharedFileNeverReplacesAFileItTakesTheNextFreeName)
   EXPECT_EQ(ReadFileBytes(Join(root, "down/a.txt")), "mine");
   EXPECT_EQ(ReadFileBytes(Join(root, "down/a (1).txt")), "mine too");
   EXPECT_EQ(ReadFileBytes(Join(root, "down/a (2).txt")), "yours");
+  // The new name is told before the file is reported whole.
+  EXPECT_EQ(host.storedAs, std::vector<std::string>({ "a (2).txt" }));
+  EXPECT_EQ(host.progressAtRename, std::vector<size_t>({ 0u }));
+  EXPECT_EQ(host.progress, (std::vector<std::pair<uint32_t, uint32_t>>{ { 9, 5 } }));
+  ASSERT_EQ(host.received.size(), 1u);
 }
 
 TEST_F(FileReceiverTest, AZeroByteFileCompletesAtItsStart)
@@ -213,6 +225,7 @@ TEST_F(FileReceiverTest, HostileNamesAndSizesAreConfinedOrRefused)
     host.downloadFolder = Join(folder, "down").c_str();
     host.printFolder = Join(folder, "print").c_str();
     host.received.clear();
+    host.progress.clear();
     CFileReceiver receiver(host);
     const bool opened = receiver.StartReceivedFile(Info(c.name, c.size, c.kind, 9, c.announcedSender),
                                                    kSender);
@@ -221,12 +234,14 @@ TEST_F(FileReceiverTest, HostileNamesAndSizesAreConfinedOrRefused)
     const std::set<std::string> found = FilesBelow(folder);
     if (c.stored == nullptr) {
       EXPECT_TRUE(found.empty());
+      EXPECT_TRUE(host.received.empty()) << "a file not stored is never reported as stored";
+      EXPECT_TRUE(host.progress.empty());
     }
     else {
       EXPECT_EQ(found.size(), 1u);
       EXPECT_EQ(ReadFileBytes(Join(folder, c.stored)), PatternBytes(c.size));
+      EXPECT_EQ(host.received.size(), 1u);
     }
-    ASSERT_EQ(host.received.size(), 1u) << "refused or not, the sender hears the end";
   }
 }
 
@@ -240,7 +255,7 @@ TEST_F(FileReceiverTest, WithoutAFolderNothingIsWrittenAnywhere)
   EXPECT_FALSE(receiver.StartReceivedFile(Info("1.jpg", 3, 0), kSender));
   Feed(receiver, "abc");
   EXPECT_TRUE(FilesBelow(root).empty());
-  EXPECT_EQ(host.received.size(), 2u);
+  EXPECT_TRUE(host.received.empty());
 }
 
 TEST_F(FileReceiverTest, MoreBytesThanAnnouncedDropTheFile)
@@ -249,7 +264,7 @@ TEST_F(FileReceiverTest, MoreBytesThanAnnouncedDropTheFile)
   ASSERT_TRUE(receiver.StartReceivedFile(Info("over.bin", 4), kSender));
   EXPECT_TRUE(receiver.WriteReceivedPacket(9, kSender, 6, "abcdef"));
   EXPECT_TRUE(FilesBelow(root).empty());
-  EXPECT_EQ(host.received.size(), 1u);
+  EXPECT_TRUE(host.received.empty());
 }
 
 TEST_F(FileReceiverTest, ProgressComesAtMostEvery201MsAndOnceAtTheEnd)

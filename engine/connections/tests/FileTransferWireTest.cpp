@@ -66,6 +66,47 @@ TEST(FileTransferWireTest, BareNamesKeepTwoByteCharactersWhole)
   EXPECT_EQ(CFileTransferWire::BareName("plain"), "plain");
 }
 
+bool SingleByte(unsigned char)
+{
+  return false;
+}
+
+// A byte that starts a two-byte character in one code page is a character
+// of its own in another: whatever the code page, a received name keeps no
+// separator, stream colon or device name.
+TEST(FileTransferWireTest, ReceivedNamesKeepNoSeparatorColonOrDeviceUnderAnyCodePage)
+{
+  const struct
+  {
+    const char* name;
+    const char* cp936;       // stored under code page 936; null: refused
+    const char* singleByte;  // stored under a single-byte code page
+  } cases[] = {
+    { "a\x81:evil.exe", "evil.exe", "evil.exe" },
+    { "a\x81\\b.txt", "a\x81\\b.txt", "b.txt" },  // 81 5C is one character in 936
+    { "a\x81/b.txt", "b.txt", "b.txt" },
+    { "\xb1\x5c.txt", "\xb1\x5c.txt", ".txt" },
+    { "x\x81", "x\x81", "x\x81" },
+    { "COM\xb9.txt", nullptr, nullptr },
+    { "lpt\xb2", nullptr, nullptr },
+    { "d\x81:\x81\\nul.txt", "\x81\\nul.txt", nullptr },
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string stored;
+    EXPECT_EQ(CFileTransferWire::ConfineReceivedName(c.name, stored, &CFileTransferWire::IsCp936LeadByte),
+              c.cp936 != nullptr);
+    if (c.cp936 != nullptr) {
+      EXPECT_EQ(stored, c.cp936);
+    }
+    stored.clear();
+    EXPECT_EQ(CFileTransferWire::ConfineReceivedName(c.name, stored, &SingleByte), c.singleByte != nullptr);
+    if (c.singleByte != nullptr) {
+      EXPECT_EQ(stored, c.singleByte);
+    }
+  }
+}
+
 TEST(FileTransferWireTest, FolderPrefixEndsInOneSeparatorAndLeavesNoFolderEmpty)
 {
 #ifdef _WIN32

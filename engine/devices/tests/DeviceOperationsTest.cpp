@@ -4,6 +4,7 @@
 // signal channel was reopened.
 #include "DeviceTestSupport.h"
 #include "EngineTestSupport.h"
+#include "TraceCapture.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -256,6 +257,7 @@ TEST_F(DeviceOperationsTest, WatchedVideosAreAskedForAgainAfterTheSignalChannelW
   ASSERT_EQ(0, bob.OpenMemberVideo(static_cast<int>(kAlice), 1, &window, false));
   ASSERT_TRUE(sim.WaitForCount(2000002, 2, kWait));
 
+  kivtest::TraceCapture trace(2);  // every line of the engine is of level 2
   const uint64_t mark = sim.LastSeq();
   ASSERT_EQ(1, sim.CloseChannel(kBob, kivsim::kSignalChannel));
   ASSERT_TRUE(sim.WaitForCount(2000002, 2, kWait, mark));
@@ -272,6 +274,7 @@ TEST_F(DeviceOperationsTest, WatchedVideosAreAskedForAgainAfterTheSignalChannelW
   EXPECT_EQ(std::vector<std::string>({bobText + "," + aliceText + ",0",
                                       bobText + "," + aliceText + ",1"}),
             asked);
+  EXPECT_TRUE(trace.Has("Reopen all videos ......"));
   // The marks stay: Bob still watches both.
   EXPECT_TRUE(bob.IsMemberVideoOpened(static_cast<int>(kAlice), 0));
   EXPECT_TRUE(bob.IsMemberVideoOpened(static_cast<int>(kAlice), 1));

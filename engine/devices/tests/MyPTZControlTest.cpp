@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,7 +33,8 @@ struct ModuleLog
   std::vector<std::string> opened;  // "port|text"
   std::vector<std::string> configFiles;
   int closes = 0;
-  int destroyed = 0;
+  // Every module made: the library keeps them, the engine never frees one.
+  std::vector<std::unique_ptr<CPTZControl>> modules;
   int openResult = 1;
 
   bool WaitForCodes(size_t count)
@@ -85,20 +87,12 @@ public:
 
 CPTZControl* CreateModule()
 {
-  return new RecordingModule;
+  std::lock_guard<std::mutex> lock(g_log->mutex);
+  g_log->modules.emplace_back(new RecordingModule);
+  return g_log->modules.back().get();
 }
 
-void DestroyModule(CPTZControl* module)
-{
-  {
-    std::lock_guard<std::mutex> lock(g_log->mutex);
-    ++g_log->destroyed;
-  }
-  g_log->changed.notify_all();
-  delete module;
-}
-
-const PTZModuleFactory kFactory = {CreateModule, DestroyModule};
+const PTZModuleFactory kFactory = {CreateModule};
 
 class MyPTZControlTest : public ::testing::Test
 {
@@ -297,26 +291,24 @@ TEST_F(MyPTZControlTest, TheQueueIsBounded)
   EXPECT_EQ(CMyPTZControl::kMaxQueuedCommands, control->GetQueuedCount());
 }
 
-TEST_F(MyPTZControlTest, TheModuleIsGivenBackWhenTheThreadEndsSoThatANewOneOpensThePort)
+TEST_F(MyPTZControlTest, ThePortIsClosedWhenTheThreadEndsSoThatANewModuleOpensIt)
 {
   Make();
   Run();
   control->QueueCommand(0, false);
   ASSERT_TRUE(log.WaitForCodes(1));
   control->Stop();
-  {
-    // The thread itself gives the module back as it ends.
-    std::unique_lock<std::mutex> lock(log.mutex);
-    ASSERT_TRUE(log.changed.wait_for(lock, kWait, [&] { return log.destroyed == 1; }));
-    EXPECT_EQ(2, log.closes);  // before the open, and at the end
-  }
   ASSERT_TRUE(control->WaitForTermination(PTimeInterval(10000)));
   running = false;
+  {
+    // The thread itself closes the port as it ends.
+    std::lock_guard<std::mutex> lock(log.mutex);
+    EXPECT_EQ(2, log.closes);  // before the open, and at the end
+  }
   std::list<PString> names;
   PTZSettings s;
-  EXPECT_FALSE(control->ReadSettings(names, s));  // the module is gone
-  control.reset();
-  EXPECT_EQ(1, log.destroyed);
+  EXPECT_FALSE(control->ReadSettings(names, s));  // the thread let go of the module
+  control.reset();  // and frees nothing of it: the library keeps it
 
   Make();  // the next conference
   Run();

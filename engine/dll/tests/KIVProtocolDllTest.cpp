@@ -23,8 +23,10 @@
 #include <cstdio>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -247,5 +249,65 @@ TEST_F(KIVProtocolDllTest, DestroyingALiveEngineLeavesAndLogsOutFirst)
   }));
   EXPECT_TRUE(conference.Events().empty());
 }
+
+#if defined(_WIN32)
+// What kivprotocol.dll's import table asks of each outside and module
+// library, by library (lower case) and name.
+std::map<std::string, std::set<std::string>> ImportsOfTheEngine()
+{
+  std::map<std::string, std::set<std::string>> imports;
+  const BYTE* base = reinterpret_cast<const BYTE*>(GetModuleHandleW(L"kivprotocol.dll"));
+  if (base == nullptr)
+    return imports;
+  const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& table = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (const IMAGE_IMPORT_DESCRIPTOR* library =
+           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + table.VirtualAddress);
+       library->Name != 0; ++library) {
+    std::string name = reinterpret_cast<const char*>(base + library->Name);
+    for (char& c : name)
+      c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    std::set<std::string>& names = imports[name];
+    const DWORD thunks = library->OriginalFirstThunk != 0 ? library->OriginalFirstThunk : library->FirstThunk;
+    for (const IMAGE_THUNK_DATA* thunk = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + thunks);
+         thunk->u1.AddressOfData != 0; ++thunk) {
+      if (IMAGE_SNAP_BY_ORDINAL(thunk->u1.Ordinal))
+        names.insert("#" + std::to_string(IMAGE_ORDINAL(thunk->u1.Ordinal)));
+      else
+        names.insert(reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + thunk->u1.AddressOfData)->Name);
+    }
+  }
+  return imports;
+}
+
+// A real installation puts the real libraries beside the engine under the
+// same names: the engine may ask each for its factory and destroy exports
+// and nothing else, or it would not load.
+TEST(KIVProtocolDllImports, TheEngineAsksEachOutsideLibraryOnlyForItsFactoryAndDestroyExports)
+{
+  const std::map<std::string, std::set<std::string>> expected = {
+    { "plax.dll", { "KIV_CreateWhiteboard", "KIV_DestoryWhiteboard" } },
+    { "brovix.dll", { "KIV_CreateWebShare", "KIV_DestoryWebShare" } },
+    { "deskcast.dll", { "KIV_CreateAppSharer", "KIV_DestoryAppSharer" } },
+    { "parcello.dll", { "KIV_CreateFileShare", "KIV_DestoryFileShare" } },
+    { "tallyra.dll", { "KIV_CreateVote", "KIV_DestoryVote" } },
+    { "moviro.dll", { "KIV_CreateFFPlayer", "KIV_DestoryFFPlayer" } },
+    { "gimbalo.dll", { "KIV_CreatePTZControl" } },
+    { "capturo.dll", { "CreateNewRecoder" } },
+    { "lumatrix.dll", { "_Z20CreateNewVideoEnginev" } },  // CreateNewVideoEngine()
+    { "sonarel.dll", { "_ZN22IConferenceVoiceEngine12CreateEngineEv",         // ::CreateEngine()
+                       "_ZN22IConferenceVoiceEngine13DestroyEngineEPS_" } },  // ::DestroyEngine(...)
+  };
+  const std::map<std::string, std::set<std::string>> imports = ImportsOfTheEngine();
+  ASSERT_FALSE(imports.empty()) << "kivprotocol.dll is not loaded";
+  for (const auto& library : expected) {
+    SCOPED_TRACE(library.first);
+    const auto found = imports.find(library.first);
+    ASSERT_NE(found, imports.end());
+    EXPECT_EQ(found->second, library.second);
+  }
+}
+#endif
 
 }  // namespace

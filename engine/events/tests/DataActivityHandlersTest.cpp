@@ -155,6 +155,7 @@ TEST_F(DataActivityHandlersTest, TableOfBodiesAndTheCallsTheyCause)
     { "an offer of five items", false, { 2000040, static_cast<uint32_t>(kBob), 0, Body({{"7", "a", "1", "1", "0"}}) }, {} },
     { "the server allows a transfer", false, { 2000042, 0, 0, Body({{"1", "7"}}) },
       { "Whiteboard.SetReady(1)", "FileShare.AllowFileTransfer(7)" } },
+    { "a member allows a transfer", false, { 2000042, static_cast<uint32_t>(kBob), 0, Body({{"1", "7"}}) }, {} },
     { "the chairman's data tab", true, { 2000049, static_cast<uint32_t>(kBob), 0, Body({{"3"}}) },
       { "OnDataConferenceLayout(3)" } },
     { "a data tab from a member who is not the chairman", true, { 2000049, static_cast<uint32_t>(kCarol), 0, Body({{"3"}}) }, {} },
@@ -183,12 +184,11 @@ TEST_F(DataActivityHandlersTest, DataRightListsMatchWholeIdsAndReachEveryModuleO
   const Events ownRight = { "Whiteboard.SetOperateRight(1)", "WebShare.SetOperateRight(1)",
                             "AppShare.SetOperateRight(1)", "FileShare.SetOperateRight(1)",
                             "Vote.SetOperateRight(1)", "FFplay.SetOperateRight(1)" };
-  Events expected = { "OnDataOperationRightChanged(1001,1)" };
-  expected.insert(expected.end(), ownRight.begin(), ownRight.end());
-  expected.push_back("OnDataOperationRightChanged(327683,1)");
   // "1001" names Dave only, not Carol (100); the own id comes later in
   // member-id order.
   const std::string list = "1001," + N(kOwn);
+  EXPECT_EQ(CallsCausedBy({{2000054, static_cast<uint32_t>(kBob), 0, Body({{list}})}}), Events{})
+      << "only the server hands out the list";
   Events got = CallsCausedBy({{2000054, 0, 0, Body({{list}})}});
   // The own member's change and its modules: the callback first, then the modules.
   EXPECT_EQ(got, (Events{ "OnDataOperationRightChanged(1001,1)", "OnDataOperationRightChanged(327683,1)",
@@ -207,6 +207,10 @@ TEST_F(DataActivityHandlersTest, DataRightListsMatchWholeIdsAndReachEveryModuleO
 
 TEST_F(DataActivityHandlersTest, NetworkStatusGroupsApplyUntilTheFirstShortOne)
 {
+  Deliver({{2000057, static_cast<uint32_t>(kCarol), 0, Body({{N(kBob), "9", "9", "9", "2"}})}});
+  MemberRecord before;
+  ASSERT_TRUE(engine->Members().GetMember(kBob, &before));
+  EXPECT_EQ(before.sendRate, 0) << "only the server reports the figures";
   Deliver({{2000057, 0, 0,
             Body({{N(kBob), "1000", "2000", "30", "1"}, {N(kCarol), "1", "2", "3"}, {N(kDave), "5", "6", "7", "2"}})}});
   MemberRecord bob, carol, dave;
@@ -231,8 +235,10 @@ TEST_F(DataActivityHandlersTest, DataRightApplicationsReachOnlyTheChairmanOnceAn
   engine->SetChairmanId(kOwn);
   EXPECT_EQ(CallsCausedBy({{2000051, static_cast<uint32_t>(kCarol), 0, Body({{N(kCarol)}})},
                      {2000051, static_cast<uint32_t>(kCarol), 0, Body({{N(kCarol)}})},
-                     {2000051, 77, 0, Body({{"77"}})}}),
-            Events{ "OnApplyDataOperationRight(Carol,100)" });
+                     {2000051, 77, 0, Body({{"77"}})},
+                     {2000051, static_cast<uint32_t>(kDave), 0, Body({{N(kBob)}})}}),
+            Events{ "OnApplyDataOperationRight(Carol,100)" })
+      << "an application names its own sender";
   EXPECT_EQ(engine->DataRightRequests(), std::list<int>({ kCarol }));
 }
 

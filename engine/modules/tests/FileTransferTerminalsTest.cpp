@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -213,6 +214,30 @@ protected:
     alice->FileShareSide().SendFile(path.c_str(), static_cast<int>(transferId));
   }
 
+  // Bob's confirmations of a transfer since the mark.
+  size_t ConfirmationsBy(uint32_t member, uint32_t transferId, uint64_t mark)
+  {
+    size_t count = 0;
+    for (const kivsim::ReceivedMessage& m : sim.Messages(2000039))
+      count += m.seq > mark && m.peerId == member && m.Item(0, 0) == std::to_string(transferId);
+    return count;
+  }
+
+  // An empty page image from Alice, straight on Bob's data channel: once
+  // Bob has confirmed it, he has dealt with everything before it there.
+  bool WaitForConfirmedMarker(uint32_t transferId, uint64_t mark)
+  {
+    if (!sim.SendToMember(kBob, kDataChannel, 2000036,
+                          { { std::to_string(transferId), "marker.jpg", "0", "0", "0", std::to_string(kAlice) } },
+                          kAlice))
+      return false;
+    return bool(sim.WaitForMessage(
+        [&](const kivsim::ReceivedMessage& m) {
+          return m.msgId() == 2000039 && m.peerId == kBob && m.Item(0, 0) == std::to_string(transferId);
+        },
+        std::chrono::seconds(10), mark));
+  }
+
   kivsim::Simulator sim;
   TempConfig aliceConfig{ "kivfiles_alice" };
   TempConfig bobConfig{ "kivfiles_bob" };
@@ -323,15 +348,115 @@ TEST_F(FileTransferTerminalsTest, HostileNamesFromTheWireStayInTheDownloadFolder
       for (int s = 24; s >= 0; s -= 8)
         packet += static_cast<char>((v >> s) & 0xFF);
     ASSERT_TRUE(sim.SendRawToMember(kBob, kDataChannel, 2000038, packet + std::string(c.size, 'x'), kAlice));
-    // Bob confirms either way, since Alice would wait for it.
-    ASSERT_TRUE(sim.WaitForMessage(
-        [&](const kivsim::ReceivedMessage& m) { return m.msgId() == 2000039 && m.peerId == kBob; },
-        std::chrono::seconds(10), mark));
+    // A file that needs no folder, after it on the same channel: once Bob
+    // confirms it, he has dealt with the one before.
+    ASSERT_TRUE(WaitForConfirmedMarker(transferId + 1000, mark));
+    EXPECT_EQ(ConfirmationsBy(kBob, transferId, mark), c.stored != nullptr ? 1u : 0u)
+        << "a file not stored is never confirmed";
     std::set<std::string> expected;
     if (c.stored != nullptr)
       expected.insert(c.stored);
     EXPECT_EQ(FilesIn(bobDownload), expected);
   }
+}
+
+TEST_F(FileTransferTerminalsTest, AFileBobRefusesIsNeverConfirmedAndAliceTakesOnlyTheServersConfirmation)
+{
+  bobConfig.Get()->SetInteger("max_transfer_file_size", 1000);  // bytes
+  const std::string big = aliceFiles + "/big.bin";
+  WriteFile(big, Pattern(2000));
+  const uint64_t mark = sim.LastSeq();
+  OfferAndSend(51, big, 2000);
+  ASSERT_TRUE(WaitUntil([&] { return aliceShare.log.Has("OnSendProgress(51,2000)"); }));
+  ASSERT_TRUE(WaitForConfirmedMarker(1051, mark));
+  EXPECT_EQ(ConfirmationsBy(kBob, 51, mark), 0u) << "Bob stored nothing and says so to nobody";
+  EXPECT_EQ(bobShare.log.Count("OnReceiveProgress(51,"), 0u);
+  EXPECT_TRUE(FilesIn(bobDownload).empty());
+
+  // A member's word that the file arrived is not the server's.
+  ASSERT_TRUE(sim.SendToMember(kAlice, 0, 2000039, { { "51", std::to_string(kAlice) } }, kBob));
+  ASSERT_TRUE(sim.SendToMember(kAlice, 0, 2000042, { { "1", "999" } }, 0));
+  ASSERT_TRUE(WaitUntil([&] { return aliceShare.log.Has("AllowFileTransfer(999)"); }));
+  EXPECT_FALSE(aliceShare.log.Has("OnTransferComplete(51,1)"));
+  ASSERT_TRUE(sim.SendToMember(kAlice, 0, 2000039, { { "51", std::to_string(kAlice) } }, 0));
+  EXPECT_TRUE(WaitUntil([&] { return aliceShare.log.Has("OnTransferComplete(51,1)"); }));
+}
+
+TEST_F(FileTransferTerminalsTest, PacketsInAnotherMembersEnvelopeNeverJoinTheFile)
+{
+  const uint64_t mark = sim.LastSeq();
+  ASSERT_TRUE(sim.SendToMember(kBob, kDataChannel, 2000036,
+                               { { "61", "mix.bin", "8", "1", "0", std::to_string(kAlice) } }, kAlice));
+  std::string header;
+  for (uint32_t v : { 61u, kAlice })
+    for (int s = 24; s >= 0; s -= 8)
+      header += static_cast<char>((v >> s) & 0xFF);
+  const uint32_t kCarol = kAlice + 2;
+  ASSERT_TRUE(sim.SendRawToMember(kBob, kDataChannel, 2000038, header + "XXXX", kCarol));
+  ASSERT_TRUE(sim.SendRawToMember(kBob, kDataChannel, 2000038, header + "abcd", kAlice));
+  ASSERT_TRUE(sim.SendRawToMember(kBob, kDataChannel, 2000038, header + "efgh", kAlice));
+  ASSERT_TRUE(WaitForConfirmedMarker(1061, mark));
+  EXPECT_EQ(ReadFile(bobDownload + "/mix.bin"), "abcdefgh");
+  EXPECT_EQ(ConfirmationsBy(kBob, 61, mark), 1u);
+}
+
+TEST_F(FileTransferTerminalsTest, AFileStoredUnderAFreeNameIsOfferedToTheModuleUnderThatName)
+{
+  WriteFile(bobDownload + "/report.bin", "Bob's own report");
+  const std::string bytes = Pattern(2000);
+  const std::string path = aliceFiles + "/report.bin";
+  WriteFile(path, bytes);
+  OfferAndSend(21, path, 2000);
+  ASSERT_TRUE(WaitUntil([&] { return bobShare.log.Has("OnReceiveProgress(21,2000)"); }))
+      << testing::PrintToString(bobShare.log.Lines());
+  ASSERT_TRUE(WaitUntil([&] { return aliceShare.log.Has("OnTransferComplete(21,1)"); }))
+      << testing::PrintToString(aliceShare.log.Lines());
+  EXPECT_EQ(ReadFile(bobDownload + "/report.bin"), "Bob's own report");
+  EXPECT_TRUE(ReadFile(bobDownload + "/report (1).bin") == bytes);
+  const std::vector<std::string> lines = bobShare.log.Lines();
+  const auto renamed = std::find(lines.begin(), lines.end(), "OnFileInformation(report (1).bin,2000,Alice)");
+  const auto done = std::find(lines.begin(), lines.end(), "OnReceiveProgress(21,2000)");
+  ASSERT_NE(renamed, lines.end()) << "the module hears the name the file has";
+  EXPECT_LT(renamed, done) << "before the file is whole";
+}
+
+TEST_F(FileTransferTerminalsTest, LeavingInTheMiddleOfAFileStopsItAtOnceAndTellsTheModuleOfEveryDroppedFile)
+{
+  const std::string big = aliceFiles + "/big.bin";
+  const uint32_t bigSize = 876 * 60000;
+  WriteFile(big, Pattern(bigSize));
+  const std::string small = aliceFiles + "/small.txt";
+  WriteFile(small, "small file");
+  const uint64_t mark = sim.LastSeq();
+  OfferAndSend(71, big, bigSize);
+  alice->FileShareSide().SendFile(small.c_str(), 72);
+  const auto first = sim.WaitForMessage(
+      [&](const kivsim::ReceivedMessage& m) { return m.msgId() == 2000038 && m.peerId == kAlice; },
+      std::chrono::seconds(10), mark);
+  ASSERT_TRUE(first);
+
+  std::thread leaving([&] { alice->LeaveConference(); });
+  // The data channel carries everything in the order it was written: the
+  // heartbeat of a sender with nothing to send comes after the last packet
+  // it wrote, and it comes while the terminal is still saying goodbye.
+  const auto idle = sim.WaitForMessage(
+      [&](const kivsim::ReceivedMessage& m) {
+        return m.msgId() == 2000012 && m.channel == kivsim::kDataChannel && m.peerId == kAlice;
+      },
+      std::chrono::seconds(10), first->seq);
+  const bool goodbyeSeen = bool(sim.WaitForMessage(
+      [&](const kivsim::ReceivedMessage& m) { return m.msgId() == 2000013 && m.peerId == kAlice; },
+      std::chrono::seconds(10), mark));
+  leaving.join();
+  ASSERT_TRUE(goodbyeSeen);
+  ASSERT_TRUE(idle) << "the file was still being sent when the channels closed";
+  size_t packetsAfter = 0;
+  for (const kivsim::ReceivedMessage& m : sim.Messages(2000038))
+    packetsAfter += m.seq > idle->seq && m.peerId == kAlice;
+  EXPECT_EQ(packetsAfter, 0u);
+  EXPECT_TRUE(aliceShare.log.Has("OnTransferComplete(71,0)"));
+  EXPECT_TRUE(aliceShare.log.Has("OnTransferComplete(72,0)"));
+  EXPECT_FALSE(aliceShare.log.Has("OnTransferComplete(71,1)"));
 }
 
 }  // namespace

@@ -293,6 +293,96 @@ TEST_F(ModuleHostTest, RawRecordsThatCannotTravelAreRefused)
   EXPECT_EQ(sent->extraParam(), 9u);
 }
 
+TEST_F(ModuleHostTest, DesktopSharingOpensAndClosesAnotherMembersSecondStreamButNeverItsOwn)
+{
+  CAppShareCallback* share = engine.get();
+  const int alice = static_cast<int>(SimSetup::kAliceMember);
+  const int bob = static_cast<int>(SimSetup::kBobMember);
+  MemberList members;
+  for (int id : { alice, bob }) {
+    MemberRecord member;
+    member.memberId = id;
+    member.name = "m";
+    members.push_back(member);
+  }
+  engine->Members().UpdateMemberList(members);
+  const uint64_t mark = sim.LastSeq();
+  EXPECT_EQ(share->OpenSharedStream(alice), alice);
+  EXPECT_EQ(share->OpenSharedStream(bob), 0);
+  EXPECT_TRUE(engine->IsMemberVideoOpened(bob, 1));
+  EXPECT_FALSE(engine->IsMemberVideoOpened(alice, 1));
+  EXPECT_EQ(share->CloseSharedStream(alice), alice);
+  EXPECT_EQ(share->CloseSharedStream(bob), 0);
+  EXPECT_FALSE(engine->IsMemberVideoOpened(bob, 1));
+  // A record after them: once it arrived, so had every request before it.
+  CVoteCallback* vote = engine.get();
+  ASSERT_TRUE(vote->SendAction("marker", 6, 0));
+  ASSERT_TRUE(sim.WaitForMessage(2000045, std::chrono::seconds(10), mark));
+  std::vector<std::string> asked;
+  for (const kivsim::ReceivedMessage& m : sim.Messages())
+    if (m.seq > mark && (m.msgId() == 2000002 || m.msgId() == 2000003))
+      asked.push_back(std::to_string(m.msgId()) + ":" + m.Item(0, 0) + "," + m.Item(0, 1) + "," + m.Item(0, 2));
+  const std::string pair = std::to_string(alice) + "," + std::to_string(bob) + ",1";
+  EXPECT_EQ(asked, (std::vector<std::string>{ "2000002:" + pair, "2000003:" + pair }))
+      << "only Bob's second stream, opened and closed once, with force";
+}
+
+TEST_F(ModuleHostTest, MemberNamesForTheModulesAreCutTo255CharactersAndUnknownMembersLeaveTheBuffer)
+{
+  MemberRecord longName;
+  longName.memberId = static_cast<int>(SimSetup::kBobMember);
+  longName.name = std::string(300, 'b').c_str();
+  MemberRecord alice;
+  alice.memberId = static_cast<int>(SimSetup::kAliceMember);
+  alice.name = "Alice";
+  engine->Members().UpdateMemberList({ alice, longName });
+  for (int module = 0; module < 2; ++module) {
+    SCOPED_TRACE(module == 0 ? "desktop sharing" : "media playback");
+    auto name = [&](char* buffer, int member) {
+      if (module == 0)
+        static_cast<CAppShareCallback*>(engine.get())->GetMemberName(buffer, member);
+      else
+        static_cast<CFFCallback*>(engine.get())->GetMemberName(buffer, member);
+    };
+    char buffer[300];
+    memset(buffer, 'x', sizeof buffer);
+    name(buffer, alice.memberId);
+    EXPECT_STREQ(buffer, "Alice");
+    memset(buffer, 'x', sizeof buffer);
+    name(buffer, longName.memberId);
+    EXPECT_EQ(std::string(buffer), std::string(255, 'b'));
+    memset(buffer, 'x', sizeof buffer);
+    name(buffer, 77);
+    EXPECT_EQ(buffer[0], 'x');
+    EXPECT_EQ(buffer[sizeof buffer - 1], 'x');
+  }
+}
+
+TEST_F(ModuleHostTest, VideoPollingIsKeptAndItsEndStartsTheNextRoundFromTheBeginning)
+{
+  MemberList members;
+  for (int user : { 3, 4, 5 }) {
+    MemberRecord member;
+    member.memberId = static_cast<int>((SimSetup::kConferenceId << 16) | static_cast<uint32_t>(user));
+    member.name = "m";
+    members.push_back(member);
+  }
+  engine->Members().UpdateMemberList(members);
+  EXPECT_FALSE(engine->IsVideoPolling());
+  engine->SetVideoPolling(true);
+  EXPECT_TRUE(engine->IsVideoPolling());
+  const int first = engine->Members().GetNextPollingMember();
+  const int second = engine->Members().GetNextPollingMember();
+  ASSERT_NE(first, second);
+  engine->SetVideoPolling(true);
+  const int third = engine->Members().GetNextPollingMember();
+  EXPECT_NE(third, first) << "polling on again goes on where it was";
+  EXPECT_NE(third, second);
+  engine->SetVideoPolling(false);
+  EXPECT_FALSE(engine->IsVideoPolling());
+  EXPECT_EQ(engine->Members().GetNextPollingMember(), first) << "the next round starts from the beginning";
+}
+
 ServerRecord Server(const char* address, int port, int load, std::vector<int> delays)
 {
   ServerRecord server = {};

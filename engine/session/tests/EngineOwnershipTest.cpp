@@ -11,6 +11,7 @@
 #include "ConferenceTable.h"
 #include "KIVProtocolImpl.h"
 #include "MemberMgr.h"
+#include "VideoEngine.h"
 
 namespace {
 
@@ -26,12 +27,17 @@ TEST(EngineOwnership, APartThatCannotBeMadeLeaksNothing)
     EXPECT_EQ(FailingHeap::LiveCount(), before) << "allocations left by a failed construction, size " << size;
   }
 
-  // A whole engine leaves nothing behind either.
-  const long before = FailingHeap::LiveCount();
+  // A whole engine leaves nothing behind either, but for its video engine,
+  // which the video library keeps (it offers no way to give one back): as
+  // much as one video engine made alone.
+  long before = FailingHeap::LiveCount();
+  CreateNewVideoEngine();
+  const long videoEngine = FailingHeap::LiveCount() - before;
+  before = FailingHeap::LiveCount();
   {
     CKIVProtocolImpl engine(nullptr);
   }
-  EXPECT_EQ(FailingHeap::LiveCount(), before);
+  EXPECT_EQ(FailingHeap::LiveCount(), before + videoEngine);
 }
 
 }  // namespace

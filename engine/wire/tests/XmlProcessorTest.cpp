@@ -243,6 +243,8 @@ TEST(XmlProcessorParse, CanonicalReaderReadsWhatBuildWritesAsTheDocumentReaderDo
         { {} },
         { { "goodbye!" } },
         { { "", "a=b \"c\" 'd'", "tab\there", "line\nbreak", highBytes }, {}, { " x " } },
+        // The references the writer writes: a chat line with face codes.
+        { { "\x07" "01hi \x07" "12 a&b <c> \x01\x1f", "&", "\x07" } },
         { { "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11" } },
     };
     for (const auto& body : bodies) {
@@ -267,11 +269,17 @@ TEST(XmlProcessorParse, CanonicalReaderLeavesEverythingElseToTheDocumentReader)
     const std::string head = "<?xml version=\"1.0\"?>\n<kiv>\n";
     const std::string oneGroup = "\t<p0>\n\t\t<ct>1</ct>\n\t\t<i0>a</i0>\n\t</p0>\n";
     const std::string items[] = {
-        "a&amp;b", "x\ry", "  ", "\t\n", "\x07", // the writer's escapes and what a reader folds or drops
+        "x\ry", "  ", "\t\n", // what a reader folds or drops
     };
     std::vector<std::string> bodies;
     for (const std::string& item : items)
         bodies.push_back(Text(CXmlProcessor::Build(Groups({ { item } }))));
+    // References the writer never writes.
+    for (const char* reference : { "&#7;", "&#007;", "&#x07;", "&#13;", "&#32;", "&#00;", "&#200;",
+                                   "&nbsp;", "&amp", "&#07", "&" }) {
+        bodies.push_back(head + "\t<ct>1</ct>\n\t<p0>\n\t\t<ct>1</ct>\n\t\t<i0>a" + reference +
+                         "b</i0>\n\t</p0>\n</kiv>\n");
+    }
     const std::string others[] = {
         head + "\t<ct>01</ct>\n" + oneGroup + "</kiv>\n",                  // count with a leading zero
         head + "\t<ct>2</ct>\n" + oneGroup + "</kiv>\n",                   // a group announced but missing

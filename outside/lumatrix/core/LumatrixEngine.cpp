@@ -106,6 +106,12 @@ int CLumatrixEngine::Stop()
   return 0;
 }
 
+bool CLumatrixEngine::IsStarted()
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_started;
+}
+
 bool CLumatrixEngine::SetConfig(VideoEngineConfig config)
 {
   std::lock_guard<std::mutex> lock(m_mutex);

@@ -46,6 +46,8 @@ public:
   void DestroyDecoder(CVideoDecoder* decoder) override;
 
   uint8_t Tag() const { return m_tag; }
+  // True between a Start and the Stop after it.
+  bool IsStarted();
 
 private:
   struct StreamWork

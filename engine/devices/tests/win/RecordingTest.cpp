@@ -226,7 +226,8 @@ TEST_F(RecordingTest, ARecordingReadsBackWithPicturesAndBothVoices)
   ASSERT_EQ(0, alice.StartRecording(10, 2));
   EXPECT_TRUE(alice.IsRecording());
   EXPECT_EQ(0, alice.CheckRecorder());
-  EXPECT_EQ(1, alice.StartRecording(10, 2)) << "one recording at a time";
+  EXPECT_EQ(0, alice.StartRecording(10, 2)) << "a recording runs: nothing failed";
+  EXPECT_TRUE(alice.IsRecording());
   Talk();
   ASSERT_EQ(0, alice.StopRecording());
   EXPECT_FALSE(alice.IsRecording());
@@ -234,7 +235,7 @@ TEST_F(RecordingTest, ARecordingReadsBackWithPicturesAndBothVoices)
   EXPECT_EQ(1, alice.CheckRecorder());
 
   const std::vector<std::wstring> files = folder.Files();
-  ASSERT_EQ(1u, files.size());
+  ASSERT_EQ(1u, files.size()) << "the second start began no second file";
   // Year, month, day, hour, minute and second without separators.
   EXPECT_GE(files[0].size(), std::wstring(L"202611.avi").size() + 4);
   EXPECT_EQ(std::wstring::npos, files[0].find_first_not_of(L"0123456789.avi"));

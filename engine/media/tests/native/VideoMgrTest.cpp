@@ -28,12 +28,13 @@ const uint32_t kAlice = (7u << 16) | 3;
 const uint32_t kBob = (7u << 16) | 4;
 KIVWindowHandle const kWindow = reinterpret_cast<KIVWindowHandle>(0x1234);
 
-// The stand-in engine, keeping what it made so a test can look at it.
+// The stand-in engine, keeping what it made so a test can look at it. The
+// engine inside stays with its library, as the conference engine's does.
 class RecordingEngine : public CVideoEngine
 {
 public:
   RecordingEngine() : m_inner(CreateNewVideoEngine()) {}
-  ~RecordingEngine() { DestroyVideoEngine(m_inner); }
+  ~RecordingEngine() { m_inner->Stop(); }
   bool Start(VideoEngineConfig c) override { return m_inner->Start(c); }
   int Stop() override { return m_inner->Stop(); }
   bool SetConfig(VideoEngineConfig c) override { return m_inner->SetConfig(c); }

@@ -58,17 +58,22 @@ struct VideoWindow
     return lumatrix::ReadPatternCode(pixels.data(), width, height, width * 4);
   }
 
-  // Pixels of the caption colour (video_font_color's default, yellow) in the
-  // bottom 40 rows, where the caption and information lines are drawn.
-  int CaptionPixels() const
+  // Pixels of a caption colour (a COLORREF of full and empty components,
+  // video_font_color's default being yellow) in the bottom 40 rows, where
+  // the caption and information lines are drawn.
+  int CaptionPixels(COLORREF colour = RGB(255, 255, 0)) const
   {
     int width = 0, height = 0;
     const std::vector<uint8_t> pixels = Pixels(&width, &height);
+    const uint8_t wanted[3] = { GetBValue(colour), GetGValue(colour), GetRValue(colour) };
     int count = 0;
     for (int y = std::max(0, height - 40); y < height; ++y)
       for (int x = 0; x < width; ++x) {
         const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
-        count += p[2] > 200 && p[1] > 200 && p[0] < 80;
+        bool matches = true;
+        for (int c = 0; c < 3; ++c)
+          matches = matches && (wanted[c] == 255 ? p[c] > 200 : p[c] < 80);
+        count += matches;
       }
     return count;
   }
@@ -193,6 +198,10 @@ TEST_F(VideoTerminalsTest, BobSeesAlicesCameraUntilHeClosesIt)
   EXPECT_EQ(1, bob.engine.CheckRemoteVideo(int(kAlice), 1)) << "stream 1 was not opened";
   EXPECT_EQ(1, bob.engine.CheckRemoteVideo(int(kAlice), 2));
 
+  // Streams that are not open here have no figures and no caption.
+  EXPECT_EQ(1, bob.engine.RefreshVideoInfo(int(kAlice), 1, true));
+  EXPECT_EQ(1, bob.engine.RefreshVideoInfo(int(kBob), 0, true));
+  EXPECT_EQ(1, bob.engine.RefreshVideoInfo(int(kAlice), 2, false));
   ASSERT_EQ(0, bob.engine.SetRemoteVideoCaption(int(kAlice), 0, "Alice", 0));
   ASSERT_EQ(0, bob.engine.RefreshVideoInfo(int(kAlice), 0, true));
   EXPECT_TRUE(WaitUntil([&] { return bobWindow.CaptionPixels() > 20; }, kWait));
@@ -225,6 +234,26 @@ TEST_F(VideoTerminalsTest, BobSeesAlicesCameraUntilHeClosesIt)
   ASSERT_TRUE(WaitForAlicesIdleVideoChannel(sim.LastSeq()));
   EXPECT_EQ(sent, sim.Video().Counters(kAlice).packetsIn);
   EXPECT_TRUE(sim.ProtocolErrors().empty());
+}
+
+TEST_F(VideoTerminalsTest, ANewCaptionColourReachesEveryCaptionAtOnce)
+{
+  ASSERT_EQ(0, alice.engine.SetLocalVideoWindow(aliceWindow.hwnd));
+  ASSERT_EQ(0, alice.engine.SetLocalVideoCaption("Alice", 0));
+  ASSERT_EQ(0, bob.engine.OpenMemberVideo(int(kAlice), 0, bobWindow.hwnd, false));
+  ExpectAlicesPictureRising();
+  ASSERT_EQ(0, bob.engine.SetRemoteVideoCaption(int(kAlice), 0, "Alice", 0));
+  ASSERT_TRUE(WaitUntil([&] { return bobWindow.CaptionPixels() > 20; }, kWait));
+  ASSERT_TRUE(WaitUntil([&] { return aliceWindow.CaptionPixels() > 20; }, kWait));
+
+  // Cyan from now on, in the remote window and in the preview alike.
+  const COLORREF cyan = RGB(0, 255, 255);
+  bob.engine.SetVideoFontColor(int(cyan));
+  alice.engine.SetVideoFontColor(int(cyan));
+  EXPECT_TRUE(WaitUntil([&] { return bobWindow.CaptionPixels(cyan) > 20 && bobWindow.CaptionPixels() == 0; }, kWait))
+      << "Bob's caption of Alice";
+  EXPECT_TRUE(WaitUntil([&] { return aliceWindow.CaptionPixels(cyan) > 20 && aliceWindow.CaptionPixels() == 0; }, kWait))
+      << "Alice's preview";
 }
 
 TEST_F(VideoTerminalsTest, BobLeavesComesBackAndOpensAliceAgain)

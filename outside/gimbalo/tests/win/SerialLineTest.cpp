@@ -48,7 +48,7 @@ protected:
   void TearDown() override
   {
     if (control != nullptr)
-      KIV_DestoryPTZControl(control);
+      control->Close();  // the library keeps the module
   }
 
   int port = 0;
