@@ -18,14 +18,9 @@ stage() {  # stage NAME COMMAND...
   return $rc
 }
 
-# Debug builds with line tables only (-g1): enough for a backtrace or a
-# sanitizer's report to name file and line, at a fraction of the compile and
-# link time of full debug information.
-configure_and_build() {  # DIR [cmake args...]
-  local dir=$1; shift
-  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_WERROR=ON \
-    -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 "$@" >/dev/null &&
-    cmake --build "$dir" -j "$jobs"
+source "$top/scripts/trees.sh"
+configure_and_build() {  # DIR KIND [cmake args...]
+  configure_tree "$@" && cmake --build "$1" -j "$jobs"
 }
 
 cleanup() { "$top/scripts/wine-run" --prefix "$build/x86_64/wineprefix" --stop; }
@@ -34,13 +29,10 @@ trap cleanup EXIT
 stage setup bash "$top/scripts/setup.sh" || exit 1
 # No engine file includes a header of a layer above its own.
 stage check-layers bash "$top/scripts/check-layers.sh" || status=1
-stage build-x86_64 configure_and_build "$build/x86_64" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-x86_64-w64-mingw32.cmake" || status=1
-# The 32-bit tree cannot run here: it builds the deliverables (and with them
-# the record layout checks) to keep the code 32-bit clean, not the tests, and
-# without debug information, which nothing here would read.
-stage build-i686 configure_and_build "$build/i686" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-i686-w64-mingw32.cmake" -DKIV_TESTS=OFF \
-  -DCMAKE_C_FLAGS_DEBUG=-g0 -DCMAKE_CXX_FLAGS_DEBUG=-g0 || status=1
-stage build-native configure_and_build "$build/native" -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc || status=1
+# The x86_64 tree's tests check the 32-bit tree's program folder too.
+stage build-x86_64 configure_and_build "$build/x86_64" x86_64 -DKIV_I686_TREE="$build/i686" || status=1
+stage build-i686 configure_and_build "$build/i686" i686 || status=1
+stage build-native configure_and_build "$build/native" native || status=1
 
 run_ctest() {  # DIR LOG [ctest args...]
   local dir=$1 log=$2; shift 2

@@ -272,8 +272,12 @@ TEST_F(ReconnectionTest, TheHeartbeatFollowsTheMonotonicClock)
   ASSERT_TRUE(marker);
   EXPECT_EQ(0u, sim.CountMessages(kivsim::e_msg_heartbeat));
 
-  // The marker's write restarted the count: two more seconds bring one
-  // heartbeat, and standing still again brings no second.
+  // The marker's write restarted the count. The send thread reads the clock
+  // for that once the write has returned, which can be after the server has
+  // the message: the clock moves on only after the thread's next reads.
+  ASSERT_TRUE(clock.WaitForReads(50));
+  // Two more seconds bring one heartbeat, and standing still again brings
+  // no second.
   clock.Advance(1999);
   ASSERT_TRUE(clock.WaitForReads(50));
   clock.Advance(1);

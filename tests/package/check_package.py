@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Checks a laid-out program folder (cmake/KivPackage.cmake) before it goes
+to a Windows machine:
+
+  check_package.py PACKAGE README ARCH
+
+- PACKAGE/program holds every deliverable of the README's table, and no
+  program or DLL but those and what they load (no test program, no
+  stand-in); PACKAGE/outside holds the stand-ins, none of them a deliverable;
+- every file is built for ARCH;
+- every DLL any of them imports is in one of the two folders (a real
+  installation puts the outside libraries in the program folder) or ships
+  with Windows, and every name imported from a DLL of the folders is one it
+  exports;
+- the pictures the programs read beside them are there, and the printer
+  driver's folders beside the stand-in installer.
+Prints each fault and ends with status 1 when there is one.
+"""
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import peimports  # noqa: E402
+
+# The system's DLLs the suite may import: each ships with every Windows the
+# suite runs on (XP and later). A new import outside this list must be
+# shipped in the program folder or be checked to be part of Windows.
+WINDOWS_DLLS = {
+    "advapi32.dll", "avifil32.dll", "comctl32.dll", "comdlg32.dll", "crypt32.dll", "dbghelp.dll",
+    "gdi32.dll", "gdiplus.dll", "imm32.dll", "iphlpapi.dll", "kernel32.dll", "msimg32.dll",
+    "msvcrt.dll", "msvfw32.dll", "mpr.dll", "ntdll.dll", "ole32.dll", "oleacc.dll", "oleaut32.dll",
+    "psapi.dll", "rpcrt4.dll", "secur32.dll", "setupapi.dll", "shell32.dll", "shlwapi.dll",
+    "urlmon.dll", "user32.dll", "uxtheme.dll", "version.dll", "wininet.dll", "winhttp.dll", "winmm.dll",
+    "winspool.drv", "ws2_32.dll", "wsock32.dll",
+}
+
+# What the programs read from their own folder, by the magic of its format.
+JPEG, BMP, GIF = b"\xff\xd8", b"BM", b"GIF8"
+BESIDE_PROGRAMS = [("skin/login.jpg", JPEG), ("skin/conf_list.jpg", JPEG), ("skin/bkimage.jpg", JPEG),
+                   ("skin/HSplitter.bmp", BMP), ("skin/VSplitter.bmp", BMP)]
+BESIDE_PROGRAMS += [("faces/%02d.gif" % n, GIF) for n in range(40)]
+# Outside libraries the programs load by name rather than import.
+LOADED_BY_NAME = ["ImageOle.dll"]
+BESIDE_STAND_INS = [("32bit/KIVVP.PPD", b"*PPD-Adobe"), ("64bit/KIVVP.PPD", b"*PPD-Adobe")]
+
+
+def deliverables(readme):
+    """The file names of the README's table of deliverables."""
+    names, in_table = [], False
+    with open(readme, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("| deliverable |"):
+                in_table = True
+            elif in_table and line.startswith("|"):
+                names += re.findall(r"`([^`]+)`", line.split("|")[1])
+            elif in_table:
+                break
+    return names
+
+
+def pe_files(folder):
+    """{lower-case name: path} of the programs and DLLs directly in folder."""
+    found = {}
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        if os.path.isfile(path) and peimports.is_pe(path):
+            found[name.lower()] = path
+    return found
+
+
+def check(package, readme, arch):
+    faults = []
+    program_dir, outside_dir = os.path.join(package, "program"), os.path.join(package, "outside")
+    for d in (program_dir, outside_dir):
+        if not os.path.isdir(d):
+            return ["%s is missing" % d]
+    program, outside = pe_files(program_dir), pe_files(outside_dir)
+    wanted = deliverables(readme)
+    if not wanted:
+        faults.append("no deliverables found in %s" % readme)
+    for name in wanted:
+        if name.lower() not in program:
+            faults.append("deliverable %s is not in the program folder" % name)
+        if name.lower() in outside:
+            faults.append("deliverable %s is among the stand-ins" % name)
+    for name in sorted(set(program) & set(outside)):
+        faults.append("%s is both in the program folder and among the stand-ins" % name)
+
+    everything = dict(outside)
+    everything.update(program)
+    read = {}
+    for name, path in sorted(everything.items()):
+        try:
+            read[name] = peimports.read(path)
+        except peimports.PeError as e:
+            faults.append("%s: %s" % (name, e))
+    for name, pe in sorted(read.items()):
+        if pe.machine != arch:
+            faults.append("%s is built for %s, not %s" % (name, pe.machine, arch))
+        for dll, symbols in sorted(pe.imports.items()):
+            if dll in read:
+                missing = [s for s in symbols if not s.startswith("#") and s not in read[dll].exports]
+                if missing:
+                    faults.append("%s imports from %s what it does not export: %s" % (
+                        name, dll, ", ".join(missing[:5])))
+            elif dll not in WINDOWS_DLLS:
+                faults.append("%s imports %s, which is neither in the folder nor part of Windows" % (name, dll))
+
+    # The program folder holds the deliverables and what they load, no more.
+    loaded, todo = set(), [n.lower() for n in wanted if n.lower() in read]
+    while todo:
+        name = todo.pop()
+        if name not in loaded:
+            loaded.add(name)
+            todo += [dll for dll in read[name].imports if dll in program and dll in read]
+    for name in sorted(set(program) - loaded):
+        faults.append("%s is in the program folder, but no deliverable loads it" % name)
+    # The stand-ins folder holds what the program folder loads from outside.
+    todo = [dll for name in loaded for dll in read[name].imports if dll in outside]
+    todo += [name.lower() for name in LOADED_BY_NAME]
+    while todo:
+        name = todo.pop()
+        if name not in outside:
+            faults.append("%s is not among the stand-ins" % name)
+        elif name not in loaded and name in read:
+            loaded.add(name)
+            todo += [dll for dll in read[name].imports if dll in outside]
+    for name in sorted(set(outside) - loaded):
+        faults.append("%s is among the stand-ins, but nothing loads it" % name)
+
+    for folder, files in ((program_dir, BESIDE_PROGRAMS), (outside_dir, BESIDE_STAND_INS)):
+        for relative, magic in files:
+            path = os.path.join(folder, *relative.split("/"))
+            if not os.path.isfile(path):
+                faults.append("%s is missing" % path)
+                continue
+            with open(path, "rb") as f:
+                if not f.read(len(magic)) == magic:
+                    faults.append("%s is not the picture or file it should be" % path)
+    return faults
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    faults = check(*sys.argv[1:])
+    for fault in faults:
+        print("package: " + fault)
+    print("package: %s: %s" % (sys.argv[1], "%d faults" % len(faults) if faults else "complete"))
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
