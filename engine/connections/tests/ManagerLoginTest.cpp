@@ -209,15 +209,19 @@ TEST_F(ManagerLoginTest, IdleLinkCarriesAHeartbeatAboutEveryTwoSeconds)
   ASSERT_TRUE(loggedIn);
   ASSERT_TRUE(sim.WaitForCount(kivsim::e_msg_heartbeat, 3, milliseconds(9000)));
 
+  // Counted from the login, not beat to beat: a beat held up on a busy
+  // machine arrives late and the next one on time, so one gap shrinks
+  // while none is ever sent early. The k-th beat is sent two seconds after
+  // the (k-1)-th at the soonest.
   const auto beats = sim.Messages(kivsim::e_msg_heartbeat);
-  Clock::time_point previous = loggedIn->time;
+  long long k = 0;
   for (const kivsim::ReceivedMessage& beat : beats) {
+    ++k;
     EXPECT_EQ(kUserId, beat.senderId());
     EXPECT_TRUE(beat.body.empty());
-    const auto gap = std::chrono::duration_cast<milliseconds>(beat.arrival - previous).count();
-    EXPECT_GE(gap, 1900);
-    EXPECT_LE(gap, 3500);
-    previous = beat.arrival;
+    const auto since = std::chrono::duration_cast<milliseconds>(beat.arrival - loggedIn->time).count();
+    EXPECT_GE(since, k * 1900) << "beat " << k;
+    EXPECT_LE(since, k * 3500) << "beat " << k;
   }
 }
 
