@@ -59,6 +59,10 @@ Connection::ReadResult Connection::Read(Header& header, std::string& body) {
 bool Connection::Send(std::uint32_t msgId, std::uint32_t senderId, std::uint32_t extraParam,
                       const std::string& body) {
   const std::string bytes = EncodeMessage(msgId, senderId, extraParam, body);
+  return SendEncoded(bytes);
+}
+
+bool Connection::SendEncoded(const std::string& bytes) {
   if (bytes.empty()) return false;
   std::lock_guard<std::mutex> lock(writeMutex_);
   if (closed_) return false;

@@ -32,6 +32,9 @@ class Connection {
   // Any thread: header and body in one write under the write mutex.
   bool Send(std::uint32_t msgId, std::uint32_t senderId, std::uint32_t extraParam,
             const std::string& body);
+  // Any thread: messages already encoded (EncodeMessage), back to back in
+  // one write: a viewer's waiting video packets cost one call, not one each.
+  bool SendEncoded(const std::string& bytes);
   // Any thread: ends the connection; the peer sees the close at once and
   // the owner's Read returns Closed.
   void Close();
