@@ -10,7 +10,8 @@
 // - Each video packet (the stream is byte 12 of the packet, the key-frame
 //   start byte 9) goes to every viewer of its stream on the viewer's video
 //   channel, sender the owner. Every viewer has its own sending thread and a
-//   backlog of at most kBacklog packets: when a viewer falls that far
+//   backlog of at most kBacklog packets, which the thread sends whole in one
+//   write each time it wakes: when a viewer falls that far
 //   behind, its waiting packets of that stream are thrown away and it gets
 //   nothing more of the stream until the next key-frame start.
 // - Video packets are not kept in the message log (hundreds a second):
@@ -47,8 +48,12 @@ class VideoRelay {
   using SendFunction = std::function<bool(std::uint32_t memberId, int channel, std::uint32_t msgId,
                                           const std::string& body, std::uint32_t senderId,
                                           std::uint32_t extraParam)>;
+  // Messages already encoded, back to back, in one write to a member's channel.
+  using SendEncodedFunction =
+      std::function<bool(std::uint32_t memberId, int channel, const std::string& bytes)>;
 
-  VideoRelay(SendFunction send, std::function<void(const std::string&)> error);
+  VideoRelay(SendFunction send, SendEncodedFunction sendEncoded,
+             std::function<void(const std::string&)> error);
   ~VideoRelay();
   VideoRelay(const VideoRelay&) = delete;
   VideoRelay& operator=(const VideoRelay&) = delete;
@@ -81,6 +86,7 @@ class VideoRelay {
     std::deque<std::pair<std::uint32_t, std::shared_ptr<const std::string>>> backlog;  // owner, body
     std::set<std::pair<std::uint32_t, int>> waitingForKey;  // (owner, stream)
     std::thread thread;
+    std::condition_variable wake;  // something to send, or stop
     bool stop = false;
   };
   using Key = std::pair<std::uint32_t, int>;  // owner, stream
@@ -91,6 +97,7 @@ class VideoRelay {
   void StopViewer(std::unique_ptr<Viewer> viewer);
 
   SendFunction send_;
+  SendEncodedFunction sendEncoded_;
   std::function<void(const std::string&)> error_;
   mutable std::mutex mutex_;  // guards everything below
   mutable std::condition_variable changed_;

@@ -129,6 +129,18 @@ void ConferenceRooms::TerminalChanged(std::uint32_t memberId, bool reopened) {
 
 bool ConferenceRooms::HandleRequest(std::uint32_t memberId, const ReceivedMessage& message,
                                     bool fromTerminal) {
+  std::vector<std::uint32_t> chatTo;
+  const bool handled = HandleRequestLocked(memberId, message, fromTerminal, &chatTo);
+  // Chat lines are written after the rooms' lock is given up: every member's
+  // signal thread comes here, and sixteen members chatting would otherwise
+  // write their lines one socket at a time behind each other.
+  for (std::uint32_t to : chatTo)
+    deliver_(to, message.msgId(), message.body, memberId, message.extraParam());
+  return handled;
+}
+
+bool ConferenceRooms::HandleRequestLocked(std::uint32_t memberId, const ReceivedMessage& message,
+                                          bool fromTerminal, std::vector<std::uint32_t>* chatTo) {
   std::lock_guard<std::mutex> lock(mutex_);
   Room* room = RoomOf(memberId);
   if (!room || !MemberOf(*room, memberId)) {
@@ -150,7 +162,7 @@ bool ConferenceRooms::HandleRequest(std::uint32_t memberId, const ReceivedMessag
     case e_msg_set_data_conference_layout: OnDataTab(r, memberId, message); break;
     case e_msg_set_conference_lock: OnLock(r, memberId, message); break;
     case e_msg_kicked_by_chairman: OnKick(r, memberId, message); break;
-    case e_msg_chat_message: OnChat(r, memberId, message); break;
+    case e_msg_chat_message: *chatTo = ChatRecipients(r, memberId, message); break;
     case e_msg_apply_data_operation_right: OnApplyDataRight(r, memberId, message); break;
     case e_msg_cancel_data_operation_right: OnCancelDataRight(r, memberId, message); break;
     case e_msg_ptz_control_command: OnCamera(r, memberId, message); break;
@@ -355,7 +367,8 @@ void ConferenceRooms::OnKick(Room& room, std::uint32_t from, const ReceivedMessa
   Send(room, target, e_msg_kicked_by_chairman, std::string(), from, target);
 }
 
-void ConferenceRooms::OnChat(Room& room, std::uint32_t from, const ReceivedMessage& m) {
+std::vector<std::uint32_t> ConferenceRooms::ChatRecipients(const Room& room, std::uint32_t from,
+                                                           const ReceivedMessage& m) {
   // [text, cbSize, dwMask, dwEffects, yHeight, yOffset, crTextColor,
   //  bCharSet, bPitchAndFamily, face name]; the signed ones may be negative.
   static const bool kSigned[] = {false, false, false, true, true, false, true, true};
@@ -363,14 +376,16 @@ void ConferenceRooms::OnChat(Room& room, std::uint32_t from, const ReceivedMessa
   for (std::size_t i = 0; valid && i < 8; ++i) valid = IsDecimal(m.groups[0][i + 1], kSigned[i]);
   if (!valid) {
     Fault(Who(m, from) + " is not one group of text, eight format numbers and the face name");
-    return;
+    return {};
   }
+  // Simulated members have nobody to read a line.
+  std::vector<std::uint32_t> to;
   const std::uint32_t recipient = m.extraParam();
-  if (recipient == 0) {
-    Broadcast(room, m.msgId(), m.body, from, 0, from);
-  } else if (MemberOf(room, recipient)) {
-    Send(room, recipient, m.msgId(), m.body, from, recipient);
+  for (const auto& entry : room.members) {
+    const bool wanted = recipient == 0 ? entry.first != from : entry.first == recipient;
+    if (wanted && !entry.second.simulated) to.push_back(entry.first);
   }
+  return to;
 }
 
 void ConferenceRooms::OnApplyDataRight(Room& room, std::uint32_t from, const ReceivedMessage& m) {

@@ -59,6 +59,10 @@ class ConferenceRooms {
   bool RemoveSimulated(std::uint32_t memberId);
 
  private:
+  // HandleRequest under mutex_; the chat line's recipients come back to be
+  // written after it.
+  bool HandleRequestLocked(std::uint32_t memberId, const ReceivedMessage& message,
+                           bool fromTerminal, std::vector<std::uint32_t>* chatTo);
   struct Member {
     std::string name;
     std::uint32_t listValue = 1;
@@ -106,7 +110,9 @@ class ConferenceRooms {
   void OnDataTab(Room& room, std::uint32_t from, const ReceivedMessage& m);
   void OnLock(Room& room, std::uint32_t from, const ReceivedMessage& m);
   void OnKick(Room& room, std::uint32_t from, const ReceivedMessage& m);
-  void OnChat(Room& room, std::uint32_t from, const ReceivedMessage& m);
+  // The members a chat line goes to (none when it is malformed).
+  std::vector<std::uint32_t> ChatRecipients(const Room& room, std::uint32_t from,
+                                            const ReceivedMessage& m);
   void OnApplyDataRight(Room& room, std::uint32_t from, const ReceivedMessage& m);
   void OnCancelDataRight(Room& room, std::uint32_t from, const ReceivedMessage& m);
   void OnCamera(Room& room, std::uint32_t from, const ReceivedMessage& m);

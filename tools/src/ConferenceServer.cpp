@@ -37,6 +37,9 @@ ConferenceServer::ConferenceServer(SimState& state, MembersChanged membersChange
           },
           [this](std::uint32_t memberId, std::string* name) { return IsJoined(memberId, name); }),
       video_([this](auto... a) { return SendToMember(a...); },
+             [this](std::uint32_t memberId, int channel, const std::string& bytes) {
+               return SendEncodedToMember(memberId, channel, bytes);
+             },
              [this](const std::string& text) { state_.Error(text); }),
       relays_(
           state, [this](std::uint32_t memberId, int channel, std::uint32_t msgId,
@@ -550,18 +553,25 @@ std::vector<std::uint32_t> ConferenceServer::Members(std::uint32_t conferenceId)
   return out;
 }
 
+std::shared_ptr<Connection> ConferenceServer::MemberChannel(std::uint32_t memberId, int channel) {
+  if (channel < 0 || channel > 3 || channel == kAudioChannel) return nullptr;
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = members_.find(memberId);
+  if (it == members_.end()) return nullptr;
+  return it->second.channels[channel].lock();
+}
+
 bool ConferenceServer::SendToMember(std::uint32_t memberId, int channel, std::uint32_t msgId,
                                     const std::string& body, std::uint32_t senderId,
                                     std::uint32_t extraParam) {
-  if (channel < 0 || channel > 3 || channel == kAudioChannel) return false;
-  std::shared_ptr<Connection> connection;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = members_.find(memberId);
-    if (it == members_.end()) return false;
-    connection = it->second.channels[channel].lock();
-  }
+  std::shared_ptr<Connection> connection = MemberChannel(memberId, channel);
   return connection && SendTo(*connection, msgId, body, senderId, extraParam);
+}
+
+bool ConferenceServer::SendEncodedToMember(std::uint32_t memberId, int channel,
+                                           const std::string& bytes) {
+  std::shared_ptr<Connection> connection = MemberChannel(memberId, channel);
+  return connection && !Silent() && connection->SendEncoded(bytes);
 }
 
 int ConferenceServer::EndMeeting(std::uint32_t conferenceId, milliseconds closeAfter) {
@@ -594,13 +604,14 @@ int ConferenceServer::CloseChannel(std::uint32_t memberId, int channel, millisec
   return 1;
 }
 
+bool ConferenceServer::Silent() {
+  std::lock_guard<std::mutex> lock(state_.mutex);
+  return state_.conferenceSilent;
+}
+
 bool ConferenceServer::SendTo(Connection& connection, std::uint32_t msgId, const std::string& body,
                               std::uint32_t senderId, std::uint32_t extraParam) {
-  {
-    std::lock_guard<std::mutex> lock(state_.mutex);
-    if (state_.conferenceSilent) return false;
-  }
-  return connection.Send(msgId, senderId, extraParam, body);
+  return !Silent() && connection.Send(msgId, senderId, extraParam, body);
 }
 
 }  // namespace kivsim

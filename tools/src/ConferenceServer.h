@@ -90,6 +90,11 @@ class ConferenceServer {
   bool AudioTargets(std::uint32_t from, std::vector<AudioRelay::Target>* targets) const;
   bool SendTo(Connection& connection, std::uint32_t msgId, const std::string& body,
               std::uint32_t senderId = 0, std::uint32_t extraParam = 0);
+  // The member's opened channel, or none.
+  std::shared_ptr<Connection> MemberChannel(std::uint32_t memberId, int channel);
+  bool SendEncodedToMember(std::uint32_t memberId, int channel, const std::string& bytes);
+  // The conference server is told to send nothing.
+  bool Silent();
   // A member's signal channel ended or it left: it no longer counts.
   void MemberGone(std::uint32_t memberId, const Connection* signalConnection);
   bool IsJoined(std::uint32_t memberId, std::string* name) const;

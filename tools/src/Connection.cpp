@@ -8,6 +8,7 @@ namespace kivsim {
 namespace {
 constexpr int kPollStepMs = 50;
 constexpr std::size_t kReadBufferSize = 65536;
+constexpr std::size_t kMaxPending = 65536;
 }
 
 Connection::Connection(Socket socket, std::uint64_t id, std::string peerAddress,
@@ -59,12 +60,38 @@ Connection::ReadResult Connection::Read(Header& header, std::string& body) {
 bool Connection::Send(std::uint32_t msgId, std::uint32_t senderId, std::uint32_t extraParam,
                       const std::string& body) {
   const std::string bytes = EncodeMessage(msgId, senderId, extraParam, body);
+  return SendEncoded(bytes);
+}
+
+bool Connection::SendEncoded(const std::string& bytes) {
   if (bytes.empty()) return false;
+  {
+    std::lock_guard<std::mutex> lock(pendingMutex_);
+    if (closed_) return false;
+    const bool leave = writing_ && pending_.size() < kMaxPending;
+    pending_ += bytes;
+    if (leave) return true;  // the writing thread takes it on
+  }
+  // Everything pending is written, this caller's bytes among it (unless the
+  // thread before has already written them).
   std::lock_guard<std::mutex> lock(writeMutex_);
-  if (closed_) return false;
-  if (!socket_.SendAll(bytes.data(), bytes.size())) return false;
-  lastSend_ = Clock::now();
-  return true;
+  std::string out;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> pending(pendingMutex_);
+      out.clear();
+      out.swap(pending_);
+      writing_ = !out.empty();
+    }
+    if (out.empty()) return true;
+    if (closed_ || !socket_.SendAll(out.data(), out.size())) {
+      std::lock_guard<std::mutex> pending(pendingMutex_);
+      pending_.clear();  // the connection is broken: nothing more goes out
+      writing_ = false;
+      return false;
+    }
+    lastSend_ = Clock::now();
+  }
 }
 
 void Connection::Close() {

@@ -32,6 +32,13 @@ class Connection {
   // Any thread: header and body in one write under the write mutex.
   bool Send(std::uint32_t msgId, std::uint32_t senderId, std::uint32_t extraParam,
             const std::string& body);
+  // Any thread: messages already encoded (EncodeMessage), back to back in
+  // one write: a viewer's waiting video packets cost one call, not one each.
+  // While another thread writes to this connection, what is given here is
+  // left for that thread to write after its own (up to kMaxPending bytes;
+  // beyond that the caller waits its turn), so that sixteen members' chat
+  // lines to one member take a few writes, not one each.
+  bool SendEncoded(const std::string& bytes);
   // Any thread: ends the connection; the peer sees the close at once and
   // the owner's Read returns Closed.
   void Close();
@@ -46,6 +53,9 @@ class Connection {
   const std::uint16_t peerPort_;
   std::atomic<bool> closed_{false};
   mutable std::mutex writeMutex_;  // guards socket_ writes and closing, lastSend_
+  std::mutex pendingMutex_;        // guards pending_ and writing_
+  std::string pending_;            // given to be written, in order
+  bool writing_ = false;           // a thread is writing what is pending
   Socket socket_;
   Clock::time_point lastSend_;
   // The owner's reads only.

@@ -10,8 +10,9 @@ constexpr std::size_t kPacketHeader = 13;
 
 }  // namespace
 
-VideoRelay::VideoRelay(SendFunction send, std::function<void(const std::string&)> error)
-    : send_(std::move(send)), error_(std::move(error)) {}
+VideoRelay::VideoRelay(SendFunction send, SendEncodedFunction sendEncoded,
+                       std::function<void(const std::string&)> error)
+    : send_(std::move(send)), sendEncoded_(std::move(sendEncoded)), error_(std::move(error)) {}
 
 VideoRelay::~VideoRelay() { Stop(); }
 
@@ -35,6 +36,7 @@ void VideoRelay::StopViewer(std::unique_ptr<Viewer> viewer) {
     std::lock_guard<std::mutex> lock(mutex_);
     viewer->stop = true;
   }
+  viewer->wake.notify_all();
   changed_.notify_all();
   if (viewer->thread.joinable()) viewer->thread.join();
 }
@@ -175,6 +177,8 @@ void VideoRelay::Relay(std::uint32_t memberId, ReceivedMessage message) {
           continue;
         }
         viewer.backlog.emplace_back(memberId, shared);
+        // Only the viewers given something are woken, not every sending thread.
+        viewer.wake.notify_one();
       }
     }
     last_[memberId] = std::move(message);
@@ -182,22 +186,27 @@ void VideoRelay::Relay(std::uint32_t memberId, ReceivedMessage message) {
   changed_.notify_all();
 }
 
-// A viewer's sending thread.
+// A viewer's sending thread: everything waiting goes out in one write, so
+// that a viewer of several busy streams keeps up with hundreds of packets a
+// second instead of paying a write (and a wake) for each.
 void VideoRelay::SendLoop(std::uint32_t viewerId, Viewer* viewer) {
+  std::deque<std::pair<std::uint32_t, std::shared_ptr<const std::string>>> batch;
+  std::string bytes;
   for (;;) {
-    std::pair<std::uint32_t, std::shared_ptr<const std::string>> next;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [&] { return viewer->stop || !viewer->backlog.empty(); });
+      viewer->wake.wait(lock, [&] { return viewer->stop || !viewer->backlog.empty(); });
       if (viewer->stop) return;
-      next = std::move(viewer->backlog.front());
-      viewer->backlog.pop_front();
+      batch.swap(viewer->backlog);
     }
-    const bool sent =
-        send_(viewerId, kVideoChannel, e_msg_video_packet, *next.second, next.first, 0);
-    if (sent) {
+    bytes.clear();
+    for (const auto& packet : batch)
+      bytes += EncodeMessage(e_msg_video_packet, packet.first, 0, *packet.second);
+    const std::uint64_t count = batch.size();
+    batch.clear();
+    if (sendEncoded_(viewerId, kVideoChannel, bytes)) {
       std::lock_guard<std::mutex> lock(mutex_);
-      ++counters_[viewerId].packetsOut;
+      counters_[viewerId].packetsOut += count;
     }
     changed_.notify_all();
   }
