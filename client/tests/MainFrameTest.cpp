@@ -934,7 +934,7 @@ protected:
       return s_self->m_frame->ControlPanelDlg()->SendMessage(message, wParam, lParam);
     }
     if (message == WM_SYNC_LAYOUT) {
-      delete reinterpret_cast<VideoLayoutRecord*>(wParam);
+      s_self->m_inbox.Take<VideoLayoutRecord>(message, wParam);
       const bool open = s_self->m_frame->VideoPanel()->FullScreenLayout() != nullptr ||
                         s_self->m_frame->DataTabs()->FullScreen() != nullptr;
       s_self->m_order.push_back(open ? "2034 while full screen" : "2034");
@@ -952,6 +952,7 @@ protected:
     wc.lpszClassName = L"ClientLayoutWaitPanel";
     ::RegisterClassW(&wc);
     m_panel = ::CreateWindowW(wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    m_inbox.Open(m_panel);
     SetClientEventSink(&m_sink);
   }
   void TearDown() override
@@ -959,6 +960,7 @@ protected:
     if (m_worker.joinable())
       m_worker.join();
     SetClientEventSink(nullptr);
+    m_inbox.Close();
     ::DestroyWindow(m_panel);
     MainFrameWindow::TearDown();
   }
@@ -990,6 +992,7 @@ protected:
   }
   static LayoutAfterFullScreen* s_self;
   HWND m_panel = nullptr;
+  CRecordInbox m_inbox;
   int m_mode = 8;
   std::thread m_worker;
   std::vector<std::string> m_order;
@@ -1029,10 +1032,10 @@ TEST_F(MainFrameWindow, EmptyPlacesOfTheChairmansLayoutStayEmpty)
   m_engine.memberNames[100] = "Alice";
   CVideoPanelDlg* panel = m_frame->VideoPanel();
   ASSERT_TRUE(panel->ChangeLayout(2));
-  auto* open = new PStringArray;
+  auto open = std::make_unique<PStringArray>();
   for (const char* item : {"100", "0", "0", "0"})
     open->AppendString(item);
-  m_frame->ControlPanelDlg()->SendMessage(WM_OPEN_MEMBER_VIDEO, reinterpret_cast<WPARAM>(open));
+  SendRecord(m_frame->ControlPanelDlg()->m_hWnd, WM_OPEN_MEMBER_VIDEO, std::move(open));
   ASSERT_EQ(panel->WindowAt(0)->Caption(), CString(L"Alice"));
   m_engine.calls.clear();
 
