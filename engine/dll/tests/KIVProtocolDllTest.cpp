@@ -5,6 +5,7 @@
 // with the exports' source.
 #if defined(_WIN32)
 #include <windows.h>
+#include <winternl.h>
 #endif
 
 #include "KIVProtocol.h"
@@ -24,8 +25,10 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -119,6 +122,20 @@ protected:
     return engine.JoinConference(sim.ListenAddress().c_str(), sim.SignalPort(), sim.VideoPort(),
                                  0, sim.AudioPort(), static_cast<int>(kMemberId), "Carol", false,
                                  "", 0);
+  }
+
+  // Every connection the simulator accepted is closed again.
+  bool AllConnectionsClosed()
+  {
+    return WaitUntil([&] {
+      size_t accepted = 0;
+      size_t closed = 0;
+      for (const kivsim::ConnectionEvent& event : sim.Events()) {
+        accepted += event.kind == kivsim::EventKind::Accepted;
+        closed += event.kind == kivsim::EventKind::Closed;
+      }
+      return accepted > 0 && accepted == closed;
+    });
   }
 
   bool SendKick(uint32_t removed)
@@ -236,17 +253,7 @@ TEST_F(KIVProtocolDllTest, DestroyingALiveEngineLeavesAndLogsOutFirst)
   EXPECT_TRUE(sim.WaitForMessage(kivsim::e_msg_leave_conference, milliseconds(5000)).has_value());
   EXPECT_TRUE(sim.WaitForMessage(kivsim::e_msg_logout, milliseconds(5000)).has_value());
   // Every connection of the engine is closed by then.
-  EXPECT_TRUE(WaitUntil([&] {
-    size_t accepted = 0;
-    size_t closed = 0;
-    for (const kivsim::ConnectionEvent& event : sim.Events()) {
-      if (event.kind == kivsim::EventKind::Accepted)
-        ++accepted;
-      if (event.kind == kivsim::EventKind::Closed)
-        ++closed;
-    }
-    return accepted > 0 && accepted == closed;
-  }));
+  EXPECT_TRUE(AllConnectionsClosed());
   EXPECT_TRUE(conference.Events().empty());
 }
 
@@ -308,6 +315,103 @@ TEST(KIVProtocolDllImports, TheEngineAsksEachOutsideLibraryOnlyForItsFactoryAndD
     EXPECT_EQ(found->second, library.second);
   }
 }
+#endif
+
+
+#if defined(_WIN32)
+// An engine gives back every system handle it took when it is destroyed: a
+// program that makes an engine per conference must not grow its handle
+// table each time. The handles are counted by kind from the process's own
+// table, after one engine has lived and died so that what the process sets
+// up once (sockets, the thread pool, the stand-ins' own state) is there
+// before counting.
+// The process's handles by kind ("Event", "Semaphore", "Thread", ...):
+// every handle value is tried, as this system's handle count is not
+// reliable under every Windows layer.
+std::map<std::wstring, int> HandlesByKind()
+{
+  std::map<std::wstring, int> kinds;
+  alignas(8) unsigned char buffer[1024];
+  for (ULONG_PTR value = 4; value < 0x40000; value += 4) {
+    HANDLE handle = reinterpret_cast<HANDLE>(value);
+    DWORD flags = 0;
+    if (!GetHandleInformation(handle, &flags))
+      continue;
+    ULONG length = 0;
+    if (NtQueryObject(handle, static_cast<OBJECT_INFORMATION_CLASS>(2 /* type */), buffer,
+                      sizeof buffer, &length) >= 0) {
+      const UNICODE_STRING* name = reinterpret_cast<const UNICODE_STRING*>(buffer);
+      ++kinds[std::wstring(name->Buffer, name->Length / sizeof(wchar_t))];
+    }
+    else {
+      ++kinds[L"(unknown)"];
+    }
+  }
+  return kinds;
+}
+
+std::string Describe(const std::map<std::wstring, int>& kinds)
+{
+  std::ostringstream text;
+  for (const auto& kind : kinds)
+    text << std::string(kind.first.begin(), kind.first.end()) << '=' << kind.second << ' ';
+  return text.str();
+}
+
+class KIVProtocolDllHandlesTest : public KIVProtocolDllTest
+{
+protected:
+  // One life of an engine as a terminal lives it: log in, join, voice on,
+  // leave, log out, destroyed. The camera stays off: the video library's
+  // engine is made once by each engine and kept for the process's life (it
+  // is never destroyed), so what it holds is the library's, not the
+  // engine's.
+  void LiveOnce()
+  {
+    RecordingMCUCallback sink;
+    CKIVProtocol* engine = CreateKIVProtocol(config.get());
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(engine->LoginToManager("carol", "pass", sim.ManagerAddress().c_str()), 0);
+    ASSERT_EQ(Join(*engine), 0);
+    engine->SetMCUCallback(&sink);
+    EXPECT_EQ(engine->StartAudio(-2, -2, 0, false, false, false, false, 0), 0);
+    engine->StopAudio();
+    engine->LeaveConference();
+    engine->LogoutFromManager();
+    DestoryKIVProtocol(engine);
+    // The simulator's side of every connection is closed too, so that its
+    // own handles are back where they were.
+    ASSERT_TRUE(AllConnectionsClosed());
+  }
+
+};
+
+TEST_F(KIVProtocolDllHandlesTest, EveryHandleAnEngineTookIsGivenBackWhenItIsDestroyed)
+{
+  LiveOnce();
+  if (HasFatalFailure())
+    return;
+  const std::map<std::wstring, int> before = HandlesByKind();
+  const int lives = 4;
+  for (int life = 0; life < lives && !HasFatalFailure(); ++life)
+    LiveOnce();
+  const std::map<std::wstring, int> after = HandlesByKind();
+  // A handle left by every engine is one more per life at least. The
+  // thread library makes an event of its own the first time two of its
+  // threads meet on its lock, once in the process's life and at any moment:
+  // one more of a kind is allowed for that. The runtime's mutexes (the
+  // stand-ins' and the simulator's here) take an event when two threads
+  // first meet on one and keep it: events only when that happened, which
+  // is fewer than one an engine.
+  for (const auto& kind : after) {
+    const auto was = before.find(kind.first);
+    const int grown = kind.second - (was == before.end() ? 0 : was->second);
+    EXPECT_LE(grown, kind.first == L"Event" ? lives - 1 : 1) << std::string(kind.first.begin(), kind.first.end()) << " handles grew by "
+                        << grown << " over " << lives << " engines\nbefore: " << Describe(before)
+                        << "\nafter:  " << Describe(after);
+  }
+}
+
 #endif
 
 }  // namespace
