@@ -10,53 +10,23 @@
 #include "KIVProtocolImpl.h"
 #include "KivSim.h"
 #include "QuietSink.h"
+#include "SimBench.h"
 
-#include <chrono>
 #include <cstdio>
-#include <string>
-#include <thread>
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-bool WaitUntil(const std::function<bool()>& condition)
-{
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (Clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-} // namespace
 
 int main()
 {
-  const uint32_t conferenceId = 5;
-  kivsim::SimConfig config;
-  config.AddAccount("alice", "secret", "Alice", 3);
-  kivsim::Conference conference;
-  conference.id = conferenceId;
-  conference.name = "Weekly";
-  config.AddConference(conference);
   kivsim::Simulator sim;
-  std::string error;
-  if (!sim.Start(config, &error)) {
-    std::printf("monitor step: the simulator did not start: %s\n", error.c_str());
+  if (!bench::StartWeekly(sim, "monitor step"))
     return 1;
-  }
   CKIVProtocolImpl alice(nullptr);
   QuietSink sink;
-  if (alice.JoinConference(sim.ListenAddress().c_str(), sim.SignalPort(), sim.VideoPort(), 0,
-                           sim.AudioPort(), int(conferenceId << 16 | 3), "Alice", false, "", 0) != 0) {
+  if (bench::JoinWeekly(alice, sim, 3, "Alice") != 0) {
     std::printf("monitor step: Alice could not join\n");
     return 1;
   }
   alice.SetMCUCallback(&sink);
-  if (!WaitUntil([&] { return alice.GetMemberCount() == 1; })) {
+  if (!bench::WaitUntil([&] { return alice.GetMemberCount() == 1; })) {
     std::printf("monitor step: Alice never saw herself listed\n");
     return 1;
   }
