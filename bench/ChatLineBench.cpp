@@ -9,6 +9,7 @@
 #include "KivSim.h"
 #include "MCUCallback.h"
 #include "QuietSink.h"
+#include "SimBench.h"
 
 #include <algorithm>
 #include <chrono>
@@ -52,35 +53,13 @@ private:
   Clock::time_point m_arrived;
 };
 
-bool WaitUntil(const std::function<bool()>& condition)
-{
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (Clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
 } // namespace
 
 int main()
 {
-  const uint32_t conferenceId = 5;
-  kivsim::SimConfig config;
-  config.AddAccount("alice", "secret", "Alice", 3);
-  config.AddAccount("bob", "hidden", "Bob", 4);
-  kivsim::Conference conference;
-  conference.id = conferenceId;
-  conference.name = "Weekly";
-  config.AddConference(conference);
   kivsim::Simulator sim;
-  std::string error;
-  if (!sim.Start(config, &error)) {
-    std::printf("chat line: the simulator did not start: %s\n", error.c_str());
+  if (!bench::StartWeekly(sim, "chat line"))
     return 1;
-  }
 
   CKIVProtocolImpl alice(nullptr);
   CKIVProtocolImpl bob(nullptr);
@@ -94,15 +73,13 @@ int main()
     const char* name;
   };
   for (const Seat& seat : { Seat{ &alice, &aliceSink, 3, "Alice" }, Seat{ &bob, &bobSink, 4, "Bob" } }) {
-    if (seat.engine->JoinConference(sim.ListenAddress().c_str(), sim.SignalPort(), sim.VideoPort(), 0,
-                                    sim.AudioPort(), int(conferenceId << 16 | seat.userId), seat.name, false,
-                                    "", 0) != 0) {
+    if (bench::JoinWeekly(*seat.engine, sim, seat.userId, seat.name) != 0) {
       std::printf("chat line: %s could not join\n", seat.name);
       return 1;
     }
     seat.engine->SetMCUCallback(seat.sink);
   }
-  if (!WaitUntil([&] { return alice.GetMemberCount() == 2 && bob.GetMemberCount() == 2; })) {
+  if (!bench::WaitUntil([&] { return alice.GetMemberCount() == 2 && bob.GetMemberCount() == 2; })) {
     std::printf("chat line: the terminals did not see each other\n");
     return 1;
   }
