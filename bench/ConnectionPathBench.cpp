@@ -1,11 +1,17 @@
 // The connection side of the message path, natively: the outgoing queues,
-// the receipt hook's received queue, and framed writes and reads through a
-// pair of connections on loopback beside raw sockets writing the same pieces.
+// the receipt hook's received queue, framed writes and reads through a pair
+// of connections on loopback beside raw sockets writing the same pieces, and
+// a file sent by the file sender and stored by the file receiver over such a
+// pair beside raw sockets carrying the same packets into a plain file.
 #include "BenchHarness.h"
 
 #include "ConnectionMgr.h"
+#include "FileReceiver.h"
+#include "FileSender.h"
+#include "FileTransferWire.h"
 #include "KIVProtocolImpl.h"
 #include "LoopbackPair.h"
+#include "MessageCatalogue.h"
 #include "MsgWrapper.h"
 #include "QueueOnlyMgr.h"
 
@@ -16,6 +22,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,6 +191,152 @@ void FramedLines()
   }
 }
 
+// The data channel of one terminal as the file sender sees it: the writing
+// end of a loopback pair.
+class BenchFileChannel : public CFileChannel, public CFileSenderHost
+{
+public:
+  explicit BenchFileChannel(CKIVConnection& connection) : m_connection(connection) {}
+  uint32_t GetOwnMemberId() const override { return 327683; }
+  bool WriteDataMessage(const CMsgBuf& msg) override { return m_connection.WriteMessage(msg); }
+  void CloseDataTransport() override {}
+  void AddSentBytes(uint32_t) override {}
+  bool IsFileSendingEnabled() const override { return m_enabled; }
+  void SetFileSendingEnabled(bool enabled) override { m_enabled = enabled; }
+  PString GetPrintFolder() override { return PString(); }
+  int32_t GetFileIconIndex(const PString&) override { return 0; }
+  void OnSendProgress(uint32_t, uint32_t) override {}
+  void OnSendFailed(const FileTransferInfo&) override {}
+
+private:
+  CKIVConnection& m_connection;
+  std::atomic<bool> m_enabled{ true };
+};
+
+// The receiving terminal's download folder and the end of each file.
+class BenchFileStore : public CFileReceiverHost
+{
+public:
+  explicit BenchFileStore(const std::string& folder) : m_folder(folder.c_str()) {}
+  PString GetPrintFolder() override { return PString(); }
+  PString GetDownloadFolder() override { return m_folder; }
+  uint32_t GetMaxTransferFileSize() override { return 0; }
+  void OnReceiveProgress(uint32_t, uint32_t) override {}
+  void OnFileStoredAs(const FileTransferInfo&) override {}
+  void OnFileReceived(int32_t, uint32_t, uint32_t) override
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_received;
+    m_changed.notify_all();
+  }
+  void WaitFor(unsigned count)
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_received >= count; });
+  }
+
+private:
+  PString m_folder;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  unsigned m_received = 0;
+};
+
+// One file of 2 MB from the sender's send list to the receiver's download
+// folder: start message and packets of 876 data bytes written on a framed
+// connection, read, matched and stored. The raw baseline reads the same file
+// in the same pieces, writes each packet's header and body on a plain
+// socket and appends the data to a plain file.
+void FileLines()
+{
+  const size_t size = 2 * 1024 * 1024;
+  char folderTemplate[] = "/tmp/kivbenchXXXXXX";
+  const char* folder = ::mkdtemp(folderTemplate);
+  LoopbackPair pair;
+  RawPair raw;
+  if (folder == nullptr || !pair.Open() || !raw.Open()) {
+    std::printf("file transfer: loopback TCP or a scratch folder not available\n");
+    return;
+  }
+  const std::string source = std::string(folder) + "/source.bin";
+  const std::string store = std::string(folder) + "/store";
+  const std::string rawCopy = std::string(folder) + "/raw.bin";
+  PDirectory::Create(store.c_str());
+  {
+    const std::string bytes(size, 'd');
+    FILE* out = std::fopen(source.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+
+  BenchFileChannel channel(*pair.writer);
+  BenchFileStore host(store);
+  CFileSender sender(channel, channel);
+  CFileReceiver receiver(host);
+  std::atomic<bool> running{ true };
+  std::thread sending([&] { sender.RunFileSender(running); });
+  std::thread receiving([&] {
+    CMsgBuf in;
+    while (pair.reader->ReadMessage(in)) {
+      if (in.msgId == e_msg_start_file_transfer) {
+        ParamGroups groups;
+        FileTransferInfo info;
+        if (CXmlProcessor::Parse(in.GetBody(), groups) && CFileTransferWire::ParseStartItems(groups, info))
+          receiver.StartReceivedFile(info, in.senderId);
+      }
+      else if (in.msgId == e_msg_file_packet) {
+        uint32_t transferId = 0, senderId = 0;
+        const unsigned char* data = nullptr;
+        size_t length = 0;
+        if (CFileTransferWire::ParsePacket(in.GetBody(), in.GetBodyLength(), transferId, senderId, data, length))
+          receiver.WriteReceivedPacket(transferId, senderId, length, data);
+      }
+    }
+  });
+  uint32_t transferId = 0;
+  const double project = bench::SecondsPerCall(1, [&] {
+    sender.AddFileToSend(++transferId, 1, source.c_str());
+    host.WaitFor(transferId);
+    sender.CompleteFrontFile(transferId, nullptr);
+    PFile::Remove(receiver.GetLastStoredPath());
+  });
+  running = false;
+  sending.join();
+  pair.writer.reset();  // ends the reading thread's read
+  receiving.join();
+
+  const double rawSeconds = bench::SecondsPerCall(1, [&] {
+    std::thread reading([&] {
+      FILE* out = std::fopen(rawCopy.c_str(), "wb");
+      char packet[CMsgBuf::HeaderSize + CFileTransferWire::MaxPacketBody];
+      for (size_t done = 0; done < size; done += CFileTransferWire::MaxPacketData) {
+        const size_t chunk = std::min(size - done, CFileTransferWire::MaxPacketData);
+        RawRead(raw.reader, packet, CMsgBuf::HeaderSize + CFileTransferWire::PacketHeaderSize + chunk);
+        std::fwrite(packet + CMsgBuf::HeaderSize + CFileTransferWire::PacketHeaderSize, 1, chunk, out);
+      }
+      std::fclose(out);
+    });
+    FILE* in = std::fopen(source.c_str(), "rb");
+    char packet[CMsgBuf::HeaderSize + CFileTransferWire::MaxPacketBody] = {};
+    for (size_t done = 0; done < size; done += CFileTransferWire::MaxPacketData) {
+      const size_t chunk = std::min(size - done, CFileTransferWire::MaxPacketData);
+      const size_t header = CMsgBuf::HeaderSize + CFileTransferWire::PacketHeaderSize;
+      if (std::fread(packet + header, 1, chunk, in) != chunk)
+        break;
+      RawWrite(raw.writer, packet, CMsgBuf::HeaderSize);
+      RawWrite(raw.writer, packet + CMsgBuf::HeaderSize, CFileTransferWire::PacketHeaderSize + chunk);
+    }
+    std::fclose(in);
+    reading.join();
+  });
+  PFile::Remove(source.c_str());
+  PFile::Remove(rawCopy.c_str());
+  PDirectory::Remove(store.c_str());
+  PDirectory::Remove(folder);
+  bench::PrintLine("file of 2 MB sent, received and stored, 876 B packets, loopback (MB/s)",
+                   double(size) / project / 1e6, double(size) / rawSeconds / 1e6, "MB/s");
+}
+
 } // namespace
 
 int main()
@@ -187,5 +344,6 @@ int main()
   QueueLines();
   ReceiptLines();
   FramedLines();
+  FileLines();
   return 0;
 }

@@ -60,14 +60,25 @@ PString CFileSender::PageImagePath(const PString& printFolder, uint32_t memberId
 
 void CFileSender::RunFileSender(const std::atomic<bool>& running)
 {
+  // Idle, the channel carries a heartbeat at once and then once a second;
+  // a change of the list that gives nothing to send adds none.
+  bool heartbeatDue = true;
+  uint64_t lastHeartbeat = 0;
   while (running) {
     FileTransferInfo entry;
     if (!m_list.PeekHead(entry)) {
-      WriteHeartbeat();
-      Wait(IdleIntervalMs, running);
+      const uint64_t now = m_clock();
+      if (heartbeatDue || now - lastHeartbeat >= IdleIntervalMs) {
+        WriteHeartbeat();
+        lastHeartbeat = now;
+        heartbeatDue = false;
+      }
+      const uint64_t elapsed = std::min<uint64_t>(now - lastHeartbeat, IdleIntervalMs);
+      Wait(static_cast<unsigned>(IdleIntervalMs - elapsed), running);
       continue;
     }
     SendFile(entry, running);
+    heartbeatDue = true;
   }
 }
 

@@ -68,7 +68,12 @@ public:
     changed.notify_all();
   }
   void AddSentBytes(uint32_t count) override { sentBytes += count; }
-  bool IsFileSendingEnabled() const override { return enabled; }
+  bool IsFileSendingEnabled() const override
+  {
+    ++enabledReads;
+    changed.notify_all();
+    return enabled;
+  }
   void SetFileSendingEnabled(bool value) override
   {
     enabled = value;
@@ -99,7 +104,7 @@ public:
   }
 
   std::mutex mutex;
-  std::condition_variable changed;
+  mutable std::condition_variable changed;
   std::vector<Written> written;
   bool open = true;
   bool reopenOnClose = false;  // under the mutex
@@ -108,6 +113,7 @@ public:
   std::function<bool(const Written&)> failWrite;  // under the mutex
   std::function<void(const Written&)> onWrite;    // on the sender's thread, unlocked
   std::atomic<bool> enabled{ true };
+  mutable std::atomic<unsigned> enabledReads{ 0 };  // the sender's looks at the list's head
   std::atomic<uint32_t> sentBytes{ 0 };
 };
 
@@ -246,6 +252,47 @@ TEST_F(FileSenderTest, AZeroByteFileIsOnlyAnnouncedAndWaitsForItsCompletion)
   EXPECT_EQ(channel.Files()[0].body, StartBody(5, "empty.txt", 0, 1, 17, kOwnId));
   EXPECT_FALSE(channel.enabled);
   EXPECT_EQ(sender->GetSendList().GetCount(), 1u);
+}
+
+// Idle, the sender beats once a second: files queued or cancelled while it
+// waits for a completion wake it but add no heartbeat.
+TEST_F(FileSenderTest, WhileNothingIsSentAHeartbeatGoesOnceASecondHoweverOftenTheListChanges)
+{
+  const std::string path = MakeFile("empty.txt", "");
+  std::atomic<uint64_t> now{ 5000 };
+  Start([&now]() { return now.load(); });
+  ASSERT_TRUE(channel.WaitFor([](const std::vector<Written>& w) { return Count(w, e_msg_channel_heartbeat) == 1; }));
+  sender->AddFileToSend(81, 1, path.c_str());
+  ASSERT_TRUE(channel.WaitFor([this](const std::vector<Written>&) { return !channel.enabled; }));
+  for (uint32_t id : { 82u, 83u }) {
+    const unsigned reads = channel.enabledReads;
+    sender->AddFileToSend(id, 1, path.c_str());
+    ASSERT_TRUE(channel.WaitFor([&](const std::vector<Written>&) { return channel.enabledReads > reads; }))
+        << "the sender looked at the list again";
+  }
+  EXPECT_TRUE(sender->RemoveFileToSend(83));
+  EXPECT_TRUE(sender->CompleteFrontFile(81, nullptr));
+  ASSERT_TRUE(channel.WaitFor([](const std::vector<Written>& w) { return Count(w, e_msg_start_file_transfer) == 2; }));
+  // Within the same second: the one heartbeat after the first file, none for
+  // the list's changes.
+  {
+    std::lock_guard<std::mutex> lock(channel.mutex);
+    std::vector<uint32_t> ids;  // up to the second file's start
+    int starts = 0;
+    for (size_t i = 0; i < channel.written.size() && starts < 2; ++i) {
+      ids.push_back(channel.written[i].msgId);
+      starts += ids.back() == e_msg_start_file_transfer;
+    }
+    const std::vector<uint32_t> expected = { e_msg_channel_heartbeat, e_msg_start_file_transfer,
+                                             e_msg_channel_heartbeat, e_msg_start_file_transfer };
+    EXPECT_EQ(ids, expected);
+  }
+  // The second passes: the next heartbeat comes.
+  ASSERT_TRUE(channel.WaitFor([](const std::vector<Written>& w) { return Count(w, e_msg_channel_heartbeat) == 3; }))
+      << "the heartbeat after the second file";
+  now += CFileSender::IdleIntervalMs;
+  ASSERT_TRUE(channel.WaitFor([](const std::vector<Written>& w) { return Count(w, e_msg_channel_heartbeat) == 4; }));
+  EXPECT_EQ(channel.Files().size(), 2u);
 }
 
 TEST_F(FileSenderTest, APageImageIsReadFromTheFolderOfTheOwnUserIdAndAnnouncedByItsName)
