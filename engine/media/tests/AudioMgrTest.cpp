@@ -297,8 +297,11 @@ TEST_F(AudioMgrTest, DatagramClassification)
   const std::vector<Case> cases = {
     {"empty", {}, AudioDatagramKind::TooShort},
     {"one byte", {0x80}, AudioDatagramKind::TooShort},
-    {"RTCP type, 2 bytes", {0x80, 200}, AudioDatagramKind::TooShort},
-    {"RTCP type, 7 bytes", {0x80, 201, 0, 1, 0, 0, 0}, AudioDatagramKind::TooShort},
+    // The packet type alone makes RTCP, at any length from its second byte
+    // on: the voice engine reads what a short one holds.
+    {"RTCP type, 2 bytes", {0x80, 200}, AudioDatagramKind::Rtcp},
+    {"goodbye without sources, 4 bytes", {0x80, 203, 0, 0}, AudioDatagramKind::Rtcp},
+    {"RTCP type, 7 bytes", {0x80, 201, 0, 1, 0, 0, 0}, AudioDatagramKind::Rtcp},
     {"sender report header, 8 bytes", {0x80, 200, 0, 1, 0, 0, 0, 5}, AudioDatagramKind::Rtcp},
     {"type 192, 8 bytes", {0x80, 192, 0, 1, 0, 0, 0, 5}, AudioDatagramKind::Rtcp},
     {"type 195", {0x80, 195, 0, 1, 0, 0, 0, 5}, AudioDatagramKind::Rtcp},
