@@ -233,7 +233,9 @@ TEST_F(AudioMgrTest, FailedStartsKeepNothing)
 {
   // Init refused: the voice engine is given back, and the next start makes a new one.
   voice.initResult = false;
+  ::testing::internal::CaptureStdout();
   EXPECT_FALSE(Start());
+  EXPECT_EQ("Init voice engine failed!\n", ::testing::internal::GetCapturedStdout());
   EXPECT_EQ(1, g_destroyed);
   EXPECT_EQ((std::vector<std::string>{"Init", "DestroyEngine"}), voice.calls);
   EXPECT_FALSE(audio.IsRunning());
