@@ -2,7 +2,7 @@
 // receives it: classified, then handed to the running voice engine
 // (sonarel's RTP and RTCP readers) in a playout test, which sends nothing.
 // Property: the classification agrees with a model written from the rule
-// (RTCP by its packet type from 8 bytes on, RTP version 2 from 12 bytes on).
+// (RTCP by its packet type from 2 bytes on, RTP version 2 from 12 bytes on).
 #include "AudioDatagram.h"
 #include "AudioMgr.h"
 
@@ -18,7 +18,7 @@ AudioDatagramKind Model(const uint8_t* data, size_t size)
         return AudioDatagramKind::TooShort;
     const unsigned type = data[1];
     if (type == 192 || type == 195 || (type >= 200 && type <= 207))
-        return size >= 8 ? AudioDatagramKind::Rtcp : AudioDatagramKind::TooShort;
+        return AudioDatagramKind::Rtcp;
     if ((data[0] >> 6) != 2)
         return AudioDatagramKind::Other;
     return size >= 12 ? AudioDatagramKind::Rtp : AudioDatagramKind::TooShort;

@@ -149,8 +149,8 @@ int CKIVProtocolImpl::StartRecording(int frameRate, int quality)
                                          [](const PString& name) { return PFile::Exists(name); });
   if (path.IsEmpty())
     return e_kiv_refused;
-  const bool started = m_pRecorder->Start(path, ClampRecordingFrameRate(frameRate),
-                                          ClampRecordingQuality(quality));
+  // The frame rate and quality are the recorder's to judge: they pass as given.
+  const bool started = m_pRecorder->Start(path, frameRate, quality);
   m_recording = started ? 1 : 0;
   return started ? e_kiv_ok : e_kiv_refused;
 #else

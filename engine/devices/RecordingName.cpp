@@ -17,13 +17,3 @@ PString RecordingFileName(const PString& folder, const RecordingTime& t,
   }
   return name;
 }
-
-int ClampRecordingFrameRate(int frameRate)
-{
-  return frameRate < 1 ? 1 : frameRate > 20 ? 20 : frameRate;
-}
-
-int ClampRecordingQuality(int quality)
-{
-  return quality < 0 ? 0 : quality > 2 ? 2 : quality;
-}

@@ -18,8 +18,3 @@ struct RecordingTime
 // An empty folder is "c:". Empty when every name up to "-999" is taken.
 PString RecordingFileName(const PString& folder, const RecordingTime& time,
                           const std::function<bool(const PString&)>& exists);
-
-// The frame rates and qualities the settings offer (1-20 frames per
-// second; 0 high, 1 medium, 2 low): a value beyond them is the nearest.
-int ClampRecordingFrameRate(int frameRate);
-int ClampRecordingQuality(int quality);

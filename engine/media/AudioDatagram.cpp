@@ -3,7 +3,6 @@
 namespace {
 
 const std::size_t kMinClassified = 2;
-const std::size_t kMinRtcp = 8;
 const std::size_t kMinRtp = 12;
 
 bool IsRtcpPacketType(uint8_t type)
@@ -18,7 +17,7 @@ AudioDatagramKind ClassifyAudioDatagram(const uint8_t* data, std::size_t length)
   if (data == nullptr || length < kMinClassified)
     return AudioDatagramKind::TooShort;
   if (IsRtcpPacketType(data[1]))
-    return length < kMinRtcp ? AudioDatagramKind::TooShort : AudioDatagramKind::Rtcp;
+    return AudioDatagramKind::Rtcp;
   if ((data[0] & 0xC0) != 0x80)
     return AudioDatagramKind::Other;
   return length < kMinRtp ? AudioDatagramKind::TooShort : AudioDatagramKind::Rtp;

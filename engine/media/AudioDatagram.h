@@ -2,8 +2,9 @@
 // out the echo and delay probes: RTCP when its second byte is an RTCP
 // packet type (192, 195, 200-207), RTP when it is version 2 with at least
 // the 12-byte fixed header, anything else dropped. Nothing is read past the
-// datagram's end: a datagram under 2 bytes, and an RTCP one under the
-// 8 bytes of an RTCP header and source id, are too short.
+// datagram's end: a datagram under 2 bytes, and an RTP one under 12, are too
+// short. An RTCP datagram of any length goes to the voice engine, whose RTCP
+// reader checks what it holds.
 #pragma once
 
 #include <cstddef>

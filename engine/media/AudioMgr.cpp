@@ -81,7 +81,8 @@ bool CAudioMgr::StartAudio(int recordingDevice, int playoutDevice, int codec,
   }
   IConferenceVoiceEngine& voice = *m_pVoiceEngine;
 
-  voice.RegisterCallback(this);
+  int result = voice.RegisterCallback(this);
+  PTRACE(2, "RegisterCallback() -> " << result);
   m_channel = voice.CreateChannel();
   PTRACE(2, "CreateChannel() -> " << m_channel);
 
@@ -100,7 +101,7 @@ bool CAudioMgr::StartAudio(int recordingDevice, int playoutDevice, int codec,
   }
   if (found && IsAdaptiveRateCodec(record.payloadType))
     record.rate = -1;
-  int result = voice.SetSendCodec(m_channel, &record);
+  result = voice.SetSendCodec(m_channel, &record);
   PTRACE(2, "SetSendCodec() -> " << result << " ,codec id = " << record.payloadType);
 
   result = voice.RegisterExternalTransport(m_channel);

@@ -206,11 +206,10 @@ void CVideoMgr::OnEncodedFrame(const uint8_t* data, int length, int frameType, i
   const CVideoPacketiser::Packet* packets = nullptr;
   const size_t count = m_packetiser.Packetise(data, size_t(length), frameType, width, height,
                                               stream, &packets);
-  if (count == 0) {
-    // Never sent cut short: the receivers would wait for its end forever.
-    PTRACE(2, "Encoded frame needs more than 250 video packets, dropped, size = " << length);
+  // A frame of more than 250 packets is dropped whole and silently: sent cut
+  // short, the receivers would wait for its end forever.
+  if (count == 0)
     return;
-  }
   const uint32_t videoInfo = uint32_t(stream) << 16 | (uint32_t(frameType) & 0xFFFF);
   for (size_t i = 0; i < count; ++i)
     m_ports.QueueVideoPacket(packets[i].data, packets[i].length, videoInfo);

@@ -63,7 +63,7 @@ bool CAviRecorder::Start(const char* path, int frameRate, int quality)
   if (::GetFileAttributesW(wide.data()) != INVALID_FILE_ATTRIBUTES)
     return false;
 
-  m_frameRate = frameRate < 1 ? 1 : frameRate > 30 ? 30 : frameRate;
+  m_frameRate = RecordedFrameRate(frameRate);
   m_size = PictureSize(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), quality);
   if (!OpenFile(wide.data(), m_size, m_frameRate)) {
     CloseFile();

@@ -19,6 +19,11 @@ FrameSize PictureSize(int screenWidth, int screenHeight, int quality)
   return FrameSize{width < 2 ? 2 : width, height < 2 ? 2 : height};
 }
 
+int RecordedFrameRate(int requested)
+{
+  return requested < 1 ? 1 : requested > 30 ? 30 : requested;
+}
+
 int64_t FramesDue(int64_t elapsedMs, int frameRate)
 {
   if (elapsedMs < 0 || frameRate <= 0)

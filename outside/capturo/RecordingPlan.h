@@ -19,6 +19,10 @@ struct FrameSize
 // least 2.
 FrameSize PictureSize(int screenWidth, int screenHeight, int quality);
 
+// The frames a second of a recording: the rate asked for, within 1 to 30
+// (callers pass on what their users chose).
+int RecordedFrameRate(int requested);
+
 // Frames due after `elapsedMs` at `frameRate` frames per second, counting
 // the first frame at 0 ms.
 int64_t FramesDue(int64_t elapsedMs, int frameRate);

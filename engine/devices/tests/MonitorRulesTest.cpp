@@ -205,15 +205,4 @@ TEST(RecordingNameTest, NamesAndTheirUniqueness)
   EXPECT_EQ(PString(), RecordingFileName("", t, [](const PString&) { return true; }));
 }
 
-TEST(RecordingNameTest, FrameRatesAndQualitiesStayWithinTheOfferedOnes)
-{
-  EXPECT_EQ(1, ClampRecordingFrameRate(0));
-  EXPECT_EQ(1, ClampRecordingFrameRate(-7));
-  EXPECT_EQ(15, ClampRecordingFrameRate(15));
-  EXPECT_EQ(20, ClampRecordingFrameRate(21));
-  EXPECT_EQ(0, ClampRecordingQuality(-1));
-  EXPECT_EQ(1, ClampRecordingQuality(1));
-  EXPECT_EQ(2, ClampRecordingQuality(3));
-}
-
 }  // namespace

@@ -165,6 +165,7 @@ protected:
 
 TEST_F(AudioMgrTest, StartSetsUpTheVoiceEngineInOrder)
 {
+  kivtest::TraceCapture trace(2);
   ASSERT_TRUE(Start(0));
   const std::vector<std::string> expected = {
     "Init", "RegisterCallback", "CreateChannel", "GetNumOfCodecs", "SetSendCodec",
@@ -175,6 +176,26 @@ TEST_F(AudioMgrTest, StartSetsUpTheVoiceEngineInOrder)
   EXPECT_EQ(expected, voice.calls);
   EXPECT_EQ(2, voice.recordingChannelSelection);
   EXPECT_TRUE(audio.IsRunning());
+
+  // Every call after Init that sets something up is logged with its name and
+  // result, in the order made.
+  const std::vector<std::string> logged = {
+    "RegisterCallback() -> 0", "CreateChannel() -> 0", "SetSendCodec() -> 0 ,codec id = 0",
+    "RegisterExternalTransport() -> 0", "SetRecordingDevice() -> 0", "SetPlayoutDevice() -> 0",
+    "StartPlayout() -> 0", "StartReceive() -> 0", "SetLocalSSRC() -> 0",
+    "SetNsStatus() -> 0 ,enable = 0", "SetEcStatus() -> 0 ,enable = 1",
+    "SetAgcStatus() -> 0 ,enable = 1", "SetVadStatus() -> 0 ,enable = 0", "SetRTCPStatus() -> 0",
+    "SetSystemInputMute() -> 0", "SetSystemOutputMute() -> 0", "SetMicVolume() -> 0",
+    "SetSpeakerVolume() -> 0", "StartSend() -> 0"};
+  std::vector<std::string> lines;
+  for (const kivtest::TraceCapture::Line& line : trace.Lines())
+    if (line.text.find("() -> ") != std::string::npos) {
+      EXPECT_EQ(2u, line.level) << line.text;
+      lines.push_back(line.text);
+    }
+  ASSERT_EQ(logged.size(), lines.size());
+  for (size_t i = 0; i < logged.size(); ++i)
+    EXPECT_EQ(0u, lines[i].find(logged[i])) << lines[i];
 }
 
 TEST_F(AudioMgrTest, ASecondStartMakesNoSecondVoiceEngine)
@@ -212,7 +233,9 @@ TEST_F(AudioMgrTest, FailedStartsKeepNothing)
 {
   // Init refused: the voice engine is given back, and the next start makes a new one.
   voice.initResult = false;
+  ::testing::internal::CaptureStdout();
   EXPECT_FALSE(Start());
+  EXPECT_EQ("Init voice engine failed!\n", ::testing::internal::GetCapturedStdout());
   EXPECT_EQ(1, g_destroyed);
   EXPECT_EQ((std::vector<std::string>{"Init", "DestroyEngine"}), voice.calls);
   EXPECT_FALSE(audio.IsRunning());
@@ -297,8 +320,11 @@ TEST_F(AudioMgrTest, DatagramClassification)
   const std::vector<Case> cases = {
     {"empty", {}, AudioDatagramKind::TooShort},
     {"one byte", {0x80}, AudioDatagramKind::TooShort},
-    {"RTCP type, 2 bytes", {0x80, 200}, AudioDatagramKind::TooShort},
-    {"RTCP type, 7 bytes", {0x80, 201, 0, 1, 0, 0, 0}, AudioDatagramKind::TooShort},
+    // The packet type alone makes RTCP, at any length from its second byte
+    // on: the voice engine reads what a short one holds.
+    {"RTCP type, 2 bytes", {0x80, 200}, AudioDatagramKind::Rtcp},
+    {"goodbye without sources, 4 bytes", {0x80, 203, 0, 0}, AudioDatagramKind::Rtcp},
+    {"RTCP type, 7 bytes", {0x80, 201, 0, 1, 0, 0, 0}, AudioDatagramKind::Rtcp},
     {"sender report header, 8 bytes", {0x80, 200, 0, 1, 0, 0, 0, 5}, AudioDatagramKind::Rtcp},
     {"type 192, 8 bytes", {0x80, 192, 0, 1, 0, 0, 0, 5}, AudioDatagramKind::Rtcp},
     {"type 195", {0x80, 195, 0, 1, 0, 0, 0, 5}, AudioDatagramKind::Rtcp},

@@ -15,6 +15,8 @@
 #include <KivSimWire.h>
 
 #include <atomic>
+#include <cstring>
+#include <functional>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -291,6 +293,86 @@ TEST_F(ModuleHostTest, RawRecordsThatCannotTravelAreRefused)
   ASSERT_TRUE(sent);
   EXPECT_EQ(sent->body, "ballot");
   EXPECT_EQ(sent->extraParam(), 9u);
+}
+
+// Each module's records reach the conference server as its message, from
+// this member, on its channel: the raw records with the module's header
+// value, the file-sharing requests with their numbers in the server's order.
+TEST_F(ModuleHostTest, ModuleRecordsTravelAsTheirMessagesOnTheirChannels)
+{
+  const uint32_t own = SimSetup::kAliceMember;
+  CPlaxCallback* plax = engine.get();
+  CWebShareCallback* web = engine.get();
+  CAppShareCallback* share = engine.get();
+  CFFCallback* player = engine.get();
+  CVoteCallback* vote = engine.get();
+  CFileShareCallback* files = engine.get();
+  struct Case
+  {
+    const char* what;
+    std::function<void()> send;
+    uint32_t msgId;
+    int channel;
+    uint32_t extraParam;
+    std::string body;                  // a raw record
+    kivsim::ParamGroups groups;        // or items
+  };
+  const Case cases[] = {
+    {"whiteboard action", [&] { EXPECT_TRUE(plax->SendAction("board", 5, 71)); }, 2000035,
+     kivsim::kSignalChannel, 71, "board", {}},
+    {"browse action", [&] { EXPECT_TRUE(web->SendAction("page", 4, 72)); }, 2000043,
+     kivsim::kSignalChannel, 72, "page", {}},
+    {"desktop-sharing action", [&] { EXPECT_TRUE(share->SendAction("desk", 4, 73)); }, 2000044,
+     kivsim::kSignalChannel, 73, "desk", {}},
+    {"vote action", [&] { EXPECT_TRUE(vote->SendAction("ballot", 6, 74)); }, 2000045,
+     kivsim::kSignalChannel, 74, "ballot", {}},
+    {"playback action on the signal queue", [&] { EXPECT_TRUE(player->SendAction("play", 4, true)); },
+     2000048, kivsim::kSignalChannel, 0, "play", {}},
+    {"playback action on the video queue", [&] { EXPECT_TRUE(player->SendAction("seek", 4, false)); },
+     2000048, kivsim::kVideoChannel, 0, "seek", {}},
+    {"file transfer request", [&] { files->RequestFileTransfer(11, 22); }, 2000041,
+     kivsim::kSignalChannel, 0, "", {{std::to_string(own), "22", "11"}}},
+    {"file transfer stop", [&] { files->StopFileTransfer(11, -3); }, 2000037,
+     kivsim::kSignalChannel, 0, "", {{"4294967293", "11"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint64_t mark = sim.LastSeq();
+    c.send();
+    auto sent = sim.WaitForMessage(c.msgId, std::chrono::seconds(10), mark);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(c.channel, sent->channel);
+    EXPECT_EQ(own, sent->senderId());
+    EXPECT_EQ(c.extraParam, sent->extraParam());
+    if (c.groups.empty())
+      EXPECT_EQ(c.body, sent->body);
+    else
+      EXPECT_EQ(c.groups, sent->groups);
+  }
+
+  // A file's information goes to each recipient in turn, named in extraParam,
+  // with the items of a file transfer's start.
+  FileTransferInfo info;
+  std::memset(&info, 0, sizeof info);
+  std::strcpy(info.name, "notes.txt");
+  info.iconIndex = -2;
+  info.transferId = 9;
+  info.size = 1500;
+  info.senderId = own;
+  info.kind = 1;
+  const uint64_t mark = sim.LastSeq();
+  files->SendFileInformation({5, 3}, info);
+  ASSERT_TRUE(sim.WaitForCount(2000040, 2, std::chrono::seconds(10), mark));
+  std::vector<uint32_t> recipients;
+  for (uint64_t after = mark; recipients.size() < 2;) {
+    auto sent = sim.WaitForMessage(2000040, std::chrono::seconds(10), after);
+    ASSERT_TRUE(sent);
+    recipients.push_back(sent->extraParam());
+    EXPECT_EQ(sent->groups,
+              (kivsim::ParamGroups{{"9", "notes.txt", "1500", "1", "-2", std::to_string(own)}}));
+    after = sent->seq;
+  }
+  EXPECT_EQ((std::vector<uint32_t>{5, 3}), recipients);
 }
 
 TEST_F(ModuleHostTest, DesktopSharingOpensAndClosesAnotherMembersSecondStreamButNeverItsOwn)

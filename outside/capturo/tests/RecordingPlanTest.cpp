@@ -24,6 +24,13 @@ TEST(RecordingPlanTest, PictureSizes)
   }
 }
 
+TEST(RecordingPlanTest, FrameRatesStayWithinOneToThirty)
+{
+  const int cases[][2] = {{-7, 1}, {0, 1}, {1, 1}, {20, 20}, {25, 25}, {30, 30}, {31, 30}};
+  for (const auto& c : cases)
+    EXPECT_EQ(c[1], capturo::RecordedFrameRate(c[0])) << c[0];
+}
+
 TEST(RecordingPlanTest, FramesAndSamplesDue)
 {
   EXPECT_EQ(1, capturo::FramesDue(0, 10));

@@ -96,6 +96,7 @@ struct Recording
 {
   bool opened = false;
   LONG frames = 0;
+  DWORD framesPerSecond = 0;
   BITMAPINFOHEADER picture = {};
   std::vector<uint8_t> lastFrame;
   WAVEFORMATEX sound = {};
@@ -151,6 +152,9 @@ Recording ReadRecording(const std::wstring& path)
       AVIStreamOpenFromFileW(&audio, path.c_str(), streamtypeAUDIO, 0, OF_READ, nullptr) == AVIERR_OK) {
     r.opened = true;
     r.frames = AVIStreamLength(video);
+    AVISTREAMINFOW info = {};
+    if (AVIStreamInfoW(video, &info, sizeof info) == AVIERR_OK && info.dwScale != 0)
+      r.framesPerSecond = info.dwRate / info.dwScale;
     LONG size = sizeof r.picture;
     AVIStreamReadFormat(video, 0, &r.picture, &size);
     r.lastFrame.resize(r.picture.biSizeImage);
@@ -241,6 +245,7 @@ TEST_F(RecordingTest, ARecordingReadsBackWithPicturesAndBothVoices)
   EXPECT_EQ(std::wstring::npos, files[0].find_first_not_of(L"0123456789.avi"));
   const Recording r = ReadRecording(folder.Path(files[0]));
   ASSERT_TRUE(r.opened);
+  EXPECT_EQ(10u, r.framesPerSecond);
   EXPECT_GE(r.frames, 10);  // 10 frames a second for more than a second
   EXPECT_EQ(480, r.picture.biWidth) << "quality 2: at most 480 pixels wide";
   EXPECT_EQ(24, r.picture.biBitCount);
@@ -271,7 +276,9 @@ TEST_F(RecordingTest, AfterAudioRestartedTheNextRecordingTakesTheNewVoiceEngine)
   // Stopping audio destroys the voice engine the recorder was given.
   ASSERT_NE(0, alice.StopAudio());
   ASSERT_EQ(0, alice.StartAudio(0, -2, kL16, false, false, false, false, 0));
-  ASSERT_EQ(0, alice.StartRecording(25, 7));  // beyond the offered values: 20 and low
+  // Beyond what the settings offer: the engine passes both on as they are,
+  // and the recorder makes of them what it can (25 a second, its lowest quality).
+  ASSERT_EQ(0, alice.StartRecording(25, 7));
   Talk();
   ASSERT_EQ(0, alice.StopRecording());
 
@@ -282,10 +289,12 @@ TEST_F(RecordingTest, AfterAudioRestartedTheNextRecordingTakesTheNewVoiceEngine)
     ASSERT_TRUE(r.opened);
     ExpectBothVoices(r);
     if (r.picture.biWidth == 480) {
-      EXPECT_GE(r.frames, 20);  // 20 a second
+      EXPECT_EQ(25u, r.framesPerSecond);
+      EXPECT_GE(r.frames, 25);  // 25 a second for more than a second
     }
     else {
       EXPECT_EQ(800, r.picture.biWidth);  // quality 0
+      EXPECT_EQ(5u, r.framesPerSecond);
     }
   }
 }

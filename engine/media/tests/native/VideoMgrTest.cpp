@@ -209,16 +209,20 @@ TEST(VideoMgr, RenderModeChangeRecreatesRenderersOnlyWhenItChanges)
   EXPECT_TRUE(bob.mgr.SetLocalCaption("me", 0));
 }
 
-TEST(VideoMgr, OversizedFramesAreDroppedWithATraceLine)
+// A frame over 512 KiB is dropped with a trace line; one within it that
+// needs more than 250 packets is dropped without one.
+TEST(VideoMgr, OversizedFramesAreDroppedWithATraceLineTooManyPacketsSilently)
 {
   Terminal alice(kAlice);
   kivtest::TraceCapture trace;
   std::vector<uint8_t> frame(524289, 0);
-  alice.mgr.OnEncodedFrame(frame.data(), 524289, 1, 176, 144, 0, 0, 0, 0);
-  EXPECT_EQ(2u, trace.FindPrefix("Size of encoded frame is too large, size = 524289").level);
   alice.mgr.OnEncodedFrame(frame.data(), 524288, 1, 176, 144, 0, 0, 0, 0);
-  EXPECT_EQ(2u, trace.FindPrefix("Encoded frame needs more than 250 video packets").level);
   alice.mgr.OnEncodedFrame(frame.data(), 217751, 1, 176, 144, 0, 0, 0, 0);
+  alice.mgr.OnEncodedFrame(frame.data(), 524289, 1, 176, 144, 0, 0, 0, 0);
+  // The last frame's line is the only one: the two before it said nothing.
+  ASSERT_EQ(1u, trace.Lines().size());
+  EXPECT_EQ("Size of encoded frame is too large, size = 524289", trace.Lines()[0].text);
+  EXPECT_EQ(2u, trace.Lines()[0].level);
   alice.mgr.OnEncodedFrame(frame.data(), 100, 1, 176, 144, 0, 2, 0, 0);  // no stream 2
   EXPECT_TRUE(alice.ports.infos.empty());
   alice.mgr.OnEncodedFrame(frame.data(), 1000, 1, 176, 144, 0, 1, 0, 0);
