@@ -42,7 +42,9 @@ public:
     static const wchar_t* GetLanguageDisplay();
     static const wchar_t* GetLanguageInIniFile();
     static int GetLanguageList(FxStringList& names);
+    static int GetLanguageList(CArray<CString>& names);
     static void GetList(std::vector<LANGUAGE_PROPERTY>& list);
+    static void GetList(CArray<LANGUAGE_PROPERTY>& list);
     static int GetLanguage(unsigned short langId, LANGUAGE_PROPERTY& out);
     static int RegionExisted(const wchar_t* language);
     static int IsLayoutLToR();

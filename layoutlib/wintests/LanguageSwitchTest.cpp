@@ -242,6 +242,13 @@ TEST(LanguageSwitch, ADialogFollowsTheLanguageTextsStringsAndMenus)
     CLanguage::GetLanguageList(names);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (FxStringList{L"Arabic", L"English", L"中文"}));
+    CArray<CString> listed;
+    EXPECT_EQ(CLanguage::GetLanguageList(listed), 1);
+    ASSERT_EQ(listed.GetSize(), 3);
+    CArray<LANGUAGE_PROPERTY> installedArray;
+    CLanguage::GetList(installedArray);
+    ASSERT_EQ(installedArray.GetSize(), 3);
+    EXPECT_EQ(installedArray[2].display, L"中文");
     EXPECT_EQ(std::wstring(CLanguage::GetFileDir()), languages + L"zh\\");
     EXPECT_EQ(std::wstring(CLanguage::GetDefaultImagesDir()), languages + L"Default\\");
     EXPECT_EQ(CLanguage::IsWithTip(), 0);
