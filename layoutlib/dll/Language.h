@@ -86,6 +86,12 @@ public:
     static wchar_t m_tzIniFilePath[kFxPathChars];
     static wchar_t m_tzText[kFxPathChars];
     static HINSTANCE m_hInst;
+    // Read-only views of the library's state: registered modules by name,
+    // the installed languages (sorted by identifier), and the caption a
+    // window had when first translated -> its section.
+    static const std::map<std::wstring, void*>& m_libMap;
+    static const std::vector<LANGUAGE_PROPERTY>& m_languageArray;
+    static const std::map<std::wstring, std::wstring>& m_mapResourceCaption;
     static HFONT m_hFont;
     static HFONT m_hListTreeFont;
     static int m_bLayoutLToR;

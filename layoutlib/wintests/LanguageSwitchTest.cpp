@@ -111,6 +111,7 @@ TEST(LanguageSwitch, ADialogFollowsTheLanguageTextsStringsAndMenus)
     EXPECT_EQ(installed[0].langId, 1025);
     EXPECT_EQ(installed[1].langId, 1033);
     EXPECT_EQ(installed[2].langId, 2052);
+    EXPECT_EQ(CLanguage::m_languageArray.size(), 3u);
     EXPECT_EQ(CLanguage::IsLayoutLToR(), 1);
 
     CFormDialog dialog;
@@ -121,6 +122,9 @@ TEST(LanguageSwitch, ADialogFollowsTheLanguageTextsStringsAndMenus)
     dialog.GetClientRect(&before);
     const int labelBefore = ChildRect(&dialog, IDC_LABEL).Width();
     EXPECT_EQ(Text(dialog.m_hWnd), L"表单");
+    // The caption it had when first translated leads to its section.
+    ASSERT_EQ(CLanguage::m_mapResourceCaption.count(L"表单"), 1u);
+    EXPECT_EQ(CLanguage::m_mapResourceCaption.at(L"表单"), L"2000");
 
     // A switch is announced to this process's windows; the dialog
     // translates itself and takes the size its longer texts need.
@@ -290,4 +294,22 @@ TEST(LanguageSwitch, WithoutAFileMenusGetTheirResourceTextsBack)
     EXPECT_EQ(MenuText(menu, IDM_FORM_OPEN, MF_BYCOMMAND), L"打开");
     EXPECT_EQ(MenuText(menu, 1, MF_BYPOSITION), L"查看");
     ::DestroyMenu(menu);
+}
+
+TEST(LanguageSwitch, RegisteringAModuleChangesNothingElse)
+{
+    HINSTANCE library = ::GetModuleHandleW(L"Flexora.dll");
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(CLanguage::Initialize(L"Flexora", 0, library), 1);
+    ASSERT_EQ(CLanguage::m_libMap.count(L"Flexora"), 1u);
+    EXPECT_EQ(CLanguage::m_libMap.at(L"Flexora"), library);
+    // No language was looked for and no setting taken over.
+    EXPECT_STREQ(CLanguage::m_tzAppPath, L"");
+    EXPECT_STREQ(CLanguage::m_tzFileName, L"");
+    EXPECT_EQ(CLanguage::m_bSendMsg, 1);
+    EXPECT_EQ(CLanguage::m_hInst, nullptr);
+    EXPECT_TRUE(CLanguage::m_languageArray.empty());
+    // The module's strings come from its own string table.
+    EXPECT_STREQ(CLanguage::TranslateString(13016, L"Flexora"), L"确定");
+    EXPECT_EQ(CLanguage::TranslateString(13016, L"NeverRegistered"), nullptr);
 }
