@@ -228,6 +228,17 @@ TEST(LanguageSwitch, ADialogFollowsTheLanguageTextsStringsAndMenus)
     EXPECT_EQ(Text(dialog.m_hWnd), L"Form");
     // Texts without a key in this file keep what they showed.
     EXPECT_EQ(Text(::GetDlgItem(dialog.m_hWnd, IDOK)), L"Accept");
+    {
+        // A sheet opened now is mirrored, its tab control too.
+        CFxLayoutPropertyPage page(IDD_PAGE_ONE);
+        CFxLayoutPropertySheet sheet(L"设置");
+        sheet.AddPage(&page);
+        sheet.ModelessWithButtons();
+        ASSERT_TRUE(sheet.Create());
+        EXPECT_TRUE(sheet.GetExStyle() & WS_EX_LAYOUTRTL);
+        EXPECT_TRUE(::GetWindowLongW(sheet.GetTabControl()->m_hWnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+        sheet.DestroyWindow();
+    }
     ::InvalidateRect(dialog.m_hWnd, nullptr, TRUE);
     ::UpdateWindow(dialog.m_hWnd);
     EXPECT_TRUE(fxtest::SaveShot(dialog.m_hWnd, L"screenshots\\flexora_form_rtl.png"));
@@ -310,6 +321,10 @@ TEST(LanguageSwitch, RegisteringAModuleChangesNothingElse)
     EXPECT_EQ(CLanguage::m_hInst, nullptr);
     EXPECT_TRUE(CLanguage::m_languageArray.empty());
     // The module's strings come from its own string table.
-    EXPECT_STREQ(CLanguage::TranslateString(13016, L"Flexora"), L"确定");
+    const wchar_t* ok = CLanguage::TranslateString(13016, L"Flexora");
+    EXPECT_STREQ(ok, L"确定");
     EXPECT_EQ(CLanguage::TranslateString(13016, L"NeverRegistered"), nullptr);
+    // Results share one buffer: the next string overwrites the former.
+    CLanguage::TranslateString(13007, L"Flexora");
+    EXPECT_STREQ(ok, L"取消");
 }
