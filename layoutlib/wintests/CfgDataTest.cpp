@@ -2,6 +2,7 @@
 // CCfgData made in the program, its getters reached through Flexora.dll's
 // exports, answering in the layer's CString and CArray.
 #include "CfgData.h"
+#include "FormDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -9,24 +10,13 @@
 
 namespace {
 
-// Writes text as UTF-16LE after the byte-order mark FF FE into a file of
-// the temporary folder; returns its path.
+// Writes text as a UTF-16LE file of the temporary folder; returns its path.
 std::wstring WriteTempFile(const wchar_t* name, const std::wstring& text)
 {
     wchar_t folder[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, folder);
     std::wstring path = std::wstring(folder) + name;
-    std::string bytes = "\xFF\xFE";
-    for (wchar_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>((c >> 8) & 0xFF);
-    }
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    ::CloseHandle(file);
-    EXPECT_EQ(written, bytes.size());
+    EXPECT_TRUE(fxtest::WriteUnicodeFile(path, text)) << "cannot write the file";
     return path;
 }
 

@@ -32,21 +32,10 @@ std::wstring ProgramFolder()
     return path.substr(0, path.find_last_of(L'\\') + 1);
 }
 
-// Writes text as UTF-16LE after the byte-order mark FF FE.
+// Writes a language file; the test cannot go on without it.
 void WriteUnicode(const std::wstring& path, const std::wstring& text)
 {
-    std::string bytes = "\xFF\xFE";
-    for (wchar_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>((c >> 8) & 0xFF);
-    }
-    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    ::CloseHandle(file);
-    ASSERT_EQ(written, bytes.size());
+    ASSERT_TRUE(fxtest::WriteUnicodeFile(path, text)) << "cannot write the language file";
 }
 
 void MakeLanguages(const std::wstring& root)
