@@ -2,7 +2,7 @@
 // configuration, language list, descriptor or translation file (code page
 // 936, UTF-8 or UTF-16LE), then every reader over what was loaded and a
 // save and reload of it.
-#include "CfgData.h"
+#include "CfgStore.h"
 #include "FxDebug.h"
 
 #include <cstddef>
@@ -16,7 +16,7 @@ void Quiet(const std::string&) {}
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FxSetDebugSink(&Quiet);
-    CCfgData cfg;
+    CCfgStore cfg;
     cfg.LoadCfgBytes(data, size, L"fuzz.ini");
 
     FxString text;
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         utf16 += static_cast<char>(c & 0xFF);
         utf16 += static_cast<char>((c >> 8) & 0xFF);
     }
-    CCfgData again;
+    CCfgStore again;
     again.LoadCfgBytes(reinterpret_cast<const uint8_t*>(utf16.data()), utf16.size(), L"again.ini");
     FxString text2;
     again.SaveToStr(&text2);

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FxSetDebugSink(&Quiet);
     // The first half is the selection file, the rest the translation file.
     size_t half = size / 2;
-    CLanguageFiles files;
+    CCfgStore iniData, lngData;
+    CLanguageFiles files{iniData, lngData};
     files.m_appPath = L"/nonexistent-flexora-fuzz/";
     files.m_iniData.LoadCfgBytes(data, half, L"Language.ini");
     files.m_lngData.LoadCfgBytes(data + half, size - half, L"x.lng");

@@ -39,7 +39,7 @@ bool FxFontEntrySize(const std::wstring& value, long& size)
     std::wstring first = value.substr(0, cut);
     if (first.empty())
         return false;
-    size = CCfgData::ReadNumber(first);
+    size = CCfgStore::ReadNumber(first);
     return true;
 }
 
@@ -131,7 +131,7 @@ FxSwitch CLanguageFiles::Set(const wchar_t* name)
 
 std::wstring CLanguageFiles::GetLanguageInIniFile() const
 {
-    CCfgData file;
+    CCfgStore file;
     file.LoadCfgData(m_iniFilePath.c_str());
     std::wstring value;
     file.GetStrData(L"Main", L"Language", value);
@@ -180,15 +180,16 @@ bool CLanguageFiles::IsWithTip()
     return m_lngData.GetStrData(L"SkinText", L"IsWithTip", value) && value == L"Y";
 }
 
-bool CLanguageFiles::PointSizeOf(CCfgData& cfg, const wchar_t* key, int& size, bool report)
+bool CLanguageFiles::PointSizeOf(CCfgStore& cfg, const wchar_t* key, int& size, bool report)
 {
     std::wstring value;
     long points = 0;
     if (!cfg.GetStrData(L"Font", key, value) || !FxFontEntrySize(value, points))
         return false;
-    if (points < 1 || points > 72) {
+    // 0 asks for a font of height 0, which the system gives its own size.
+    if (points < 0 || points > 72) {
         if (report)
-            FxDebugLine(cfg.GetFileName(), cfg.GetLineOf(L"Font", key), "point size not within 1-72: " + Utf8(value));
+            FxDebugLine(cfg.GetFileName(), cfg.GetLineOf(L"Font", key), "point size not within 0-72: " + Utf8(value));
         return false;
     }
     size = static_cast<int>(points);
@@ -205,14 +206,14 @@ unsigned CLanguageFiles::GetLogFontSize(int screenWidth)
 FxFontChoice CLanguageFiles::ChooseTranslationFont(int screenWidth)
 {
     struct Found {
-        CCfgData* file = nullptr;
+        CCfgStore* file = nullptr;
         std::wstring key;
     };
-    auto search = [screenWidth](CCfgData& cfg, Found& exact, Found& fallback) {
+    auto search = [screenWidth](CCfgStore& cfg, Found& exact, Found& fallback) {
         FxStringList keys;
         cfg.GetKeys(L"Font", keys);
         for (const auto& key : keys) {
-            long n = CCfgData::ReadNumber(key);
+            long n = CCfgStore::ReadNumber(key);
             if (n > 0 && n == screenWidth) {
                 exact = Found{&cfg, key};
                 return;
@@ -233,12 +234,12 @@ FxFontChoice CLanguageFiles::ChooseTranslationFont(int screenWidth)
     choice.listTreePointSize = choice.pointSize;
     std::wstring limit;
     if (m_iniData.GetStrData(L"Font", L"ListTreeMax", limit) && !limit.empty()) {
-        long m = CCfgData::ReadNumber(limit);
-        if (m >= 1 && m <= 72)
+        long m = CCfgStore::ReadNumber(limit);
+        if (m >= 0 && m <= 72)
             choice.listTreePointSize = std::min<int>(choice.pointSize, static_cast<int>(m));
         else
             FxDebugLine(m_iniData.GetFileName(), m_iniData.GetLineOf(L"Font", L"ListTreeMax"),
-                        "ListTreeMax not within 1-72: " + Utf8(limit));
+                        "ListTreeMax not within 0-72: " + Utf8(limit));
     }
     return choice;
 }
@@ -252,7 +253,7 @@ unsigned long CLanguageFiles::LanguageIdOf(const wchar_t* name)
     std::wstring lng = FxFirstFileWithExtension(dir, L".lng");
     if (lng.empty())
         return 0;
-    CCfgData file;
+    CCfgStore file;
     if (!file.LoadCfgData((dir + lng).c_str()))
         return 0;
     long id = 0;
@@ -272,7 +273,7 @@ int CLanguageFiles::SearchLanguages(const std::wstring& subFolder)
         std::wstring ini = FxFirstFileWithExtension(folder, L".ini");
         if (ini.empty())
             continue; // not a language folder
-        CCfgData descriptor;
+        CCfgStore descriptor;
         if (!descriptor.LoadCfgData((folder + ini).c_str()))
             continue;
         LANGUAGE_PROPERTY language;

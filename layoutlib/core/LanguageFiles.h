@@ -16,12 +16,12 @@
 //                             the translation sections.
 //
 // What users edit is checked before use: a folder value must be relative,
-// without "..", and fit the 260-character paths; a point size must be 1 to
+// without "..", and fit the 260-character paths; a point size must be 0 to
 // 72; a language folder with a bad descriptor is skipped. Each refusal
 // gives a debug line with the file, the line and the reason.
 #pragma once
 
-#include "CfgData.h"
+#include "CfgStore.h"
 
 #include <string>
 #include <vector>
@@ -40,7 +40,7 @@ struct LANGUAGE_PROPERTY {
 
 enum class FxSwitch { Failed, AlreadySelected, Switched };
 
-// The translation font the selection asks for: a point size (1 to 72) for
+// The translation font the selection asks for: a point size (0 to 72) for
 // every window and one for list and tree views; usable is false when no
 // font entry applies (the system's default GUI font is used then).
 struct FxFontChoice {
@@ -52,8 +52,13 @@ struct FxFontChoice {
 class CLanguageFiles
 {
 public:
-    CCfgData m_iniData;   // Languages\Language.ini
-    CCfgData m_lngData;   // the selected translation file
+    // The two stores are the owner's (Flexora.dll's exported ones).
+    CLanguageFiles(CCfgStore& iniData, CCfgStore& lngData) : m_iniData(iniData), m_lngData(lngData) {}
+    CLanguageFiles(const CLanguageFiles&) = delete;
+    CLanguageFiles& operator=(const CLanguageFiles&) = delete;
+
+    CCfgStore& m_iniData;  // Languages\Language.ini
+    CCfgStore& m_lngData;  // the selected translation file
     std::wstring m_appPath;     // program folder, with a trailing backslash
     std::wstring m_dirName;     // the application's sub-folder under Languages, may be empty
     std::wstring m_fileDir;     // folder of the selected language, with a trailing backslash
@@ -104,7 +109,7 @@ public:
     std::wstring CheckedFolderValue(const wchar_t* name);
 
 private:
-    bool PointSizeOf(CCfgData& cfg, const wchar_t* key, int& size, bool report);
+    bool PointSizeOf(CCfgStore& cfg, const wchar_t* key, int& size, bool report);
     std::wstring LanguagesFolder() const;
 };
 

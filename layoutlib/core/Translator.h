@@ -37,6 +37,7 @@ public:
 
     // Modules registered by name (m_libMap).
     void RegisterModule(const std::wstring& name, void* handle) { m_libMap[name] = handle; }
+    const std::map<std::wstring, void*>& Modules() const { return m_libMap; }
     bool IsRegistered(const wchar_t* module) const;
     void* ModuleHandle(const wchar_t* module) const;
 

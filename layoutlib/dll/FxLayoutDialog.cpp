@@ -34,12 +34,34 @@ bool FxCreateHostStatusBar(CWnd* host, CStatusBar& bar)
     return true;
 }
 
+namespace {
+
+// Programs on the layer keep no document templates; the icon their frames
+// and documents share is the program's resource 128 (IDR_MAINFRAME), and
+// a dialog shows it as its small icon as the program's own windows do.
+constexpr UINT kProgramIconId = 128;
+
+void ShowProgramIcon(HWND dialog)
+{
+    HINSTANCE program = ::GetModuleHandleW(nullptr);
+    if (!::FindResourceW(program, MAKEINTRESOURCEW(kProgramIconId), RT_GROUP_ICON))
+        return;
+    // Shared: the system keeps the one copy for every dialog.
+    HANDLE icon = ::LoadImageW(program, MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                               ::GetSystemMetrics(SM_CYSMICON), LR_SHARED);
+    if (icon)
+        ::SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+}
+
+}  // namespace
+
 BOOL CFxLayoutDialog::OnInitDialog()
 {
     SaveOriginalCtrlSize();
     CDialog::OnInitDialog();
     if (!m_placementSection.IsEmpty())
         Load(m_placementSection);
+    ShowProgramIcon(m_hWnd);
     if (m_bStatusBar && !FxCreateHostStatusBar(this, m_statusBar))
         ::MessageBoxW(m_hWnd, L"Error - Statusbar", nullptr, MB_OK);
     return TRUE;

@@ -9,10 +9,27 @@
 
 #include <cwchar>
 
+namespace {
+
+// The exported stores and the selection state over them, made on first use
+// so that every static of the library that reaches them finds them made.
+struct LanguageState {
+    CCfgData iniData;
+    CCfgData lngData;
+    CLanguageFiles files{iniData, lngData};
+};
+
+LanguageState& State()
+{
+    static LanguageState state;
+    return state;
+}
+
+}  // namespace
+
 CLanguageFiles& FxLanguageFiles()
 {
-    static CLanguageFiles files;
-    return files;
+    return State().files;
 }
 
 CTranslator& FxTranslatorState()
@@ -21,8 +38,8 @@ CTranslator& FxTranslatorState()
     return translator;
 }
 
-CCfgData& CLanguage::m_iniData = FxLanguageFiles().m_iniData;
-CCfgData& CLanguage::m_lngData = FxLanguageFiles().m_lngData;
+CCfgData& CLanguage::m_iniData = State().iniData;
+CCfgData& CLanguage::m_lngData = State().lngData;
 wchar_t CLanguage::m_tzAppPath[kFxPathChars];
 wchar_t CLanguage::m_tzDirName[kFxPathChars];
 wchar_t CLanguage::m_tzFileDir[kFxPathChars];
@@ -30,6 +47,9 @@ wchar_t CLanguage::m_tzFileName[kFxPathChars];
 wchar_t CLanguage::m_tzIniFilePath[kFxPathChars];
 wchar_t CLanguage::m_tzText[kFxPathChars];
 HINSTANCE CLanguage::m_hInst = nullptr;
+const std::map<std::wstring, void*>& CLanguage::m_libMap = FxTranslatorState().Modules();
+const std::vector<LANGUAGE_PROPERTY>& CLanguage::m_languageArray = FxLanguageFiles().m_languageArray;
+const std::map<std::wstring, std::wstring>& CLanguage::m_mapResourceCaption = FxTranslatorState().ResourceCaptions();
 HFONT CLanguage::m_hFont = nullptr;
 HFONT CLanguage::m_hListTreeFont = nullptr;
 int CLanguage::m_bLayoutLToR = 1;
@@ -190,9 +210,21 @@ int CLanguage::GetLanguageList(FxStringList& names)
     return FxLanguageFiles().GetLanguageList(names);
 }
 
+int CLanguage::GetLanguageList(CArray<CString>& names)
+{
+    return m_iniData.GetKeys(L"Path", names);
+}
+
 void CLanguage::GetList(std::vector<LANGUAGE_PROPERTY>& list)
 {
     list = FxLanguageFiles().m_languageArray;
+}
+
+void CLanguage::GetList(CArray<LANGUAGE_PROPERTY>& list)
+{
+    list.RemoveAll();
+    for (const auto& language : FxLanguageFiles().m_languageArray)
+        list.Add(language);
 }
 
 int CLanguage::GetLanguage(unsigned short langId, LANGUAGE_PROPERTY& out)
@@ -293,7 +325,7 @@ int CLanguage::GetModToTheTools()
         return -1;
     wchar_t text[32] = {};
     ::GetPrivateProfileStringW(L"FloatmodForTools", L"Floatmod", L"-1", text, 32, m_tzIniFilePath);
-    return static_cast<int>(CCfgData::ReadNumber(text));
+    return static_cast<int>(CCfgStore::ReadNumber(text));
 }
 
 void CLanguage::ScreenToWndClient(HWND window, RECT* rect)

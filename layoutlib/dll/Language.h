@@ -42,7 +42,9 @@ public:
     static const wchar_t* GetLanguageDisplay();
     static const wchar_t* GetLanguageInIniFile();
     static int GetLanguageList(FxStringList& names);
+    static int GetLanguageList(CArray<CString>& names);
     static void GetList(std::vector<LANGUAGE_PROPERTY>& list);
+    static void GetList(CArray<LANGUAGE_PROPERTY>& list);
     static int GetLanguage(unsigned short langId, LANGUAGE_PROPERTY& out);
     static int RegionExisted(const wchar_t* language);
     static int IsLayoutLToR();
@@ -84,6 +86,12 @@ public:
     static wchar_t m_tzIniFilePath[kFxPathChars];
     static wchar_t m_tzText[kFxPathChars];
     static HINSTANCE m_hInst;
+    // Read-only views of the library's state: registered modules by name,
+    // the installed languages (sorted by identifier), and the caption a
+    // window had when first translated -> its section.
+    static const std::map<std::wstring, void*>& m_libMap;
+    static const std::vector<LANGUAGE_PROPERTY>& m_languageArray;
+    static const std::map<std::wstring, std::wstring>& m_mapResourceCaption;
     static HFONT m_hFont;
     static HFONT m_hListTreeFont;
     static int m_bLayoutLToR;

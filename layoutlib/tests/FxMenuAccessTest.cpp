@@ -76,7 +76,8 @@ std::unique_ptr<Menu> Bar()
 
 TEST(FlexoraMenus, TextsFromTheTranslationFile)
 {
-    CLanguageFiles files;
+    CCfgStore iniData, lngData;
+    CLanguageFiles files{iniData, lngData};
     std::string lng = "[IDR_MAIN]\n|0=Datei\n100=Oeffnen\n|1=Ansicht\n|1|3=Zuletzt\n301=Eins\n0=not a separator key\n";
     files.m_lngData.LoadCfgBytes(reinterpret_cast<const uint8_t*>(lng.data()), lng.size(), L"de.lng");
     files.m_fileName = L"de.lng";

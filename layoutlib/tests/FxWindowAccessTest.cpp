@@ -56,7 +56,8 @@ protected:
         files.m_lngData.LoadCfgBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size(), L"t.lng");
         files.m_fileName = L"t.lng";
     }
-    CLanguageFiles files;
+    CCfgStore iniData, lngData;
+    CLanguageFiles files{iniData, lngData};
     CTranslator tr{files};
     FakeWindows access;
 };

@@ -32,7 +32,8 @@ protected:
 
     FxScratchFolder folder;
     std::wstring app;
-    CLanguageFiles files;
+    CCfgStore iniData, lngData;
+    CLanguageFiles files{iniData, lngData};
 };
 
 TEST_F(FlexoraLanguages, SelectsTheNamedLanguage)
@@ -133,14 +134,17 @@ TEST(FlexoraLanguageFonts, PreferenceAndRefusals)
         {"ini_default_last", "[Font]\nDefault=14 Arial\n", "[Language]\nDisplay=x\n", 1280, true, 14, 14, nullptr},
         {"none", "[Main]\n", "[Main]\n", 1280, false, 0, 0, nullptr},
         {"empty_size", "[Font]\nDefault=|Arial\n", "", 1280, false, 0, 0, nullptr},
-        {"size_zero", "[Font]\nDefault=0\n", "", 1280, false, 0, 0, "point size not within 1-72"},
-        {"size_huge", "[Font]\nDefault=9999999999\n", "", 1280, false, 0, 0, "point size not within 1-72"},
+        // A size of 0 asks for a font of height 0: the system's own size.
+        {"size_zero", "[Font]\nDefault=0\n", "", 1280, true, 0, 0, nullptr},
+        {"size_negative", "[Font]\nDefault=-3\n", "", 1280, false, 0, 0, "point size not within 0-72"},
+        {"size_huge", "[Font]\nDefault=9999999999\n", "", 1280, false, 0, 0, "point size not within 0-72"},
         {"size_72", "[Font]\nDefault=72\n", "", 1280, true, 72, 72, nullptr},
-        {"list_tree_bad", "[Font]\nDefault=12\nListTreeMax=-3\n", "", 1280, true, 12, 12, "ListTreeMax not within 1-72"},
+        {"list_tree_bad", "[Font]\nDefault=12\nListTreeMax=-3\n", "", 1280, true, 12, 12, "ListTreeMax not within 0-72"},
         {"list_tree_larger", "[Font]\nDefault=12\nListTreeMax=20\n", "", 1280, true, 12, 12, nullptr},
     };
     for (const auto& c : cases) {
-        CLanguageFiles files;
+        CCfgStore iniData, lngData;
+        CLanguageFiles files{iniData, lngData};
         files.m_iniData.LoadCfgBytes(reinterpret_cast<const uint8_t*>(c.ini.data()), c.ini.size(), L"Language.ini");
         files.m_lngData.LoadCfgBytes(reinterpret_cast<const uint8_t*>(c.lng.data()), c.lng.size(), L"x.lng");
         FxDebugCapture capture;

@@ -21,7 +21,9 @@ protected:
         return false;
     }
 
-    CLanguageFiles files;
+    CCfgStore iniData, lngData;
+
+    CLanguageFiles files{iniData, lngData};
     CTranslator tr{files};
 };
 

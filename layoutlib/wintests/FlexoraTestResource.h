@@ -22,3 +22,5 @@
 #define IDC_BAR_LABEL 2201
 #define IDC_BAR_EDIT 2202
 #define IDC_BAR_GO 2203
+// The program's icon, under the identifier the suite's programs give it.
+#define IDR_MAINFRAME 128

@@ -98,6 +98,25 @@ inline bool SaveShot(HWND window, const wchar_t* path)
     return kivtest::SaveScreenshotPng(window, path);
 }
 
+// Writes text into the file as UTF-16LE after the byte-order mark FF FE,
+// as the library writes its language files; false when it could not.
+inline bool WriteUnicodeFile(const std::wstring& path, const std::wstring& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>((c >> 8) & 0xFF);
+    }
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    BOOL ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+    return ok && written == bytes.size();
+}
+
 // The width a layout gives a control sized by its text.
 inline int TextSizedWidth(int textWidth)
 {

@@ -32,21 +32,10 @@ std::wstring ProgramFolder()
     return path.substr(0, path.find_last_of(L'\\') + 1);
 }
 
-// Writes text as UTF-16LE after the byte-order mark FF FE.
+// Writes a language file; the test cannot go on without it.
 void WriteUnicode(const std::wstring& path, const std::wstring& text)
 {
-    std::string bytes = "\xFF\xFE";
-    for (wchar_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>((c >> 8) & 0xFF);
-    }
-    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    ::CloseHandle(file);
-    ASSERT_EQ(written, bytes.size());
+    ASSERT_TRUE(fxtest::WriteUnicodeFile(path, text)) << "cannot write the language file";
 }
 
 void MakeLanguages(const std::wstring& root)
@@ -111,6 +100,7 @@ TEST(LanguageSwitch, ADialogFollowsTheLanguageTextsStringsAndMenus)
     EXPECT_EQ(installed[0].langId, 1025);
     EXPECT_EQ(installed[1].langId, 1033);
     EXPECT_EQ(installed[2].langId, 2052);
+    EXPECT_EQ(CLanguage::m_languageArray.size(), 3u);
     EXPECT_EQ(CLanguage::IsLayoutLToR(), 1);
 
     CFormDialog dialog;
@@ -121,6 +111,9 @@ TEST(LanguageSwitch, ADialogFollowsTheLanguageTextsStringsAndMenus)
     dialog.GetClientRect(&before);
     const int labelBefore = ChildRect(&dialog, IDC_LABEL).Width();
     EXPECT_EQ(Text(dialog.m_hWnd), L"表单");
+    // The caption it had when first translated leads to its section.
+    ASSERT_EQ(CLanguage::m_mapResourceCaption.count(L"表单"), 1u);
+    EXPECT_EQ(CLanguage::m_mapResourceCaption.at(L"表单"), L"2000");
 
     // A switch is announced to this process's windows; the dialog
     // translates itself and takes the size its longer texts need.
@@ -224,6 +217,17 @@ TEST(LanguageSwitch, ADialogFollowsTheLanguageTextsStringsAndMenus)
     EXPECT_EQ(Text(dialog.m_hWnd), L"Form");
     // Texts without a key in this file keep what they showed.
     EXPECT_EQ(Text(::GetDlgItem(dialog.m_hWnd, IDOK)), L"Accept");
+    {
+        // A sheet opened now is mirrored, its tab control too.
+        CFxLayoutPropertyPage page(IDD_PAGE_ONE);
+        CFxLayoutPropertySheet sheet(L"设置");
+        sheet.AddPage(&page);
+        sheet.ModelessWithButtons();
+        ASSERT_TRUE(sheet.Create());
+        EXPECT_TRUE(sheet.GetExStyle() & WS_EX_LAYOUTRTL);
+        EXPECT_TRUE(::GetWindowLongW(sheet.GetTabControl()->m_hWnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+        sheet.DestroyWindow();
+    }
     ::InvalidateRect(dialog.m_hWnd, nullptr, TRUE);
     ::UpdateWindow(dialog.m_hWnd);
     EXPECT_TRUE(fxtest::SaveShot(dialog.m_hWnd, L"screenshots\\flexora_form_rtl.png"));
@@ -242,6 +246,13 @@ TEST(LanguageSwitch, ADialogFollowsTheLanguageTextsStringsAndMenus)
     CLanguage::GetLanguageList(names);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (FxStringList{L"Arabic", L"English", L"中文"}));
+    CArray<CString> listed;
+    EXPECT_EQ(CLanguage::GetLanguageList(listed), 1);
+    ASSERT_EQ(listed.GetSize(), 3);
+    CArray<LANGUAGE_PROPERTY> installedArray;
+    CLanguage::GetList(installedArray);
+    ASSERT_EQ(installedArray.GetSize(), 3);
+    EXPECT_EQ(installedArray[2].display, L"中文");
     EXPECT_EQ(std::wstring(CLanguage::GetFileDir()), languages + L"zh\\");
     EXPECT_EQ(std::wstring(CLanguage::GetDefaultImagesDir()), languages + L"Default\\");
     EXPECT_EQ(CLanguage::IsWithTip(), 0);
@@ -283,4 +294,26 @@ TEST(LanguageSwitch, WithoutAFileMenusGetTheirResourceTextsBack)
     EXPECT_EQ(MenuText(menu, IDM_FORM_OPEN, MF_BYCOMMAND), L"打开");
     EXPECT_EQ(MenuText(menu, 1, MF_BYPOSITION), L"查看");
     ::DestroyMenu(menu);
+}
+
+TEST(LanguageSwitch, RegisteringAModuleChangesNothingElse)
+{
+    HINSTANCE library = ::GetModuleHandleW(L"Flexora.dll");
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(CLanguage::Initialize(L"Flexora", 0, library), 1);
+    ASSERT_EQ(CLanguage::m_libMap.count(L"Flexora"), 1u);
+    EXPECT_EQ(CLanguage::m_libMap.at(L"Flexora"), library);
+    // No language was looked for and no setting taken over.
+    EXPECT_STREQ(CLanguage::m_tzAppPath, L"");
+    EXPECT_STREQ(CLanguage::m_tzFileName, L"");
+    EXPECT_EQ(CLanguage::m_bSendMsg, 1);
+    EXPECT_EQ(CLanguage::m_hInst, nullptr);
+    EXPECT_TRUE(CLanguage::m_languageArray.empty());
+    // The module's strings come from its own string table.
+    const wchar_t* ok = CLanguage::TranslateString(13016, L"Flexora");
+    EXPECT_STREQ(ok, L"确定");
+    EXPECT_EQ(CLanguage::TranslateString(13016, L"NeverRegistered"), nullptr);
+    // Results share one buffer: the next string overwrites the former.
+    CLanguage::TranslateString(13007, L"Flexora");
+    EXPECT_STREQ(ok, L"取消");
 }

@@ -223,3 +223,50 @@ TEST(LayoutDialog, TheBackgroundIsErasedAroundTheControlsOnly)
     ::DeleteDC(memory);
     dialog.DestroyWindow();
 }
+
+namespace {
+
+// The colour make_icon.py draws the program's icon in.
+constexpr COLORREF kProgramIconColour = RGB(20, 200, 60);
+
+// Pixels of the colour on the screen within the window's rectangle, from
+// its top-left corner to the given size.
+int CountOnScreen(HWND window, int width, int height, COLORREF colour)
+{
+    CRect frame;
+    ::GetWindowRect(window, &frame);
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ former = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY);
+    ::ReleaseDC(nullptr, screen);
+    int count = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            count += ::GetPixel(memory, x, y) == colour;
+    ::SelectObject(memory, former);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    return count;
+}
+
+}  // namespace
+
+TEST(LayoutDialog, ShowsTheProgramsIconInItsCaption)
+{
+    CFormDialog dialog;
+    ASSERT_TRUE(dialog.Create(IDD_FORM));
+    dialog.SetWindowPos(&CWnd::wndTopMost, 40, 40, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    ::RedrawWindow(dialog.m_hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    afxtest::PumpPending();
+
+    EXPECT_NE(dialog.SendMessage(WM_GETICON, ICON_SMALL, 0), 0);
+    // The caption band with the icon at its left: the icon's square drawn
+    // there (small icons are 16 pixels; allow a smaller system size).
+    const int band = ::GetSystemMetrics(SM_CYCAPTION) + ::GetSystemMetrics(SM_CYFRAME) + 4;
+    const int smallIcon = ::GetSystemMetrics(SM_CXSMICON);
+    EXPECT_GE(CountOnScreen(dialog.m_hWnd, 48, band, kProgramIconColour), smallIcon * smallIcon * 3 / 4);
+    EXPECT_TRUE(fxtest::SaveShot(dialog.m_hWnd, L"screenshots\\flexora_form_icon.png"));
+    dialog.DestroyWindow();
+}

@@ -449,3 +449,86 @@ TEST(FlexoraBox, TextManagerBreaksALongMessageIntoPiecesNarrowerThanTheLimit)
     box.DoModal();
     EXPECT_TRUE(inspected);
 }
+
+namespace {
+
+// Presses the left button at a screen point, drags by (dx, dy) and lets go,
+// as a person's mouse does: the events are queued for this thread.
+void DragOnScreen(POINT from, int dx, int dy)
+{
+    const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+    auto at = [&](int x, int y, DWORD flags) {
+        INPUT input = {};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = static_cast<LONG>((x * 65535LL) / (width - 1));
+        input.mi.dy = static_cast<LONG>((y * 65535LL) / (height - 1));
+        input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
+        return input;
+    };
+    INPUT inputs[] = {
+        at(from.x, from.y, 0),
+        at(from.x, from.y, MOUSEEVENTF_LEFTDOWN),
+        at(from.x + dx / 2, from.y + dy / 2, 0),
+        at(from.x + dx, from.y + dy, 0),
+        at(from.x + dx, from.y + dy, MOUSEEVENTF_LEFTUP),
+    };
+    EXPECT_EQ(::SendInput(5, inputs, sizeof(INPUT)), 5u);
+}
+
+// Button releases this thread took from its queue for the window.
+int g_releases = 0;
+HWND g_watched = nullptr;
+
+LRESULT CALLBACK CountReleases(int code, WPARAM wParam, LPARAM lParam)
+{
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == WM_LBUTTONUP &&
+        (msg->hwnd == g_watched || ::IsChild(g_watched, msg->hwnd)))
+        ++g_releases;
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+TEST(FlexoraBox, APressInTheTitleBandMovesTheSkinnedBox)
+{
+    int result = 0;
+    CInspectedFx box;
+    box.SetValuePt(&result);
+    box.SetMessageBoxText(L"拖动我");
+    box.SetMessageBoxTitle(L"提示");
+    box.press = IDCANCEL;
+    box.inspect = [&](HWND window) {
+        ::SetWindowPos(window, nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        afxtest::PumpPending();
+        CRect start;
+        ::GetWindowRect(window, &start);
+        // In the band, left of the title: the box follows the mouse.
+        DragOnScreen(POINT{start.left + 5, start.top + kTitleHeight / 2}, 60, 40);
+        EXPECT_TRUE(afxtest::PumpUntil([&] {
+            CRect now;
+            ::GetWindowRect(window, &now);
+            return now.left != start.left || now.top != start.top;
+        }, 20000)) << "the box did not move";
+        CRect moved;
+        ::GetWindowRect(window, &moved);
+        EXPECT_NEAR(moved.left - start.left, 60, 1);
+        EXPECT_NEAR(moved.top - start.top, 40, 1);
+
+        // Just below the band, between it and the message: once the box
+        // took the release, it is where it was.
+        g_watched = window;
+        g_releases = 0;
+        HHOOK hook = ::SetWindowsHookExW(WH_GETMESSAGE, CountReleases, nullptr, ::GetCurrentThreadId());
+        ASSERT_NE(hook, nullptr);
+        DragOnScreen(POINT{moved.left + moved.Width() / 2, moved.top + kTitleHeight + 4}, 60, 40);
+        EXPECT_TRUE(afxtest::PumpUntil([&] { return g_releases > 0; }, 20000)) << "the release never came";
+        afxtest::PumpPending();
+        ::UnhookWindowsHookEx(hook);
+        CRect after;
+        ::GetWindowRect(window, &after);
+        EXPECT_EQ(after, moved) << "a press below the band moved the box";
+    };
+    box.DoModal();
+    EXPECT_EQ(result, 2);
+}

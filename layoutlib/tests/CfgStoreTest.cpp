@@ -1,4 +1,4 @@
-#include "CfgData.h"
+#include "CfgStore.h"
 #include "ConfigText.h"
 #include "FxFiles.h"
 #include "FxTestSupport.h"
@@ -22,7 +22,7 @@ TEST_P(CfgParse, ReadsThePair)
 {
     const ParseCase& c = GetParam();
     FxDebugCapture quiet;
-    CCfgData cfg;
+    CCfgStore cfg;
     cfg.LoadCfgBytes(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(), L"case.ini");
     std::wstring value = L"untouched";
     EXPECT_EQ(c.found ? 1 : 0, cfg.GetStrData(c.section, c.key, value));
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Flexora, CfgParse, ::testing::Values(
     ParseCase{"utf16_without_mark_is_ansi", std::string("[\0S\0]\0\n\0k\0=\0v\0\n\0", 16), L"S", L"k", false, L""}
 ), [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FlexoraCfgData, NumbersReadAsAtoiAndClamped)
+TEST(FlexoraCfgStore, NumbersReadAsAtoiAndClamped)
 {
     struct { const char* value; long expected; int result; } cases[] = {
         {"12abc", 12, 1}, {"abc", 0, 1}, {"  -7", -7, 1}, {"+3x", 3, 1},
@@ -68,7 +68,7 @@ TEST(FlexoraCfgData, NumbersReadAsAtoiAndClamped)
     };
     for (const auto& c : cases) {
         std::string file = std::string("[S]\nk=") + c.value + "\n";
-        CCfgData cfg;
+        CCfgStore cfg;
         FxDebugCapture capture;
         cfg.LoadCfgBytes(reinterpret_cast<const uint8_t*>(file.data()), file.size(), L"n.ini");
         long v = 5;
@@ -77,7 +77,7 @@ TEST(FlexoraCfgData, NumbersReadAsAtoiAndClamped)
         bool big = std::string(c.value).size() > 10;
         EXPECT_EQ(big, capture.Has("n.ini(2): number out of range")) << c.value;
     }
-    CCfgData cfg;
+    CCfgStore cfg;
     long v = 5;
     EXPECT_EQ(0, cfg.GetLongData(L"S", L"missing", 42, v));
     EXPECT_EQ(42, v);
@@ -86,9 +86,9 @@ TEST(FlexoraCfgData, NumbersReadAsAtoiAndClamped)
     EXPECT_EQ(5, v);
 }
 
-TEST(FlexoraCfgData, BufferValuesAreCutAndTerminated)
+TEST(FlexoraCfgStore, BufferValuesAreCutAndTerminated)
 {
-    CCfgData cfg;
+    CCfgStore cfg;
     cfg.SetData(L"S", L"k", L"abcdef");
     wchar_t buffer[4] = {L'x', L'x', L'x', L'x'};
     EXPECT_EQ(1, cfg.GetStrData(L"S", L"k", L"dflt", buffer, 4));
@@ -105,10 +105,10 @@ TEST(FlexoraCfgData, BufferValuesAreCutAndTerminated)
     EXPECT_EQ(std::wstring(L"ab"), buffer);
 }
 
-TEST(FlexoraCfgData, KeysLeaveOutEmptyValues)
+TEST(FlexoraCfgStore, KeysLeaveOutEmptyValues)
 {
     std::string file = "[S]\nb=2\nempty=\na=1\n";
-    CCfgData cfg;
+    CCfgStore cfg;
     cfg.LoadCfgBytes(reinterpret_cast<const uint8_t*>(file.data()), file.size(), L"k.ini");
     FxStringList keys{L"stale"};
     EXPECT_EQ(1, cfg.GetKeys(L"S", keys));
@@ -120,10 +120,10 @@ TEST(FlexoraCfgData, KeysLeaveOutEmptyValues)
     EXPECT_TRUE(keys.empty());
 }
 
-TEST(FlexoraCfgData, ValuesWithLineBreaksSurviveSaveAndReload)
+TEST(FlexoraCfgStore, ValuesWithLineBreaksSurviveSaveAndReload)
 {
     FxScratchFolder folder;
-    CCfgData cfg;
+    CCfgStore cfg;
     cfg.SetData(L"Text", L"two", L"first line\r\nsecond line");
     cfg.SetData(L"Text", L"lf", L"a\nb");
     cfg.SetData(L"Text", L"chinese", L"\x786E\x5B9A");
@@ -132,7 +132,7 @@ TEST(FlexoraCfgData, ValuesWithLineBreaksSurviveSaveAndReload)
     std::string bytes = folder.Read("saved.ini");
     EXPECT_EQ(FxUtf16File(L"[Text]\r\nchinese=\x786E\x5B9A\r\nlf=a\\nb\r\ntwo=first line\\r\\nsecond line\r\n"), bytes);
 
-    CCfgData again;
+    CCfgStore again;
     ASSERT_EQ(1, again.LoadCfgData(folder.Path("saved.ini").c_str()));
     std::wstring v;
     EXPECT_EQ(1, again.GetStrData(L"Text", L"two", v));
@@ -144,12 +144,12 @@ TEST(FlexoraCfgData, ValuesWithLineBreaksSurviveSaveAndReload)
     EXPECT_EQ(0, again.SaveToStr(nullptr));
 }
 
-TEST(FlexoraCfgData, CaptionOfTheFormerFileLeadsToTheNewOne)
+TEST(FlexoraCfgStore, CaptionOfTheFormerFileLeadsToTheNewOne)
 {
     FxScratchFolder folder;
     folder.Write("a.lng", "[IDD_ABOUT]\n0=About\n1=OK\n");
     folder.Write("b.lng", "[IDD_ABOUT]\n0=Info\n");
-    CCfgData cfg;
+    CCfgStore cfg;
     ASSERT_EQ(1, cfg.LoadCfgData(folder.Path("a.lng").c_str()));
     std::wstring caption = L"none";
     EXPECT_EQ(0, cfg.GetNewCaption(L"About", caption));
@@ -163,10 +163,10 @@ TEST(FlexoraCfgData, CaptionOfTheFormerFileLeadsToTheNewOne)
     EXPECT_EQ(1, cfg.GetNewCaption(L"About", caption));
 }
 
-TEST(FlexoraCfgData, UnreadableAndOversizedFilesGiveAnEmptyStore)
+TEST(FlexoraCfgStore, UnreadableAndOversizedFilesGiveAnEmptyStore)
 {
     FxScratchFolder folder;
-    CCfgData cfg;
+    CCfgStore cfg;
     cfg.SetData(L"S", L"k", L"v");
     EXPECT_EQ(0, cfg.LoadCfgData(folder.Path("missing.ini").c_str()));
     std::wstring v;
@@ -184,11 +184,11 @@ TEST(FlexoraCfgData, UnreadableAndOversizedFilesGiveAnEmptyStore)
     EXPECT_NE(std::string::npos, capture.lines()[0].find("big.ini(0): file larger than"));
 }
 
-TEST(FlexoraCfgData, BadInputIsReportedWithFileAndLine)
+TEST(FlexoraCfgStore, BadInputIsReportedWithFileAndLine)
 {
     std::string file = "orphan=1\n[S]\nk=\x81\n[Broken\nx=1\n";
     FxDebugCapture capture;
-    CCfgData cfg;
+    CCfgStore cfg;
     cfg.LoadCfgBytes(reinterpret_cast<const uint8_t*>(file.data()), file.size(), L"bad.ini");
     EXPECT_TRUE(capture.Has("Flexora: bad.ini(1): pair outside a section")) ;
     EXPECT_TRUE(capture.Has("bad.ini(3): 1 invalid character sequence"));
@@ -196,9 +196,9 @@ TEST(FlexoraCfgData, BadInputIsReportedWithFileAndLine)
     EXPECT_TRUE(capture.Has("bad.ini(5): pair outside a section"));
 }
 
-TEST(FlexoraCfgData, SetDataKeepsTheCurrentSection)
+TEST(FlexoraCfgStore, SetDataKeepsTheCurrentSection)
 {
-    CCfgData cfg;
+    CCfgStore cfg;
     EXPECT_EQ(1, cfg.SetData(L"k", L"in setting"));
     EXPECT_EQ(1, cfg.SetData(L"Other", L"k", L"in other"));
     std::wstring v;

@@ -1,4 +1,4 @@
-#include "CfgData.h"
+#include "CfgStore.h"
 
 #include "ConfigText.h"
 #include "FxDebug.h"
@@ -60,19 +60,19 @@ std::wstring EscapeLineBreaks(const std::wstring& value)
 
 } // namespace
 
-CCfgData::CCfgData() : m_currentSection(L"Setting") {}
+CCfgStore::CCfgStore() : m_currentSection(L"Setting") {}
 
-CCfgData::~CCfgData()
+CCfgStore::~CCfgStore()
 {
     RemoveAll();
 }
 
-void CCfgData::RemoveAll()
+void CCfgStore::RemoveAll()
 {
     m_sections.clear();
 }
 
-const CCfgData::Entry* CCfgData::Find(const wchar_t* section, const wchar_t* key) const
+const CCfgStore::Entry* CCfgStore::Find(const wchar_t* section, const wchar_t* key) const
 {
     if (!section || !key)
         return nullptr;
@@ -83,13 +83,13 @@ const CCfgData::Entry* CCfgData::Find(const wchar_t* section, const wchar_t* key
     return k == s->second->end() ? nullptr : &k->second;
 }
 
-unsigned long CCfgData::GetLineOf(const wchar_t* section, const wchar_t* key) const
+unsigned long CCfgStore::GetLineOf(const wchar_t* section, const wchar_t* key) const
 {
     const Entry* e = Find(section, key);
     return e ? e->line : 0;
 }
 
-int CCfgData::GetStrData(const wchar_t* section, const wchar_t* key, const wchar_t* defaultText,
+int CCfgStore::GetStrData(const wchar_t* section, const wchar_t* key, const wchar_t* defaultText,
                          wchar_t* buffer, unsigned long size)
 {
     if (const Entry* e = Find(section, key)) {
@@ -100,12 +100,12 @@ int CCfgData::GetStrData(const wchar_t* section, const wchar_t* key, const wchar
     return 0;
 }
 
-int CCfgData::GetStrData(const wchar_t* key, const wchar_t* defaultText, wchar_t* buffer, unsigned long size)
+int CCfgStore::GetStrData(const wchar_t* key, const wchar_t* defaultText, wchar_t* buffer, unsigned long size)
 {
     return GetStrData(m_currentSection.c_str(), key, defaultText, buffer, size);
 }
 
-int CCfgData::GetStrData(const wchar_t* section, const wchar_t* key, FxString& value)
+int CCfgStore::GetStrData(const wchar_t* section, const wchar_t* key, FxString& value)
 {
     const Entry* e = Find(section, key);
     if (!e)
@@ -114,12 +114,12 @@ int CCfgData::GetStrData(const wchar_t* section, const wchar_t* key, FxString& v
     return 1;
 }
 
-int CCfgData::GetStrData(const wchar_t* key, FxString& value)
+int CCfgStore::GetStrData(const wchar_t* key, FxString& value)
 {
     return GetStrData(m_currentSection.c_str(), key, value);
 }
 
-long CCfgData::ReadNumber(const std::wstring& text, bool* clamped)
+long CCfgStore::ReadNumber(const std::wstring& text, bool* clamped)
 {
     const long long limitHigh = 2147483647LL, limitLow = -2147483648LL;
     size_t i = 0;
@@ -148,7 +148,7 @@ long CCfgData::ReadNumber(const std::wstring& text, bool* clamped)
     return static_cast<long>(n);
 }
 
-int CCfgData::GetLongData(const wchar_t* section, const wchar_t* key, long defaultValue, long& value)
+int CCfgStore::GetLongData(const wchar_t* section, const wchar_t* key, long defaultValue, long& value)
 {
     const Entry* e = Find(section, key);
     if (!e) {
@@ -162,24 +162,24 @@ int CCfgData::GetLongData(const wchar_t* section, const wchar_t* key, long defau
     return 1;
 }
 
-int CCfgData::GetLongData(const wchar_t* key, long defaultValue, long& value)
+int CCfgStore::GetLongData(const wchar_t* key, long defaultValue, long& value)
 {
     return GetLongData(m_currentSection.c_str(), key, defaultValue, value);
 }
 
-int CCfgData::GetLongData(const wchar_t* section, const wchar_t* key, long& value)
+int CCfgStore::GetLongData(const wchar_t* section, const wchar_t* key, long& value)
 {
     if (!Find(section, key))
         return 0;
     return GetLongData(section, key, value, value);
 }
 
-int CCfgData::GetLongData(const wchar_t* key, long& value)
+int CCfgStore::GetLongData(const wchar_t* key, long& value)
 {
     return GetLongData(m_currentSection.c_str(), key, value);
 }
 
-int CCfgData::GetNewCaption(FxString caption, FxString& newCaption)
+int CCfgStore::GetNewCaption(FxString caption, FxString& newCaption)
 {
     if (caption.empty())
         return 0;
@@ -193,7 +193,7 @@ int CCfgData::GetNewCaption(FxString caption, FxString& newCaption)
     return 1;
 }
 
-int CCfgData::GetKeys(const wchar_t* section, FxStringList& keys)
+int CCfgStore::GetKeys(const wchar_t* section, FxStringList& keys)
 {
     keys.clear();
     if (!section)
@@ -207,7 +207,7 @@ int CCfgData::GetKeys(const wchar_t* section, FxStringList& keys)
     return 1;
 }
 
-int CCfgData::LoadCfgData(const wchar_t* fileName)
+int CCfgStore::LoadCfgData(const wchar_t* fileName)
 {
     m_fileName = fileName ? fileName : L"";
     RemoveAll();
@@ -226,7 +226,7 @@ int CCfgData::LoadCfgData(const wchar_t* fileName)
     return LoadCfgBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), fileName);
 }
 
-void CCfgData::StorePair(KeyMap* map, const std::wstring& section, std::wstring key, std::wstring value,
+void CCfgStore::StorePair(KeyMap* map, const std::wstring& section, std::wstring key, std::wstring value,
                          unsigned long line)
 {
     Trim(key);
@@ -250,7 +250,7 @@ void CCfgData::StorePair(KeyMap* map, const std::wstring& section, std::wstring 
     e.line = line;
 }
 
-int CCfgData::LoadCfgBytes(const uint8_t* data, size_t size, const wchar_t* fileName)
+int CCfgStore::LoadCfgBytes(const uint8_t* data, size_t size, const wchar_t* fileName)
 {
     std::wstring name = fileName ? fileName : L"";
     m_fileName = name;
@@ -335,13 +335,13 @@ int CCfgData::LoadCfgBytes(const uint8_t* data, size_t size, const wchar_t* file
     return 1;
 }
 
-int CCfgData::Reload()
+int CCfgStore::Reload()
 {
     RemoveAll();
     return LoadCfgData(m_fileName.c_str());
 }
 
-int CCfgData::SaveToStr(FxString* text)
+int CCfgStore::SaveToStr(FxString* text)
 {
     if (!text)
         return 0;
@@ -356,7 +356,7 @@ int CCfgData::SaveToStr(FxString* text)
     return 1;
 }
 
-int CCfgData::SaveCfgData(const wchar_t* fileName)
+int CCfgStore::SaveCfgData(const wchar_t* fileName)
 {
     if (!fileName)
         return 0;
@@ -365,12 +365,12 @@ int CCfgData::SaveCfgData(const wchar_t* fileName)
     return FxWriteFile(fileName, FxEncodeUtf16leWithMark(text)) ? 1 : 0;
 }
 
-void CCfgData::SetSection(const wchar_t* section)
+void CCfgStore::SetSection(const wchar_t* section)
 {
     m_currentSection = section ? section : L"";
 }
 
-int CCfgData::SetData(const wchar_t* key, const wchar_t* value)
+int CCfgStore::SetData(const wchar_t* key, const wchar_t* value)
 {
     if (!key)
         return 0;
@@ -383,7 +383,7 @@ int CCfgData::SetData(const wchar_t* key, const wchar_t* value)
     return 1;
 }
 
-int CCfgData::SetData(const wchar_t* section, const wchar_t* key, const wchar_t* value)
+int CCfgStore::SetData(const wchar_t* section, const wchar_t* key, const wchar_t* value)
 {
     std::wstring remembered = m_currentSection;
     SetSection(section);

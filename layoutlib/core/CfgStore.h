@@ -1,7 +1,8 @@
-// CCfgData: the configuration store of Flexora. Sections of key = value
-// pairs, read from and written to an INI-like text file; the language
-// machinery keeps its selection list, descriptors and translation files in
-// it, and applications may use their own instances.
+// CCfgStore: the configuration store of Flexora, window-free. Sections of
+// key = value pairs, read from and written to an INI-like text file; the
+// language machinery keeps its selection list, descriptors and translation
+// files in it. Flexora.dll exports it as CCfgData (CfgData.h in the DLL),
+// which adds the getters with the MFC-shaped layer's CString and CArray.
 //
 // Text format (what the loader accepts):
 //   - a line "[name]" begins a section; "key = value" stores a pair in the
@@ -23,10 +24,6 @@
 // (GetNewCaption).
 //
 // The store takes no locks: it belongs to the thread that uses it.
-//
-// The string and list types stand where the DLL's interface uses the
-// MFC-shaped layer's CString and CArray of CString; the exported class adds
-// those overloads over these.
 #pragma once
 
 #include <cstddef>
@@ -39,18 +36,13 @@
 using FxString = std::wstring;
 using FxStringList = std::vector<std::wstring>;
 
-#ifdef FLEXORA_WITH_AFX
-template <typename Ch>
-class CStringT;
-#endif
-
-class CCfgData
+class CCfgStore
 {
 public:
-    CCfgData();
-    virtual ~CCfgData();
-    CCfgData(const CCfgData&) = delete;
-    CCfgData& operator=(const CCfgData&) = delete;
+    CCfgStore();
+    virtual ~CCfgStore();
+    CCfgStore(const CCfgStore&) = delete;
+    CCfgStore& operator=(const CCfgStore&) = delete;
 
     // Found: the value, cut to size - 1 characters and always terminated,
     // result 1. Not found: the default (or an empty string when it is null)
@@ -69,13 +61,6 @@ public:
     virtual int GetLongData(const wchar_t* key, long& value);
     virtual int GetNewCaption(FxString caption, FxString& newCaption);
     virtual int GetKeys(const wchar_t* section, FxStringList& keys);
-
-#ifdef FLEXORA_WITH_AFX
-    // The same getters with the MFC-shaped layer's strings (Flexora.dll).
-    int GetStrData(const wchar_t* section, const wchar_t* key, CStringT<wchar_t>& value);
-    int GetStrData(const wchar_t* key, CStringT<wchar_t>& value);
-    int GetNewCaption(const CStringT<wchar_t>& caption, CStringT<wchar_t>& newCaption);
-#endif
 
     // 0 when the file cannot be opened or is larger than kFxMaxFileBytes
     // (the store is then empty), else 1.
@@ -103,6 +88,7 @@ public:
 
 protected:
     void RemoveAll();
+    const std::wstring& CurrentSection() const { return m_currentSection; }
 
 private:
     struct Entry {
