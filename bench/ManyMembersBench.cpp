@@ -12,6 +12,7 @@
 #include "KivSimVideo.h"
 #include "MCUCallback.h"
 #include "QuietSink.h"
+#include "SimBench.h"
 #include "VideoEngine.h"
 
 #include <algorithm>
@@ -38,6 +39,8 @@ const auto kChatEvery = std::chrono::milliseconds(200);
 const auto kChatFor = std::chrono::seconds(10);
 // How long after its open a watched picture may take to be shown.
 const auto kPictureWait = std::chrono::seconds(20);
+// The waits look at every terminal: once every 20 ms is enough.
+const auto kPoll = std::chrono::milliseconds(20);
 
 // Each line carries the moment it was sent, so that any receiver can time it.
 class LatencySink : public QuietSink
@@ -61,17 +64,6 @@ private:
   std::mutex m_mutex;
   std::vector<double> m_latencies;
 };
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds limit)
-{
-  const Clock::time_point deadline = Clock::now() + limit;
-  while (!condition()) {
-    if (Clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 // Where a watched picture is drawn: natively the memory renderer only needs
 // a handle that is not null; on Windows a small window of its own, as the
@@ -131,11 +123,8 @@ bool RunConference(int count)
   conference.name = "Many";
   config.AddConference(conference);
   kivsim::Simulator sim;
-  std::string error;
-  if (!sim.Start(config, &error)) {
-    std::printf("many members: the simulator did not start: %s\n", error.c_str());
+  if (!bench::StartSimulator(sim, config, "many members"))
     return false;
-  }
 
   std::vector<std::unique_ptr<Member>> members;
   for (int seat = 0; seat < count; ++seat) {
@@ -143,8 +132,7 @@ bool RunConference(int count)
     member->engine.reset(new CKIVProtocolImpl(nullptr));
     member->id = MemberId(seat);
     const std::string name = "m" + std::to_string(seat);
-    if (member->engine->JoinConference(sim.ListenAddress().c_str(), sim.SignalPort(), sim.VideoPort(), 0,
-                                       sim.AudioPort(), member->id, name.c_str(), false, "", 0) != 0) {
+    if (bench::Join(*member->engine, sim, member->id, name.c_str()) != 0) {
       std::printf("many members: %s could not join\n", name.c_str());
       return false;
     }
@@ -153,14 +141,14 @@ bool RunConference(int count)
       member->watched.push_back(MemberId((seat + k) % count));
     members.push_back(std::move(member));
   }
-  if (!WaitUntil(
+  if (!bench::WaitUntil(
         [&] {
           for (const auto& m : members)
             if (m->engine->GetMemberCount() != count)
               return false;
           return true;
         },
-        std::chrono::seconds(30))) {
+        std::chrono::seconds(30), kPoll)) {
     std::printf("many members: the %d terminals did not all see each other\n", count);
     return false;
   }
@@ -204,7 +192,7 @@ bool RunConference(int count)
       n += m->sink.Latencies().size();
     return n;
   };
-  WaitUntil([&] { return arrived() >= expected; }, std::chrono::seconds(30));
+  bench::WaitUntil([&] { return arrived() >= expected; }, std::chrono::seconds(30), kPoll);
 
   auto shown = [&] {
     int n = 0;
@@ -216,8 +204,8 @@ bool RunConference(int count)
   int watched = 0;
   for (const auto& m : members)
     watched += int(m->watched.size());
-  WaitUntil([&] { return shown() == watched || Clock::now() > opened + kPictureWait; },
-            std::chrono::seconds(60));
+  bench::WaitUntil([&] { return shown() == watched || Clock::now() > opened + kPictureWait; },
+                   std::chrono::seconds(60), kPoll);
   const int pictures = shown();
   const double seconds = std::chrono::duration<double>(Clock::now() - opened).count();
   uint64_t packetsIn = 0, packetsOut = 0, dropped = 0;

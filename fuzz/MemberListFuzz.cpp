@@ -84,25 +84,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t shape = in.Byte();
     bool paged = false;
     uint32_t count = 0, index = 0;
-    if (shape & 1) {
+    // A page header: the page count and this page's index.
+    auto header = [&] {
       const Number c = MakeNumber(in, true);
       const Number i = MakeNumber(in, true);
       groups.push_back(ParamGroup{PString(c.text.c_str()), PString(i.text.c_str())});
       paged = true;
       count = c.value;
       index = i.value;
-    }
+    };
+    if (shape & 1)
+      header();
     const unsigned groupCount = (shape >> 1) % 8;
     for (unsigned g = 0; g < groupCount; ++g) {
       const uint8_t items = in.Byte() % 6;
       if (g == 0 && !paged && items == 2) {
         // A first group of two items is a header: the model reads it so.
-        const Number c = MakeNumber(in, true);
-        const Number i = MakeNumber(in, true);
-        groups.push_back(ParamGroup{PString(c.text.c_str()), PString(i.text.c_str())});
-        paged = true;
-        count = c.value;
-        index = i.value;
+        header();
         continue;
       }
       ParamGroup group;

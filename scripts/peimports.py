@@ -92,28 +92,28 @@ def read(path):
                     result.append(string(entry - va_base + 2))
                 off += thunk
 
+        def descriptors(index, size, fields):
+            """The words at those offsets of each descriptor of a directory's
+            table, up to the one whose name (the second word) is 0."""
+            rva, _ = directory(index)
+            while rva:
+                off = offset(rva)
+                values = tuple(u32(off + f) for f in fields)
+                if values[1] == 0:
+                    return
+                yield values
+                rva += size
+
         imports, delayed, exports = {}, set(), set()
-        rva, _ = directory(1)
-        while rva:
-            off = offset(rva)
-            lookup, name_rva, bound = u32(off), u32(off + 12), u32(off + 16)
-            if name_rva == 0:
-                break
+        for lookup, name_rva, bound in descriptors(1, 20, (0, 12, 16)):
             dll = string(name_rva).lower()
             imports.setdefault(dll, []).extend(names(lookup or bound))
-            rva += 20
-        rva, _ = directory(13)
-        while rva:
-            off = offset(rva)
-            attributes, name_rva, lookup = u32(off), u32(off + 4), u32(off + 16)
-            if name_rva == 0:
-                break
+        for attributes, name_rva, lookup in descriptors(13, 32, (0, 4, 16)):
             # Old-style descriptors hold addresses rather than offsets.
             base = 0 if attributes & 1 else image_base
             dll = string(name_rva - base).lower()
             imports.setdefault(dll, []).extend(names(lookup, base))
             delayed.add(dll)
-            rva += 32
         rva, _ = directory(0)
         if rva:
             off = offset(rva)

@@ -137,10 +137,26 @@ protected:
     m_sim.Stop();
   }
 
-  // Alice's client, started with the launcher's command line.
+  // Alice's client, started with the launcher's command line once the dumps
+  // of earlier runs are gone: its window once her channel to the server is
+  // open, or null (the failure said).
   HWND StartAlice()
   {
-    return simtest::StartClient(simtest::ClientCommandLine(m_sim, kAlice, "Alice"), &m_process, 60000);
+    for (const std::wstring& old : ClientDumps())
+      ::DeleteFileW((clientpaths::ProgramFolder() + old).c_str());
+    const HWND frame =
+      simtest::StartClient(simtest::ClientCommandLine(m_sim, kAlice, "Alice"), &m_process, 60000);
+    if (frame == nullptr) {
+      ADD_FAILURE() << "no client window";
+      return nullptr;
+    }
+    if (!m_sim.WaitForEvent([](const kivsim::ConnectionEvent& e) {
+          return e.kind == kivsim::EventKind::ChannelOpened && e.peerId == kAlice;
+        }, 30s)) {
+      ADD_FAILURE() << "Alice's channel to the server did not open";
+      return nullptr;
+    }
+    return frame;
   }
 
   // Bob joins with camera and microphone, watches Alice and, as chairman,
@@ -244,13 +260,8 @@ class ClientEndingWays : public ClientEnding, public ::testing::WithParamInterfa
 // gone from the conference.
 TEST_P(ClientEndingWays, TheClientEndsWhenClosedWhileVideoFlows)
 {
-  for (const std::wstring& old : ClientDumps())
-    ::DeleteFileW((clientpaths::ProgramFolder() + old).c_str());
   const HWND frame = StartAlice();
-  ASSERT_NE(frame, nullptr) << "no client window";
-  ASSERT_TRUE(m_sim.WaitForEvent([](const kivsim::ConnectionEvent& e) {
-    return e.kind == kivsim::EventKind::ChannelOpened && e.peerId == kAlice;
-  }, 30s));
+  ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(StartBobsVideo(std::string("e2e_exit_bob_") + GetParam().name + ".ini"));
 
   switch (GetParam().way) {
@@ -293,13 +304,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, ClientEndingWays,
 // of hanging.
 TEST_F(ClientEnding, ACrashDumpsAndEnds)
 {
-  for (const std::wstring& old : ClientDumps())
-    ::DeleteFileW((clientpaths::ProgramFolder() + old).c_str());
   const HWND frame = StartAlice();
-  ASSERT_NE(frame, nullptr) << "no client window";
-  ASSERT_TRUE(m_sim.WaitForEvent([](const kivsim::ConnectionEvent& e) {
-    return e.kind == kivsim::EventKind::ChannelOpened && e.peerId == kAlice;
-  }, 30s));
+  ASSERT_NE(frame, nullptr);
   const HWND panel = ParentOfControl(frame, IDC_PANEL_MEMBERS);
   ASSERT_NE(panel, nullptr);
   std::wstring error;

@@ -29,6 +29,7 @@
 #include "MainView.h"
 #include "MenuDlg.h"
 #include "ProtocolCallback.h"
+#include "QuietModules.h"
 #include "RecordInbox.h"
 #include "Screenshot.h"
 #include "StatusDialog.h"
@@ -66,95 +67,46 @@ public:
   HWND window = nullptr;
 };
 
-class TestWhiteboard : public CWhiteboard, public ModuleWindow
+class TestWhiteboard : public QuietWhiteboard, public ModuleWindow
 {
 public:
   TestWhiteboard() : ModuleWindow(L"电子白板") {}
   KIVWindowHandle GetWindowHandle() override { return window; }
-  void SetLocalId(uint32_t) override {}
-  void SetPrintFolder(const char*) override {}
-  bool ReceiveAction(const void*, uint32_t) override { return true; }
-  void Refresh(uint32_t) override {}
-  void SetReady(uint32_t) override {}
-  void SetScrollPosition(uint32_t, uint32_t) override {}
-  void SetOperateRight(bool) override {}
-  void AnnounceCurrentPage() override {}
-  void ShareScreen() override {}
-  void SetMaxPrintPages(uint32_t) override {}
-  void SetCallback(CPlaxCallback*) override {}
 };
 
-class TestWebShare : public CWebShare, public ModuleWindow
+class TestWebShare : public QuietWebShare, public ModuleWindow
 {
 public:
   TestWebShare() : ModuleWindow(L"协同浏览") {}
   KIVWindowHandle GetWindowHandle() override { return window; }
-  void SetLocalId(int) override {}
-  void ReceiveAction(const void*, int) override {}
-  void SetReady() override {}
-  void SetScrollPosition(int, int) override {}
-  void SetOperateRight(bool) override {}
-  void Resync() override {}
-  void SetCallback(CWebShareCallback*) override {}
 };
 
-class TestAppShare : public CAppShare, public ModuleWindow
+class TestAppShare : public QuietAppShare, public ModuleWindow
 {
 public:
   TestAppShare() : ModuleWindow(L"桌面共享") {}
   KIVWindowHandle GetWindowHandle() override { return window; }
-  void SetLocalId(int) override {}
-  void SetOperateRight(bool) override {}
-  void ReceiveAction(const void*, int) override {}
-  void OnSharedFrame(const void*, int, int) override {}
-  void OnMemberLeft(int) override {}
-  int GetViewedMemberId() override { return -1; }
-  void SetAuditControlRight(bool) override {}
-  void SetPromptSound(const char*) override {}
-  void SetShowExtraInfo(bool) override {}
-  void SetCallback(CAppShareCallback*) override {}
 };
 
-class TestFileShare : public CFileShare, public ModuleWindow
+class TestFileShare : public QuietFileShare, public ModuleWindow
 {
 public:
   TestFileShare() : ModuleWindow(L"文件共享") {}
   KIVWindowHandle GetWindowHandle() override { return window; }
-  void SetLocalId(int) override {}
-  void AllowFileTransfer(int) override {}
-  void OnFileInformation(FileTransferInfo, const char*) override {}
-  void OnSendProgress(int, int) override {}
-  void OnReceiveProgress(int, int) override {}
-  void OnTransferComplete(int, bool) override {}
-  void SetDownloadFolder(const char*) override {}
-  void SetMaxTransferFileSize(int) override {}
-  void SetOperateRight(bool) override {}
-  void SetCallback(CFileShareCallback*) override {}
 };
 
-class TestVote : public CVote, public ModuleWindow
+class TestVote : public QuietVote, public ModuleWindow
 {
 public:
   TestVote() : ModuleWindow(L"会议投票") {}
   KIVWindowHandle GetWindowHandle() override { return window; }
-  void SetLocalUser(int, const char*) override {}
-  void ReceiveAction(const void*, int) override {}
-  void AllowCreateVoting() override {}
-  void SetOperateRight(bool) override {}
-  void SetChairman(bool) override {}
-  void SetCallback(CVoteCallback*) override {}
 };
 
-class TestPlayer : public CFFplay, public ModuleWindow
+class TestPlayer : public QuietPlayer, public ModuleWindow
 {
 public:
   TestPlayer() : ModuleWindow(L"媒体共享") {}
   KIVWindowHandle GetWindowHandle() override { return window; }
-  void SetLocalId(int) override {}
-  void ReceiveAction(const void*, int) override {}
-  void SetOperateRight(bool) override {}
-  void OnLeaveConference() override {}
-  void SetCallback(CFFCallback*) override {}
 };
 
 class FrameEngine : public FakeKIVProtocol

@@ -41,23 +41,28 @@ inline bool& QuitSeen()
   return seen;
 }
 
-// Dispatches the thread's messages (through the layer's pre-translation)
-// until pred() holds or the time runs out; a WM_QUIT is remembered.
+// Hands a message of the thread on through the layer's pre-translation; a
+// WM_QUIT is remembered instead.
+inline void DispatchOne(MSG& msg)
+{
+  if (msg.message == WM_QUIT) {
+    QuitSeen() = true;
+    return;
+  }
+  if (!AfxPreTranslateMessage(&msg)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+}
+
+// Dispatches the thread's messages until pred() holds or the time runs out.
 inline bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs)
 {
   const DWORD start = ::GetTickCount();
   for (;;) {
     MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        QuitSeen() = true;
-        continue;
-      }
-      if (!AfxPreTranslateMessage(&msg)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-      }
-    }
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+      DispatchOne(msg);
     if (pred && pred())
       return true;
     if (::GetTickCount() - start >= timeoutMs)
@@ -86,18 +91,10 @@ inline bool PumpPosted(DWORD timeoutMs = 10000)
     MSG msg;
     // Drains the queue, so that a quit posted before the marker is seen too.
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.hwnd == nullptr && msg.message == kMarker) {
+      if (msg.hwnd == nullptr && msg.message == kMarker)
         seen = seen || msg.wParam == mine;
-        continue;
-      }
-      if (msg.message == WM_QUIT) {
-        QuitSeen() = true;
-        continue;
-      }
-      if (!AfxPreTranslateMessage(&msg)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-      }
+      else
+        DispatchOne(msg);
     }
     if (seen || ::GetTickCount() - start >= timeoutMs)
       break;

@@ -17,6 +17,7 @@
 #include "KivSim.h"
 #include "MediaServerProber.h"
 #include "SharedBlocks.h"
+#include "TestBlockNames.h"
 
 namespace {
 
@@ -50,19 +51,6 @@ ServerRecord WithDelays(ServerRecord s, std::initializer_list<int32_t> delays)
   for (int32_t d : delays)
     s.delay[i++] = d;
   return s;
-}
-
-SharedBlockNames UniqueNames(const char* tag)
-{
-  static int counter = 0;
-  std::wstring suffix = L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                        std::to_wstring(++counter) + L"_" + std::wstring(tag, tag + std::strlen(tag));
-  SharedBlockNames names;
-  names.users = L"ridure_test_MYSHARE" + suffix;
-  names.servers = L"ridure_test_SERVERLIST" + suffix;
-  names.usersMutex = L"ridure_test_MTX0" + suffix;
-  names.serversMutex = L"ridure_test_MTX1" + suffix;
-  return names;
 }
 
 // A UDP socket of the test on an ephemeral loopback port.

@@ -16,20 +16,9 @@
 #include <vector>
 
 #include "SharedBlocks.h"
+#include "TestBlockNames.h"
 
 namespace {
-
-SharedBlockNames UniqueNames()
-{
-  static int counter = 0;
-  std::wstring suffix = L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++counter);
-  SharedBlockNames names;
-  names.users = L"ridure_test_MYSHARE" + suffix;
-  names.servers = L"ridure_test_SERVERLIST" + suffix;
-  names.usersMutex = L"ridure_test_MTX0" + suffix;
-  names.serversMutex = L"ridure_test_MTX1" + suffix;
-  return names;
-}
 
 std::wstring ProgramFolder()
 {

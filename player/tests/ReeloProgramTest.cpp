@@ -13,6 +13,7 @@
 
 #include "AviTestFile.h"
 #include "MovingPattern.h"
+#include "ScopedEnvironment.h"
 #include "Screenshot.h"
 
 namespace {
@@ -47,19 +48,6 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
   }
   return true;
 }
-
-class ScopedEnvironment
-{
-public:
-  ScopedEnvironment(const wchar_t* name, const wchar_t* value) : m_name(name)
-  {
-    ::SetEnvironmentVariableW(name, value);
-  }
-  ~ScopedEnvironment() { ::SetEnvironmentVariableW(m_name, nullptr); }
-
-private:
-  const wchar_t* m_name;
-};
 
 std::wstring ClassName(HWND hwnd)
 {

@@ -4,6 +4,7 @@
 // members. Expected bodies are written out from the message formats.
 #include "KivSim.h"
 #include "RawClient.h"
+#include "SimFixture.h"
 #include "SimTestConfig.h"
 
 #include <gtest/gtest.h>
@@ -122,21 +123,8 @@ Group Entry(std::uint32_t id, const char* name, bool chairman = false, std::uint
   return {T(id), name, chairman ? "1" : "0", T(value)};
 }
 
-class SimRoomTest : public ::testing::Test {
+class SimRoomTest : public test::SimFixture {
  protected:
-  // The protocol errors so far, which the test then answers for; any that
-  // come after them fail the test at its end.
-  std::vector<std::string> Errors() {
-    auto errors = sim_.ProtocolErrors();
-    errorsSeen_ = errors.size();
-    return errors;
-  }
-  void TearDown() override {
-    const auto errors = sim_.ProtocolErrors();
-    for (std::size_t i = errorsSeen_; i < errors.size(); ++i) ADD_FAILURE() << "protocol error: " << errors[i];
-  }
-  std::size_t errorsSeen_ = 0;
-
   void StartWith(std::uint32_t pageSize) {
     SimConfig config = test::TestConfig();
     config.memberListPageSize = pageSize;
@@ -168,7 +156,6 @@ class SimRoomTest : public ::testing::Test {
     EXPECT_NE(errors[0].find(text), std::string::npos) << errors[0];
   }
 
-  Simulator sim_;
   Terminal a_{sim_, kA, "Alice"};
   Terminal b_{sim_, kB, "Bob"};
   Terminal c_{sim_, kC, "Carol"};

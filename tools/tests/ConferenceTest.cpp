@@ -1,6 +1,7 @@
 // The simulated conference server, driven by raw-socket terminals.
 #include "KivSim.h"
 #include "RawClient.h"
+#include "SimFixture.h"
 #include "SimTestConfig.h"
 
 #include <gtest/gtest.h>
@@ -18,21 +19,8 @@ using namespace std::chrono_literals;
 constexpr std::uint32_t kAlice5 = (5u << 16) | 3u;  // member id of user 3 in conference 5
 constexpr std::uint32_t kBob5 = (5u << 16) | 4u;
 
-class SimConferenceTest : public ::testing::Test {
+class SimConferenceTest : public test::SimFixture {
  protected:
-  // The protocol errors so far, which the test then answers for; any that
-  // come after them fail the test at its end.
-  std::vector<std::string> Errors() {
-    auto errors = sim_.ProtocolErrors();
-    errorsSeen_ = errors.size();
-    return errors;
-  }
-  void TearDown() override {
-    const auto errors = sim_.ProtocolErrors();
-    for (std::size_t i = errorsSeen_; i < errors.size(); ++i) ADD_FAILURE() << "protocol error: " << errors[i];
-  }
-  std::size_t errorsSeen_ = 0;
-
   void SetUp() override { ASSERT_TRUE(sim_.Start(test::TestConfig())); }
 
   std::uint16_t PortOf(int channel) const {
@@ -66,8 +54,6 @@ class SimConferenceTest : public ::testing::Test {
         },
         2s, before));
   }
-
-  Simulator sim_;
 };
 
 TEST_F(SimConferenceTest, SignalOpeningIsAcceptedWithThreeItems) {

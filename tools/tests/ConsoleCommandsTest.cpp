@@ -3,6 +3,7 @@
 #include "ConsoleCommands.h"
 #include "KivSim.h"
 #include "RawClient.h"
+#include "SimFixture.h"
 #include "SimTestConfig.h"
 
 #include <gtest/gtest.h>
@@ -16,21 +17,8 @@ using namespace std::chrono_literals;
 constexpr std::uint32_t kAlice = 393219;  // conference 6, user 3
 constexpr std::uint32_t kSim = 393225;    // conference 6, user 9 (simulated)
 
-class SimConsoleTest : public ::testing::Test {
+class SimConsoleTest : public test::SimFixture {
  protected:
-  // The protocol errors so far, which the test then answers for; any that
-  // come after them fail the test at its end.
-  std::vector<std::string> Errors() {
-    auto errors = sim_.ProtocolErrors();
-    errorsSeen_ = errors.size();
-    return errors;
-  }
-  void TearDown() override {
-    const auto errors = sim_.ProtocolErrors();
-    for (std::size_t i = errorsSeen_; i < errors.size(); ++i) ADD_FAILURE() << "protocol error: " << errors[i];
-  }
-  std::size_t errorsSeen_ = 0;
-
   void SetUp() override {
     ASSERT_TRUE(sim_.Start(test::TestConfig()));
     ASSERT_TRUE(alice_.Connect(sim_.SignalPort()));
@@ -59,7 +47,6 @@ class SimConsoleTest : public ::testing::Test {
     return *m;
   }
 
-  Simulator sim_;
   RawClient alice_;
 };
 

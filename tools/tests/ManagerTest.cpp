@@ -1,6 +1,7 @@
 // The simulated manager server, driven by a raw-socket terminal.
 #include "KivSim.h"
 #include "RawClient.h"
+#include "SimFixture.h"
 #include "SimTestConfig.h"
 
 #include <gtest/gtest.h>
@@ -14,21 +15,8 @@ using test::Message;
 using test::RawClient;
 using namespace std::chrono_literals;
 
-class SimManagerTest : public ::testing::Test {
+class SimManagerTest : public test::SimFixture {
  protected:
-  // The protocol errors so far, which the test then answers for; any that
-  // come after them fail the test at its end.
-  std::vector<std::string> Errors() {
-    auto errors = sim_.ProtocolErrors();
-    errorsSeen_ = errors.size();
-    return errors;
-  }
-  void TearDown() override {
-    const auto errors = sim_.ProtocolErrors();
-    for (std::size_t i = errorsSeen_; i < errors.size(); ++i) ADD_FAILURE() << "protocol error: " << errors[i];
-  }
-  std::size_t errorsSeen_ = 0;
-
   void SetUp() override { ASSERT_TRUE(sim_.Start(test::TestConfig())); }
 
   // Connects and sends a well-formed login request.
@@ -46,8 +34,6 @@ class SimManagerTest : public ::testing::Test {
     ASSERT_EQ(answer->Item(0, 0), "1");
     ASSERT_TRUE(client.ReadUntil(e_msg_mgr_logined_list));
   }
-
-  Simulator sim_;
 };
 
 TEST_F(SimManagerTest, LoginIsAnsweredWithFiveItemsAndTheListsFollow) {

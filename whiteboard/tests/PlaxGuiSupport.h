@@ -1,8 +1,9 @@
 // What the whiteboard's window tests share: pumping this thread's messages
 // until a condition holds or everything posted so far was handled, the
 // colour the view paints at a point, GDI+ for the test program, a callback
-// that relays every record to another whiteboard, and a whiteboard made
-// through the module interface with its frame on the screen.
+// that relays every record to another whiteboard, a whiteboard made
+// through the module interface with its frame on the screen, and the
+// import's wait dialog.
 #pragma once
 
 #include <afxwin.h>
@@ -22,6 +23,7 @@
 #include "PlaxView.h"
 #include "WhiteBoardImpl.h"
 #include "WindowPixels.h"
+#include "resource.h"
 
 namespace {
 
@@ -192,5 +194,22 @@ std::wstring BinFolder()
   return folder.substr(0, folder.find_last_of(L'\\') + 1);
 }
 
+// The import's wait dialog of this process, once it is shown.
+inline HWND WaitDialog()
+{
+  HWND found = nullptr;
+  ::EnumWindows(
+      [](HWND window, LPARAM out) -> BOOL {
+        DWORD process = 0;
+        ::GetWindowThreadProcessId(window, &process);
+        if (process == ::GetCurrentProcessId() && ::IsWindowVisible(window) && ::GetDlgItem(window, IDC_WAIT_TEXT)) {
+          *reinterpret_cast<HWND*>(out) = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
 
 } // namespace

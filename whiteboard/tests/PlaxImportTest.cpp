@@ -207,24 +207,6 @@ struct TestPrinter {
 };
 TestPrinter* TestPrinter::current = nullptr;
 
-// The wait dialog of this process, once it is shown.
-HWND WaitDialog()
-{
-  HWND found = nullptr;
-  ::EnumWindows(
-      [](HWND window, LPARAM out) -> BOOL {
-        DWORD process = 0;
-        ::GetWindowThreadProcessId(window, &process);
-        if (process == ::GetCurrentProcessId() && ::IsWindowVisible(window) && ::GetDlgItem(window, IDC_WAIT_TEXT)) {
-          *reinterpret_cast<HWND*>(out) = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 std::wstring ItemText(HWND dialog, int id)
 {
   wchar_t text[256] = {};

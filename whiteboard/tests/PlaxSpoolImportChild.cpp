@@ -32,23 +32,6 @@ std::string Ansi(const std::wstring& wide)
   return text;
 }
 
-bool WaitDialogShown()
-{
-  bool shown = false;
-  ::EnumWindows(
-      [](HWND window, LPARAM out) -> BOOL {
-        DWORD process = 0;
-        ::GetWindowThreadProcessId(window, &process);
-        if (process == ::GetCurrentProcessId() && ::IsWindowVisible(window) && ::GetDlgItem(window, IDC_WAIT_TEXT)) {
-          *reinterpret_cast<bool*>(out) = true;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&shown));
-  return shown;
-}
-
 bool IsDark(COLORREF c)
 {
   return GetRValue(c) < 90 && GetGValue(c) < 90 && GetBValue(c) < 90;
@@ -78,7 +61,7 @@ TEST(PlaxSpoolImport, ATwoPageDocumentBecomesABoardOfTheDriverSidesPages)
 
   ::PostMessageW(board.Frame(), WM_COMMAND, ID_PLAX_SHARE_PICTURE, 0);
   const bool imported =
-      PumpUntil([&] { return board.Model().FindBoard(0x50001) && !WaitDialogShown(); }, kPrintWaitMs);
+      PumpUntil([&] { return board.Model().FindBoard(0x50001) && !WaitDialog(); }, kPrintWaitMs);
   AfxSetCommonDialogHook(nullptr);
   AfxSetMessageBoxHook(nullptr);
   ASSERT_TRUE(imported) << "no board from the print";

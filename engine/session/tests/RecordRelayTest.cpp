@@ -5,6 +5,7 @@
 // Everything else is dropped with a trace line. The rights come from the
 // server's data-right list, as in a conference.
 #include "EngineTestSupport.h"
+#include "QuietModules.h"
 
 #include <KivSimWire.h>
 
@@ -71,38 +72,20 @@ private:
   std::vector<std::string> m_records;
 };
 
-class RecordingWhiteboard : public CWhiteboard, public RecordStore
+class RecordingWhiteboard : public QuietWhiteboard, public RecordStore
 {
 public:
-  KIVWindowHandle GetWindowHandle() override { return nullptr; }
-  void SetLocalId(uint32_t) override {}
-  void SetPrintFolder(const char*) override {}
   bool ReceiveAction(const void* record, uint32_t length) override
   {
     Add(record, length);
     return true;
   }
-  void Refresh(uint32_t) override {}
-  void SetReady(uint32_t) override {}
-  void SetScrollPosition(uint32_t, uint32_t) override {}
-  void SetOperateRight(bool) override {}
-  void AnnounceCurrentPage() override {}
-  void ShareScreen() override {}
-  void SetMaxPrintPages(uint32_t) override {}
-  void SetCallback(CPlaxCallback*) override {}
 };
 
-class RecordingWebShare : public CWebShare, public RecordStore
+class RecordingWebShare : public QuietWebShare, public RecordStore
 {
 public:
-  KIVWindowHandle GetWindowHandle() override { return nullptr; }
-  void SetLocalId(int) override {}
   void ReceiveAction(const void* record, int length) override { Add(record, static_cast<size_t>(length)); }
-  void SetReady() override {}
-  void SetScrollPosition(int, int) override {}
-  void SetOperateRight(bool) override {}
-  void Resync() override {}
-  void SetCallback(CWebShareCallback*) override {}
 };
 
 // A browse record: command, page id, then the URL field, 1032 bytes.

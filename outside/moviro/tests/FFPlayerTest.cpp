@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AviTestFile.h"
+#include "ScopedEnvironment.h"
 
 namespace {
 
@@ -31,20 +32,6 @@ std::wstring TempFolder()
   ::GetTempPathW(MAX_PATH, path);
   return path;
 }
-
-// Sets or clears an environment variable for the life of a test.
-class ScopedEnvironment
-{
-public:
-  ScopedEnvironment(const wchar_t* name, const wchar_t* value) : m_name(name)
-  {
-    ::SetEnvironmentVariableW(name, value);
-  }
-  ~ScopedEnvironment() { ::SetEnvironmentVariableW(m_name, nullptr); }
-
-private:
-  const wchar_t* m_name;
-};
 
 class CountingCallback : public CFFCallback
 {

@@ -12,6 +12,7 @@
 #include "AudioMixer.h"
 #include "JitterBuffer.h"
 #include "LevelMeter.h"
+#include "QuietVoiceEvents.h"
 #include "RtpPacket.h"
 #include "ToneAnalysis.h"
 #include "VoiceCodecs.h"
@@ -288,17 +289,9 @@ TEST(SonarelWav, HeaderAndSamples)
 namespace {
 
 // A transport that keeps what the engine sends.
-class CapturingTransport : public IConferenceVoiceEngineCallback
+class CapturingTransport : public QuietVoiceEvents
 {
 public:
-  void OnVoiceError(int, int) override {}
-  void OnPacketTimeout(int, int, int) override {}
-  void OnConnectionState(int, bool, int) override {}
-  void OnIncomingSSRCChanged(int, unsigned) override {}
-  void OnIncomingCSRCChanged(int, unsigned, bool) override {}
-  void OnSpeechLevel(int, int) override {}
-  void OnNetworkStatistics(int, int, int, int, int) override {}
-  void OnPlayoutFileEnded(int, int) override {}
   int SendPacket(int, const void* data, int length) override
   {
     const uint8_t* p = static_cast<const uint8_t*>(data);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ConferenceVoiceEngine.h"
+#include "QuietVoiceEvents.h"
 
 namespace {
 
@@ -28,17 +29,9 @@ bool WaitFor(Condition condition, std::chrono::milliseconds timeout = std::chron
 }
 
 // Feeds every outgoing datagram straight back in, as a loopback test does.
-class Loopback : public IConferenceVoiceEngineCallback
+class Loopback : public QuietVoiceEvents
 {
 public:
-  void OnVoiceError(int, int) override {}
-  void OnPacketTimeout(int, int, int) override {}
-  void OnConnectionState(int, bool, int) override {}
-  void OnIncomingSSRCChanged(int, unsigned) override {}
-  void OnIncomingCSRCChanged(int, unsigned, bool) override {}
-  void OnSpeechLevel(int, int) override {}
-  void OnNetworkStatistics(int, int, int, int, int) override {}
-  void OnPlayoutFileEnded(int, int) override {}
   int SendPacket(int, const void* data, int length) override
   {
     ++rtp;
