@@ -17,11 +17,7 @@
 
 #include "EngineTestSupport.h"
 #include "EventLog.h"
-
-#include "AppShare.h"
-#include "FFplay.h"
-#include "FileShare.h"
-#include "Vote.h"
+#include "QuietModules.h"
 
 #include <KivSimWire.h>
 
@@ -171,11 +167,10 @@ private:
   EventLog& m_log;
 };
 
-class RecordingVote : public CVote
+class RecordingVote : public QuietVote
 {
 public:
   explicit RecordingVote(EventLog& log) : m_log(log) {}
-  KIVWindowHandle GetWindowHandle() override { return nullptr; }
   void SetLocalUser(int, const char*) override { m_log.Add("Vote.SetLocalUser"); }
   void ReceiveAction(const void*, int) override { m_log.Add("Vote.ReceiveAction"); }
   void AllowCreateVoting() override { m_log.Add("Vote.AllowCreateVoting"); }
@@ -184,30 +179,21 @@ public:
     m_log.Add(Call("Vote.SetOperateRight", int(granted)));
   }
   void SetChairman(bool chairman) override { m_log.Add(Call("Vote.SetChairman", int(chairman))); }
-  void SetCallback(CVoteCallback*) override {}
 
 private:
   EventLog& m_log;
 };
 
-class RecordingAppShare : public CAppShare
+class RecordingAppShare : public QuietAppShare
 {
 public:
   explicit RecordingAppShare(EventLog& log) : m_log(log) {}
-  KIVWindowHandle GetWindowHandle() override { return nullptr; }
-  void SetLocalId(int) override {}
   void SetOperateRight(bool granted) override
   {
     m_log.Add(Call("AppShare.SetOperateRight", int(granted)));
   }
   void ReceiveAction(const void*, int) override { m_log.Add("AppShare.ReceiveAction"); }
-  void OnSharedFrame(const void*, int, int) override {}
   void OnMemberLeft(int id) override { m_log.Add(Call("AppShare.OnMemberLeft", id)); }
-  int GetViewedMemberId() override { return -1; }
-  void SetAuditControlRight(bool) override {}
-  void SetPromptSound(const char*) override {}
-  void SetShowExtraInfo(bool) override {}
-  void SetCallback(CAppShareCallback*) override {}
 
 private:
   EventLog& m_log;

@@ -7,9 +7,6 @@
 // has been handled.
 #include "ConferenceHandlersFixture.h"
 
-#include "FFplay.h"
-#include "FileShare.h"
-
 #include <list>
 #include <string>
 #include <vector>
@@ -19,50 +16,34 @@ namespace {
 using namespace conferencehandlers;
 
 // The modules the fixture leaves out, each writing its calls to the log.
-class LoggingWhiteboard : public CWhiteboard
+class LoggingWhiteboard : public QuietWhiteboard
 {
 public:
   explicit LoggingWhiteboard(EventLog& log) : m_log(log) {}
-  KIVWindowHandle GetWindowHandle() override { return nullptr; }
-  void SetLocalId(uint32_t) override {}
-  void SetPrintFolder(const char*) override {}
-  bool ReceiveAction(const void*, uint32_t) override { return true; }
   void Refresh(uint32_t fileId) override { m_log.Add(Call("Whiteboard.Refresh", fileId)); }
   void SetReady(uint32_t value) override { m_log.Add(Call("Whiteboard.SetReady", value)); }
   void SetScrollPosition(uint32_t x, uint32_t y) override { m_log.Add(Call("Whiteboard.SetScrollPosition", x, y)); }
   void SetOperateRight(bool granted) override { m_log.Add(Call("Whiteboard.SetOperateRight", granted)); }
-  void AnnounceCurrentPage() override {}
-  void ShareScreen() override {}
-  void SetMaxPrintPages(uint32_t) override {}
-  void SetCallback(CPlaxCallback*) override {}
 
 private:
   EventLog& m_log;
 };
 
-class LoggingWebShare : public CWebShare
+class LoggingWebShare : public QuietWebShare
 {
 public:
   explicit LoggingWebShare(EventLog& log) : m_log(log) {}
-  KIVWindowHandle GetWindowHandle() override { return nullptr; }
-  void SetLocalId(int) override {}
-  void ReceiveAction(const void*, int) override {}
-  void SetReady() override {}  // the sentinel's effect
   void SetScrollPosition(int x, int y) override { m_log.Add(Call("WebShare.SetScrollPosition", x, y)); }
   void SetOperateRight(bool granted) override { m_log.Add(Call("WebShare.SetOperateRight", granted)); }
-  void Resync() override {}
-  void SetCallback(CWebShareCallback*) override {}
 
 private:
   EventLog& m_log;
 };
 
-class LoggingFileShare : public CFileShare
+class LoggingFileShare : public QuietFileShare
 {
 public:
   explicit LoggingFileShare(EventLog& log) : m_log(log) {}
-  KIVWindowHandle GetWindowHandle() override { return nullptr; }
-  void SetLocalId(int) override {}
   void AllowFileTransfer(int value) override { m_log.Add(Call("FileShare.AllowFileTransfer", value)); }
   void OnFileInformation(FileTransferInfo info, const char* name) override
   {
@@ -72,28 +53,21 @@ public:
   void OnSendProgress(int id, int bytes) override { m_log.Add(Call("FileShare.OnSendProgress", id, bytes)); }
   void OnReceiveProgress(int id, int bytes) override { m_log.Add(Call("FileShare.OnReceiveProgress", id, bytes)); }
   void OnTransferComplete(int id, bool ok) override { m_log.Add(Call("FileShare.OnTransferComplete", id, ok)); }
-  void SetDownloadFolder(const char*) override {}
-  void SetMaxTransferFileSize(int) override {}
   void SetOperateRight(bool granted) override { m_log.Add(Call("FileShare.SetOperateRight", granted)); }
-  void SetCallback(CFileShareCallback*) override {}
 
 private:
   EventLog& m_log;
 };
 
-class LoggingPlayer : public CFFplay
+class LoggingPlayer : public QuietPlayer
 {
 public:
   explicit LoggingPlayer(EventLog& log) : m_log(log) {}
-  KIVWindowHandle GetWindowHandle() override { return nullptr; }
-  void SetLocalId(int) override {}
   void ReceiveAction(const void* body, int length) override
   {
     m_log.Add(Call("FFplay.ReceiveAction", std::string(static_cast<const char*>(body), static_cast<size_t>(length))));
   }
   void SetOperateRight(bool granted) override { m_log.Add(Call("FFplay.SetOperateRight", granted)); }
-  void OnLeaveConference() override {}
-  void SetCallback(CFFCallback*) override {}
 
 private:
   EventLog& m_log;

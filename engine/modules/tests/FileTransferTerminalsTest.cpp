@@ -4,8 +4,7 @@
 // engine tells it. Files go through the real data channels, sender and
 // receiver, and land in real folders.
 #include "EngineTestSupport.h"
-
-#include "FileShare.h"
+#include "QuietModules.h"
 
 #include <KivSimWire.h>
 
@@ -65,11 +64,9 @@ std::string Text(const std::string& name, long long a, long long b)
   return name + "(" + std::to_string(a) + "," + std::to_string(b) + ")";
 }
 
-class RecordingFileShare : public CFileShare
+class RecordingFileShare : public QuietFileShare
 {
 public:
-  KIVWindowHandle GetWindowHandle() override { return nullptr; }
-  void SetLocalId(int) override {}
   void AllowFileTransfer(int value) override { log.Add("AllowFileTransfer(" + std::to_string(value) + ")"); }
   void OnFileInformation(FileTransferInfo info, const char* name) override
   {
@@ -78,28 +75,13 @@ public:
   void OnSendProgress(int id, int bytes) override { log.Add(Text("OnSendProgress", id, bytes)); }
   void OnReceiveProgress(int id, int bytes) override { log.Add(Text("OnReceiveProgress", id, bytes)); }
   void OnTransferComplete(int id, bool ok) override { log.Add(Text("OnTransferComplete", id, ok)); }
-  void SetDownloadFolder(const char*) override {}
-  void SetMaxTransferFileSize(int) override {}
-  void SetOperateRight(bool) override {}
-  void SetCallback(CFileShareCallback*) override {}
   CallLog log;
 };
 
-class RecordingWhiteboard : public CWhiteboard
+class RecordingWhiteboard : public QuietWhiteboard
 {
 public:
-  KIVWindowHandle GetWindowHandle() override { return nullptr; }
-  void SetLocalId(uint32_t) override {}
-  void SetPrintFolder(const char*) override {}
-  bool ReceiveAction(const void*, uint32_t) override { return true; }
   void Refresh(uint32_t id) override { log.Add("Refresh(" + std::to_string(id) + ")"); }
-  void SetReady(uint32_t) override {}
-  void SetScrollPosition(uint32_t, uint32_t) override {}
-  void SetOperateRight(bool) override {}
-  void AnnounceCurrentPage() override {}
-  void ShareScreen() override {}
-  void SetMaxPrintPages(uint32_t) override {}
-  void SetCallback(CPlaxCallback*) override {}
   CallLog log;
 };
 

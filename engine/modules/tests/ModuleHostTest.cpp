@@ -5,12 +5,9 @@
 // callbacks' sends, and the choice of the best media server.
 #include "EngineTestSupport.h"
 #include "EventLog.h"
+#include "QuietModules.h"
 
-#include "AppShare.h"
-#include "FFplay.h"
-#include "FileShare.h"
 #include "ModuleFactories.h"
-#include "Vote.h"
 
 #include <KivSimWire.h>
 
@@ -37,62 +34,42 @@ EventLog g_calls;  // what the fake modules were told, in order
 void Record(const std::string& call) { g_calls.Add(call); }
 std::vector<std::string> TakeCalls() { return g_calls.Take(); }
 
-class FakeWhiteboard : public CWhiteboard
+class FakeWhiteboard : public QuietWhiteboard
 {
 public:
-  KIVWindowHandle GetWindowHandle() override { return nullptr; }
   void SetLocalId(uint32_t id) override { Record(Call("Whiteboard.SetLocalId", id)); }
   void SetPrintFolder(const char* folder) override { Record(Call("Whiteboard.SetPrintFolder", folder)); }
-  bool ReceiveAction(const void*, uint32_t) override { return true; }
   void Refresh(uint32_t id) override { Record(Call("Whiteboard.Refresh", id)); }
-  void SetReady(uint32_t) override {}
-  void SetScrollPosition(uint32_t, uint32_t) override {}
-  void SetOperateRight(bool) override {}
-  void AnnounceCurrentPage() override {}
   void ShareScreen() override { Record("Whiteboard.ShareScreen()"); }
   void SetMaxPrintPages(uint32_t pages) override { Record(Call("Whiteboard.SetMaxPrintPages", pages)); }
   void SetCallback(CPlaxCallback* callback) override { Record(Call("Whiteboard.SetCallback", callback != nullptr)); }
 };
 
-class FakeAppShare : public CAppShare
+class FakeAppShare : public QuietAppShare
 {
 public:
-  KIVWindowHandle GetWindowHandle() override { return nullptr; }
   void SetLocalId(int id) override { Record(Call("AppShare.SetLocalId", id)); }
-  void SetOperateRight(bool) override {}
-  void ReceiveAction(const void*, int) override {}
-  void OnSharedFrame(const void*, int, int) override {}
-  void OnMemberLeft(int) override {}
-  int GetViewedMemberId() override { return -1; }
   void SetAuditControlRight(bool on) override { Record(Call("AppShare.SetAuditControlRight", on)); }
   void SetPromptSound(const char* wave) override { Record(Call("AppShare.SetPromptSound", wave)); }
   void SetShowExtraInfo(bool on) override { Record(Call("AppShare.SetShowExtraInfo", on)); }
   void SetCallback(CAppShareCallback* callback) override { Record(Call("AppShare.SetCallback", callback != nullptr)); }
 };
 
-class FakeFileShare : public CFileShare
+class FakeFileShare : public QuietFileShare
 {
 public:
-  KIVWindowHandle GetWindowHandle() override { return nullptr; }
   void SetLocalId(int id) override { Record(Call("FileShare.SetLocalId", id)); }
-  void AllowFileTransfer(int) override {}
-  void OnFileInformation(FileTransferInfo, const char*) override {}
-  void OnSendProgress(int, int) override {}
-  void OnReceiveProgress(int, int) override {}
-  void OnTransferComplete(int, bool) override {}
   void SetDownloadFolder(const char* folder) override { Record(Call("FileShare.SetDownloadFolder", folder)); }
   void SetMaxTransferFileSize(int size) override { Record(Call("FileShare.SetMaxTransferFileSize", size)); }
-  void SetOperateRight(bool) override {}
   void SetCallback(CFileShareCallback* callback) override { Record(Call("FileShare.SetCallback", callback != nullptr)); }
 };
 
 // A voting module that checks it is never called once its destruction
 // has begun.
-class FakeVote : public CVote
+class FakeVote : public QuietVote
 {
 public:
   ~FakeVote() override { destroyed = true; }
-  KIVWindowHandle GetWindowHandle() override { return nullptr; }
   void SetLocalUser(int id, const char* name) override { Record(Call("Vote.SetLocalUser", id, name)); }
   void ReceiveAction(const void*, int) override
   {
@@ -100,19 +77,15 @@ public:
       ADD_FAILURE() << "a record reached a destroyed voting module";
     ++received;
   }
-  void AllowCreateVoting() override {}
-  void SetOperateRight(bool) override {}
-  void SetChairman(bool) override {}
   void SetCallback(CVoteCallback* callback) override { Record(Call("Vote.SetCallback", callback != nullptr)); }
   std::atomic<bool> destroyed{ false };
   std::atomic<int> received{ 0 };
 };
 
-class FakePlayer : public CFFplay
+class FakePlayer : public QuietPlayer
 {
 public:
   ~FakePlayer() override { destroyed = true; }
-  KIVWindowHandle GetWindowHandle() override { return nullptr; }
   void SetLocalId(int id) override { Record(Call("FFplay.SetLocalId", id)); }
   void ReceiveAction(const void*, int) override
   {
@@ -121,8 +94,6 @@ public:
     ++received;
     std::this_thread::yield();
   }
-  void SetOperateRight(bool) override {}
-  void OnLeaveConference() override {}
   void SetCallback(CFFCallback* callback) override { Record(Call("FFplay.SetCallback", callback != nullptr)); }
   std::atomic<bool> destroyed{ false };
   std::atomic<int> received{ 0 };
