@@ -5,7 +5,7 @@ include_guard(GLOBAL)
 # With KIV_PCH, units built on a precompiled header are cached too: the
 # header's time stamps and the macros defined around it do not make them
 # differ.
-option(KIV_PCH "Build the test programs on one precompiled header of the test framework" OFF)
+option(KIV_PCH "Build the project's units on precompiled headers of the window layer and the test framework" OFF)
 find_program(KIV_CCACHE ccache)
 if(KIV_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(launcher ${KIV_CCACHE})
@@ -69,6 +69,7 @@ endif()
 # Applies the project's warnings (third-party code is built without them).
 function(kiv_project_target target)
   target_compile_options(${target} PRIVATE ${KIV_WARNINGS})
+  set_property(GLOBAL APPEND PROPERTY KIV_PROJECT_TARGETS ${target})
 endfunction()
 
 # kiv_add_program_test(TARGET TIMEOUT seconds [LOCK resource...])
@@ -123,31 +124,4 @@ endfunction()
 enable_testing()
 include(GoogleTest)
 
-# The test framework's headers cost each test unit a good part of its
-# compile time: with KIV_PCH they are compiled once per tree, into the
-# header of kiv_gtest_pch, which every test program reuses. Test programs
-# are found at the end of the configuration, wherever they were made.
-if(KIV_TESTS AND KIV_PCH)
-  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/kiv_gtest_pch.cpp CONTENT "int main() { return 0; }\n")
-  add_executable(kiv_gtest_pch ${CMAKE_BINARY_DIR}/kiv_gtest_pch.cpp)
-  kiv_project_target(kiv_gtest_pch)
-  target_link_libraries(kiv_gtest_pch PRIVATE GTest::gmock)
-  target_precompile_headers(kiv_gtest_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-
-  function(kiv_share_test_pch directory)
-    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target ${targets})
-      get_target_property(type ${target} TYPE)
-      get_target_property(libs ${target} LINK_LIBRARIES)
-      if(type STREQUAL "EXECUTABLE" AND NOT target STREQUAL "kiv_gtest_pch" AND
-         libs MATCHES "GTest::(gmock_main|gmock|gtest)")
-        target_precompile_headers(${target} REUSE_FROM kiv_gtest_pch)
-      endif()
-    endforeach()
-    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
-    foreach(subdirectory ${subdirectories})
-      kiv_share_test_pch(${subdirectory})
-    endforeach()
-  endfunction()
-  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kiv_share_test_pch ${CMAKE_SOURCE_DIR})
-endif()
+include(KivPch)
