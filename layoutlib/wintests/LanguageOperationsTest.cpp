@@ -1,68 +1,25 @@
 // CLanguage's smaller operations seen from a program: whether a language's
 // locale is installed, the pictures' folder of the selected language,
-// rectangles in a mirrored window's client coordinates, the language-change
-// message reaching top-level windows (posted) and a window's direct
-// children (sent), and the program's callbacks for owner-drawn menu items
-// and menu fonts.
-//
-// The language files live in the sub-folder "Ops" of "Languages" beside the
-// test program, which the other cases' folder scan passes over.
-#include "FormDialog.h"
+// rectangles in a mirrored window's client coordinates, and the
+// language-change message reaching top-level windows (posted) and a
+// window's direct children (sent).
+#include "OpsLanguages.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
-using fxtest::ProgramFolder;
+using fxtest::LanguagesFolder;
+using fxtest::MakeOpsLanguages;
 
 namespace {
 
 // A locale identifier in the range kept for user-defined languages: no
 // system has it installed.
 constexpr unsigned kNeverInstalled = 0x3FFF;
-
-std::wstring LanguagesFolder()
-{
-    return ProgramFolder() + L"Languages\\";
-}
-
-// Writes the selection file and the languages of the sub-folder "Ops":
-// two real ones, and one for each way a language's locale can be unknown.
-void MakeOpsLanguages()
-{
-    const std::wstring root = LanguagesFolder();
-    const std::wstring ops = root + L"Ops\\";
-    ::CreateDirectoryW(root.c_str(), nullptr);
-    ::CreateDirectoryW(ops.c_str(), nullptr);
-    ASSERT_TRUE(fxtest::WriteUnicodeFile(root + L"Language.ini",
-                                         L"[Main]\r\nLanguage=English\r\n"
-                                         L"[Path]\r\nEnglish=en\\\r\n中文=zh\\\r\nNoFile=nofile\\\r\nNoId=noid\\\r\n"
-                                         L"ZeroId=zeroid\\\r\nNotInstalled=bad\\\r\nEmpty=\r\n"
-                                         L"[Font]\r\nDefault=11|MS Shell Dlg\r\n"));
-    const struct {
-        const wchar_t* folder;
-        const wchar_t* text;  // null: the folder has no translation file
-    } languages[] = {
-        {L"en", L"[Language]\r\nDisplay=English\r\nLanguage=1033\r\n"
-                L"[3000]\r\n|0=File\r\n4001=Open the file\r\n4002=Close\r\n|1=View\r\n"},
-        {L"zh", L"[Language]\r\nDisplay=中文\r\nLanguage=2052\r\n"},
-        {L"nofile", nullptr},
-        {L"noid", L"[Language]\r\nDisplay=NoId\r\n"},
-        {L"zeroid", L"[Language]\r\nDisplay=ZeroId\r\nLanguage=0\r\n"},
-        {L"bad", L"[Language]\r\nDisplay=NotInstalled\r\nLanguage=16383\r\n"},
-    };
-    for (const auto& language : languages) {
-        const std::wstring folder = ops + language.folder + L"\\";
-        ::CreateDirectoryW(folder.c_str(), nullptr);
-        if (language.text) {
-            ASSERT_TRUE(fxtest::WriteUnicodeFile(folder + language.folder + L".lng", language.text));
-        }
-    }
-}
 
 bool IsFolder(const std::wstring& path)
 {
@@ -270,107 +227,4 @@ TEST(LanguageOperations, TheChangeIsSentToEachDirectChildInWindowOrder)
     afxtest::PumpPending();
     EXPECT_TRUE(g_received.empty());
     ::DestroyWindow(parent);
-}
-
-namespace {
-
-std::vector<std::pair<unsigned long, std::wstring>> g_itemData;
-std::vector<std::pair<HMENU, LOGFONTW>> g_menuFonts;
-
-int RecordItemData(unsigned long itemData, const wchar_t* text)
-{
-    g_itemData.emplace_back(itemData, text);
-    return 1;
-}
-
-int RefuseItemData(unsigned long, const wchar_t*)
-{
-    return 0;
-}
-
-int RecordMenuFont(HMENU menu, LOGFONTW* font)
-{
-    g_menuFonts.emplace_back(menu, *font);
-    return 1;
-}
-
-int OtherMenuFont(HMENU, LOGFONTW*)
-{
-    return 0;
-}
-
-std::wstring MenuText(HMENU menu, UINT item, UINT flags)
-{
-    wchar_t text[128] = {};
-    ::GetMenuStringW(menu, item, text, 128, flags);
-    return text;
-}
-
-}  // namespace
-
-TEST(LanguageOperations, TheProgramsMenuCallbacksSeeEveryTranslatedItem)
-{
-    // Installing a callback hands back the one installed before.
-    EXPECT_EQ(CLanguage::SetODItemDataFunction(RefuseItemData), nullptr);
-    EXPECT_EQ(CLanguage::SetODItemDataFunction(RecordItemData), &RefuseItemData);
-    EXPECT_EQ(CLanguage::SetMenuFontFunction(OtherMenuFont), nullptr);
-    EXPECT_EQ(CLanguage::SetMenuFontFunction(RecordMenuFont), &OtherMenuFont);
-
-    MakeOpsLanguages();
-    ASSERT_EQ(CLanguage::Initialize(L"Ops", 0, nullptr), 1);
-    LOGFONTW expected = {};
-    ASSERT_EQ(CLanguage::GetLanguageLogFont(expected), 1);
-
-    // Every item carries the program's data: a number of its own.
-    HMENU menu = ::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_FORM_MENU));
-    ASSERT_NE(menu, nullptr);
-    HMENU file = ::GetSubMenu(menu, 0);
-    HMENU view = ::GetSubMenu(menu, 1);
-    const struct {
-        HMENU menu;
-        UINT position;
-        unsigned long data;
-    } items[] = {{menu, 0, 10}, {menu, 1, 20}, {file, 0, 11}, {file, 1, 12}, {file, 2, 13}, {view, 0, 21}};
-    for (const auto& item : items) {
-        MENUITEMINFOW info = {};
-        info.cbSize = sizeof(info);
-        info.fMask = MIIM_DATA;
-        info.dwItemData = item.data;
-        ASSERT_TRUE(::SetMenuItemInfoW(item.menu, item.position, TRUE, &info));
-    }
-
-    g_itemData.clear();
-    g_menuFonts.clear();
-    CLanguage::TranslateMenu(menu, MAKEINTRESOURCEW(IDR_FORM_MENU));
-    EXPECT_EQ(MenuText(menu, 0, MF_BYPOSITION), L"File");
-    EXPECT_EQ(MenuText(menu, IDM_FORM_OPEN, MF_BYCOMMAND), L"Open the file");
-    EXPECT_EQ(MenuText(menu, IDM_FORM_GRID, MF_BYCOMMAND), L"网格");  // no key: kept
-    // The owner-drawn data hears of each new text, with the item's data.
-    const std::vector<std::pair<unsigned long, std::wstring>> texts = {
-        {10, L"File"}, {11, L"Open the file"}, {13, L"Close"}, {20, L"View"}};
-    EXPECT_EQ(g_itemData, texts);
-    // The font callback gets the translation font for each visited item,
-    // with the menu that holds it.
-    const std::vector<HMENU> visited = {menu, file, file, menu, view};
-    ASSERT_EQ(g_menuFonts.size(), visited.size());
-    for (size_t i = 0; i < visited.size(); ++i) {
-        EXPECT_EQ(g_menuFonts[i].first, visited[i]) << i;
-        EXPECT_EQ(g_menuFonts[i].second.lfHeight, expected.lfHeight) << i;
-        EXPECT_STREQ(g_menuFonts[i].second.lfFaceName, L"MS Shell Dlg") << i;
-    }
-    HDC screen = ::GetDC(nullptr);
-    EXPECT_EQ(expected.lfHeight, -::MulDiv(11, ::GetDeviceCaps(screen, LOGPIXELSY), 72));
-    ::ReleaseDC(nullptr, screen);
-
-    // Taken away, the callbacks hear nothing more; the texts still change.
-    EXPECT_EQ(CLanguage::SetODItemDataFunction(nullptr), &RecordItemData);
-    EXPECT_EQ(CLanguage::SetMenuFontFunction(nullptr), &RecordMenuFont);
-    g_itemData.clear();
-    g_menuFonts.clear();
-    ::ModifyMenuW(menu, IDM_FORM_OPEN, MF_BYCOMMAND | MF_STRING, IDM_FORM_OPEN, L"x");
-    CLanguage::TranslateMenu(menu, MAKEINTRESOURCEW(IDR_FORM_MENU));
-    EXPECT_EQ(MenuText(menu, IDM_FORM_OPEN, MF_BYCOMMAND), L"Open the file");
-    EXPECT_TRUE(g_itemData.empty());
-    EXPECT_TRUE(g_menuFonts.empty());
-    ::DestroyMenu(menu);
 }
