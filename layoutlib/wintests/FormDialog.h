@@ -98,6 +98,16 @@ inline bool SaveShot(HWND window, const wchar_t* path)
     return kivtest::SaveScreenshotPng(window, path);
 }
 
+// The folder of the test program, with a trailing backslash: CLanguage
+// looks for its "Languages" folder there.
+inline std::wstring ProgramFolder()
+{
+    wchar_t exe[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring path = exe;
+    return path.substr(0, path.find_last_of(L'\\') + 1);
+}
+
 // Writes text into the file as UTF-16LE after the byte-order mark FF FE,
 // as the library writes its language files; false when it could not.
 inline bool WriteUnicodeFile(const std::wstring& path, const std::wstring& text)

@@ -4,8 +4,9 @@
 // for its longer texts, texts, strings and menus come from the translation
 // file, and a right-to-left language mirrors the windows.
 //
-// This is the one case that writes the "Languages" folder beside the test
-// program: CLanguage finds its files there, and no other case touches it.
+// The cases that write the "Languages" folder beside the test program
+// (CLanguage finds its files there) each write all of it and run one at a
+// time, as every case of these tests does.
 #include "FormDialog.h"
 #include "FxLayoutSheet.h"
 
@@ -18,19 +19,12 @@
 #include <string>
 
 using fxtest::ChildRect;
+using fxtest::ProgramFolder;
 using fxtest::Text;
 using fxtest::TextSizedWidth;
 using fxtest::TextWidth;
 
 namespace {
-
-std::wstring ProgramFolder()
-{
-    wchar_t exe[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::wstring path = exe;
-    return path.substr(0, path.find_last_of(L'\\') + 1);
-}
 
 // Writes a language file; the test cannot go on without it.
 void WriteUnicode(const std::wstring& path, const std::wstring& text)
