@@ -209,6 +209,12 @@ void SetStatus(Shared* shared, Job* job, DWORD status)
   Notify(shared, PRINTER_CHANGE_SET_JOB, *job);
 }
 
+void SetError(Shared* shared, Job* job, const std::wstring& why)
+{
+  lstrcpynW(job->why, why.c_str(), kTextLength);
+  SetStatus(shared, job, JOB_STATUS_ERROR);
+}
+
 void RemoveJob(Shared* shared, Job* job)
 {
   SetStatus(shared, job, job->status | JOB_STATUS_DELETING);

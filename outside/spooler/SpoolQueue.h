@@ -29,6 +29,7 @@ struct Job
   wchar_t printer[kTextLength];
   wchar_t document[kTextLength];
   wchar_t user[kTextLength];
+  wchar_t why[kTextLength];   // the spooler's own status text: why it failed
 };
 
 // One change as a notification reports it: the kind and the job's fields
@@ -114,12 +115,16 @@ Job* FindJob(Shared* shared, DWORD id);
 // Sets a job's status and reports the change.
 void SetStatus(Shared* shared, Job* job, DWORD status);
 
+// Puts a job in error with the reason as its status text.
+void SetError(Shared* shared, Job* job, const std::wstring& why);
+
 // A job being deleted, then gone; a driver side printing it is told.
 void RemoveJob(Shared* shared, Job* job);
 
 // Starts a spool service process, which prints the spooled jobs of this
-// run one at a time, in order (SpoolService.cpp).
-bool StartService();
+// run one at a time, in order (SpoolService.cpp); the system's error
+// when it cannot.
+DWORD StartService();
 
 // The name of one of this run's kernel objects.
 std::wstring RunObjectName(const wchar_t* what);

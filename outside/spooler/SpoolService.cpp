@@ -4,9 +4,10 @@
 // spooled job, runs the virtual printer's driver side for it (which needs
 // the job's record, so it waits until the print that spooled the job has
 // stored it), and then marks the job printed and removes it, or leaves it
-// in error. A job deleted meanwhile sets the event whose name the driver
-// side gets, so it stops. The service ends when no spooled job is left;
-// every spooled job has started a service, so none is ever left behind.
+// in error with the reason as its status text. A job deleted meanwhile
+// sets the event whose name the driver side gets, so it stops. The
+// service ends when no spooled job is left; every spooled job has started
+// a service, so none is ever left behind.
 #include <windows.h>
 #include <winspool.h>
 
@@ -35,27 +36,27 @@ std::wstring ModuleFolder()
   return file.substr(0, file.find_last_of(L'\\') + 1);
 }
 
-bool Run(const std::wstring& program, std::wstring line, DWORD waitMs, DWORD* code)
+// Starts a program and, given `code`, waits for its end and its exit code.
+// The system's error when it could not be started, else 0.
+DWORD Run(const std::wstring& program, std::wstring line, DWORD waitMs, DWORD* code)
 {
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
   if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
                       &startup, &process))
-    return false;
+    return GetLastError() ? GetLastError() : ERROR_GEN_FAILURE;
   CloseHandle(process.hThread);
-  bool ended = true;
-  if (code)
-  {
-    ended = WaitForSingleObject(process.hProcess, waitMs) == WAIT_OBJECT_0 &&
-            GetExitCodeProcess(process.hProcess, code);
-  }
+  if (code && (WaitForSingleObject(process.hProcess, waitMs) != WAIT_OBJECT_0 ||
+               !GetExitCodeProcess(process.hProcess, code)))
+    *code = STILL_ACTIVE;
   CloseHandle(process.hProcess);
-  return ended;
+  return ERROR_SUCCESS;
 }
 
-// The driver side lives one folder up, with the system's programs.
-bool RunDriverSide(DWORD jobId, DWORD pages)
+// Prints a job with the driver side, which lives one folder up with the
+// system's programs; empty when it printed, else why it did not.
+std::wstring RunDriverSide(DWORD jobId, DWORD pages)
 {
   std::wstring folder = ModuleFolder();
   folder = folder.substr(0, folder.size() - 1);
@@ -63,7 +64,11 @@ bool RunDriverSide(DWORD jobId, DWORD pages)
   const std::wstring line = L"\"" + program + L"\" " + std::to_wstring(jobId) + L" " + std::to_wstring(pages) + L" " +
                             spool::CancelEventName(jobId);
   DWORD code = 1;
-  return Run(program, line, kDriverWaitMs, &code) && code == 0;
+  if (const DWORD error = Run(program, line, kDriverWaitMs, &code))
+    return L"driver side not started: error " + std::to_wstring(error);
+  if (code == STILL_ACTIVE)
+    return L"driver side did not end";
+  return code == 0 ? std::wstring() : L"driver side ended with " + std::to_wstring(code);
 }
 
 // Takes the oldest spooled job nobody prints yet; 0 when there is none.
@@ -86,30 +91,37 @@ DWORD TakeSpooledJob(DWORD* pages)
 void PrintJob(DWORD id, DWORD pages)
 {
   HANDLE cancel = spool::CancelEvent(id, true);
-  const bool printed = cancel && RunDriverSide(id, pages);
+  const std::wstring why = cancel ? RunDriverSide(id, pages)
+                                  : L"no cancel event: error " + std::to_wstring(GetLastError());
   if (cancel)
     CloseHandle(cancel);
   spool::CLocked shared;
   spool::Job* job = shared.Get() ? spool::FindJob(shared.Get(), id) : nullptr;
   if (!job)
     return;   // deleted while it printed
-  spool::SetStatus(shared.Get(), job, printed ? JOB_STATUS_PRINTED : JOB_STATUS_ERROR);
-  if (printed)
-    spool::RemoveJob(shared.Get(), job);
+  if (!why.empty())
+  {
+    spool::SetError(shared.Get(), job, why);
+    return;
+  }
+  spool::SetStatus(shared.Get(), job, JOB_STATUS_PRINTED);
+  spool::RemoveJob(shared.Get(), job);
 }
 
 }  // namespace
 
 namespace spool {
 
-bool StartService()
+DWORD StartService()
 {
   // The service binds this spooler as the program that spooled does: the
   // DLL override of the test prefix, for the service's program alone.
   const wchar_t order[] = L"native,builtin";
-  if (RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\KIVSpoolService.exe\\DllOverrides",
-                      L"winspool.drv", REG_SZ, order, sizeof(order)) != ERROR_SUCCESS)
-    return false;
+  const LSTATUS set = RegSetKeyValueW(HKEY_CURRENT_USER,
+                                     L"Software\\Wine\\AppDefaults\\KIVSpoolService.exe\\DllOverrides",
+                                     L"winspool.drv", REG_SZ, order, sizeof(order));
+  if (set != ERROR_SUCCESS)
+    return static_cast<DWORD>(set);
   const std::wstring program = ModuleFolder() + L"KIVSpoolService.exe";
   return Run(program, L"\"" + program + L"\"", 0, nullptr);
 }

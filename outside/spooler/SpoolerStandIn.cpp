@@ -102,6 +102,7 @@ void FillJobInfo(const Job& job, DWORD position, JOB_INFO_1W* info, BYTE** strin
   info->pUserName = put(job.user);
   info->pDocument = put(job.document);
   info->pDatatype = put(L"RAW");
+  info->pStatus = job.why[0] ? put(job.why) : nullptr;
   info->Status = job.status;
   info->Priority = 1;
   info->Position = position;
@@ -120,7 +121,7 @@ bool ModeReadable(const DEVMODEW* mode)
 DWORD JobInfoBytes(const Job& job)
 {
   return sizeof(JOB_INFO_1W) + TextBytes(job.printer) + TextBytes(L"") + TextBytes(job.user) +
-         TextBytes(job.document) + TextBytes(L"RAW");
+         TextBytes(job.document) + TextBytes(L"RAW") + (job.why[0] ? TextBytes(job.why) : 0);
 }
 
 }  // namespace
@@ -461,12 +462,13 @@ WINBOOL WINAPI EndDocPrinter(HANDLE handle)
       PassAnotherJob(shared.Get(), printer->name);
     SetStatus(shared.Get(), job, 0);
   }
-  if (spool::StartService())
+  const DWORD started = spool::StartService();
+  if (started == ERROR_SUCCESS)
     return TRUE;
   CLocked shared;
   Job* job = shared.Get() ? spool::FindJob(shared.Get(), id) : nullptr;
   if (job)
-    SetStatus(shared.Get(), job, JOB_STATUS_ERROR);
+    spool::SetError(shared.Get(), job, L"spool service not started: error " + std::to_wstring(started));
   return TRUE;
 }
 

@@ -121,6 +121,23 @@ bool QueueSettled(DWORD* left)
   return true;
 }
 
+// After a wait that ran out: each job left in the queue with the
+// spooler's own status text, which says why it failed.
+void PrintJobTexts()
+{
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(const_cast<wchar_t*>(L"Vezadar Ororevu4.0"), &printer, nullptr))
+    return;
+  DWORD needed = 0, count = 0;
+  BYTE buffer[8192];
+  const bool listed = EnumJobsW(printer, 0, 32, 1, buffer, sizeof(buffer), &needed, &count) != FALSE;
+  ClosePrinter(printer);
+  const JOB_INFO_1W* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer);
+  for (DWORD i = 0; listed && i < count; ++i)
+    std::printf("job %lu status %lu: %ls\n", static_cast<unsigned long>(jobs[i].JobId),
+                static_cast<unsigned long>(jobs[i].Status), jobs[i].pStatus ? jobs[i].pStatus : L"");
+}
+
 // A job no print is waiting for, which the driver side cannot print (it
 // has no record), so that it is left in the queue in error.
 void SpoolStuckJob(HWND window, UINT marker)
@@ -312,7 +329,10 @@ int wmain()
             ++endedJobs;
         return endedJobs == count;
       }))
+  {
     std::printf("timeout waiting for the agent\n");
+    PrintJobTexts();
+  }
   DWORD left = 0;
   if (Pump(window, marker, [&](const MSG*) { return QueueSettled(&left); }))
     std::printf("queue-left %lu\n", static_cast<unsigned long>(left));
