@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 
 using fxtest::ChildRect;
 using fxtest::TextSizedWidth;
@@ -116,14 +115,25 @@ TEST(LayoutDialog, StatusBarSitsAtTheBottomWithATopBorder)
 
 namespace {
 
-// Refuses the creation of status bars on this thread while it lives.
+// The text of the message box the hook below answered.
+std::wstring g_boxText;
+
+// Refuses the creation of status bars on this thread while it lives, and
+// answers a message box (a dialog with a text of its own, control 0xFFFF)
+// as it comes up, keeping its text.
 LRESULT CALLBACK RefuseStatusBars(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HCBT_CREATEWND) {
-        wchar_t name[64] = {};
-        ::GetClassNameW(reinterpret_cast<HWND>(wParam), name, 64);
-        if (lstrcmpiW(name, STATUSCLASSNAMEW) == 0)
-            return 1;
+    const HWND window = reinterpret_cast<HWND>(wParam);
+    wchar_t name[64] = {};
+    if (code == HCBT_CREATEWND || code == HCBT_ACTIVATE)
+        ::GetClassNameW(window, name, 64);
+    if (code == HCBT_CREATEWND && lstrcmpiW(name, STATUSCLASSNAMEW) == 0)
+        return 1;
+    if (code == HCBT_ACTIVATE && lstrcmpW(name, L"#32770") == 0 && ::GetDlgItem(window, 0xFFFF)) {
+        wchar_t text[128] = {};
+        ::GetWindowTextW(::GetDlgItem(window, 0xFFFF), text, 128);
+        g_boxText = text;
+        ::PostMessageW(window, WM_COMMAND, IDOK, 0);
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -136,42 +146,14 @@ TEST(LayoutDialog, AStatusBarThatCannotBeMadeIsReported)
 {
     HHOOK hook = ::SetWindowsHookExW(WH_CBT, RefuseStatusBars, nullptr, ::GetCurrentThreadId());
     ASSERT_TRUE(hook);
-    // The box is modal inside the dialog's initialisation: another thread
-    // reads it and presses its button.
-    std::wstring seen;
-    const DWORD thread = ::GetCurrentThreadId();
-    std::thread reader([&seen, thread] {
-        for (int i = 0; i < 600 && seen.empty(); ++i) {
-            // A message box of the test's thread: a dialog with a text of
-            // its own (control 0xFFFF).
-            HWND box = nullptr;
-            ::EnumThreadWindows(
-                thread,
-                [](HWND window, LPARAM found) -> BOOL {
-                    wchar_t name[16] = {};
-                    ::GetClassNameW(window, name, 16);
-                    if (lstrcmpW(name, L"#32770") != 0 || !::GetDlgItem(window, 0xFFFF))
-                        return TRUE;
-                    *reinterpret_cast<HWND*>(found) = window;
-                    return FALSE;
-                },
-                reinterpret_cast<LPARAM>(&box));
-            if (box) {
-                wchar_t text[128] = {};
-                ::GetWindowTextW(::GetDlgItem(box, 0xFFFF), text, 128);
-                seen = text;
-                ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-            } else {
-                ::Sleep(50);
-            }
-        }
-    });
+    // The box is modal inside the dialog's initialisation: the hook reads it
+    // and presses its button when it comes up.
+    g_boxText.clear();
     CFormDialog dialog(nullptr, true);
     const BOOL created = dialog.Create(IDD_FORM);
-    reader.join();
     ::UnhookWindowsHookEx(hook);
     ASSERT_TRUE(created);
-    EXPECT_EQ(L"Error - Statusbar", seen);
+    EXPECT_EQ(L"Error - Statusbar", g_boxText);
     EXPECT_TRUE(::IsWindow(::GetDlgItem(dialog.m_hWnd, IDOK)));
     dialog.DestroyWindow();
 }
