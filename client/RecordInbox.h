@@ -52,29 +52,20 @@ private:
 // the message could not be posted. Any thread.
 bool PostToInbox(HWND target, UINT message, LPARAM lParam,
                  const std::function<CRecordQueue::Ticket(CRecordQueue&)>& push);
+template <typename T>
+bool PostRecord(HWND target, UINT message, std::unique_ptr<T> record, LPARAM lParam = 0)
+{
+  return PostToInbox(target, message, lParam,
+                     [&](CRecordQueue& queue) { return queue.Push(message, std::move(record)); });
+}
 
 // The same, sent: the handler has run when it returns (0 when there was no
 // inbox). A record the handler left is freed.
 LRESULT SendToInbox(HWND target, UINT message, LPARAM lParam,
                     const std::function<CRecordQueue::Ticket(CRecordQueue&)>& push);
-
-// Hands the record to the target's inbox through PostToInbox or SendToInbox;
-// the record is pushed only once the inbox is found under their lock.
-template <typename Deliver, typename T>
-auto HandToInbox(Deliver deliver, HWND target, UINT message, std::unique_ptr<T> record, LPARAM lParam)
-{
-  return deliver(target, message, lParam,
-                 [&](CRecordQueue& queue) { return queue.Push(message, std::move(record)); });
-}
-
-template <typename T>
-bool PostRecord(HWND target, UINT message, std::unique_ptr<T> record, LPARAM lParam = 0)
-{
-  return HandToInbox(PostToInbox, target, message, std::move(record), lParam);
-}
-
 template <typename T>
 LRESULT SendRecord(HWND target, UINT message, std::unique_ptr<T> record, LPARAM lParam = 0)
 {
-  return HandToInbox(SendToInbox, target, message, std::move(record), lParam);
+  return SendToInbox(target, message, lParam,
+                     [&](CRecordQueue& queue) { return queue.Push(message, std::move(record)); });
 }
