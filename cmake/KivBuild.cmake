@@ -54,6 +54,11 @@ else()
   set(KIV_RUN_TESTS ON)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # ld.lld links the sanitized test programs in a third of GNU ld's time.
+  find_program(KIV_LLD ld.lld)
+  if(KIV_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
   if(KIV_FUZZ)
     # Every unit is instrumented for the fuzzer's coverage; only the fuzz
     # programs link its driver.

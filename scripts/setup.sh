@@ -12,7 +12,7 @@ PACKAGES=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   wine64 xvfb xauth x11-utils
   fonts-wqy-microhei locales imagemagick
-  googletest dpkg-dev python3 ccache
+  googletest dpkg-dev python3 ccache lld
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -36,6 +36,17 @@ if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
   grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
   as_root locale-gen >/dev/null
 fi
+
+# The Windows trees link with ld.lld, which writes a test program in a
+# fraction of a second where GNU ld takes ten or more. The cross compilers
+# were configured with a fixed linker, so they take -fuse-ld=lld only from
+# beside it, under the triple's name.
+for triple in x86_64-w64-mingw32 i686-w64-mingw32; do
+  if [ ! -e "/usr/bin/$triple-ld.lld" ]; then
+    echo "setup: linking /usr/bin/$triple-ld.lld to ld.lld"
+    as_root ln -s ld.lld "/usr/bin/$triple-ld.lld"
+  fi
+done
 
 # pugixml is built from Debian's source package with our own toolchains.
 if [ ! -f "$DEPS_DIR/pugixml/src/pugixml.cpp" ]; then
