@@ -95,12 +95,12 @@ endfunction()
 # kiv_add_gtest(NAME SOURCES a.cpp ... [LIBS x y] [WINDOWS_ONLY] [LOCK resource]
 #               [TIMEOUT seconds] [ISOLATED])
 # A GoogleTest program. With LOCK, no two of its tests holding the same
-# resource run at the same time. Natively each case is a ctest test of its
-# own, alone under the sanitizers, and may take TIMEOUT seconds (120 unless
-# given). Under Wine, where starting a process costs more than most cases
-# do, the program is one test that runs every case and may take five times
-# TIMEOUT; an ISOLATED program, whose cases must not share a process, keeps
-# a test per case there too.
+# resource run at the same time. The program is one ctest test that runs
+# every case and may take five times TIMEOUT (120 s unless given): starting
+# a process costs more than most cases do, under Wine and natively alike
+# (a sanitized test program takes a third of a second of CPU to start). An
+# ISOLATED program, whose cases must not share a process, keeps a test per
+# case, each of which may take TIMEOUT.
 function(kiv_add_gtest name)
   cmake_parse_arguments(T "WINDOWS_ONLY;ISOLATED" "LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
@@ -115,7 +115,7 @@ function(kiv_add_gtest name)
   if(NOT KIV_RUN_TESTS)
     return()
   endif()
-  if(WIN32 AND NOT T_ISOLATED)
+  if(NOT T_ISOLATED)
     math(EXPR timeout "${T_TIMEOUT} * 5")
     kiv_add_program_test(${name} TIMEOUT ${timeout} LOCK ${T_LOCK})
     return()
