@@ -158,8 +158,15 @@ std::vector<StepReport> CSuiteRoad::Run()
     road.push_back(StepReport{entry.name, StepStatus::NotReached, ""});
 
   bool ok = true;
-  for (size_t at = 0; at < road.size() && ok; ++at) {
+  std::string ended;   // the step that failed
+  for (size_t at = 0; at < road.size(); ++at) {
     StepReport& report = road[at];
+    if (!ok) {
+      // Worked after a failure, the step would only report what the
+      // failure left behind: it says which step ended the road.
+      report.shows = "not reached: the step \"" + ended + "\" failed before it";
+      continue;
+    }
     if (steps[at].step == nullptr) {
       report.status = StepStatus::NotPlayed;
       report.shows = steps[at].why;
@@ -168,6 +175,8 @@ std::vector<StepReport> CSuiteRoad::Run()
       // A failed crash step still lets the road end in order: the launcher
       // is left with no client or with one the next step closes.
       ok = (this->*steps[at].step)(report) || steps[at].step == &CSuiteRoad::Crash;
+      if (!ok)
+        ended = report.name;
     }
     if (m_options.onStep)
       m_options.onStep(report);
