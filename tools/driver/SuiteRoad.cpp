@@ -87,6 +87,33 @@ const int kSyncLayout = 1;
 const uint32_t kFaceColour = 0xFFCC00;   // the yellow of the chat's faces
 const uint32_t kRed = 0x0000DC;          // 0x00BBGGRR: red text
 
+std::wstring Wide(const std::string& text)
+{
+  return std::wstring(text.begin(), text.end());
+}
+
+// What the screen shows where a video window lies: the code read there,
+// and the window on top at its centre when that is another program window.
+std::wstring Shown(HWND window, const patterncode::Code& code)
+{
+  std::wstring text = code.valid ? L"its square reads tag " + std::to_wstring(code.tag) + L", frame " +
+                                       std::to_wstring(code.counter)
+                                 : std::wstring(L"its square reads no code");
+  RECT area = {};
+  ::GetClientRect(window, &area);
+  POINT centre = {area.right / 2, area.bottom / 2};
+  ::ClientToScreen(window, &centre);
+  HWND top = ::GetAncestor(::WindowFromPoint(centre), GA_ROOT);
+  if (top != ::GetAncestor(window, GA_ROOT)) {
+    wchar_t name[64] = {};
+    ::GetClassNameW(top, name, 64);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(top, &owner);
+    text += L", under a window of class " + std::wstring(name) + L" of process " + std::to_wstring(owner);
+  }
+  return text;
+}
+
 }  // namespace
 
 CSuiteRoad::CSuiteRoad(const SuiteOptions& options)
@@ -289,10 +316,15 @@ bool CSuiteRoad::Video(StepReport& step)
   m_bob->Raise();
   patterncode::Code seenByBob;
   if (!WaitUntil([&] {
+        // Raised before each look: the client's frame may have come over
+        // it since.
+        m_bob->Raise();
         seenByBob = patterncode::Read(Capture(m_bob->RemoteSquare()));
         return seenByBob.valid && seenByBob.tag != 0 && seenByBob.tag != m_facts.bobTag;
       }, m_options.stepTimeoutMs))
-    return Fail(step, bob + L"'s terminal does not show " + m_options.name + L"'s camera");
+    return Fail(step, bob + L"'s terminal does not show " + m_options.name + L"'s camera (" +
+                          Shown(m_bob->RemoteSquare(), seenByBob) + L"; " +
+                          Wide(m_bob->WatchState(AliceId())) + L")");
   m_facts.aliceSeenByBob = seenByBob.tag;
   if (m_facts.aliceTag != 0 && m_facts.aliceTag != m_facts.aliceSeenByBob)
     return Fail(step, bob + L"'s terminal shows a camera other than " + m_options.name + L"'s");
