@@ -32,9 +32,13 @@ const int kApplyPassword = 1117;
 const int kDialogAction = 1074;
 const wchar_t kNoticeTitle[] = L"提示";
 const wchar_t kChairGranted[] = L"恭喜您,申请主席成功!";
+// A crashed client ends once its dump is written: a minute or more here,
+// several on a busy machine. It is waited for as long as its dump grows:
+// the wait gives up when the dump stood still for kDumpStillMs, and in any
+// case after kCrashedClientEndMs.
+const DWORD kDumpStillMs = 120000;
+const DWORD kCrashedClientEndMs = 900000;
 // The recorder dialog, the control panel's recording button and its texts.
-// A crashed client ends once its dump is written: a minute or more here.
-const DWORD kCrashedClientEndMs = 300000;
 const UINT kCmdRecord = 32934;
 const wchar_t kRecorderTitle[] = L"会议录制";
 const int kPanelRecord = 1006;
@@ -656,17 +660,27 @@ bool CSuiteRoad::Crash(StepReport& step)
                  m_options.stepTimeoutMs))
     return Fail(step, L"the crashed client wrote no dump");
   m_facts.dumpsAfter = crashrestart::CountDumps(m_options.programFolder);
-  // The file is there from the start; the handler ends the process once the
-  // dump is whole and the request sent. Under this Wine writing the dump
-  // takes a minute or more (the writer reads the process through the
-  // server), so the wait is long.
+  // The file is there from the start and grows as it is written; the
+  // handler ends the process once the dump is whole and the request sent.
+  // Under this Wine writing the dump takes minutes on a busy machine (the
+  // writer reads the process through the server): the wait goes on while
+  // the dump grows.
   bool reportClosed = false;
-  const bool ended = WaitUntil([&] {
+  unsigned long long dumpBytes = crashrestart::DumpBytes(m_options.programFolder);
+  DWORD grown = ::GetTickCount();
+  WaitUntil([&] {
     reportClosed = crashrestart::CloseCrashReport() || reportClosed;
-    return m_client.WaitForEnd(0);
+    const unsigned long long bytes = crashrestart::DumpBytes(m_options.programFolder);
+    if (bytes != dumpBytes) {
+      dumpBytes = bytes;
+      grown = ::GetTickCount();
+    }
+    return m_client.WaitForEnd(0) || ::GetTickCount() - grown >= kDumpStillMs;
   }, kCrashedClientEndMs);
-  if (!ended)
-    return Fail(step, L"the crashed client did not end after writing its dump");
+  if (!m_client.WaitForEnd(0))
+    return Fail(step, L"the crashed client did not end after writing its dump (the dumps' " +
+                          std::to_wstring(dumpBytes) + L" bytes last grew " +
+                          std::to_wstring((::GetTickCount() - grown) / 1000) + L" s before)");
   // The launcher starts a new client into the same conference.
   if (!m_client.WaitForFrame(m_facts.crashedClient) || !m_client.WaitForMember(m_options.name))
     return Fail(step, L"no client after the crash: " + m_client.Error());
