@@ -360,11 +360,12 @@ bool CSuiteRoad::Browse(StepReport& step)
                           L"\", title \"" + m_facts.bobPageTitle + L"\"; its windows:" + windows + L")");
   }
   m_bob->Raise();
-  ::SetWindowPos(bobBrowser, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   HWND bobHost = m_bob->BrowserPageHost();
   if (bobHost == nullptr)
     return Fail(step, bobName + L"'s page shows no page host");
   WaitUntil([&] {
+    // Raised before each look: the client's frame may have come over it.
+    RaiseTopmost(bobBrowser);
     ::RedrawWindow(bobHost, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     const Picture picture = Capture(bobHost);
     m_facts.bobPageTextPixels = picture.Count(kPageText, 40);

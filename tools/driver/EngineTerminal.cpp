@@ -243,13 +243,24 @@ int CEngineTerminal::Watch(int memberId)
       : -1;
 }
 
+std::string CEngineTerminal::WatchState(int memberId)
+{
+  if (m_engine == nullptr)
+    return "no engine";
+  MediaStatistics figures;
+  const bool counted = m_engine->GetMediaStatistics(&figures, 0) == 0;
+  return std::string("the engine ") + (m_engine->CheckRemoteVideo(memberId, 0) == 0 ? "drew" : "did not draw") +
+         " the camera there of late, " +
+         (counted ? std::to_string(figures.receiving.packetsTotal) : std::string("no count of")) +
+         " video packets received";
+}
+
 void CEngineTerminal::Raise()
 {
   if (m_window == nullptr)
     return;
-  // Activated, as a click on it would: the display stacks the active window
-  // on top.
-  ::SetWindowPos(m_window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  windowprobe::RaiseTopmost(m_window);
+  // Activated, as a click on it would.
   ::SetForegroundWindow(m_window);
   ::BringWindowToTop(m_window);
 }

@@ -48,8 +48,13 @@ public:
   int Join(const Ports& ports, int memberId, const std::string& name, int recordingDevice, POINT at);
   // The other member's camera in the window's right square.
   int Watch(int memberId);
-  // Brings the window above the client's full-screen frame again (the
-  // client comes to the top whenever it is activated).
+  // What the engine knows of that member's camera in the right square, for
+  // a report of why the square shows nothing: the video packets received
+  // so far and whether the engine drew a picture there of late.
+  std::string WatchState(int memberId);
+  // Brings the window above the client's full-screen frame again, on the
+  // display too (the client comes to the top whenever it is activated, and
+  // on this display at other times as well).
   void Raise();
   int Say(int recipient, const std::string& text, unsigned colour);
   // Leaves the conference and stops the camera and the microphone.

@@ -32,9 +32,13 @@ const int kApplyPassword = 1117;
 const int kDialogAction = 1074;
 const wchar_t kNoticeTitle[] = L"提示";
 const wchar_t kChairGranted[] = L"恭喜您,申请主席成功!";
+// A crashed client ends once its dump is written: a minute or more here,
+// several on a busy machine. It is waited for as long as its dump grows:
+// the wait gives up when the dump stood still for kDumpStillMs, and in any
+// case after kCrashedClientEndMs.
+const DWORD kDumpStillMs = 120000;
+const DWORD kCrashedClientEndMs = 900000;
 // The recorder dialog, the control panel's recording button and its texts.
-// A crashed client ends once its dump is written: a minute or more here.
-const DWORD kCrashedClientEndMs = 300000;
 const UINT kCmdRecord = 32934;
 const wchar_t kRecorderTitle[] = L"会议录制";
 const int kPanelRecord = 1006;
@@ -86,6 +90,33 @@ const int kSyncLayout = 1;
 
 const uint32_t kFaceColour = 0xFFCC00;   // the yellow of the chat's faces
 const uint32_t kRed = 0x0000DC;          // 0x00BBGGRR: red text
+
+std::wstring Wide(const std::string& text)
+{
+  return std::wstring(text.begin(), text.end());
+}
+
+// What the screen shows where a video window lies: the code read there,
+// and the window on top at its centre when that is another program window.
+std::wstring Shown(HWND window, const patterncode::Code& code)
+{
+  std::wstring text = code.valid ? L"its square reads tag " + std::to_wstring(code.tag) + L", frame " +
+                                       std::to_wstring(code.counter)
+                                 : std::wstring(L"its square reads no code");
+  RECT area = {};
+  ::GetClientRect(window, &area);
+  POINT centre = {area.right / 2, area.bottom / 2};
+  ::ClientToScreen(window, &centre);
+  HWND top = ::GetAncestor(::WindowFromPoint(centre), GA_ROOT);
+  if (top != ::GetAncestor(window, GA_ROOT)) {
+    wchar_t name[64] = {};
+    ::GetClassNameW(top, name, 64);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(top, &owner);
+    text += L", under a window of class " + std::wstring(name) + L" of process " + std::to_wstring(owner);
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -158,8 +189,15 @@ std::vector<StepReport> CSuiteRoad::Run()
     road.push_back(StepReport{entry.name, StepStatus::NotReached, ""});
 
   bool ok = true;
-  for (size_t at = 0; at < road.size() && ok; ++at) {
+  std::string ended;   // the step that failed
+  for (size_t at = 0; at < road.size(); ++at) {
     StepReport& report = road[at];
+    if (!ok) {
+      // Worked after a failure, the step would only report what the
+      // failure left behind: it says which step ended the road.
+      report.shows = "not reached: the step \"" + ended + "\" failed before it";
+      continue;
+    }
     if (steps[at].step == nullptr) {
       report.status = StepStatus::NotPlayed;
       report.shows = steps[at].why;
@@ -168,6 +206,8 @@ std::vector<StepReport> CSuiteRoad::Run()
       // A failed crash step still lets the road end in order: the launcher
       // is left with no client or with one the next step closes.
       ok = (this->*steps[at].step)(report) || steps[at].step == &CSuiteRoad::Crash;
+      if (!ok)
+        ended = report.name;
     }
     if (m_options.onStep)
       m_options.onStep(report);
@@ -280,10 +320,15 @@ bool CSuiteRoad::Video(StepReport& step)
   m_bob->Raise();
   patterncode::Code seenByBob;
   if (!WaitUntil([&] {
+        // Raised before each look: the client's frame may have come over
+        // it since.
+        m_bob->Raise();
         seenByBob = patterncode::Read(Capture(m_bob->RemoteSquare()));
         return seenByBob.valid && seenByBob.tag != 0 && seenByBob.tag != m_facts.bobTag;
       }, m_options.stepTimeoutMs))
-    return Fail(step, bob + L"'s terminal does not show " + m_options.name + L"'s camera");
+    return Fail(step, bob + L"'s terminal does not show " + m_options.name + L"'s camera (" +
+                          Shown(m_bob->RemoteSquare(), seenByBob) + L"; " +
+                          Wide(m_bob->WatchState(AliceId())) + L")");
   m_facts.aliceSeenByBob = seenByBob.tag;
   if (m_facts.aliceTag != 0 && m_facts.aliceTag != m_facts.aliceSeenByBob)
     return Fail(step, bob + L"'s terminal shows a camera other than " + m_options.name + L"'s");
@@ -615,17 +660,27 @@ bool CSuiteRoad::Crash(StepReport& step)
                  m_options.stepTimeoutMs))
     return Fail(step, L"the crashed client wrote no dump");
   m_facts.dumpsAfter = crashrestart::CountDumps(m_options.programFolder);
-  // The file is there from the start; the handler ends the process once the
-  // dump is whole and the request sent. Under this Wine writing the dump
-  // takes a minute or more (the writer reads the process through the
-  // server), so the wait is long.
+  // The file is there from the start and grows as it is written; the
+  // handler ends the process once the dump is whole and the request sent.
+  // Under this Wine writing the dump takes minutes on a busy machine (the
+  // writer reads the process through the server): the wait goes on while
+  // the dump grows.
   bool reportClosed = false;
-  const bool ended = WaitUntil([&] {
+  unsigned long long dumpBytes = crashrestart::DumpBytes(m_options.programFolder);
+  DWORD grown = ::GetTickCount();
+  WaitUntil([&] {
     reportClosed = crashrestart::CloseCrashReport() || reportClosed;
-    return m_client.WaitForEnd(0);
+    const unsigned long long bytes = crashrestart::DumpBytes(m_options.programFolder);
+    if (bytes != dumpBytes) {
+      dumpBytes = bytes;
+      grown = ::GetTickCount();
+    }
+    return m_client.WaitForEnd(0) || ::GetTickCount() - grown >= kDumpStillMs;
   }, kCrashedClientEndMs);
-  if (!ended)
-    return Fail(step, L"the crashed client did not end after writing its dump");
+  if (!m_client.WaitForEnd(0))
+    return Fail(step, L"the crashed client did not end after writing its dump (the dumps' " +
+                          std::to_wstring(dumpBytes) + L" bytes last grew " +
+                          std::to_wstring((::GetTickCount() - grown) / 1000) + L" s before)");
   // The launcher starts a new client into the same conference.
   if (!m_client.WaitForFrame(m_facts.crashedClient) || !m_client.WaitForMember(m_options.name))
     return Fail(step, L"no client after the crash: " + m_client.Error());

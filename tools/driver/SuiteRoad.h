@@ -99,7 +99,8 @@ class CSuiteRoad
 public:
   explicit CSuiteRoad(const SuiteOptions& options);
   // Runs every step in order; a failed step ends the road (the later ones
-  // stay NotReached) and stops what the road started.
+  // stay NotReached, their text naming the failed step) and stops what the
+  // road started.
   std::vector<StepReport> Run();
   const SuiteFacts& Facts() const { return m_facts; }
 

@@ -223,6 +223,12 @@ Picture Capture(HWND window)
   return picture;
 }
 
+void RaiseTopmost(HWND window)
+{
+  ::SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+}
+
 void Click(HWND window, POINT at)
 {
   const LPARAM where = MAKELPARAM(at.x, at.y);

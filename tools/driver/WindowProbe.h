@@ -52,6 +52,13 @@ struct Picture
 };
 Picture Capture(HWND window);
 
+// Puts a window of this process at the top of the topmost windows, on the
+// display too. Another program's window can go up on the display over it
+// while it stays first in the system's order of windows, and Wine puts a
+// window up on the display only when it moves to the top of that order: so
+// the window leaves the topmost band and comes back to its top.
+void RaiseTopmost(HWND window);
+
 // A click as the mouse makes it, at a point of the window's client area.
 void Click(HWND window, POINT at);
 
