@@ -115,7 +115,7 @@ TEST_F(DriverSide, WritesEachPageAsAJpegAndReportsInOrder)
   const int index = TakeRecord(4321, 77);
   ASSERT_GE(index, 0);
   const printtest::Run run = printtest::RunProgram(L"KIVPrintDriverSide.exe", L"KIVPrintDriverSide.exe 4321 2");
-  ASSERT_TRUE(run.started);
+  ASSERT_TRUE(printtest::Started(run));
   EXPECT_EQ(0u, run.exitCode);
 
   const std::vector<Received> expected = {
@@ -161,7 +161,7 @@ TEST_F(DriverSide, AJobWithoutARecordPostsNothing)
   const int index = TakeRecord(4322, 78);
   ASSERT_GE(index, 0);
   const printtest::Run run = printtest::RunProgram(L"KIVPrintDriverSide.exe", L"KIVPrintDriverSide.exe 4399 1");
-  ASSERT_TRUE(run.started);
+  ASSERT_TRUE(printtest::Started(run));
   EXPECT_EQ(2u, run.exitCode);
   EXPECT_TRUE(Drain().empty());
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((m_folder + L"43990001.jpg").c_str()));
@@ -176,7 +176,7 @@ TEST_F(DriverSide, RefusesBadCommandLines)
                               L"KIVPrintDriverSide.exe -3 1"})
   {
     const printtest::Run run = printtest::RunProgram(L"KIVPrintDriverSide.exe", line);
-    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(printtest::Started(run));
     EXPECT_EQ(1u, run.exitCode) << std::string(line, line + wcslen(line));
   }
   EXPECT_TRUE(Drain().empty());

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace printtest {
@@ -19,6 +21,7 @@ inline std::wstring ProgramFolder()
 struct Run
 {
   bool started = false;
+  DWORD startError = 0;   // GetLastError when the program could not be started
   DWORD exitCode = 0;
   std::string errors;
 };
@@ -30,7 +33,10 @@ inline Run RunProgram(const std::wstring& program, const std::wstring& commandLi
   SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+  {
+    run.startError = GetLastError();
     return run;
+  }
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
@@ -43,6 +49,8 @@ inline Run RunProgram(const std::wstring& program, const std::wstring& commandLi
   const std::wstring path = ProgramFolder() + program;
   run.started = CreateProcessW(path.c_str(), &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
                                &startup, &process) != FALSE;
+  if (!run.started)
+    run.startError = GetLastError();
   CloseHandle(writeEnd);
   if (run.started)
   {
@@ -57,6 +65,14 @@ inline Run RunProgram(const std::wstring& program, const std::wstring& commandLi
   }
   CloseHandle(readEnd);
   return run;
+}
+
+// Whether the program ran; when not, the failure names the system's error.
+inline ::testing::AssertionResult Started(const Run& run)
+{
+  if (run.started)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the program was not started: error " << run.startError;
 }
 
 }  // namespace printtest
