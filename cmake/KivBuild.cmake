@@ -23,6 +23,9 @@ if(WIN32)
   # which are copied into the program folder, so that strings and lists may
   # be allocated in one module and freed in another.
   add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+  # ld.lld's PE side knows no --push-state: a whole archive is bracketed
+  # by --whole-archive and --no-whole-archive instead.
+  set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
   set(KIV_RUNTIME_DLLS)
   foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
