@@ -21,7 +21,8 @@ inline std::wstring ProgramFolder()
 struct Run
 {
   bool started = false;
-  DWORD startError = 0;   // GetLastError when the program could not be started
+  const char* failedStep = "";   // when not started: the call that failed
+  DWORD startError = 0;          // and GetLastError after it
   DWORD exitCode = 0;
   std::string errors;
 };
@@ -34,6 +35,7 @@ inline Run RunProgram(const std::wstring& program, const std::wstring& commandLi
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
   {
+    run.failedStep = "CreatePipe";
     run.startError = GetLastError();
     return run;
   }
@@ -50,7 +52,10 @@ inline Run RunProgram(const std::wstring& program, const std::wstring& commandLi
   run.started = CreateProcessW(path.c_str(), &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
                                &startup, &process) != FALSE;
   if (!run.started)
+  {
+    run.failedStep = "CreateProcess";
     run.startError = GetLastError();
+  }
   CloseHandle(writeEnd);
   if (run.started)
   {
@@ -72,7 +77,8 @@ inline ::testing::AssertionResult Started(const Run& run)
 {
   if (run.started)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the program was not started: error " << run.startError;
+  return ::testing::AssertionFailure() << "the program was not started: " << run.failedStep << " failed with error "
+                                       << run.startError;
 }
 
 }  // namespace printtest
