@@ -7,7 +7,9 @@
 // deleted: the driver side then stops before the next page and announces
 // the cancel. Exit codes: 0 done, 1 bad command line, 2 no record for the
 // job, 3 a page could not be written, 4 the table could not be read or
-// written, 5 the job was cancelled.
+// written, 5 the job was cancelled, 6 every page was written but the agent
+// could not be started for an event (or did not end well), so the window
+// missed it.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -100,7 +102,9 @@ std::wstring ProgramFolder()
 }
 
 // Runs the agent for one event and waits for it, so events arrive in order.
-void RunAgent(uint32_t window, const driverside::AgentEvent& event)
+// False when the event did not reach the agent's post: the agent could not
+// be started, did not end or ended with an error.
+bool RunAgent(uint32_t window, const driverside::AgentEvent& event)
 {
   // The record holds the window's 32-bit value; handles are sign-extended.
   const long long handle = static_cast<int32_t>(window);
@@ -112,10 +116,13 @@ void RunAgent(uint32_t window, const driverside::AgentEvent& event)
   PROCESS_INFORMATION process = {};
   if (!CreateProcessW(agent.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                       &process))
-    return;
-  WaitForSingleObject(process.hProcess, 60000);
+    return false;
+  DWORD code = STILL_ACTIVE;
+  if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0 || !GetExitCodeProcess(process.hProcess, &code))
+    code = STILL_ACTIVE;
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
+  return code == 0;
 }
 
 // The index of the job's taken record, or -1.
@@ -157,8 +164,9 @@ int wmain(int argc, wchar_t** argv)
   Gdiplus::GdiplusStartupInput input;
   if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok)
     return 3;
+  bool delivered = true;
   for (const driverside::AgentEvent& event : driverside::StartEvents(record.printId, jobId, pages))
-    RunAgent(record.window, event);
+    delivered = RunAgent(record.window, event) && delivered;
   uint32_t written = 0;
   int32_t error = 0;
   bool stopped = false;
@@ -171,11 +179,12 @@ int wmain(int argc, wchar_t** argv)
     error = RenderPage(file, document, written + 1, pages);
     if (error)
       break;
-    RunAgent(record.window, driverside::PageEvent(record.printId, written + 1));
+    delivered = RunAgent(record.window, driverside::PageEvent(record.printId, written + 1)) && delivered;
   }
   Gdiplus::GdiplusShutdown(token);
   stopped = stopped || cancelled();
-  RunAgent(record.window, driverside::EndEvent(record.printId, jobId, pages, written, error, stopped));
+  delivered = RunAgent(record.window, driverside::EndEvent(record.printId, jobId, pages, written, error, stopped)) &&
+              delivered;
   if (cancel)
     CloseHandle(cancel);
 
@@ -192,5 +201,5 @@ int wmain(int argc, wchar_t** argv)
     if (!jobtablefile::Write(path, layout, table))
       return 4;
   }
-  return stopped ? 5 : written == pages ? 0 : 3;
+  return stopped ? 5 : written < pages ? 3 : delivered ? 0 : 6;
 }

@@ -47,7 +47,7 @@ TEST(PrinterAgent, EachIndexPostsItsRegisteredMessageWithTheNumbers)
   {
     const std::wstring line = Handle(window.Get()) + L" " + std::to_wstring(index) + L" 4000000000 -7";
     const printtest::Run run = printtest::RunProgram(L"KIVPrinterAgent.exe", line);
-    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(printtest::Started(run));
     EXPECT_EQ(0u, run.exitCode);
     const std::vector<Received> got = window.Drain();
     ASSERT_EQ(1u, got.size()) << "index " << index;
@@ -77,7 +77,7 @@ TEST(PrinterAgent, BadCommandLinesPostNothing)
   for (const auto& c : cases)
   {
     const printtest::Run run = printtest::RunProgram(L"KIVPrinterAgent.exe", c.line);
-    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(printtest::Started(run));
     EXPECT_EQ(c.exitCode, run.exitCode) << std::string(c.line.begin(), c.line.end());
     EXPECT_TRUE(window.Drain().empty());
   }
@@ -88,7 +88,7 @@ TEST(PrinterAgent, WordsReadAsFarAsTheirDigitsGo)
 {
   AgentWindow window;
   const printtest::Run run = printtest::RunProgram(L"KIVPrinterAgent.exe", Handle(window.Get()) + L" 2x 12pages none");
-  ASSERT_TRUE(run.started);
+  ASSERT_TRUE(printtest::Started(run));
   EXPECT_EQ(0u, run.exitCode);
   const std::vector<Received> got = window.Drain();
   ASSERT_EQ(1u, got.size());

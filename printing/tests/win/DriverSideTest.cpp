@@ -1,7 +1,9 @@
 // The virtual printer's driver side (KIVPrintDriverSide) run for a job the
 // table holds, as the spooler would start it once the job is spooled: the
 // pages arrive as JPEG files named for the whiteboard, the agent's
-// messages reach the window in order, and the job's record is freed.
+// messages reach the window in order, and the job's record is freed. A
+// driver side that cannot hand its events to the agent says so in its exit
+// code, so that the spooler leaves the job in error rather than printed.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -12,6 +14,7 @@
 
 #include "JobTableFile.h"
 #include "PostedMessages.h"
+#include "SpoolStandIn.h"
 #include "TestProcess.h"
 
 namespace {
@@ -115,7 +118,7 @@ TEST_F(DriverSide, WritesEachPageAsAJpegAndReportsInOrder)
   const int index = TakeRecord(4321, 77);
   ASSERT_GE(index, 0);
   const printtest::Run run = printtest::RunProgram(L"KIVPrintDriverSide.exe", L"KIVPrintDriverSide.exe 4321 2");
-  ASSERT_TRUE(run.started);
+  ASSERT_TRUE(printtest::Started(run));
   EXPECT_EQ(0u, run.exitCode);
 
   const std::vector<Received> expected = {
@@ -161,12 +164,41 @@ TEST_F(DriverSide, AJobWithoutARecordPostsNothing)
   const int index = TakeRecord(4322, 78);
   ASSERT_GE(index, 0);
   const printtest::Run run = printtest::RunProgram(L"KIVPrintDriverSide.exe", L"KIVPrintDriverSide.exe 4399 1");
-  ASSERT_TRUE(run.started);
+  ASSERT_TRUE(printtest::Started(run));
   EXPECT_EQ(2u, run.exitCode);
   EXPECT_TRUE(Drain().empty());
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((m_folder + L"43990001.jpg").c_str()));
   EXPECT_FALSE(RecordAt(index).IsFree()) << "another job's record was freed";
   FreeRecord(index);
+}
+
+// A copy of the driver side in a folder without the agent: every page is
+// written and the record freed, but no event reaches the window, and the
+// exit code says so instead of "done".
+TEST_F(DriverSide, WithoutItsAgentTheJobEndsWithTheEventsMissed)
+{
+  const std::wstring lone = L"kiv lone driver side " + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  const std::wstring folder = printtest::ProgramFolder() + lone;
+  CreateDirectoryW(folder.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileW((printtest::ProgramFolder() + L"KIVPrintDriverSide.exe").c_str(),
+                        (folder + L"KIVPrintDriverSide.exe").c_str(), FALSE));
+  const int index = TakeRecord(4323, 79);
+  printtest::Run run;
+  {
+    // The copy finds the run-time libraries beside the tests.
+    printtest::CScopedVariable path(L"PATH", printtest::ProgramFolder() + L";" + printtest::Variable(L"PATH"));
+    run = printtest::RunProgram(lone + L"KIVPrintDriverSide.exe", L"KIVPrintDriverSide.exe 4323 1");
+  }
+  printtest::RemoveFolder(folder);
+  ASSERT_GE(index, 0);
+  ASSERT_TRUE(printtest::Started(run));
+  EXPECT_EQ(6u, run.exitCode);
+  EXPECT_TRUE(Drain().empty());
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((m_folder + L"43230001.jpg").c_str()));
+  const bool freed = RecordAt(index).IsFree();
+  EXPECT_TRUE(freed) << "the ended job's record is still taken";
+  if (!freed)
+    FreeRecord(index);
 }
 
 TEST_F(DriverSide, RefusesBadCommandLines)
@@ -176,7 +208,7 @@ TEST_F(DriverSide, RefusesBadCommandLines)
                               L"KIVPrintDriverSide.exe -3 1"})
   {
     const printtest::Run run = printtest::RunProgram(L"KIVPrintDriverSide.exe", line);
-    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(printtest::Started(run));
     EXPECT_EQ(1u, run.exitCode) << std::string(line, line + wcslen(line));
   }
   EXPECT_TRUE(Drain().empty());

@@ -21,7 +21,7 @@ bool QueueExists()
 TEST(PrinterSetup, InstallsAndRemovesTheQueueWithItsTexts)
 {
   printtest::Run run = printtest::RunProgram(L"printersetup.exe", L"printersetup.exe Install");
-  ASSERT_TRUE(run.started);
+  ASSERT_TRUE(printtest::Started(run));
   EXPECT_EQ(0u, run.exitCode);
   EXPECT_EQ("Installing 64 bits virtual printer driver ...\r\nInstall virtual printer driver success!\r\n", run.errors);
   EXPECT_TRUE(QueueExists());
@@ -47,7 +47,7 @@ TEST(PrinterSetup, RefusesOtherCommandLines)
   for (const wchar_t* line : {L"printersetup.exe install", L"printersetup.exe", L"printersetup.exe Install now"})
   {
     const printtest::Run run = printtest::RunProgram(L"printersetup.exe", line);
-    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(printtest::Started(run));
     EXPECT_EQ(0u, run.exitCode);
     EXPECT_EQ("Invalid parameters! please use commands: 1,Install 2,UnInstall", run.errors);
   }

@@ -4,11 +4,11 @@
 // the folder of the tests' own spooler, and writes to its output what a
 // test checks: the default printer before and after, RunVirtualPrint's
 // result and job ids, every registered message its window received, the
-// jobs left in the queue and the job-table records still taken. It waits
-// for the agent's last message of each job (finished, failed or
-// cancelled), then for no job to be in progress (the driver side and the
-// handler are done), and drains what else came with a marker it posts
-// last. With "cancel" it cancels the print as the whiteboard's Cancel
+// jobs left in the queue (each with why it is in error) and the job-table
+// records still taken. It waits for the agent's last message of each job
+// (finished, failed or cancelled), then for no job to be in progress (the
+// driver side and the handler are done), and drains what else came with a
+// marker it posts last. With "cancel" it cancels the print as the whiteboard's Cancel
 // button does once the page count came ("cancel <CancelVirtualPrint's
 // result>").
 //
@@ -335,7 +335,11 @@ int wmain()
   }
   DWORD left = 0;
   if (Pump(window, marker, [&](const MSG*) { return QueueSettled(&left); }))
+  {
     std::printf("queue-left %lu\n", static_cast<unsigned long>(left));
+    if (left)
+      PrintJobTexts();
+  }
   else
     std::printf("queue busy\n");
   PostMessageW(window, marker, 0, 0);

@@ -65,7 +65,7 @@ inline std::vector<std::string> SpoolClientLines(const std::wstring& arguments, 
   CScopedVariable mode(L"KIV_SPOOL_STANDIN", switches);
   CScopedVariable run(L"KIV_SPOOL_STANDIN_RUN", std::to_wstring(GetCurrentProcessId()));
   const Run result = RunProgram(L"spoolstandin\\printing_spool_client.exe", L"printing_spool_client.exe " + arguments);
-  EXPECT_TRUE(result.started);
+  EXPECT_TRUE(Started(result));
   EXPECT_EQ(0u, result.exitCode);
   std::vector<std::string> lines;
   size_t start = 0;

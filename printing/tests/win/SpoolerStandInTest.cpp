@@ -197,6 +197,11 @@ TEST_P(SpoolerStandIn, GivesItsResultPagesAndMessages)
   for (const std::string& message : c.messages)
     expected.push_back(Replace(message, job));
   expected.push_back("queue-left " + std::to_string(c.left));
+  // A stuck job kept is the one spooled just before ours, which the
+  // driver side could not print: it has no record.
+  if (c.left && !job.empty())
+    expected.push_back("job " + std::to_string(std::stoul(job) - 1) + " status " +
+                       std::to_string(JOB_STATUS_ERROR) + ": driver side ended with 2");
   expected.push_back("records-taken 0");
   expected.push_back("default-after KIV Test Paper");
   EXPECT_EQ(expected, lines);

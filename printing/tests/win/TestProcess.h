@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace printtest {
@@ -19,6 +21,8 @@ inline std::wstring ProgramFolder()
 struct Run
 {
   bool started = false;
+  const char* failedStep = "";   // when not started: the call that failed
+  DWORD startError = 0;          // and GetLastError after it
   DWORD exitCode = 0;
   std::string errors;
 };
@@ -30,7 +34,11 @@ inline Run RunProgram(const std::wstring& program, const std::wstring& commandLi
   SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+  {
+    run.failedStep = "CreatePipe";
+    run.startError = GetLastError();
     return run;
+  }
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
@@ -43,6 +51,11 @@ inline Run RunProgram(const std::wstring& program, const std::wstring& commandLi
   const std::wstring path = ProgramFolder() + program;
   run.started = CreateProcessW(path.c_str(), &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
                                &startup, &process) != FALSE;
+  if (!run.started)
+  {
+    run.failedStep = "CreateProcess";
+    run.startError = GetLastError();
+  }
   CloseHandle(writeEnd);
   if (run.started)
   {
@@ -57,6 +70,15 @@ inline Run RunProgram(const std::wstring& program, const std::wstring& commandLi
   }
   CloseHandle(readEnd);
   return run;
+}
+
+// Whether the program ran; when not, the failure names the system's error.
+inline ::testing::AssertionResult Started(const Run& run)
+{
+  if (run.started)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the program was not started: " << run.failedStep << " failed with error "
+                                       << run.startError;
 }
 
 }  // namespace printtest
