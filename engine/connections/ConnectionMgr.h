@@ -293,9 +293,6 @@ protected:
   CMsgBuf* TakeFreeBuffer(MsgQueue& queue);
   // Every waiting buffer back to the free list; queue mutex held.
   void RecycleWaiting(MsgQueue& queue);
-  // Returns once the send thread has written everything waiting in the
-  // queue, or after kGoodbyeDelay when it cannot (the connection is gone).
-  void WaitUntilWritten(const MsgQueue& queue);
 
   // Closes the slot's transport when it is open (slot mutex only).
   void CloseSlot(ConnectionSlot& slot);

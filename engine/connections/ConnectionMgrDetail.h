@@ -20,7 +20,6 @@ inline const size_t kMaxSignalQueue = 1000;
 inline const size_t kMaxVideoQueue = 250;
 
 inline const PTimeInterval kPollInterval(2);
-// The longest logout and leave wait for their message to be written.
 inline const PTimeInterval kGoodbyeDelay(1000);
 inline const PTimeInterval kAudioIdleDelay(1000);
 inline const PTimeInterval kDataHeartbeatInterval(1000);

@@ -9,7 +9,6 @@
 #include "MsgWrapper.h"
 #include "XmlProcessor.h"
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -117,28 +116,6 @@ int CConnectionMgr::RunLoginExchange(const PString& account, const PString& dige
   return code >= 1 && code <= 8 ? kRefusals[code - 1] : 2;
 }
 
-// The goodbye and the leave message go out before their connection closes.
-// A fixed second's wait would keep every logout and leave waiting that long
-// although the send thread writes the message within milliseconds; a
-// message that cannot be written is lost once the wait is over, as when the
-// server has gone. The bound is real time, whatever clock the heartbeats
-// follow.
-void CConnectionMgr::WaitUntilWritten(const MsgQueue& queue)
-{
-  const auto until = std::chrono::steady_clock::now() +
-                     std::chrono::milliseconds(kGoodbyeDelay.GetMilliSeconds());
-  for (;;) {
-    {
-      PWaitAndSignal lock(queue.mutex);
-      if (queue.Pending() == 0)
-        return;
-    }
-    if (std::chrono::steady_clock::now() >= until)
-      return;
-    PThread::Sleep(kPollInterval);
-  }
-}
-
 void CConnectionMgr::LogoutFromManager()
 {
   if (!m_managerLoggedIn)
@@ -147,7 +124,7 @@ void CConnectionMgr::LogoutFromManager()
   m_managerReconnectAllowed = false;
   const PString body = CXmlProcessor::Build(ParamGroups{ ParamGroup{ "goodbye!" } });
   QueueMGRMessage(e_msg_logout, 0, static_cast<uint16_t>(body.GetLength()), body.GetPointer());
-  WaitUntilWritten(m_managerQueue);
+  PThread::Sleep(kGoodbyeDelay);
 
   std::vector<CConnectionThread*> threads;
   {
@@ -388,7 +365,7 @@ void CConnectionMgr::LeaveConference()
   const PString body = CXmlProcessor::Build(ParamGroups{ ParamGroup{ IdText(m_ownMemberId) } });
   QueueMCUMessage(KIVSignalChannel, e_msg_leave_conference, 0,
                   static_cast<uint16_t>(body.GetLength()), body.GetPointer());
-  WaitUntilWritten(m_signalQueue);
+  PThread::Sleep(kGoodbyeDelay);
 
   std::vector<CConnectionThread*> threads;
   {
