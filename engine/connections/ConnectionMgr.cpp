@@ -11,6 +11,7 @@
 #include "MsgWrapper.h"
 #include "XmlProcessor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -196,6 +197,7 @@ bool CConnectionMgr::QueueMGRMessage(uint32_t msgId, uint32_t extraParam, uint16
     return false;
   }
   m_managerQueue.waiting.push_back({ msg, -1 });
+  m_managerQueue.ready.Signal();
   return true;
 }
 
@@ -270,6 +272,7 @@ bool CConnectionMgr::QueueMCUMessage(int channel, uint32_t msgId, uint32_t extra
     return false;
   }
   queue.waiting.push_back({ msg, stream });
+  queue.ready.Signal();
   if (msgId != e_msg_video_packet)
     m_sentBytes += length;
   return true;
@@ -559,8 +562,9 @@ void CConnectionMgr::RunSendLoop(CConnectionThread& thread, MsgQueue& queue,
 
     if (entry.msg == nullptr) {
       const bool link = manager ? m_managerLoggedIn.load() : m_conferenceConnected.load();
+      const uint64_t idle = Now() - lastWrite;
       // More than one whole second since the last write.
-      if ((Now() - lastWrite) / 1000 > 1 && link) {
+      if (idle / 1000 > 1 && link) {
         PWaitAndSignal lock(queue.mutex);
         if (queue.waiting.empty()) {
           CMsgBuf* heartbeat = TakeFreeBuffer(queue);
@@ -570,8 +574,12 @@ void CConnectionMgr::RunSendLoop(CConnectionThread& thread, MsgQueue& queue,
             heartbeat->SetPayload(nullptr, 0, e_msg_channel_heartbeat, m_ownMemberId, 0);
           queue.waiting.push_back({ heartbeat, -1 });
         }
+        continue;
       }
-      thread.Pause(kPollInterval);
+      // Asleep until a message is queued or the heartbeat falls due: an idle
+      // engine's send threads cost nothing between heartbeats.
+      const uint64_t untilHeartbeat = idle < kHeartbeatAfterMs ? kHeartbeatAfterMs - idle : kIdleSliceMs;
+      queue.ready.Wait(PTimeInterval(static_cast<long long>(std::min(untilHeartbeat, kIdleSliceMs))));
       continue;
     }
 

@@ -278,6 +278,9 @@ protected:
     // failed write would push the queue past it.
     size_t sending = 0;
     size_t Pending() const { return waiting.size() + sending; }
+    // Signalled when a message is queued, and when its send thread is
+    // stopped: the idle send loop waits on it instead of polling.
+    PSyncPoint ready;
   };
 
   // One connection and its three mutexes (see the file comment).

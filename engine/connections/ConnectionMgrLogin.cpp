@@ -137,6 +137,7 @@ void CConnectionMgr::LogoutFromManager()
   for (CConnectionThread* thread : threads)
     if (thread != nullptr)
       thread->Stop();
+  m_managerQueue.ready.Signal();  // the send thread may be asleep on it
   // Closing first wakes a receive thread blocked in its read.
   CloseSlot(m_managerSlot);
   DeleteConnection(m_managerSlot);
@@ -380,6 +381,8 @@ void CConnectionMgr::LeaveConference()
   for (CConnectionThread* thread : threads)
     if (thread != nullptr)
       thread->Stop();
+  m_signalQueue.ready.Signal();  // their send threads may be asleep on them
+  m_videoQueue.ready.Signal();
   // Closing every transport first wakes the receive threads blocked in a
   // read, the audio one included (its read has no time-out).
   for (ConnectionSlot& slot : m_channelSlots)

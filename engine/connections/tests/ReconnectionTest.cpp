@@ -54,7 +54,8 @@ ConnectionTimings ShortTimings()
 }
 
 // A monotonic clock that moves only when the test moves it, and counts how
-// often it was read (each idle pass of a send loop reads it once).
+// often it was read (each idle pass of a send loop reads it once; an idle
+// loop passes when its heartbeat falls due, and at least every 200 ms).
 class SteppedClock
 {
 public:
@@ -260,9 +261,9 @@ TEST_F(ReconnectionTest, TheHeartbeatFollowsTheMonotonicClock)
   ASSERT_EQ(0, mgr->LoginToManager("alice", "secret", sim.ManagerAddress().c_str()));
 
   // Idle passes with the clock standing still, then just under two seconds.
-  ASSERT_TRUE(clock.WaitForReads(50));
+  ASSERT_TRUE(clock.WaitForReads(3));
   clock.Advance(1999);
-  ASSERT_TRUE(clock.WaitForReads(50));
+  ASSERT_TRUE(clock.WaitForReads(3));
   // A message written after all those passes arrives with no heartbeat
   // before it.
   const kivsim::Group invitation{ "3", "4", "5", "hello" };
@@ -275,16 +276,16 @@ TEST_F(ReconnectionTest, TheHeartbeatFollowsTheMonotonicClock)
   // The marker's write restarted the count. The send thread reads the clock
   // for that once the write has returned, which can be after the server has
   // the message: the clock moves on only after the thread's next reads.
-  ASSERT_TRUE(clock.WaitForReads(50));
+  ASSERT_TRUE(clock.WaitForReads(3));
   // Two more seconds bring one heartbeat, and standing still again brings
   // no second.
   clock.Advance(1999);
-  ASSERT_TRUE(clock.WaitForReads(50));
+  ASSERT_TRUE(clock.WaitForReads(3));
   clock.Advance(1);
   const auto beat = sim.WaitForMessage(kivsim::e_msg_heartbeat, milliseconds(10000));
   ASSERT_TRUE(beat);
   EXPECT_EQ(kUserId, beat->senderId());
-  ASSERT_TRUE(clock.WaitForReads(50));
+  ASSERT_TRUE(clock.WaitForReads(3));
   ASSERT_TRUE(mgr->QueueMGRMessage(1000008, 0, static_cast<uint16_t>(body.size()), body.data()));
   ASSERT_TRUE(sim.WaitForCount(1000008, 2, milliseconds(10000)));
   EXPECT_EQ(1u, sim.CountMessages(kivsim::e_msg_heartbeat));
