@@ -6,6 +6,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 build=${KIV_BUILD_DIR:-$top/build}
 jobs=${KIV_JOBS:-$(nproc)}
+# The tests mostly wait (on servers, timers and windows): on a small machine
+# more of them run at once than it has cores.
+test_jobs=${KIV_TEST_JOBS:-$(( jobs < 4 ? 4 : jobs ))}
 status=0
 declare -a timings
 
@@ -36,7 +39,7 @@ stage build-native configure_and_build "$build/native" native || status=1
 
 run_ctest() {  # DIR LOG [ctest args...]
   local dir=$1 log=$2; shift 2
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error "$@" 2>&1 | tee "$log"
+  ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --no-tests=error "$@" 2>&1 | tee "$log"
   return "${PIPESTATUS[0]}"
 }
 logs=$(mktemp -d)
