@@ -142,19 +142,37 @@ inline Pixels Capture(HWND window)
   return p;
 }
 
-// What the window paints into its client area when asked to draw it into a
-// bitmap of ours: unlike Capture, what covers it on the screen or a paint
-// still pending changes nothing.
-inline Pixels Printed(HWND window)
+inline Pixels FromBgra(const std::vector<uint8_t>& bytes, int width, int height)
 {
   Pixels p;
-  const std::vector<uint8_t> bytes = kivtest::PrintedClientPixels(window, &p.width, &p.height);
+  p.width = width;
+  p.height = height;
   p.rgb.resize(bytes.size() / 4);
   for (size_t i = 0; i < p.rgb.size(); ++i)
     p.rgb[i] = (unsigned(bytes[4 * i + 2]) << 16) | (unsigned(bytes[4 * i + 1]) << 8) | bytes[4 * i];
   if (p.rgb.empty())
     p.width = p.height = 0;
   return p;
+}
+
+// What the window paints into its client area when asked to draw it into a
+// bitmap of ours: unlike Capture, what covers it on the screen or a paint
+// still pending changes nothing.
+inline Pixels Printed(HWND window)
+{
+  int width = 0, height = 0;
+  const std::vector<uint8_t> bytes = kivtest::PrintedClientPixels(window, &width, &height);
+  return FromBgra(bytes, width, height);
+}
+
+// The client area as the window last painted it, read from the window's own
+// surface: unlike Capture, another program's window over it on the shared
+// test display changes nothing.
+inline Pixels Painted(HWND window)
+{
+  int width = 0, height = 0;
+  const std::vector<uint8_t> bytes = kivtest::ClientPixels(window, &width, &height);
+  return FromBgra(bytes, width, height);
 }
 
 // Runs `opener`, which shows a dialog modally, and deals with that dialog

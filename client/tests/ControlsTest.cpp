@@ -244,7 +244,7 @@ TEST(TelescopicBar, ClicksInTheMiddleToggleAndTheArrowFollows)
 
   auto arrowRows = [&]() {
     bar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    const Pixels p = Capture(bar.m_hWnd);
+    const Pixels p = Painted(bar.m_hWnd);
     const unsigned arrow = Rgb(clientcolours::kArrowBlue);
     // Width of the arrow in its top and bottom rows.
     int top = 0, bottom = 0;
