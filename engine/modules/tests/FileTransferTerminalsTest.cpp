@@ -104,11 +104,13 @@ public:
   CPlaxCallback& WhiteboardSide() { return *this; }
 };
 
+// "kivfiles_<case>_<thread>_<name>" in the temporary folder, empty. The
+// thread keeps two test runs at once on one machine (two checkouts) apart.
 std::string Folder(const std::string& name)
 {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::filesystem::path path = std::filesystem::temp_directory_path() /
-      ("kivfiles_" + std::string(info->name()) + "_" + name);
+      ("kivfiles_" + std::string(info->name()) + "_" + std::to_string(PThread::GetCurrentThreadId()) + "_" + name);
   std::filesystem::remove_all(path);
   std::filesystem::create_directories(path);
   return path.string();
@@ -175,6 +177,10 @@ protected:
   {
     alice.reset();
     bob.reset();
+    std::error_code ignored;
+    for (const std::string* folder : { &aliceFiles, &alicePrint, &bobDownload, &bobPrint })
+      if (!folder->empty())
+        std::filesystem::remove_all(*folder, ignored);
   }
 
   // Alice offers a file to Bob, Bob asks for it, the server allows it and
