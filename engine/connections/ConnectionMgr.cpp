@@ -563,8 +563,7 @@ void CConnectionMgr::RunSendLoop(CConnectionThread& thread, MsgQueue& queue,
     if (entry.msg == nullptr) {
       const bool link = manager ? m_managerLoggedIn.load() : m_conferenceConnected.load();
       const uint64_t idle = Now() - lastWrite;
-      // More than one whole second since the last write.
-      if (idle / 1000 > 1 && link) {
+      if (idle >= kHeartbeatAfterMs && link) {
         PWaitAndSignal lock(queue.mutex);
         if (queue.waiting.empty()) {
           CMsgBuf* heartbeat = TakeFreeBuffer(queue);
@@ -578,8 +577,8 @@ void CConnectionMgr::RunSendLoop(CConnectionThread& thread, MsgQueue& queue,
       }
       // Asleep until a message is queued or the heartbeat falls due: an idle
       // engine's send threads cost nothing between heartbeats.
-      const uint64_t untilHeartbeat = idle < kHeartbeatAfterMs ? kHeartbeatAfterMs - idle : kIdleSliceMs;
-      queue.ready.Wait(PTimeInterval(static_cast<long long>(std::min(untilHeartbeat, kIdleSliceMs))));
+      const uint64_t sleep = idle < kHeartbeatAfterMs ? std::min(kHeartbeatAfterMs - idle, kIdleSliceMs) : kIdleSliceMs;
+      queue.ready.Wait(PTimeInterval(static_cast<long long>(sleep)));
       continue;
     }
 

@@ -26,7 +26,7 @@ inline const PTimeInterval kPollInterval(2);
 // and a clock given by a test are not signalled).
 inline const uint64_t kIdleSliceMs = 200;
 // The heartbeat goes out once more than one whole second has passed since
-// the last write, that is after two.
+// the last write (counted in whole seconds, that is after two).
 inline const uint64_t kHeartbeatAfterMs = 2000;
 inline const PTimeInterval kGoodbyeDelay(1000);
 inline const PTimeInterval kAudioIdleDelay(1000);
