@@ -1,7 +1,9 @@
 // KIVOfficeStandIn.exe: the word processor, the spreadsheet and the
 // presentation program as local automation servers ("Word", "Excel" or
 // "PowerPoint" on the command line, as their LocalServer32 entries give
-// it). Each answers exactly the members the print back-ends call. A
+// it). Each answers exactly the members the print back-ends call. The
+// presentation program (PresentationProgram.cpp) may also be started by a
+// person ("PowerPoint <document>"), and runs once per session. A
 // document is a text file describing what the program would find in it:
 //   presentation: "slides=N";
 //   workbook: one line per sheet, "sheet visible=-1 pages=0 firstrow=1
@@ -12,6 +14,7 @@
 // log names each job spooled.
 #include <windows.h>
 #include <objbase.h>
+#include <shellapi.h>
 #include <winspool.h>
 
 #include <algorithm>
@@ -21,17 +24,12 @@
 #include <string>
 #include <vector>
 
-#include "AutoObject.h"
+#include "OfficeServer.h"
 
-namespace {
+namespace office {
 
-const CLSID kWordClass = {0x6a1c2e10, 0x4b7d, 0x4c3a, {0x9e, 0x51, 0x0d, 0x2b, 0x7f, 0x3a, 0x1c, 0x01}};
-const CLSID kExcelClass = {0x6a1c2e10, 0x4b7d, 0x4c3a, {0x9e, 0x51, 0x0d, 0x2b, 0x7f, 0x3a, 0x1c, 0x02}};
 const CLSID kPowerPointClass = {0x6a1c2e10, 0x4b7d, 0x4c3a, {0x9e, 0x51, 0x0d, 0x2b, 0x7f, 0x3a, 0x1c, 0x03}};
 
-using Fields = std::map<std::string, std::string>;
-
-// The document's lines, each as its "key=value" words.
 std::vector<Fields> ReadDocument(const std::wstring& path)
 {
   std::vector<Fields> lines;
@@ -70,9 +68,6 @@ long Number(const Fields& fields, const char* key, long otherwise)
   return it == fields.end() ? otherwise : std::atol(it->second.c_str());
 }
 
-// One page per document page on the default printer, as a job named after
-// the document. A job the spooler cancels (deleted in the queue) ends the
-// print as a program's own print ends: without an error for its caller.
 HRESULT PrintPages(const std::wstring& title, long pages)
 {
   wchar_t name[256] = {};
@@ -114,21 +109,19 @@ HRESULT Ok(WORD, DISPPARAMS*, VARIANT*)
   return S_OK;
 }
 
-// Quit lets the program end once its caller lets go of the application:
-// ending at once would leave the caller's last release of it in flight
-// while the apartment shuts down, and both would wait for each other.
 HRESULT Quit(WORD, DISPPARAMS*, VARIANT*)
 {
   return S_OK;
 }
 
-// The application object; the program ends with it.
-class CApplication : public CAutoObject
-{
-public:
-  using CAutoObject::CAutoObject;
-  ~CApplication() override { PostQuitMessage(0); }
-};
+}  // namespace office
+
+using namespace office;
+
+namespace {
+
+const CLSID kWordClass = {0x6a1c2e10, 0x4b7d, 0x4c3a, {0x9e, 0x51, 0x0d, 0x2b, 0x7f, 0x3a, 0x1c, 0x01}};
+const CLSID kExcelClass = {0x6a1c2e10, 0x4b7d, 0x4c3a, {0x9e, 0x51, 0x0d, 0x2b, 0x7f, 0x3a, 0x1c, 0x02}};
 
 CAutoObject* WordApplication()
 {
@@ -159,36 +152,6 @@ CAutoObject* WordApplication()
       })
       ->Add(L"Quit", Quit);
   return word;
-}
-
-CAutoObject* PowerPointApplication()
-{
-  auto* presentations = new CAutoObject(L"Presentations");
-  presentations->Add(L"Open", [](WORD, DISPPARAMS* params, VARIANT* result) {
-    const std::wstring path = ArgumentText(params, 0);
-    const std::vector<Fields> lines = ReadDocument(path);
-    const long slides = lines.empty() ? 0 : Number(lines[0], "slides", 0);
-    auto* presentation = new CAutoObject(L"Presentation");
-    presentation
-        ->Add(L"Slides",
-              [slides](WORD, DISPPARAMS*, VARIANT* result) {
-                auto* list = new CAutoObject(L"Slides");
-                list->Add(L"Count", [slides](WORD, DISPPARAMS*, VARIANT* r) { return ReturnLong(r, slides); });
-                return ReturnObject(result, list);
-              })
-        ->Add(L"PrintOut", [path, slides](WORD, DISPPARAMS*, VARIANT*) { return PrintPages(TitleOf(path), slides); })
-        ->Add(L"Close", Ok);
-    return ReturnObject(result, presentation);
-  });
-  auto* powerPoint = new CApplication(L"PowerPoint");
-  powerPoint
-      ->Add(L"Presentations",
-            [presentations](WORD, DISPPARAMS*, VARIANT* result) {
-              presentations->AddRef();
-              return ReturnObject(result, presentations);
-            })
-      ->Add(L"Quit", Quit);
-  return powerPoint;
 }
 
 // The spreadsheet's state: the open workbook's sheets and the active one.
@@ -328,9 +291,12 @@ private:
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int)
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
 {
   const std::wstring line(commandLine);
+  // The system starts a server for automation with "-Embedding"; without
+  // it a person started the program, with the document to open.
+  const bool byPerson = line.find(L"Embedding") == std::wstring::npos;
   const CLSID* clsid = nullptr;
   CAutoObject* (*make)() = nullptr;
   std::wstring name;
@@ -358,8 +324,20 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int)
     CoUninitialize();
     return 1;
   }
-  // A client that never calls Quit does not leave the program running.
-  SetTimer(nullptr, 0, 120000, nullptr);
+  if (byPerson && clsid == &kPowerPointClass)
+  {
+    int count = 0;
+    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+    const bool shown = StartPresentationProgramForPerson(instance, words && count > 2 ? words[2] : L"");
+    LocalFree(words);
+    if (!shown)
+      PostQuitMessage(1);
+  }
+  else
+  {
+    // A client that never calls Quit does not leave the program running.
+    SetTimer(nullptr, 0, 120000, nullptr);
+  }
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0)
   {

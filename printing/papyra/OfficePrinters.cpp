@@ -5,6 +5,7 @@
 #include <oleauto.h>
 #include <tlhelp32.h>
 
+#include <cwchar>
 #include <set>
 #include <string>
 
@@ -92,15 +93,24 @@ struct Var
   Var& operator=(const Var&) = delete;
   VARIANT* operator&() { return &v; }
   IDispatch* Object() const { return v.vt == VT_DISPATCH ? v.pdispVal : nullptr; }
+  // Numbers given as text are read without the user's locale, in which
+  // "." may group thousands.
   long Long() const
   {
     VARIANT copy;
     VariantInit(&copy);
     long value = 0;
-    if (SUCCEEDED(VariantChangeType(&copy, const_cast<VARIANT*>(&v), 0, VT_R8)))
+    if (SUCCEEDED(VariantChangeTypeEx(&copy, const_cast<VARIANT*>(&v), LOCALE_INVARIANT, 0, VT_R8)))
       value = static_cast<long>(copy.dblVal);
     VariantClear(&copy);
     return value;
+  }
+  // The leading integer of a text such as a version ("11.0.8173" is 11).
+  long LeadingInteger() const
+  {
+    if (v.vt != VT_BSTR)
+      return Long();
+    return v.bstrVal ? std::wcstol(v.bstrVal, nullptr, 10) : 0;
   }
 };
 
@@ -129,24 +139,38 @@ HRESULT OpenReadOnly(IDispatch* collection, const wchar_t* path, Var& document)
 }
 
 // COM for the calling thread and one Office application, quit and released
-// with the scope.
+// with the scope. A program that was running before the print is left
+// running: the print only releases it.
 class COfficeApp
 {
 public:
-  explicit COfficeApp(const wchar_t* progId)
+  // `attachToRunning`: the program runs once per session, so that creating
+  // it attaches to the one the user may have open.
+  COfficeApp(const wchar_t* progId, bool attachToRunning)
   {
     m_com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     CLSID clsid;
     if (FAILED(CLSIDFromProgID(progId, &clsid)))
       return;
-    CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&m_app));
+    IUnknown* running = nullptr;
+    if (attachToRunning && SUCCEEDED(GetActiveObject(clsid, nullptr, &running)) && running)
+    {
+      running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&m_app));
+      running->Release();
+      m_leaveRunning = m_app != nullptr;
+    }
+    if (!m_app)
+      CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&m_app));
   }
   ~COfficeApp()
   {
     if (m_app)
     {
-      VARIANT save = Int(0);
-      Automation(Call::Method, nullptr, m_app, L"Quit", m_quitWithoutSaving ? 1 : 0, &save);
+      if (!m_leaveRunning)
+      {
+        VARIANT save = Int(0);
+        Automation(Call::Method, nullptr, m_app, L"Quit", m_quitWithoutSaving ? 1 : 0, &save);
+      }
       m_app->Release();
     }
     if (m_com)
@@ -157,9 +181,13 @@ public:
   IDispatch* Get() const { return m_app; }
   // Quit with SaveChanges 0 (the word processor asks otherwise).
   void QuitWithoutSaving() { m_quitWithoutSaving = true; }
+  // The program is someone's own (it shows itself or holds their
+  // documents): quitting it would close their work.
+  void LeaveRunning() { m_leaveRunning = true; }
 
 private:
   bool m_quitWithoutSaving = false;
+  bool m_leaveRunning = false;
   bool m_com = false;
   IDispatch* m_app = nullptr;
 };
@@ -246,7 +274,7 @@ PrintOutcome PrintOneJob(const std::wstring& title, PrintOne print)
 PrintOutcome PrintWordDocument(const wchar_t* path, size_t freeRecords)
 {
   PrintOutcome outcome;
-  COfficeApp word(L"Word.Application");
+  COfficeApp word(L"Word.Application", false);
   if (!word.Get())
   {
     PyLog("PYLOG : Get word fail!\n");
@@ -275,7 +303,7 @@ PrintOutcome PrintWordDocument(const wchar_t* path, size_t freeRecords)
   }
   else
   {
-    const std::wstring title = Title(path, version.Long() < 14);
+    const std::wstring title = Title(path, version.LeadingInteger() < 14);
     PyLogW(L"PYLOG: Get word name is %ls.\n", title.c_str());
     outcome = PrintOneJob(title, [&] { return Automation(Call::Method, nullptr, document.Object(), L"PrintOut"); });
     if (outcome.result == kFailed)
@@ -290,16 +318,21 @@ PrintOutcome PrintPresentation(const wchar_t* path, size_t freeRecords)
   PrintOutcome outcome;
   const std::set<DWORD> before = PowerPointProcesses();
   {
-    COfficeApp powerPoint(L"PowerPoint.Application");
-    Var presentations, presentation, slides, count;
+    COfficeApp powerPoint(L"PowerPoint.Application", true);
+    Var visible, presentations, before, presentation, slides, count;
+    // One the user started shows itself, or holds the user's presentations.
+    if (powerPoint.Get() && SUCCEEDED(Get(powerPoint.Get(), L"Visible", visible)) && visible.Long() != 0)
+      powerPoint.LeaveRunning();
     // A hidden window: the presentation opens without one (WithWindow 0).
     // Open(FileName, ReadOnly -1, Untitled 0, WithWindow 0), reversed.
     VARIANT args[4] = {Int(0), Int(0), Int(-1), {}};
     args[3].vt = VT_BSTR;
     args[3].bstrVal = SysAllocString(path);
-    const bool opened = powerPoint.Get() && SUCCEEDED(Get(powerPoint.Get(), L"Presentations", presentations)) &&
-                        SUCCEEDED(Automation(Call::Method, &presentation, presentations.Object(), L"Open", 4, args)) &&
-                        presentation.Object();
+    bool opened = powerPoint.Get() && SUCCEEDED(Get(powerPoint.Get(), L"Presentations", presentations));
+    if (opened && SUCCEEDED(Get(presentations.Object(), L"Count", before)) && before.Long() > 0)
+      powerPoint.LeaveRunning();
+    opened = opened && SUCCEEDED(Automation(Call::Method, &presentation, presentations.Object(), L"Open", 4, args)) &&
+             presentation.Object();
     SysFreeString(args[3].bstrVal);
     if (!opened || FAILED(Get(presentation.Object(), L"Slides", slides)) ||
         FAILED(Get(slides.Object(), L"Count", count)))
@@ -392,7 +425,7 @@ std::vector<IDispatch*> SheetsToPrint(IDispatch* excel, IDispatch* worksheets)
 PrintOutcome PrintWorkbook(const wchar_t* path, size_t freeRecords)
 {
   PrintOutcome outcome;
-  COfficeApp excel(L"Excel.Application");
+  COfficeApp excel(L"Excel.Application", false);
   if (!excel.Get())
   {
     PyLog("PYLOG : Get excel fail!\n");

@@ -107,9 +107,13 @@ const std::string kWordOpen =
     "Word.Documents get 0\n"
     "Documents.Open call 3\n";
 
+// Whether the program is someone's own: it shows itself, or holds
+// presentations before the print opens its own.
 const std::string kPowerPointOpen =
     "PowerPoint started\n"
+    "PowerPoint.Visible get 0\n"
     "PowerPoint.Presentations get 0\n"
+    "Presentations.Count get 0\n"
     "Presentations.Open call 4\n"
     "Presentation.Slides get 0\n"
     "Slides.Count get 0\n";
@@ -124,6 +128,7 @@ struct OfficeCase
   int result;
   std::vector<int> jobPages;   // the pages of each job printed
   std::string calls;           // the call log, the server's end excluded
+  const wchar_t* mode = L"";   // for the client
 };
 
 std::vector<OfficeCase> Cases()
@@ -155,6 +160,10 @@ std::vector<OfficeCase> Cases()
       // An older word processor spools "kiv report_1_.doc": its job is found.
       {"OlderWordDocumentWithBrackets", L"kiv report(1).doc", "pages=1", L"", L"12.0", 0, {1},
        kWordOpen + "Document.PrintOut call 0\nspooled kiv report_1_.doc 1\nWord.Quit call 1\n"},
+      // The version "11.0" is version 11 where "." groups thousands too.
+      {"OlderWordWhereDotsGroupThousands", L"kiv report(2).doc", "pages=1", L"", L"11.0", 0, {1},
+       kWordOpen + "Document.PrintOut call 0\nspooled kiv report_2_.doc 1\nWord.Quit call 1\n",
+       L"dots-group-thousands"},
       // Deleted in the queue while it spools: the print was cancelled.
       {"WordJobDeletedWhileSpooling", L"kiv dropped.doc", "pages=2", L"drop-job", L"15.0", 1, {},
        kWordOpen + "Document.PrintOut call 0\nspooled kiv dropped.doc 2 cancelled\nWord.Quit call 1\n"},
@@ -256,8 +265,14 @@ TEST_P(OfficeBackends, PrintEndToEndAskingExactlyWhatTheyNeed)
   const OfficeCase c = Cases()[static_cast<size_t>(GetParam())];
   m_wordVersion = c.wordVersion;
   const std::wstring document = WriteDocument(c.document, c.content);
-  const std::vector<std::string> lines = Print(document, c.switches);
+  std::vector<std::string> lines = Print(document, c.switches, c.mode);
   DeleteFileW(document.c_str());
+  if (*c.mode)
+  {
+    ASSERT_GT(lines.size(), 1u);
+    EXPECT_EQ("thousands grouped with dots", lines[1]);
+    lines.erase(lines.begin() + 1);
+  }
   ASSERT_GT(lines.size(), 1u) << "the client said too little";
 
   const std::vector<std::string> ids = JobIds(lines[1]);
@@ -295,6 +310,79 @@ std::string CaseName(const ::testing::TestParamInfo<int>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, OfficeBackends, ::testing::Range(0, static_cast<int>(Cases().size())), CaseName);
+
+// The presentation program's window of a process, else null.
+HWND PresentationWindow(DWORD process)
+{
+  std::pair<DWORD, HWND> found(process, nullptr);
+  EnumWindows(
+      [](HWND window, LPARAM argument) -> BOOL {
+        auto* wanted = reinterpret_cast<std::pair<DWORD, HWND>*>(argument);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (owner != wanted->first || lstrcmpW(name, L"KivOfficeStandInPresentations") != 0)
+          return TRUE;
+        wanted->second = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found.second;
+}
+
+std::string WindowTitle(HWND window)
+{
+  wchar_t title[256] = {};
+  if (window)
+    GetWindowTextW(window, title, 256);
+  return std::string(title, title + lstrlenW(title));
+}
+
+// The user has the presentation program open with a presentation of their
+// own when a presentation is imported. The program runs once per session,
+// so the print works in the user's program: it prints its presentation
+// there and closes only that, and the program goes on running with the
+// user's presentation (no quit, no question to save it).
+TEST_F(OfficeBackends, TheUsersRunningPresentationProgramKeepsItsPresentations)
+{
+  const std::wstring own = WriteDocument(L"kiv own deck.ppt", "slides=5");
+  const std::wstring shared = WriteDocument(L"kiv shared deck.ppt", "slides=2");
+  PROCESS_INFORMATION program = {};
+  {
+    printtest::CScopedVariable log(L"KIV_OFFICE_LOG", m_log);
+    printtest::CScopedVariable run(L"KIV_SPOOL_STANDIN_RUN", std::to_wstring(GetCurrentProcessId()));
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    std::wstring line = L"KIVOfficeStandIn.exe PowerPoint \"" + own + L"\"";
+    ASSERT_TRUE(CreateProcessW((printtest::ProgramFolder() + L"spoolstandin\\KIVOfficeStandIn.exe").c_str(), &line[0],
+                               nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &program));
+  }
+  ASSERT_EQ(0u, WaitForInputIdle(program.hProcess, 60000));
+  ASSERT_EQ("PowerPoint - kiv own deck.ppt", WindowTitle(PresentationWindow(program.dwProcessId)));
+
+  const std::vector<std::string> lines = Print(shared, L"");
+  DeleteFileW(shared.c_str());
+  ASSERT_GT(lines.size(), 1u) << "the client said too little";
+  const std::vector<std::string> ids = JobIds(lines[1]);
+  ASSERT_EQ(1u, ids.size()) << lines[1];
+  EXPECT_EQ("result 0 jobs 1 " + ids[0], lines[1]);
+
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(program.hProcess, 0)) << "the program ended";
+  const HWND window = PresentationWindow(program.dwProcessId);
+  EXPECT_EQ("PowerPoint - kiv own deck.ppt", WindowTitle(window));
+
+  // The user closes it.
+  if (window)
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(program.hProcess, 60000) != WAIT_OBJECT_0)
+    TerminateProcess(program.hProcess, 1);
+  CloseHandle(program.hThread);
+  CloseHandle(program.hProcess);
+  DeleteFileW(own.c_str());
+  EXPECT_EQ(kPowerPointOpen + "Presentation.PrintOut call 0\nspooled kiv shared deck.ppt 2\nPresentation.Close call 0\n",
+            WaitForServerEnd("PowerPoint"));
+}
 
 // The cancel as a user with administrator rights and as a standard user,
 // who may delete only its own jobs.

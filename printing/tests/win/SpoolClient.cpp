@@ -1,6 +1,8 @@
 // printing_spool_client.exe "<document>" "<save folder>" <print id>
-// [stuck|cancel|full]: (with "stuck" it first spools a job that ends stuck in
-// error) prints one document through Papyra as the whiteboard does, from
+// [stuck|cancel|full|dots-group-thousands]: (with "stuck" it first spools a
+// job that ends stuck in error; with "dots-group-thousands" its user's
+// numbers group thousands with "." and take "," for decimals, as in many
+// European locales) prints one document through Papyra as the whiteboard does, from
 // the folder of the tests' own spooler, and writes to its output what a
 // test checks: the default printer before and after, RunVirtualPrint's
 // result and job ids, every registered message its window received, the
@@ -228,6 +230,39 @@ int PrintWithFullTable(const std::wstring& document, const std::wstring& folder,
   return 0;
 }
 
+// The user's number format, for this process alone: a process reads it
+// once, so what it takes here stays, and the user's settings are put back
+// at once for every other program.
+void GroupThousandsWithDots()
+{
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\International", 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) !=
+      ERROR_SUCCESS)
+    return;
+  const wchar_t* const names[] = {L"sThousand", L"sDecimal"};
+  wchar_t old[2][16] = {};
+  bool had[2] = {};
+  for (int i = 0; i < 2; ++i)
+  {
+    DWORD size = sizeof(old[i]);
+    had[i] = RegQueryValueExW(key, names[i], nullptr, nullptr, reinterpret_cast<BYTE*>(old[i]), &size) == ERROR_SUCCESS;
+  }
+  const bool set = SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, L".") &&
+                   SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, L",");
+  for (int i = 0; i < 2; ++i)
+  {
+    if (had[i])
+      RegSetValueExW(key, names[i], 0, REG_SZ, reinterpret_cast<const BYTE*>(old[i]),
+                     static_cast<DWORD>((lstrlenW(old[i]) + 1) * sizeof(wchar_t)));
+    else
+      RegDeleteValueW(key, names[i]);
+  }
+  RegCloseKey(key);
+  wchar_t thousands[8] = {};
+  GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, thousands, 8);
+  std::printf("thousands %s\n", set && lstrcmpW(thousands, L".") == 0 ? "grouped with dots" : "as they were");
+}
+
 int WatchSilence(DWORD waitMs)
 {
   CJobMonitor monitor(L"kiv never printed", 1, "PYLOG : ", waitMs);
@@ -303,6 +338,8 @@ int wmain()
   std::printf("default-before %s\n", DefaultPrinter().c_str());
   if (mode == L"stuck")
     SpoolStuckJob(window, marker);
+  if (mode == L"dots-group-thousands")
+    GroupThousandsWithDots();
   DWORD ids[20] = {};
   WORD count = 0;
   const int result = RunVirtualPrint(window, printId, document.c_str(), folder.c_str(), 3, 100, 900, ids, count);

@@ -1,0 +1,56 @@
+// What the programs of KIVOfficeStandIn.exe share: their documents, their
+// printing, and the application object the program ends with.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AutoObject.h"
+
+namespace office {
+
+extern const CLSID kPowerPointClass;
+
+using Fields = std::map<std::string, std::string>;
+
+// The document's lines, each as its "key=value" words.
+std::vector<Fields> ReadDocument(const std::wstring& path);
+
+long Number(const Fields& fields, const char* key, long otherwise);
+
+// One page per document page on the default printer, as a job named after
+// the document. A job the spooler cancels (deleted in the queue) ends the
+// print as a program's own print ends: without an error for its caller.
+HRESULT PrintPages(const std::wstring& title, long pages);
+
+// The file name of a path.
+std::wstring TitleOf(const std::wstring& path);
+
+HRESULT Ok(WORD, DISPPARAMS*, VARIANT*);
+
+// Quit of a program started for automation: it ends once its caller lets
+// go of the application. Ending at once would leave the caller's last
+// release of it in flight while the apartment shuts down, and both would
+// wait for each other.
+HRESULT Quit(WORD, DISPPARAMS*, VARIANT*);
+
+// The application object; the program ends with it.
+class CApplication : public CAutoObject
+{
+public:
+  using CAutoObject::CAutoObject;
+  ~CApplication() override { PostQuitMessage(0); }
+};
+
+// The presentation program's application, the one of this process: each
+// creation attaches to it (PresentationProgram.cpp).
+CAutoObject* PowerPointApplication();
+
+// The presentation program as a person starts it, `document` open in its
+// window; false when it could not show itself.
+bool StartPresentationProgramForPerson(HINSTANCE instance, const std::wstring& document);
+
+}  // namespace office
