@@ -121,16 +121,8 @@ int CheckOpenCommand(const wchar_t* path)
     PyLog("PYLOG : Get open command fail!\n");
     return kNoProgram;
   }
-  // What the shell prints needs a print verb; Office documents are printed
-  // through automation instead.
-  const docname::Backend backend = docname::BackendFor(extension);
-  const bool office = backend == docname::Backend::Workbook || backend == docname::Backend::Word ||
-                      backend == docname::Backend::Presentation;
-  if (!office && !ReadClassValue(type + L"\\Shell\\Print\\Command", nullptr))
-  {
-    PyLog("PYLOG : Get print command fail!\n");
-    return kNoProgram;
-  }
+  // The print verb is not looked for: the shell prints through drop
+  // targets and handlers as well as through commands, and finds out itself.
   return 0;
 }
 

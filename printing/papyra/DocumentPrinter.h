@@ -27,9 +27,8 @@ struct PrintOutcome
 
 namespace docprint {
 
-// 0 when a program is registered to open (and, for what the shell prints,
-// to print) the document's type; -5 otherwise, and for types the shell
-// would run rather than print.
+// 0 when a program is registered to open the document's type; -5
+// otherwise, and for types the shell would run rather than print.
 int CheckOpenCommand(const wchar_t* path);
 
 // Deletes the virtual printer's jobs that are stuck (error, blocked, user

@@ -85,7 +85,10 @@ CPrintLock::CPrintLock(DWORD timeoutMs)
 {
   m_mutex = CreateMutexW(nullptr, FALSE, L"Global\\Norva Virtual Printer UI Mutex");
   if (!m_mutex)
+  {
+    PyLog("PYLOG : Create mutex fail (%lu)\n", GetLastError());
     return;
+  }
   const DWORD waited = WaitForSingleObject(m_mutex, timeoutMs);
   m_held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
   if (!m_held)

@@ -42,6 +42,9 @@ public:
   CPrintLock& operator=(const CPrintLock&) = delete;
 
   bool Held() const { return m_held; }
+  // Whether the mutex exists at all: when it cannot even be created (the
+  // name taken by an object of another kind), no wait will ever get it.
+  bool Exists() const { return m_mutex != nullptr; }
 
 private:
   HANDLE m_mutex = nullptr;

@@ -118,18 +118,18 @@ struct PendingCancel
 {
   bool all;
   DWORD printId;
+  HMODULE self;   // the reference to this library the thread gives back
 };
 
 // A cancel whose lock was busy, on a thread of its own: it waits for the
-// lock without a time-out and then cancels. The thread holds a reference
-// to this library, so that it is not unloaded under the waiting thread.
+// lock without a time-out and then cancels. Its starter took a reference
+// to this library for it, so that the library is not unloaded before the
+// thread has run (or under it while it waits); the thread gives it back as
+// it ends.
 DWORD WINAPI PendingCancelThread(void* argument)
 {
   const PendingCancel pending = *static_cast<PendingCancel*>(argument);
   delete static_cast<PendingCancel*>(argument);
-  HMODULE self = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<const wchar_t*>(&PendingCancelThread),
-                     &self);
   bool cancelled = false;
   {
     CPrintLock lock(INFINITE);
@@ -137,27 +137,37 @@ DWORD WINAPI PendingCancelThread(void* argument)
       cancelled = CancelLocked(pending.all ? nullptr : &pending.printId);
   }
   PyLog("PYLOG : Cancel job end (%d)\n", cancelled ? 1 : 0);
-  if (self)
-    FreeLibraryAndExitThread(self, 0);
+  FreeLibraryAndExitThread(pending.self, 0);
   return 0;
 }
 
 // A print holds the lock for its whole run, which can take minutes, and the
 // whiteboard cancels from its window thread: when the lock is busy the
 // cancel is left to a thread that takes effect once the print has
-// returned. True then means the cancel is under way.
+// returned. True then means the cancel is under way; a lock that does not
+// even exist makes it false at once, as no thread could ever take it.
 bool CancelRecords(const DWORD* printId)
 {
   {
     CPrintLock lock(0);
     if (lock.Held())
       return CancelLocked(printId);
+    if (!lock.Exists())
+      return false;
   }
-  auto* pending = new PendingCancel{printId == nullptr, printId ? *printId : 0};
+  HMODULE self = nullptr;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<const wchar_t*>(&CancelRecords),
+                          &self))
+  {
+    PyLog("PYLOG : Cancel thread fail!\n");
+    return false;
+  }
+  auto* pending = new PendingCancel{printId == nullptr, printId ? *printId : 0, self};
   HANDLE thread = CreateThread(nullptr, 0, PendingCancelThread, pending, 0, nullptr);
   if (!thread)
   {
     delete pending;
+    FreeLibrary(self);
     PyLog("PYLOG : Cancel thread fail!\n");
     return false;
   }

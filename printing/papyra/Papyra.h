@@ -35,6 +35,7 @@ PAPYRA_API int RunVirtualPrint(HWND window, DWORD printId, const wchar_t* docume
 // all) and frees the records of jobs already spooled. While a print holds
 // the job table (for its whole run) the call does not wait: the cancel
 // takes effect once that print has returned, and the result is true.
+// False when the table's lock cannot be had at all.
 PAPYRA_API bool CancelVirtualPrint(DWORD printId);
 PAPYRA_API bool CancelAllVirtualPrint();
 

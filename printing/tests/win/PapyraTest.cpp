@@ -96,10 +96,15 @@ std::wstring DefaultPrinter()
   return GetDefaultPrinterW(name, &size) ? name : L"";
 }
 
+void SetNamedClassValue(const std::wstring& key, const wchar_t* name, const wchar_t* value)
+{
+  RegSetKeyValueW(HKEY_CLASSES_ROOT, key.c_str(), name, REG_SZ, value,
+                  static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
+}
+
 void SetClassValue(const std::wstring& key, const wchar_t* value)
 {
-  RegSetKeyValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, REG_SZ, value,
-                  static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
+  SetNamedClassValue(key, nullptr, value);
 }
 
 std::wstring TempDocument(const wchar_t* name, const char* content)
@@ -135,8 +140,21 @@ protected:
     SetClassValue(L".txt", L"KivTest.Text");
     SetClassValue(L"KivTest.Text\\Shell\\Open\\Command", command);
     SetClassValue(L"KivTest.Text\\Shell\\Print\\Command", command);
+    // Open commands alone, the print verb a drop target or a handler of the
+    // shell's, as common picture types and document readers have them.
     SetClassValue(L".noprint", L"KivTest.NoPrint");
     SetClassValue(L"KivTest.NoPrint\\Shell\\Open\\Command", command);
+    SetClassValue(L".droptarget", L"KivTest.DropTarget");
+    SetClassValue(L"KivTest.DropTarget\\Shell\\Open\\Command", command);
+    SetNamedClassValue(L"KivTest.DropTarget\\Shell\\Print\\DropTarget", L"Clsid",
+                       L"{6A1C2E10-4B7D-4C3A-9E51-0D2B7F3A1C11}");
+    SetClassValue(L".delegate", L"KivTest.Delegate");
+    SetClassValue(L"KivTest.Delegate\\Shell\\Open\\Command", command);
+    SetNamedClassValue(L"KivTest.Delegate\\Shell\\Print\\Command", L"DelegateExecute",
+                       L"{6A1C2E10-4B7D-4C3A-9E51-0D2B7F3A1C12}");
+    // A type whose only verb is printing has no program to open it.
+    SetClassValue(L".noopen", L"KivTest.NoOpen");
+    SetClassValue(L"KivTest.NoOpen\\Shell\\Print\\Command", command);
     SetClassValue(L".exe", L"exefile");
     SetClassValue(L"exefile\\Shell\\Open\\Command", L"\"%1\" %*");
   }
@@ -152,7 +170,7 @@ protected:
 
 TEST_F(Papyra, TypesWithoutAProgramToPrintThemGiveMinus5AndTouchNothing)
 {
-  for (const wchar_t* document : {L"C:\\docs\\a.unknowntype", L"C:\\docs\\setup.exe", L"C:\\docs\\a.noprint",
+  for (const wchar_t* document : {L"C:\\docs\\a.unknowntype", L"C:\\docs\\setup.exe", L"C:\\docs\\a.noopen",
                                   L"C:\\docs.d\\noextension"})
   {
     WORD count = 0;
@@ -161,6 +179,23 @@ TEST_F(Papyra, TypesWithoutAProgramToPrintThemGiveMinus5AndTouchNothing)
   }
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(TablePath().c_str()));
   EXPECT_EQ(kUserPrinter, DefaultPrinter());
+}
+
+// What the shell prints needs only a program that opens it; how the shell
+// prints it is its own affair. Each goes to the shell's print under the
+// table's lock (the table is written), which fails here as Wine's spooler
+// sends no reports.
+TEST_F(Papyra, TypesWithAnOpenCommandGoToTheShellWhateverTheirPrintVerb)
+{
+  for (const wchar_t* name : {L"kiv open only.noprint", L"kiv picture.droptarget", L"kiv reader.delegate"})
+  {
+    DeleteFileW(TablePath().c_str());
+    WORD count = 99;
+    EXPECT_EQ(-1, Print(TempDocument(name, "a page"), &count)) << name;
+    EXPECT_EQ(0, count);
+    EXPECT_EQ(std::vector<uint8_t>(kTable, 0), ReadFileBytes(TablePath())) << name;
+    EXPECT_EQ(kUserPrinter, DefaultPrinter());
+  }
 }
 
 TEST_F(Papyra, AnEmptyTextFilePrintsNothingAndTheDefaultPrinterComesBack)
@@ -276,6 +311,32 @@ TEST_F(Papyra, ACancelDuringAPrintTakesEffectOnceThePrintReturns)
   EXPECT_EQ(std::vector<uint8_t>(kTable, 0), ReadFileBytes(TablePath()));
   for (HANDLE h : {taken, release})
     CloseHandle(h);
+}
+
+// A lock that cannot even be made (its name taken by another kind of
+// object) is never free: a cancel says so at once instead of leaving a
+// thread to wait for it in vain.
+TEST_F(Papyra, ACancelWithoutTheLockFailsAtOnce)
+{
+  HANDLE squatter = CreateEventW(nullptr, TRUE, FALSE, L"Global\\Norva Virtual Printer UI Mutex");
+  ASSERT_NE(nullptr, squatter);
+  const bool one = CancelVirtualPrint(12345);
+  const bool all = CancelAllVirtualPrint();
+  CloseHandle(squatter);
+  EXPECT_FALSE(one);
+  EXPECT_FALSE(all);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(TablePath().c_str()));
+}
+
+// A caller that unloads the library right after a cancel that had to wait
+// for a running print: the cancel still happens once the print is over
+// (the table is rewritten), and the library goes after it.
+TEST_F(Papyra, AWaitingCancelKeepsTheLibraryLoadedUntilItIsDone)
+{
+  const printtest::Run run = printtest::RunProgram(L"printing_cancel_unload.exe", L"printing_cancel_unload.exe");
+  ASSERT_TRUE(printtest::Started(run));
+  EXPECT_EQ(0u, run.exitCode);
+  EXPECT_EQ("cancel 1\r\nunloaded\r\ntable written\r\n", run.errors);
 }
 
 TEST_F(Papyra, ALockAbandonedByADeadHolderCountsAsTaken)
