@@ -11,14 +11,11 @@
 
 namespace {
 
-// A person reading a console window that closes with the program gets a
-// moment to read it; when the output goes to a file or a pipe there is
-// nobody to wait for.
+// Whoever started it (a person at a console, an installer) gets a moment
+// to read what it said before it ends.
 void PauseForReader(DWORD ms)
 {
-  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  if (GetConsoleWindow() && GetFileType(error) == FILE_TYPE_CHAR)
-    Sleep(ms);
+  Sleep(ms);
 }
 
 bool NativeIs64Bit()

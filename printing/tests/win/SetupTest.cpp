@@ -23,12 +23,15 @@ TEST(PrinterSetup, InstallsAndRemovesTheQueueWithItsTexts)
   printtest::Run run = printtest::RunProgram(L"printersetup.exe", L"printersetup.exe Install");
   ASSERT_TRUE(printtest::Started(run));
   EXPECT_EQ(0u, run.exitCode);
+  // It waits 3 seconds before it ends, whoever reads its output.
+  EXPECT_GE(run.runMs, 3000u);
   EXPECT_EQ("Installing 64 bits virtual printer driver ...\r\nInstall virtual printer driver success!\r\n", run.errors);
   EXPECT_TRUE(QueueExists());
 
   run = printtest::RunProgram(L"printersetup.exe", L"printersetup.exe UnInstall");
   EXPECT_EQ(0u, run.exitCode);
   EXPECT_EQ("Uninstalling virtual printer driver...\r\nUnInstall virtual printer driver success!\r\n", run.errors);
+  EXPECT_GE(run.runMs, 3000u);
   EXPECT_FALSE(QueueExists());
 
   // A failure is reported in text only.
@@ -50,6 +53,7 @@ TEST(PrinterSetup, RefusesOtherCommandLines)
     ASSERT_TRUE(printtest::Started(run));
     EXPECT_EQ(0u, run.exitCode);
     EXPECT_EQ("Invalid parameters! please use commands: 1,Install 2,UnInstall", run.errors);
+    EXPECT_GE(run.runMs, 4000u) << "the wait after the refusal";
   }
 }
 

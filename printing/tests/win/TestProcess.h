@@ -25,6 +25,7 @@ struct Run
   DWORD startError = 0;          // and GetLastError after it
   DWORD exitCode = 0;
   std::string errors;
+  DWORD runMs = 0;   // from the process's creation to its exit, as the system recorded them
 };
 
 // `commandLine` is passed as it stands (the agent takes no program name).
@@ -65,6 +66,12 @@ inline Run RunProgram(const std::wstring& program, const std::wstring& commandLi
       run.errors.append(buffer, got);
     WaitForSingleObject(process.hProcess, 120000);
     GetExitCodeProcess(process.hProcess, &run.exitCode);
+    FILETIME created, exited, kernel, user;
+    if (GetProcessTimes(process.hProcess, &created, &exited, &kernel, &user))
+    {
+      const auto ticks = [](const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+      run.runMs = static_cast<DWORD>((ticks(exited) - ticks(created)) / 10000);
+    }
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
   }
