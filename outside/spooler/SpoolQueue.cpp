@@ -85,6 +85,38 @@ DEVMODEW* PrinterMode(Shared* shared, const wchar_t* printer)
   return &settings.mode;
 }
 
+DEVMODEW* UserMode(Shared* shared, const wchar_t* printer)
+{
+  const int index = PrinterIndex(printer);
+  if (index < 0 || !shared->settings[index].userKept)
+    return nullptr;
+  return &shared->settings[index].userMode;
+}
+
+bool SetUserMode(Shared* shared, const wchar_t* printer, const DEVMODEW* in)
+{
+  DEVMODEW* seen = ModeForUser(shared, printer);
+  if (!seen)
+    return false;
+  Settings& settings = shared->settings[PrinterIndex(printer)];
+  if (!in)
+  {
+    settings.userKept = 0;
+    return true;
+  }
+  const DEVMODEW base = *seen;
+  settings.userMode = base;
+  MergeMode(*in, &settings.userMode);
+  settings.userKept = 1;
+  return true;
+}
+
+DEVMODEW* ModeForUser(Shared* shared, const wchar_t* printer)
+{
+  DEVMODEW* own = UserMode(shared, printer);
+  return own ? own : PrinterMode(shared, printer);
+}
+
 void MergeMode(const DEVMODEW& in, DEVMODEW* mode)
 {
   const DWORD size = in.dmSize;

@@ -48,11 +48,14 @@ struct Listener
   wchar_t printer[kTextLength];
 };
 
-// The settings a queue keeps (what SetPrinter level 2 stored last).
+// The settings a queue keeps (what SetPrinter level 2 stored last), and
+// the user's own defaults (level 9).
 struct Settings
 {
   DWORD kept;          // 0: not filled in yet (the driver's defaults then)
   DEVMODEW mode;
+  DWORD userKept;      // 0: the user has none (the queue's settings apply)
+  DEVMODEW userMode;
 };
 
 struct Shared
@@ -74,6 +77,17 @@ bool KnownPrinter(const wchar_t* name);
 // The device mode `printer` keeps, its driver's defaults until a
 // SetPrinter stores one; null for a printer this spooler does not have.
 DEVMODEW* PrinterMode(Shared* shared, const wchar_t* printer);
+
+// The user's own defaults for `printer`, null while the user has none.
+DEVMODEW* UserMode(Shared* shared, const wchar_t* printer);
+
+// Stores the user's defaults (what the driver takes of `in` over the
+// settings the user sees now); without `in` the user's defaults go.
+bool SetUserMode(Shared* shared, const wchar_t* printer, const DEVMODEW* in);
+
+// The settings as the user sees them: the user's defaults, else the
+// queue's.
+DEVMODEW* ModeForUser(Shared* shared, const wchar_t* printer);
 
 // The driver's default mode for `printer`: A4 portrait at 600 dpi.
 void DefaultMode(const wchar_t* printer, DEVMODEW* mode);

@@ -10,8 +10,11 @@
 // lose them, drop a job while it spools, pass another job by while one is
 // spooled, refuse a delete, or make the caller a standard user.
 // Each queue keeps its printer settings (a device mode, through
-// GetPrinterW and SetPrinterW level 2); DocumentPropertiesW gives the
-// driver's view of them and merges what a program asks for.
+// GetPrinterW and SetPrinterW level 2, which only a handle that may
+// administer the queue changes) and the user's own defaults over them
+// (level 9, open to every user); level 2 and DocumentPropertiesW give the
+// settings as the user sees them, the latter merging what a program asks
+// for.
 #include <windows.h>
 #include <winspool.h>
 
@@ -169,8 +172,36 @@ WINBOOL WINAPI ClosePrinter(HANDLE handle)
   return TRUE;
 }
 
-// Level 2 alone: the queue's description with a copy of the device mode
-// it keeps, the mode right after the structure and the strings after it.
+namespace {
+
+// Level 9: the user's own defaults, or none.
+WINBOOL GetUserDefaults(const Printer& printer, LPBYTE buffer, DWORD size, LPDWORD needed)
+{
+  CLocked shared;
+  if (!shared.Get() || !spool::PrinterMode(shared.Get(), printer.name))
+    return FALSE;
+  const DEVMODEW* own = spool::UserMode(shared.Get(), printer.name);
+  *needed = sizeof(PRINTER_INFO_9W) + (own ? sizeof(DEVMODEW) : 0);
+  if (!buffer || size < *needed)
+  {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  auto* info = reinterpret_cast<PRINTER_INFO_9W*>(buffer);
+  info->pDevMode = nullptr;
+  if (own)
+  {
+    info->pDevMode = reinterpret_cast<DEVMODEW*>(buffer + sizeof(PRINTER_INFO_9W));
+    *info->pDevMode = *own;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+// Level 2: the queue's description with a copy of the device mode the user
+// sees, the mode right after the structure and the strings after it;
+// level 9: the user's own defaults.
 WINBOOL WINAPI GetPrinterW(HANDLE handle, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
 {
   Printer* printer = AsPrinter(handle);
@@ -179,13 +210,15 @@ WINBOOL WINAPI GetPrinterW(HANDLE handle, DWORD level, LPBYTE buffer, DWORD size
     SetLastError(printer ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  if (level == 9)
+    return GetUserDefaults(*printer, buffer, size, needed);
   if (level != 2)
   {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
   CLocked shared;
-  DEVMODEW* kept = shared.Get() ? spool::PrinterMode(shared.Get(), printer->name) : nullptr;
+  DEVMODEW* kept = shared.Get() ? spool::ModeForUser(shared.Get(), printer->name) : nullptr;
   if (!kept)
     return FALSE;
   const wchar_t* const texts[] = {printer->name, L"",       kPortName, kDriverName, L"",
@@ -233,8 +266,10 @@ WINBOOL WINAPI GetPrinterW(HANDLE handle, DWORD level, LPBYTE buffer, DWORD size
   return TRUE;
 }
 
-// Level 2 alone: the queue keeps what its driver takes of the device mode
-// given (a description without one leaves the settings as they are).
+// Level 2: the queue keeps what its driver takes of the device mode given
+// (a description without one leaves the settings as they are); only a
+// handle opened to administer the queue may. Level 9: the user's own
+// defaults, for any handle.
 WINBOOL WINAPI SetPrinterW(HANDLE handle, DWORD level, LPBYTE buffer, DWORD command)
 {
   Printer* printer = AsPrinter(handle);
@@ -243,28 +278,41 @@ WINBOOL WINAPI SetPrinterW(HANDLE handle, DWORD level, LPBYTE buffer, DWORD comm
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (level != 2)
+  if (level != 2 && level != 9)
   {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
-  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer);
-  if (!info || command != 0 || (info->pDevMode && !ModeReadable(info->pDevMode)))
+  const DEVMODEW* mode = nullptr;
+  if (level == 2 && buffer)
+    mode = reinterpret_cast<const PRINTER_INFO_2W*>(buffer)->pDevMode;
+  else if (level == 9 && buffer)
+    mode = reinterpret_cast<const PRINTER_INFO_9W*>(buffer)->pDevMode;
+  if (!buffer || command != 0 || (mode && !ModeReadable(mode)))
   {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (level == 2 && !(printer->access & PRINTER_ACCESS_ADMINISTER))
+  {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   CLocked shared;
-  DEVMODEW* kept = shared.Get() ? spool::PrinterMode(shared.Get(), printer->name) : nullptr;
+  if (!shared.Get())
+    return FALSE;
+  if (level == 9)
+    return spool::SetUserMode(shared.Get(), printer->name, mode);
+  DEVMODEW* kept = spool::PrinterMode(shared.Get(), printer->name);
   if (!kept)
     return FALSE;
-  if (info->pDevMode)
-    spool::MergeMode(*info->pDevMode, kept);
+  if (mode)
+    spool::MergeMode(*mode, kept);
   return TRUE;
 }
 
 // The size of the driver's mode when no output is asked for; else the
-// queue's mode with what `in` asks for that the driver supports (the
+// mode the user sees with what `in` asks for that the driver supports (the
 // queue keeps it only through SetPrinterW). There is no dialog: a prompt
 // is answered as if OK were pressed on the settings shown.
 LONG WINAPI DocumentPropertiesW(HWND, HANDLE handle, LPWSTR device, PDEVMODEW out, PDEVMODEW in, DWORD mode)
@@ -288,7 +336,7 @@ LONG WINAPI DocumentPropertiesW(HWND, HANDLE handle, LPWSTR device, PDEVMODEW ou
   DEVMODEW merged;
   {
     CLocked shared;
-    DEVMODEW* kept = shared.Get() ? spool::PrinterMode(shared.Get(), name) : nullptr;
+    DEVMODEW* kept = shared.Get() ? spool::ModeForUser(shared.Get(), name) : nullptr;
     if (!kept)
       return -1;
     merged = *kept;

@@ -1,5 +1,9 @@
 // Printer settings of a queue: orientation, quality and resolution, the
-// paper, read back; each through the queue's level-2 information.
+// paper, read back. Each is read from the queue's level-2 information (the
+// settings as this user sees them) and stored as this user's own defaults
+// (level 9): changing the queue's settings for everyone takes the right to
+// administer it, which a standard user does not have, while the print that
+// follows runs as this user and takes this user's defaults.
 #include <windows.h>
 #include <winspool.h>
 
@@ -45,12 +49,24 @@ DEVMODEW* DeviceMode(HANDLE printer, PRINTER_INFO_2W* info, std::vector<BYTE>* o
   return mode;
 }
 
+// Opened for use only, which every user may.
+bool OpenForUse(const wchar_t* printerName, CPrinterHandle* printer)
+{
+  return printerName && printer->Open(printerName, PRINTER_ACCESS_USE);
+}
+
+bool StoreUserDefaults(HANDLE printer, DEVMODEW* mode)
+{
+  PRINTER_INFO_9W info = {mode};
+  return Spooler().SetPrinter(printer, 9, reinterpret_cast<BYTE*>(&info), 0) != FALSE;
+}
+
 }  // namespace
 
 int NorvaSetPrinter(const wchar_t* printerName, short orientation, short printQuality, short yResolution)
 {
   CPrinterHandle printer;
-  if (!printerName || !printer.Open(printerName, PRINTER_ALL_ACCESS))
+  if (!OpenForUse(printerName, &printer))
   {
     PyLog("PYLOG : open printer error");
     return 0;
@@ -69,19 +85,18 @@ int NorvaSetPrinter(const wchar_t* printerName, short orientation, short printQu
   mode->dmPrintQuality = printQuality;
   mode->dmYResolution = yResolution;
   mode->dmFields |= DM_ORIENTATION | DM_PRINTQUALITY | DM_YRESOLUTION;
-  info->pSecurityDescriptor = nullptr;
   // The driver merges what it supports into the mode it keeps.
   if (Spooler().DocumentProperties(nullptr, printer.Get(), info->pPrinterName, mode, mode,
                                    DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK)
     return 0;
-  return Spooler().SetPrinter(printer.Get(), 2, buffer.data(), 0) ? 1 : 0;
+  return StoreUserDefaults(printer.Get(), mode) ? 1 : 0;
 }
 
 int SetPrinterPaper(const wchar_t* printerName, short paperSize, short paperWidth, short paperLength,
                     const wchar_t* formName)
 {
   CPrinterHandle printer;
-  if (!printerName || !printer.Open(printerName, PRINTER_ALL_ACCESS))
+  if (!OpenForUse(printerName, &printer))
     return 0;
   std::vector<BYTE> buffer, ownMode;
   if (!ReadLevel2(printer.Get(), &buffer))
@@ -101,8 +116,7 @@ int SetPrinterPaper(const wchar_t* printerName, short paperSize, short paperWidt
     mode->dmFormName[units - 1] = 0;
     mode->dmFields |= DM_FORMNAME;
   }
-  info->pSecurityDescriptor = nullptr;
-  Spooler().SetPrinter(printer.Get(), 2, buffer.data(), 0);
+  StoreUserDefaults(printer.Get(), mode);
   return 1;
 }
 
@@ -110,7 +124,7 @@ int NorvaGetPrinter(const wchar_t* printerName, short* orientation, short* print
                     short* paperSize, short* paperWidth, short* paperLength)
 {
   CPrinterHandle printer;
-  if (!printerName || !printer.Open(printerName, PRINTER_ALL_ACCESS))
+  if (!OpenForUse(printerName, &printer))
   {
     PyLog("PYLOG : open printer error");
     return 0;

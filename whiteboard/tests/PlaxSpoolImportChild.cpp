@@ -32,6 +32,37 @@ std::string Ansi(const std::wstring& wide)
   return text;
 }
 
+// The wait dialog's text while it shows one.
+std::wstring WaitText()
+{
+  wchar_t text[256] = {};
+  if (HWND dialog = WaitDialog())
+    ::GetDlgItemTextW(dialog, IDC_WAIT_TEXT, text, 256);
+  return text;
+}
+
+// The texts of a print that failed ("文档打印失败..." or "很抱歉,...").
+bool ShowsFailure(const std::wstring& text)
+{
+  return text.find(L"失败") != std::wstring::npos || text.find(L"很抱歉") != std::wstring::npos;
+}
+
+// What the wait dialog said of a failed print. The dialog runs modally
+// inside the share command, so a timer of the thread watches it there and
+// closes it as its user would.
+std::wstring g_failure;
+
+void CALLBACK WatchForFailure(HWND, UINT, UINT_PTR, DWORD)
+{
+  const std::wstring text = WaitText();
+  if (g_failure.empty() && ShowsFailure(text)) {
+    g_failure = text;
+    HWND dialog = WaitDialog();
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_WAIT_CANCEL, BN_CLICKED),
+                   LPARAM(::GetDlgItem(dialog, IDC_WAIT_CANCEL)));
+  }
+}
+
 bool IsDark(COLORREF c)
 {
   return GetRValue(c) < 90 && GetGValue(c) < 90 && GetBValue(c) < 90;
@@ -59,11 +90,14 @@ TEST(PlaxSpoolImport, ATwoPageDocumentBecomesABoardOfTheDriverSidesPages)
     return IDOK;
   });
 
+  const UINT_PTR watch = ::SetTimer(nullptr, 0, 100, WatchForFailure);
   ::PostMessageW(board.Frame(), WM_COMMAND, ID_PLAX_SHARE_PICTURE, 0);
-  const bool imported =
-      PumpUntil([&] { return board.Model().FindBoard(0x50001) && !WaitDialog(); }, kPrintWaitMs);
+  const bool imported = PumpUntil(
+      [&] { return !g_failure.empty() || (board.Model().FindBoard(0x50001) && !WaitDialog()); }, kPrintWaitMs);
+  ::KillTimer(nullptr, watch);
   AfxSetCommonDialogHook(nullptr);
   AfxSetMessageBoxHook(nullptr);
+  ASSERT_TRUE(g_failure.empty()) << "the print failed: " << Ansi(g_failure);
   ASSERT_TRUE(imported) << "no board from the print";
   EXPECT_TRUE(notices.empty());
 

@@ -51,7 +51,14 @@ std::string Lines(int count)
   return text;
 }
 
-TEST(PlaxSpoolImport, ATwoPageTextBecomesABoardThroughTheSpooler)
+// As a user with administrator rights, and as a standard user, who may
+// not administer the virtual printer but sets it up for the print all the
+// same.
+class PlaxSpoolImport : public ::testing::TestWithParam<const wchar_t*>
+{
+};
+
+TEST_P(PlaxSpoolImport, ATwoPageTextBecomesABoardThroughTheSpooler)
 {
   const std::wstring bin = printtest::ProgramFolder();
   const std::wstring handler = L"\"" + bin + L"spoolstandin\\KIVPrintHandler.exe\" \"%1\"";
@@ -85,7 +92,7 @@ TEST(PlaxSpoolImport, ATwoPageTextBecomesABoardThroughTheSpooler)
     wchar_t path[8192] = {};
     ::GetEnvironmentVariableW(L"PATH", path, 8192);
     CScopedVariable searchPath(L"PATH", bin + L";" + path);
-    CScopedVariable mode(L"KIV_SPOOL_STANDIN", L"");
+    CScopedVariable mode(L"KIV_SPOOL_STANDIN", GetParam());
     CScopedVariable run(L"KIV_SPOOL_STANDIN_RUN", id);
     result = printtest::RunProgram(L"spoolstandin\\plax_spool_import_child.exe",
                                    L"plax_spool_import_child.exe \"" + document + L"\" \"" + folder + L"\"");
@@ -98,5 +105,10 @@ TEST(PlaxSpoolImport, ATwoPageTextBecomesABoardThroughTheSpooler)
   EXPECT_EQ(result.exitCode, 0u) << result.errors;
   EXPECT_NE(result.errors.find("[  PASSED  ] 1 test"), std::string::npos) << result.errors;
 }
+
+INSTANTIATE_TEST_SUITE_P(Users, PlaxSpoolImport, ::testing::Values(L"", L"standard-user"),
+                         [](const ::testing::TestParamInfo<const wchar_t*>& info) {
+                           return std::string(*info.param ? "StandardUser" : "Administrator");
+                         });
 
 } // namespace

@@ -14,8 +14,8 @@
 // lost notifications are made up for by reading the queue afresh. A full
 // table of live jobs prints nothing. The queues keep printer settings:
 // NorvaSetPrinter, as the whiteboard calls it before a print, succeeds
-// through the stand-in and its settings read back, the other queue's
-// untouched.
+// through the stand-in, for a standard user too, and its settings read
+// back, the other queue's untouched.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -261,6 +261,7 @@ struct SettingsCase
 {
   const char* name;
   const wchar_t* arguments;   // orientation, quality, y resolution
+  const wchar_t* switches;    // for the spooler
   const char* readBack;       // NorvaGetPrinter: result, the three, paper size, width, length
 };
 
@@ -269,11 +270,14 @@ class SpoolerStandInSettings : public SpoolerStandIn
 };
 
 // The driver's defaults are A4 (paper 9, 210 x 297 mm in tenths) portrait
-// at 600 dpi; an orientation it cannot print leaves the queue's.
+// at 600 dpi; an orientation it cannot print leaves the queue's. A
+// standard user, who may not administer the queue, sets the printer as
+// the whiteboard does all the same, for that user.
 const SettingsCase kSettingsCases[] = {
-    {"landscape in draft", L"2 -1 300", "get 1 2 -1 300 9 2100 2970"},
-    {"portrait at 1200 dpi", L"1 1200 1200", "get 1 1 1200 1200 9 2100 2970"},
-    {"an orientation the driver does not have", L"7 150 150", "get 1 1 150 150 9 2100 2970"},
+    {"landscape in draft", L"2 -1 300", L"", "get 1 2 -1 300 9 2100 2970"},
+    {"portrait at 1200 dpi", L"1 1200 1200", L"", "get 1 1 1200 1200 9 2100 2970"},
+    {"an orientation the driver does not have", L"7 150 150", L"", "get 1 1 150 150 9 2100 2970"},
+    {"as a standard user", L"1 150 150", L"standard-user", "get 1 1 150 150 9 2100 2970"},
 };
 
 TEST_P(SpoolerStandInSettings, NorvaSetPrinterKeepsTheSettings)
@@ -287,10 +291,11 @@ TEST_P(SpoolerStandInSettings, NorvaSetPrinterKeepsTheSettings)
       c.readBack,
       "other 1 1 600 600 9 2100 2970",
   };
-  EXPECT_EQ(expected, ClientLines(std::wstring(L"settings ") + c.arguments, L""));
+  EXPECT_EQ(expected, ClientLines(std::wstring(L"settings ") + c.arguments, c.switches));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SpoolerStandInSettings, ::testing::Range(0, 3));
+INSTANTIATE_TEST_SUITE_P(Cases, SpoolerStandInSettings,
+                         ::testing::Range(0, static_cast<int>(sizeof(kSettingsCases) / sizeof(kSettingsCases[0]))));
 
 // A print whose job never shows up: once the spooler stays silent for the
 // monitor's wait (a minute in a print, half a second here), the job counts
