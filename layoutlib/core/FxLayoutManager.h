@@ -110,8 +110,8 @@ public:
     // After a layout: up-down controls follow their buddies, the host is
     // repainted.
     virtual void AfterLayout() {}
-    // A failed batch is told in a debug line: a message box here would run
-    // a message loop in the middle of sizing.
+    // A batch that could not be begun or ended: the window half shows it in
+    // a message box; without windows it is a debug line.
     virtual void ReportPlacementFailure();
 
 protected:

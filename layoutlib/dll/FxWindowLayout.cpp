@@ -324,6 +324,11 @@ bool CFxWindowLayout::MeasureControlText(void* window, LaySize& textSize, int& l
     return true;
 }
 
+void CFxWindowLayout::ReportPlacementFailure()
+{
+    AfxMessageBox(L"deferwindowpos failed!");
+}
+
 void CFxWindowLayout::RefreshUpDownBuddies(HWND parent)
 {
     for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {

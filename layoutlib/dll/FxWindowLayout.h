@@ -62,6 +62,7 @@ public:
     bool GetControlSize(void* window, LaySize& size) override;
     bool MeasureControlText(void* window, LaySize& textSize, int& lineFeeds) override;
     void AfterLayout() override;
+    void ReportPlacementFailure() override;
 
     static LayRect ToLay(const RECT& r) { return LayRect{r.left, r.top, r.right, r.bottom}; }
     static CRect ToRect(const LayRect& r) { return CRect(r.left, r.top, r.right, r.bottom); }
