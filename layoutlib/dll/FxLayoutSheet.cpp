@@ -278,7 +278,7 @@ void CFxLayoutPropertySheet::Resize(int cx, int cy)
         auto* layoutPage = dynamic_cast<CFxLayoutPropertyPage*>(active);
         if (layoutPage)
             layoutPage->SetPositionLock(false);
-        if (wizard || layoutPage)
+        if (wizard)
             active->SetWindowPos(nullptr, page.left, page.top, page.Width(), page.Height(),
                                  SWP_NOZORDER | SWP_NOACTIVATE);
         if (layoutPage && wizard)
