@@ -16,7 +16,7 @@ void* ButtonFor(const FxBoxLayoutInput& in, int id)
 
 } // namespace
 
-FxBoxLayout FxBuildBoxLayout(CFxLayoutManager& m, const FxBoxLayoutInput& in)
+FxBoxLayout FxBuildBoxLayout(CFxLayoutCore& m, const FxBoxLayoutInput& in)
 {
     FxBoxLayout out;
     out.size = in.skinned ? FxSkinnedBoxSize(in.pointSize, in.text, in.titleHeight, in.lineFeeds)
