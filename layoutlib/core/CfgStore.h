@@ -44,23 +44,25 @@ public:
     CCfgStore(const CCfgStore&) = delete;
     CCfgStore& operator=(const CCfgStore&) = delete;
 
+    // The getters are not virtual here: Flexora.dll's CCfgData declares
+    // them virtual in its own order, with the layer's strings (CfgData.h).
     // Found: the value, cut to size - 1 characters and always terminated,
     // result 1. Not found: the default (or an empty string when it is null)
     // copied the same way, result 0. A size of 0 writes nothing.
-    virtual int GetStrData(const wchar_t* section, const wchar_t* key, const wchar_t* defaultText,
-                           wchar_t* buffer, unsigned long size);
-    virtual int GetStrData(const wchar_t* key, const wchar_t* defaultText, wchar_t* buffer,
-                           unsigned long size);
-    virtual int GetStrData(const wchar_t* section, const wchar_t* key, FxString& value);
-    virtual int GetStrData(const wchar_t* key, FxString& value);
+    int GetStrData(const wchar_t* section, const wchar_t* key, const wchar_t* defaultText,
+                   wchar_t* buffer, unsigned long size);
+    int GetStrData(const wchar_t* key, const wchar_t* defaultText, wchar_t* buffer,
+                   unsigned long size);
+    int GetStrData(const wchar_t* section, const wchar_t* key, FxString& value);
+    int GetStrData(const wchar_t* key, FxString& value);
     // Values are read as decimal integers the way the C library's atoi
     // reads them, clamped to the 32-bit range.
-    virtual int GetLongData(const wchar_t* section, const wchar_t* key, long defaultValue, long& value);
-    virtual int GetLongData(const wchar_t* key, long defaultValue, long& value);
-    virtual int GetLongData(const wchar_t* section, const wchar_t* key, long& value);
-    virtual int GetLongData(const wchar_t* key, long& value);
-    virtual int GetNewCaption(FxString caption, FxString& newCaption);
-    virtual int GetKeys(const wchar_t* section, FxStringList& keys);
+    int GetLongData(const wchar_t* section, const wchar_t* key, long defaultValue, long& value);
+    int GetLongData(const wchar_t* key, long defaultValue, long& value);
+    int GetLongData(const wchar_t* section, const wchar_t* key, long& value);
+    int GetLongData(const wchar_t* key, long& value);
+    int GetNewCaption(FxString caption, FxString& newCaption);
+    int GetKeys(const wchar_t* section, FxStringList& keys);
 
     // 0 when the file cannot be opened or is larger than kFxMaxFileBytes
     // (the store is then empty), else 1.

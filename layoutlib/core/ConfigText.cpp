@@ -4,13 +4,7 @@ namespace {
 
 #include "Cp936Pairs.inc"
 
-void NoteInvalid(FxDecodeReport* report, unsigned long line)
-{
-    if (!report)
-        return;
-    if (report->invalidCount++ == 0)
-        report->firstInvalidLine = line;
-}
+FxAnsiDecoder g_ansiDecoder = FxDecodeCp936;
 
 std::wstring DecodeUtf8(const uint8_t* p, size_t n, FxDecodeReport* report)
 {
@@ -44,7 +38,7 @@ std::wstring DecodeUtf8(const uint8_t* p, size_t n, FxDecodeReport* report)
         if (!ok) {
             // The offending byte alone; what follows is read again.
             out += kFxReplacement;
-            NoteInvalid(report, line);
+            FxNoteInvalid(report, line);
             ++i;
             continue;
         }
@@ -74,6 +68,21 @@ std::wstring DecodeUtf16le(const uint8_t* p, size_t n)
 
 } // namespace
 
+void FxNoteInvalid(FxDecodeReport* report, unsigned long line)
+{
+    if (!report)
+        return;
+    if (report->invalidCount++ == 0)
+        report->firstInvalidLine = line;
+}
+
+FxAnsiDecoder FxSetAnsiDecoder(FxAnsiDecoder decoder)
+{
+    FxAnsiDecoder former = g_ansiDecoder;
+    g_ansiDecoder = decoder ? decoder : FxDecodeCp936;
+    return former;
+}
+
 std::wstring FxDecodeCp936(const uint8_t* p, size_t n, FxDecodeReport* report)
 {
     std::wstring out;
@@ -99,7 +108,7 @@ std::wstring FxDecodeCp936(const uint8_t* p, size_t n, FxDecodeReport* report)
                 i += 2;
             } else {
                 out += kFxReplacement;
-                NoteInvalid(report, line);
+                FxNoteInvalid(report, line);
                 ++i; // the byte after it is read again on its own
             }
         }
@@ -121,7 +130,7 @@ std::wstring FxDecodeText(const uint8_t* data, size_t size, FxDecodeReport* repo
     }
     if (report)
         report->encoding = FxTextEncoding::Cp936;
-    return FxDecodeCp936(data, size, report);
+    return g_ansiDecoder(data, size, report);
 }
 
 std::string FxEncodeUtf16leWithMark(const std::wstring& text)

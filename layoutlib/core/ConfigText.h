@@ -8,7 +8,10 @@
 //   - UTF-8 when it starts with EF BB BF (the mark is skipped): editors on
 //     the users' machines save so, and reading such a file in code page 936
 //     would turn every Chinese text into nonsense;
-//   - code page 936 otherwise, from its first byte.
+//   - in the thread's ANSI code page otherwise, from its first byte. The
+//     core reads code page 936 itself (the users' code page, and the one
+//     the native tree knows); Flexora.dll puts the system's conversion of
+//     the thread's code page in its place (FxSetAnsiDecoder).
 //
 // Invalid input never swallows a structural character: a lead byte whose
 // pair is not a character (in code page 936) or a byte that does not start
@@ -34,6 +37,14 @@ std::wstring FxDecodeText(const uint8_t* data, size_t size, FxDecodeReport* repo
 
 // Decodes code page 936 bytes (no mark handling).
 std::wstring FxDecodeCp936(const uint8_t* data, size_t size, FxDecodeReport* report = nullptr);
+
+// The reading of text without a mark (FxDecodeCp936 until another is set).
+// Returns the former one.
+typedef std::wstring (*FxAnsiDecoder)(const uint8_t* data, size_t size, FxDecodeReport* report);
+FxAnsiDecoder FxSetAnsiDecoder(FxAnsiDecoder decoder);
+
+// Counts a sequence replaced by U+FFFD on the given line.
+void FxNoteInvalid(FxDecodeReport* report, unsigned long line);
 
 // Encodes UTF-16 text as UTF-16LE bytes after the mark FF FE: the form in
 // which the library writes its files, lossless for every text it holds.

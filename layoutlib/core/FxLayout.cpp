@@ -1,10 +1,10 @@
 #include "FxLayout.h"
 
-#include "FxLayoutManager.h"
+#include "FxLayoutCore.h"
 
 #include <algorithm>
 
-CFxLayout::CFxLayout(CFxLayoutManager* manager, LAYORIENTATION orientation, LAYRESIZEMODE mode, int group,
+CFxLayout::CFxLayout(CFxLayoutCore* manager, LAYORIENTATION orientation, LAYRESIZEMODE mode, int group,
                      int equality, int spacing, int extraBorder, int sizeX, int sizeY, int minX, int minY,
                      int maxX, int maxY)
     : CFxLayoutBase(manager, 2, mode, group, equality),

@@ -15,11 +15,12 @@
 
 class CFxLayoutWrapper;
 struct LayControlFacts;
+class CWnd;
 
 class CFxLayout : public CFxLayoutBase
 {
 public:
-    CFxLayout(CFxLayoutManager* manager, LAYORIENTATION orientation, LAYRESIZEMODE mode, int group,
+    CFxLayout(CFxLayoutCore* manager, LAYORIENTATION orientation, LAYRESIZEMODE mode, int group,
               int equality, int spacing, int extraBorder, int sizeX = 0, int sizeY = 0, int minX = -1,
               int minY = -1, int maxX = -1, int maxY = -1);
 
@@ -48,6 +49,17 @@ public:
     bool addItemGrowing();
     bool addItemSpaceBetween(const LayRect& first, const LayRect& second);
     bool addItemSpaceLike(const LayRect& control);
+    // The same with controls of the manager's window, given as windows of
+    // the layer or as control identifiers (Flexora.dll; the native tree
+    // never uses them). A missing control makes a spacer.
+    bool addItem(CWnd* control, LAYRESIZEMODE mode, int group, int equality, int sizeX = 0, int sizeY = 0,
+                 int minX = -1, int minY = -1);
+    bool addItem(unsigned int controlId, LAYRESIZEMODE mode, int group, int equality, int sizeX = 0, int sizeY = 0,
+                 int minX = -1, int minY = -1);
+    bool addItemSpaceBetween(CWnd* first, CWnd* second);
+    bool addItemSpaceBetween(unsigned int first, unsigned int second);
+    bool addItemSpaceLike(CWnd* control);
+    bool addItemSpaceLike(unsigned int control);
     bool addPane(const CFxLayoutWrapper& pane, LAYRESIZEMODE mode = 0);
     bool addPane(const CFxLayoutBaseWrapper& node);
 

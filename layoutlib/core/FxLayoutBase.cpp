@@ -1,6 +1,6 @@
 #include "FxLayoutBase.h"
 
-CFxLayoutBase::CFxLayoutBase(CFxLayoutManager* manager, int kind, LAYRESIZEMODE mode, int group, int equality)
+CFxLayoutBase::CFxLayoutBase(CFxLayoutCore* manager, int kind, LAYRESIZEMODE mode, int group, int equality)
     : m_modeResize(mode), m_sameSizeGroup(group), m_equality(equality), m_kind(kind), m_manager(manager)
 {
 }

@@ -6,7 +6,7 @@
 // or vertically; items (CFxLayoutItem) stand for one control or an empty
 // spacer. Every node answers its fixed, minimum and maximum width and
 // height and can be resized into a cell, which moves its control through
-// the manager (CFxLayoutManager), the only place that touches windows.
+// the manager (CFxLayoutCore), the only place that touches windows.
 //
 // Arithmetic: sizes are 32-bit pixels; every product, sum and quotient is
 // taken in 64 bits and brought back into the 32-bit range, and no division
@@ -66,11 +66,15 @@ inline int LayMulDiv(long long a, long long b, long long c)
     return LaySat(p / c);
 }
 
-class CFxLayoutManager;
+class CFxLayoutCore;
+// The layer's rectangle, in which a program places a node (defined by
+// Flexora.dll; the native tree never uses it).
+class CRect;
 
 // The overrides every kind of node declares: its constraint queries and
 // its placement into a cell; panes also override the limit setters.
 #define FX_LAYOUT_NODE_QUERIES                              \
+    using CFxLayoutBase::resizeTo;                          \
     int getConstrainHorz(int parentLength) override;        \
     int getConstrainVert(int parentLength) override;        \
     int getMinConstrainHorz() override;                     \
@@ -87,7 +91,7 @@ class CFxLayoutManager;
 class CFxLayoutBase
 {
 public:
-    CFxLayoutBase(CFxLayoutManager* manager, int kind, LAYRESIZEMODE mode, int group, int equality);
+    CFxLayoutBase(CFxLayoutCore* manager, int kind, LAYRESIZEMODE mode, int group, int equality);
     CFxLayoutBase(const CFxLayoutBase&) = default;
     CFxLayoutBase& operator=(const CFxLayoutBase&) = default;
 
@@ -108,6 +112,10 @@ public:
     virtual void setSizeMaxX(int m) { m_maxX = m; }
     virtual void setSizeMaxY(int m) { m_maxY = m; }
     virtual void setupSizeMinMax() = 0;
+
+    // Places the node into a rectangle of the layer (Flexora.dll): the
+    // rectangle the node took is written back.
+    bool resizeTo(CRect& rect, void* deferHandle);
 
     int GetSameSizeGroup() const { return m_sameSizeGroup; }
     int GetEqualityMode() const { return m_equality; }
@@ -130,7 +138,7 @@ protected:
     int m_reqSizeY = 0, m_reqMaxX = -1, m_reqMaxY = -1;
     int m_equality;
     int m_kind;
-    CFxLayoutManager* m_manager;
+    CFxLayoutCore* m_manager;
 };
 
 // The owner of one node: a reference count changed atomically, the node
@@ -140,7 +148,14 @@ class CFxLayoutHolder
 public:
     explicit CFxLayoutHolder(CFxLayoutBase* node) : m_node(node), m_count(1) {}
     CFxLayoutHolder(const CFxLayoutHolder&) = delete;
-    CFxLayoutHolder& operator=(const CFxLayoutHolder&) = delete;
+    // Takes the other holder's node and count, as a copy of its fields:
+    // neither holder's node is released or deleted by it.
+    CFxLayoutHolder& operator=(const CFxLayoutHolder& o)
+    {
+        m_node = o.m_node;
+        m_count.store(o.m_count.load());
+        return *this;
+    }
     void AddRef() { m_count.fetch_add(1); }
     void Release()
     {

@@ -1,6 +1,6 @@
 #include "FxLayoutFrames.h"
 
-#include "FxLayoutManager.h"
+#include "FxLayoutCore.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@ int Plus(int value, long long add)
 }
 }
 
-CFxLayoutCtrl::CFxLayoutCtrl(CFxLayoutManager* manager, void* frame, LAYORIENTATION orientation, LAYRESIZEMODE mode,
+CFxLayoutCtrl::CFxLayoutCtrl(CFxLayoutCore* manager, void* frame, LAYORIENTATION orientation, LAYRESIZEMODE mode,
                              int group, int equality, int spacing, int extraBorder, int titleBorder, int captionWidth,
                              int sizeX, int sizeY, int minX, int minY, int maxX, int maxY)
     : CFxLayout(manager, orientation, mode, group, equality, spacing, extraBorder == 0 ? 5 : extraBorder, sizeX, sizeY,
@@ -90,7 +90,7 @@ bool CFxLayoutCtrl::resizeTo(LayRect& rect, void* deferHandle)
     return CFxLayout::resizeTo(inside, deferHandle);
 }
 
-CFxLayoutTab::CFxLayoutTab(CFxLayoutManager* manager, void* tab, const LayRect& frame, LAYORIENTATION orientation,
+CFxLayoutTab::CFxLayoutTab(CFxLayoutCore* manager, void* tab, const LayRect& frame, LAYORIENTATION orientation,
                            LAYRESIZEMODE mode, int group, int equality, int spacing, int extraBorder, int sizeX,
                            int sizeY, int minX, int minY, int maxX, int maxY)
     : CFxLayout(manager, orientation, mode, group, equality, spacing, extraBorder, sizeX, sizeY, minX, minY, maxX,

@@ -13,7 +13,7 @@
 class CFxLayoutCtrl : public CFxLayout
 {
 public:
-    CFxLayoutCtrl(CFxLayoutManager* manager, void* frame, LAYORIENTATION orientation, LAYRESIZEMODE mode,
+    CFxLayoutCtrl(CFxLayoutCore* manager, void* frame, LAYORIENTATION orientation, LAYRESIZEMODE mode,
                   int group, int equality, int spacing, int extraBorder, int titleBorder, int captionWidth,
                   int sizeX = 0, int sizeY = 0, int minX = -1, int minY = -1, int maxX = -1, int maxY = -1);
 
@@ -44,7 +44,7 @@ class CFxLayoutTab : public CFxLayout
 public:
     // frame: the tab control's window rectangle for an empty display area
     // at (0, 0, 0, 0), as TCM_ADJUSTRECT gives it.
-    CFxLayoutTab(CFxLayoutManager* manager, void* tab, const LayRect& frame, LAYORIENTATION orientation,
+    CFxLayoutTab(CFxLayoutCore* manager, void* tab, const LayRect& frame, LAYORIENTATION orientation,
                  LAYRESIZEMODE mode, int group, int equality, int spacing, int extraBorder, int sizeX = 0,
                  int sizeY = 0, int minX = -1, int minY = -1, int maxX = -1, int maxY = -1);
 

@@ -1,6 +1,6 @@
 #include "FxLayoutItem.h"
 
-#include "FxLayoutManager.h"
+#include "FxLayoutCore.h"
 
 #include <algorithm>
 
@@ -17,7 +17,7 @@ int CFxLayoutItem::LinesFor(int textWidth, int width)
     return LaySat(std::max(1LL, twice));
 }
 
-CFxLayoutItem::CFxLayoutItem(CFxLayoutManager* manager, const LayControlFacts& control, LAYRESIZEMODE mode,
+CFxLayoutItem::CFxLayoutItem(CFxLayoutCore* manager, const LayControlFacts& control, LAYRESIZEMODE mode,
                              int group, int equality, int sizeX, int sizeY, int minX, int minY)
     : CFxLayoutBase(manager, 1, mode, group, equality),
       m_window(control.window),

@@ -26,7 +26,7 @@ struct LayControlFacts {
 class CFxLayoutItem : public CFxLayoutBase
 {
 public:
-    CFxLayoutItem(CFxLayoutManager* manager, const LayControlFacts& control, LAYRESIZEMODE mode, int group,
+    CFxLayoutItem(CFxLayoutCore* manager, const LayControlFacts& control, LAYRESIZEMODE mode, int group,
                   int equality, int sizeX, int sizeY, int minX, int minY);
 
     FX_LAYOUT_NODE_QUERIES

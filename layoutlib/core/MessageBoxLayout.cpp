@@ -16,7 +16,7 @@ void* ButtonFor(const FxBoxLayoutInput& in, int id)
 
 } // namespace
 
-FxBoxLayout FxBuildBoxLayout(CFxLayoutManager& m, const FxBoxLayoutInput& in)
+FxBoxLayout FxBuildBoxLayout(CFxLayoutCore& m, const FxBoxLayoutInput& in)
 {
     FxBoxLayout out;
     out.size = in.skinned ? FxSkinnedBoxSize(in.pointSize, in.text, in.titleHeight, in.lineFeeds)
@@ -36,15 +36,25 @@ FxBoxLayout FxBuildBoxLayout(CFxLayoutManager& m, const FxBoxLayoutInput& in)
         row->addItem(Control(in.messageControl), KEEP_SIZE, -1, EQUAL_HORZ, out.messageControl.cx,
                      out.messageControl.cy);
     } else {
-        // The buttons go below the icon and the message: side by side they
-        // would stand over the message the box paints at its fixed place.
-        main = m.pane(VERTICAL, 0, -1, EQUAL_HORZ, 10, 0);
+        // One row: the icon, the message's place and then the buttons, at
+        // the right of the message the box paints there.
+        main = m.pane(HORIZONTAL, 0, -1, EQUAL_HORZ, 10, 0);
         row = m.pane(HORIZONTAL, 0, -1, EQUAL_BOTH, 10, 0);
         row->addItem(Control(in.iconControl), fixed, -1, EQUAL_BOTH, in.icon.cx, in.icon.cy);
-        row->addItem(Control(in.messageControl), ALIGN_HCENTER | ALIGN_VCENTER, -1, EQUAL_HORZ,
-                     out.messageControl.cx, out.messageControl.cy);
+        // The message's place is a static control, which the manager sizes
+        // by its text: its requested size is also its least, so that the
+        // buttons stand clear of the message.
+        LayControlFacts message = Control(in.messageControl);
+        message.textSized = true;
+        message.isStatic = true;
+        row->addItem(message, ALIGN_HCENTER | ALIGN_VCENTER, -1, EQUAL_HORZ, out.messageControl.cx,
+                     out.messageControl.cy);
     }
-    CFxLayoutWrapper buttonRow = m.pane(HORIZONTAL, fixed | ALIGN_HCENTER, -1, EQUAL_BOTH, 10, 0);
+    // The skinned box centres its buttons under the row. The plain box's
+    // buttons stand beside the row in one horizontal pane, where centring
+    // would put them in the middle of the pane, over the message.
+    const LAYRESIZEMODE buttonMode = in.skinned ? (fixed | ALIGN_HCENTER) : fixed;
+    CFxLayoutWrapper buttonRow = m.pane(HORIZONTAL, buttonMode, -1, EQUAL_BOTH, 10, 0);
     for (int id : buttons.layout) {
         LAYRESIZEMODE mode = (id == 1 && buttons.button1ModeZero) ? 0 : fixed;
         buttonRow->addItem(Control(ButtonFor(in, id)), mode, -1, EQUAL_HORZ, buttonWidth, buttonHeight);

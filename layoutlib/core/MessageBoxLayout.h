@@ -3,7 +3,7 @@
 // the message control and the buttons the box type lays out.
 #pragma once
 
-#include "FxLayoutManager.h"
+#include "FxLayoutCore.h"
 #include "MessageBoxRules.h"
 
 struct FxBoxLayoutInput {
@@ -30,7 +30,7 @@ struct FxBoxLayout {
 // Builds the box's tree in the manager (CreateRoot and the panes). The
 // skinned box keeps its icon and message at their control sizes (which
 // the window sets to the icon's and messageControl's sizes first).
-FxBoxLayout FxBuildBoxLayout(CFxLayoutManager& manager, const FxBoxLayoutInput& in);
+FxBoxLayout FxBuildBoxLayout(CFxLayoutCore& manager, const FxBoxLayoutInput& in);
 
 // The parent of a skinned box: the first of the two known main windows
 // when it is the foreground window, else the second when it is, else none.

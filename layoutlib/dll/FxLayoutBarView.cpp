@@ -10,7 +10,7 @@ BEGIN_MESSAGE_MAP(CFxLayoutDialogBar, CDialogBar)
     ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-CFxLayoutDialogBar::CFxLayoutDialogBar() : CFxWindowLayout(this)
+CFxLayoutDialogBar::CFxLayoutDialogBar() : CFxLayoutManager(this)
 {
     setRootBorders(0, 0);
 }
@@ -22,9 +22,9 @@ BOOL CFxLayoutDialogBar::OnInitDialog()
     return TRUE;
 }
 
-LayRect CFxLayoutDialogBar::GetRect()
+CRect CFxLayoutDialogBar::GetRect()
 {
-    return FxDialogBarLayoutRect(CFxWindowLayout::GetRect(), IsFloating() != FALSE);
+    return ToRect(FxDialogBarLayoutRect(ToLay(CFxLayoutManager::GetRect()), IsFloating() != FALSE));
 }
 
 CSize CFxLayoutDialogBar::CalcDynamicLayout(int nLength, DWORD dwMode)
@@ -56,7 +56,7 @@ BEGIN_MESSAGE_MAP(CFxLayoutFormView, CFormView)
 END_MESSAGE_MAP()
 
 CFxLayoutFormView::CFxLayoutFormView(UINT nIDTemplate, const wchar_t* placementSection)
-    : CFormView(nIDTemplate), CFxWindowLayout(this), m_placementSection(placementSection ? placementSection : L"")
+    : CFormView(nIDTemplate), CFxLayoutManager(this), m_placementSection(placementSection ? placementSection : L"")
 {
 }
 

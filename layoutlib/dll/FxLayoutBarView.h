@@ -4,11 +4,11 @@
 // form view tells the frame the tracking sizes its tree allows.
 #pragma once
 
-#include "FxWindowLayout.h"
+#include "FxLayoutManager.h"
 
 #include <afxext.h>
 
-class CFxLayoutDialogBar : public CDialogBar, public CFxWindowLayout
+class CFxLayoutDialogBar : public CDialogBar, public CFxLayoutManager
 {
     DECLARE_DYNAMIC(CFxLayoutDialogBar)
 
@@ -17,10 +17,10 @@ public:
 
     // Where a derived bar builds its tree; 0 here.
     virtual int Initialize() { return 0; }
-    LayRect GetRect() override;
+    CRect GetRect() override;
     void ResizeHost(LaySize) override {}
     CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
-    void UpdateLayout() override { CFxWindowLayout::UpdateLayout(); }
+    void UpdateLayout() override { CFxLayoutManager::UpdateLayout(); }
     using CFxLayoutManager::UpdateLayout;
 
 protected:
@@ -33,7 +33,7 @@ private:
     int m_unused = 0;
 };
 
-class CFxLayoutFormView : public CFormView, public CFxWindowLayout
+class CFxLayoutFormView : public CFormView, public CFxLayoutManager
 {
     DECLARE_DYNAMIC(CFxLayoutFormView)
 

@@ -11,11 +11,11 @@ BEGIN_MESSAGE_MAP(CFxLayoutDialog, CDialog)
     ON_REGISTERED_MESSAGE(CLanguage::WM_LANGUAGECHANGED, &CFxLayoutDialog::OnLanguageChangedMessage)
 END_MESSAGE_MAP()
 
-CFxLayoutDialog::CFxLayoutDialog() : CFxWindowLayout(this) {}
+CFxLayoutDialog::CFxLayoutDialog() : CFxLayoutManager(this) {}
 
 CFxLayoutDialog::CFxLayoutDialog(UINT nIDTemplate, CWnd* pParent, const wchar_t* placementSection, bool statusBar)
     : CDialog(nIDTemplate, pParent),
-      CFxWindowLayout(this),
+      CFxLayoutManager(this),
       m_placementSection(placementSection ? placementSection : L""),
       m_bStatusBar(statusBar)
 {
@@ -67,9 +67,9 @@ BOOL CFxLayoutDialog::OnInitDialog()
     return TRUE;
 }
 
-LayRect CFxLayoutDialog::GetRect()
+CRect CFxLayoutDialog::GetRect()
 {
-    LayRect client = CFxWindowLayout::GetRect();
+    LayRect client = ToLay(CFxLayoutManager::GetRect());
     // The bar's own visibility: the first layout runs before the dialog is
     // shown, when no child of it counts as visible on the screen.
     bool visible = m_bStatusBar && m_statusBar.m_hWnd && (m_statusBar.GetStyle() & WS_VISIBLE);
@@ -79,7 +79,7 @@ LayRect CFxLayoutDialog::GetRect()
         m_statusBar.GetWindowRect(&bar);
         height = bar.Height();
     }
-    return FxDialogLayoutRect(client, visible, height, GetRootBorders().cy);
+    return ToRect(FxDialogLayoutRect(client, visible, height, GetRootBorders().cy));
 }
 
 // A layout sizes the dialog after its status bar was placed: the bar

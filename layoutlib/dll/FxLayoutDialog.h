@@ -7,11 +7,11 @@
 // translates itself (CLanguage::TranslateDialog) and lays itself out again.
 #pragma once
 
-#include "FxWindowLayout.h"
+#include "FxLayoutManager.h"
 
 #include <afxext.h>
 
-class CFxLayoutDialog : public CDialog, public CFxWindowLayout
+class CFxLayoutDialog : public CDialog, public CFxLayoutManager
 {
     DECLARE_DYNAMIC(CFxLayoutDialog)
 
@@ -21,7 +21,7 @@ public:
                     bool statusBar = false);
 
     BOOL OnInitDialog() override;
-    LayRect GetRect() override;
+    CRect GetRect() override;
     CStatusBar* GetStatusBar() { return m_bStatusBar ? &m_statusBar : nullptr; }
 
 protected:
@@ -30,7 +30,7 @@ protected:
     virtual LRESULT OnLanguageChanged(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnLanguageChangedMessage(WPARAM wParam, LPARAM lParam);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    void SaveOriginalCtrlSize() { CFxWindowLayout::SaveOriginalCtrlSize(); }
+    void SaveOriginalCtrlSize() { CFxLayoutManager::SaveOriginalCtrlSize(); }
     DECLARE_MESSAGE_MAP()
 
     CString m_placementSection;

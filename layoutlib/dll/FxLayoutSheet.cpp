@@ -15,15 +15,15 @@ BEGIN_MESSAGE_MAP(CFxLayoutPropertyPage, CPropertyPage)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CFxLayoutPropertyPage::CFxLayoutPropertyPage() : CFxWindowLayout(this) {}
+CFxLayoutPropertyPage::CFxLayoutPropertyPage() : CFxLayoutManager(this) {}
 
 CFxLayoutPropertyPage::CFxLayoutPropertyPage(UINT nIDTemplate, UINT nIDCaption)
-    : CPropertyPage(nIDTemplate, nIDCaption), CFxWindowLayout(this)
+    : CPropertyPage(nIDTemplate, nIDCaption), CFxLayoutManager(this)
 {
 }
 
 CFxLayoutPropertyPage::CFxLayoutPropertyPage(const wchar_t* templateName, UINT nIDCaption)
-    : CPropertyPage(templateName, nIDCaption), CFxWindowLayout(this)
+    : CPropertyPage(templateName, nIDCaption), CFxLayoutManager(this)
 {
 }
 
@@ -131,20 +131,20 @@ END_MESSAGE_MAP()
 
 CFxLayoutPropertySheet::CFxLayoutPropertySheet(UINT nIDCaption, CWnd* pParent, UINT selectPage,
                                                const wchar_t* placementSection, bool statusBar, bool updateParent)
-    : CPropertySheet(nIDCaption, pParent, selectPage), CFxWindowLayout(this), m_bUpdateParent(updateParent)
+    : CPropertySheet(nIDCaption, pParent, selectPage), CFxLayoutManager(this), m_bUpdateParent(updateParent)
 {
     Init(placementSection, statusBar);
 }
 
 CFxLayoutPropertySheet::CFxLayoutPropertySheet(const wchar_t* caption, CWnd* pParent, UINT selectPage,
                                                const wchar_t* placementSection, bool statusBar, bool updateParent)
-    : CPropertySheet(caption, pParent, selectPage), CFxWindowLayout(this), m_bUpdateParent(updateParent)
+    : CPropertySheet(caption, pParent, selectPage), CFxLayoutManager(this), m_bUpdateParent(updateParent)
 {
     Init(placementSection, statusBar);
 }
 
 CFxLayoutPropertySheet::CFxLayoutPropertySheet(bool updateParent)
-    : CPropertySheet(static_cast<const wchar_t*>(nullptr)), CFxWindowLayout(this), m_bUpdateParent(updateParent)
+    : CPropertySheet(static_cast<const wchar_t*>(nullptr)), CFxLayoutManager(this), m_bUpdateParent(updateParent)
 {
     Init(nullptr, false);
 }
@@ -278,7 +278,7 @@ void CFxLayoutPropertySheet::Resize(int cx, int cy)
         auto* layoutPage = dynamic_cast<CFxLayoutPropertyPage*>(active);
         if (layoutPage)
             layoutPage->SetPositionLock(false);
-        if (wizard || layoutPage)
+        if (wizard)
             active->SetWindowPos(nullptr, page.left, page.top, page.Width(), page.Height(),
                                  SWP_NOZORDER | SWP_NOACTIVATE);
         if (layoutPage && wizard)

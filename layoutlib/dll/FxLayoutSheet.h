@@ -13,7 +13,7 @@
 
 class CFxLayoutPropertySheet;
 
-class CFxLayoutPropertyPage : public CPropertyPage, public CFxWindowLayout
+class CFxLayoutPropertyPage : public CPropertyPage, public CFxLayoutManager
 {
     DECLARE_DYNCREATE(CFxLayoutPropertyPage)
 
@@ -46,7 +46,7 @@ private:
     bool m_bBuddyRefreshPending = true;
 };
 
-class CFxLayoutPropertySheet : public CPropertySheet, public CFxWindowLayout
+class CFxLayoutPropertySheet : public CPropertySheet, public CFxLayoutManager
 {
     DECLARE_DYNAMIC(CFxLayoutPropertySheet)
 

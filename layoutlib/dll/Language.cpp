@@ -352,24 +352,12 @@ void CLanguage::ScreenToWndClient(HWND window, RECT* rect)
     *rect = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
-namespace {
-
-BOOL CALLBACK PostToOwnWindow(HWND window, LPARAM)
-{
-    DWORD process = 0;
-    ::GetWindowThreadProcessId(window, &process);
-    if (process == ::GetCurrentProcessId())
-        ::PostMessageW(window, CLanguage::WM_LANGUAGECHANGED, 0, 0);
-    return TRUE;
-}
-
-}  // namespace
-
 void CLanguage::NotifyLanguageChanged()
 {
-    // Only this process's windows: a broadcast would also reach every other
-    // program's windows with a message number they did not agree to.
-    ::EnumWindows(PostToOwnWindow, 0);
+    // Every top-level window, so that the suite's other programs reload
+    // their language too. The message is agreed on by name: a window that
+    // did not register it lets an unknown number pass.
+    ::PostMessageW(HWND_BROADCAST, WM_LANGUAGECHANGED, 0, 0);
 }
 
 void CLanguage::SendChangedMsgToChild(HWND parent, WPARAM wParam, LPARAM lParam)

@@ -3,8 +3,9 @@
 // program folder (see LanguageFiles.h for their layout and the checks made
 // on them), selects a language, keeps its translation file in memory, makes
 // the translation fonts, decides the reading direction of windows and tells
-// this process's windows when the language changed (the registered message
-// WM_LANGUAGECHANGED), so that they translate and lay themselves out again.
+// every top-level window, this program's and the suite's other programs',
+// when the language changed (the registered message WM_LANGUAGECHANGED),
+// so that they translate and lay themselves out again.
 //
 // The translation operations apply the selected file to dialogs, controls,
 // menus, property sheets and strings. While no translation file is loaded
@@ -57,7 +58,7 @@ public:
     static void SetModToTheTools(unsigned long mode);
     static int GetModToTheTools();
     static void ScreenToWndClient(HWND window, RECT* rect);
-    // Posts WM_LANGUAGECHANGED to this process's top-level windows.
+    // Posts WM_LANGUAGECHANGED to every top-level window of the desktop.
     static void NotifyLanguageChanged();
     static void SendChangedMsgToChild(HWND parent, WPARAM wParam, LPARAM lParam);
 

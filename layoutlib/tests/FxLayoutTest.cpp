@@ -160,7 +160,7 @@ TEST(FlexoraLayoutModel, SpacersBetweenAndLikeControls)
 
 int g_deleted = 0;
 struct CountedNode : CFxLayoutItem {
-    explicit CountedNode(CFxLayoutManager* m) : CFxLayoutItem(m, LayControlFacts{}, 0, -1, 0, 0, 0, -1, -1) {}
+    explicit CountedNode(CFxLayoutCore* m) : CFxLayoutItem(m, LayControlFacts{}, 0, -1, 0, 0, 0, -1, -1) {}
     ~CountedNode() override { ++g_deleted; }
 };
 

@@ -3,11 +3,11 @@
 // recorded.
 #pragma once
 
-#include "FxLayoutManager.h"
+#include "FxLayoutCore.h"
 
 #include <map>
 
-class FxTestManager : public CFxLayoutManager
+class FxTestManager : public CFxLayoutCore
 {
 public:
     LayRect client{0, 0, 400, 300};
@@ -40,7 +40,7 @@ public:
         return f;
     }
 
-    LayRect GetRect() override { return client; }
+    LayRect GetLayoutRect() override { return client; }
     LaySize GetHostWindowSize() override
     {
         return LaySize{client.Width() + nonClient.cx, client.Height() + nonClient.cy};

@@ -88,7 +88,13 @@ TEST(FlexoraMessageBoxLayout, PlainBoxHangsItsPanesOnTheOuterRoot)
     m.CreateLayout();
     EXPECT_EQ(40, m.placed[C(13018)].Width());
     ASSERT_EQ(1u, m.placed.count(C(1)));
-    EXPECT_GE(m.placed[C(1)].top, m.placed[C(13018)].bottom); // the buttons below the message row
+    // One horizontal pane: the icon, the message's place and then the
+    // buttons, in the message's row and at the right of where the box
+    // paints it (from x = 60 to the box width).
+    const LayRect message = m.placed[C(13005)];
+    EXPECT_GE(m.placed[C(1)].left, message.right);
+    EXPECT_GE(m.placed[C(1)].left, box.size.width);
+    EXPECT_LT(m.placed[C(1)].top, message.bottom);
 }
 
 TEST(FlexoraMessageBoxLayout, ParentOnlyWhenInFront)

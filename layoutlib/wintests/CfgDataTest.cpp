@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -118,4 +120,96 @@ TEST(CfgData, AProgramsOverridesAreReachedThroughTheStore)
     EXPECT_EQ(cfg.GetKeys(L"Path", keys), 1);
     ASSERT_EQ(keys.GetCount(), 1);
     EXPECT_STREQ(keys.GetAt(0).GetString(), L"remote key");
+}
+
+namespace {
+
+// The vtable slot of a virtual member function, as the compiler's
+// pointer-to-member holds it (one more than the slot's byte offset). The
+// virtual destructor takes the first two slots (the complete object's and
+// the deleting one), so the n-th virtual operation after it sits in slot
+// n + 1.
+template <typename Member>
+long SlotOf(Member member)
+{
+    struct {
+        std::ptrdiff_t ptr;
+        std::ptrdiff_t adjust;
+    } raw;
+    static_assert(sizeof(raw) == sizeof(member), "a pointer to a member function is two words");
+    std::memcpy(&raw, &member, sizeof(raw));
+    if (!(raw.ptr & 1))
+        return -1;  // not virtual
+    return static_cast<long>((raw.ptr - 1) / static_cast<std::ptrdiff_t>(sizeof(void*))) - 1;
+}
+
+}  // namespace
+
+// A program built against the library's declaration calls the store's
+// operations through their slots: they stand in the declared order.
+TEST(CfgData, TheVirtualOperationsStandInTheirDeclaredSlots)
+{
+    typedef int (CCfgData::*StrBuffer)(const wchar_t*, const wchar_t*, const wchar_t*, wchar_t*, unsigned long);
+    typedef int (CCfgData::*StrBufferHere)(const wchar_t*, const wchar_t*, wchar_t*, unsigned long);
+    typedef int (CCfgData::*StrValue)(const wchar_t*, const wchar_t*, CString&);
+    typedef int (CCfgData::*StrValueHere)(const wchar_t*, CString&);
+    typedef int (CCfgData::*LongDefault)(const wchar_t*, const wchar_t*, long, long&);
+    typedef int (CCfgData::*LongDefaultHere)(const wchar_t*, long, long&);
+    typedef int (CCfgData::*Long)(const wchar_t*, const wchar_t*, long&);
+    typedef int (CCfgData::*LongHere)(const wchar_t*, long&);
+    typedef int (CCfgData::*Caption)(CString, CString&);
+    typedef int (CCfgData::*Keys)(const wchar_t*, CArray<CString>&);
+    const struct {
+        const char* operation;
+        long slot;
+        long found;
+    } slots[] = {
+        {"GetStrData (section, key, default, buffer, size)", 1, SlotOf(static_cast<StrBuffer>(&CCfgData::GetStrData))},
+        {"GetStrData (key, default, buffer, size)", 2, SlotOf(static_cast<StrBufferHere>(&CCfgData::GetStrData))},
+        {"GetStrData (section, key, CString&)", 3, SlotOf(static_cast<StrValue>(&CCfgData::GetStrData))},
+        {"GetStrData (key, CString&)", 4, SlotOf(static_cast<StrValueHere>(&CCfgData::GetStrData))},
+        {"GetLongData (section, key, default, value)", 5, SlotOf(static_cast<LongDefault>(&CCfgData::GetLongData))},
+        {"GetLongData (key, default, value)", 6, SlotOf(static_cast<LongDefaultHere>(&CCfgData::GetLongData))},
+        {"GetLongData (section, key, value)", 7, SlotOf(static_cast<Long>(&CCfgData::GetLongData))},
+        {"GetLongData (key, value)", 8, SlotOf(static_cast<LongHere>(&CCfgData::GetLongData))},
+        {"GetNewCaption", 9, SlotOf(static_cast<Caption>(&CCfgData::GetNewCaption))},
+        {"GetKeys", 10, SlotOf(static_cast<Keys>(&CCfgData::GetKeys))},
+    };
+    for (const auto& s : slots)
+        EXPECT_EQ(s.found, s.slot) << s.operation;
+}
+
+// A file without the UTF-16 mark is read in the thread's ANSI code page:
+// under a Russian locale the bytes C0 E1 are "Аб", not one Chinese
+// character as under code page 936.
+TEST(CfgData, AFileWithoutTheMarkIsReadInTheThreadsCodePage)
+{
+    wchar_t folder[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, folder);
+    const std::wstring path = std::wstring(folder) + L"flexora_cfg_ansi.ini";
+    const std::string bytes = "[S]\r\nname=\xC0\xE1 x\r\n";
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+
+    const struct {
+        LCID locale;
+        const wchar_t* value;
+    } cases[] = {
+        {MAKELCID(MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT), SORT_DEFAULT), L"\x0410\x0431 x"},
+        {MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), SORT_DEFAULT), L"\x6CEA x"},
+    };
+    const LCID former = ::GetThreadLocale();
+    for (const auto& c : cases) {
+        ASSERT_TRUE(::SetThreadLocale(c.locale));
+        CCfgData cfg;
+        EXPECT_EQ(cfg.LoadCfgData(path.c_str()), 1);
+        CString value;
+        EXPECT_EQ(cfg.GetStrData(L"S", L"name", value), 1);
+        EXPECT_STREQ(value.GetString(), c.value) << c.locale;
+    }
+    ::SetThreadLocale(former);
+    ::DeleteFileW(path.c_str());
 }

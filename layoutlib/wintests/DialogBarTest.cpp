@@ -51,7 +51,7 @@ TEST(LayoutDialogBar, BuildsItsTreeOnInitialisationAndFollowsEverySize)
         bar.SetWindowPos(nullptr, 0, 0, width, 40, SWP_NOZORDER | SWP_NOMOVE);
         CRect client;
         bar.GetClientRect(&client);
-        LayRect r = bar.GetRect();
+        CRect r = bar.GetRect();
         EXPECT_EQ(r.left, client.left) << width;
         EXPECT_EQ(r.right, client.right) << width;
         CRect label = ChildRect(&bar, IDC_BAR_LABEL), edit = ChildRect(&bar, IDC_BAR_EDIT),

@@ -45,7 +45,7 @@ public:
     void LayoutAt(int width, int height)
     {
         BeginPlacement(CountHostChildren());
-        LayRect r{7, 7, width - 7, height - 7};
+        CRect r(7, 7, width - 7, height - 7);
         Layout(r);
         EndPlacement(nullptr);
     }

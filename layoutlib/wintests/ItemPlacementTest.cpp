@@ -2,7 +2,7 @@
 // given size: simple and drop-down combo boxes keep their own heights, a
 // track bar is centred at its thumb's height, and an item made with the
 // null window is a spacer of its requested size.
-#include "FxWindowLayout.h"
+#include "FxLayoutManager.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,16 @@ namespace {
 const UINT kCombo = 5, kButton = 6;
 
 // The layout over a host that keeps its size.
-class CHostLayout : public CFxWindowLayout
+class CHostLayout : public CFxLayoutManager
 {
 public:
-    explicit CHostLayout(CWnd* host) : CFxWindowLayout(host) {}
+    explicit CHostLayout(CWnd* host) : CFxLayoutManager(host) {}
     void ResizeHost(LaySize) override {}
 
     void LayoutIn(int width, int height)
     {
         BeginPlacement(CountHostChildren());
-        LayRect r{0, 0, width, height};
+        CRect r(0, 0, width, height);
         Layout(r);
         ASSERT_TRUE(EndPlacement(nullptr));
     }

@@ -198,6 +198,46 @@ TEST(LanguageOperations, TheChangeIsPostedToEveryTopLevelWindowOfTheProgram)
     ::DestroyWindow(hidden);
 }
 
+// The suite's other programs reload their language when one of them
+// switches: the change reaches a top-level window of another process.
+TEST(LanguageOperations, AnotherProgramHearsTheSwitch)
+{
+    MakeOpsLanguages();
+    ASSERT_TRUE(::WritePrivateProfileStringW(L"Main", L"Language", L"中文", (LanguagesFolder() + L"Language.ini").c_str()));
+    wchar_t prefix[64];
+    swprintf(prefix, 64, L"FlexoraListener%lu", ::GetCurrentProcessId());
+    const std::wstring base = prefix;
+    HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, (base + L".ready").c_str());
+    HANDLE heard = ::CreateEventW(nullptr, TRUE, FALSE, (base + L".heard").c_str());
+    HANDLE stop = ::CreateEventW(nullptr, TRUE, FALSE, (base + L".stop").c_str());
+    ASSERT_TRUE(ready && heard && stop);
+    std::wstring command = L"\"" + fxtest::ProgramFolder() + L"flexora_language_listener.exe\" " + base;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION listener = {};
+    ASSERT_TRUE(::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                 &listener));
+    HANDLE readyOrGone[2] = {ready, listener.hProcess};
+    ASSERT_EQ(::WaitForMultipleObjects(2, readyOrGone, FALSE, 60000), WAIT_OBJECT_0) << "the listener's window";
+
+    // Initialising with the announcement on switches to the selected language.
+    ASSERT_EQ(CLanguage::Initialize(L"Ops", 1, nullptr), 1);
+    EXPECT_EQ(::WaitForSingleObject(heard, 60000), WAIT_OBJECT_0);
+
+    ::SetEvent(stop);
+    EXPECT_EQ(::WaitForSingleObject(listener.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    ::GetExitCodeProcess(listener.hProcess, &code);
+    EXPECT_EQ(code, 0u) << "0: the listener heard the change";
+    ::CloseHandle(listener.hThread);
+    ::CloseHandle(listener.hProcess);
+    ::CloseHandle(ready);
+    ::CloseHandle(heard);
+    ::CloseHandle(stop);
+    afxtest::PumpPending();  // this program's own windows take theirs
+    CLanguage::Destroy();
+}
+
 TEST(LanguageOperations, TheChangeIsSentToEachDirectChildInWindowOrder)
 {
     HWND parent = Probe(nullptr);

@@ -1,5 +1,5 @@
 // Switching the language of a running program: the language files beside
-// the program select a language, a switch reaches this process's windows
+// the program select a language, a switch reaches the program's windows
 // as WM_LANGUAGECHANGED, a dialog translates itself and is laid out again
 // for its longer texts, texts, strings and menus come from the translation
 // file, and a right-to-left language mirrors the windows.
@@ -109,7 +109,7 @@ TEST(LanguageSwitch, ADialogFollowsTheLanguageTextsStringsAndMenus)
     ASSERT_EQ(CLanguage::m_mapResourceCaption.count(L"表单"), 1u);
     EXPECT_EQ(CLanguage::m_mapResourceCaption.at(L"表单"), L"2000");
 
-    // A switch is announced to this process's windows; the dialog
+    // A switch is announced to every top-level window; the dialog
     // translates itself and takes the size its longer texts need.
     ASSERT_EQ(CLanguage::Set(nullptr, L"English"), 1);
     ASSERT_TRUE(WaitForChanges(dialog, 1));

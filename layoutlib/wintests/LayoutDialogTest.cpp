@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 using fxtest::ChildRect;
 using fxtest::TextSizedWidth;
@@ -251,4 +252,46 @@ TEST(LayoutDialog, ShowsTheProgramsIconInItsCaption)
     EXPECT_GE(CountOnScreen(dialog.m_hWnd, 48, band, kProgramIconColour), smallIcon * smallIcon * 3 / 4);
     EXPECT_TRUE(fxtest::SaveShot(dialog.m_hWnd, L"screenshots\\flexora_form_icon.png"));
     dialog.DestroyWindow();
+}
+
+namespace {
+
+// A dialog whose deferred batch fails at its beginning or at its end.
+class CFailingBatchDialog : public CFormDialog
+{
+public:
+    explicit CFailingBatchDialog(bool failAtEnd) : m_failAtEnd(failAtEnd) {}
+    void* BeginPlacement(int count) override
+    {
+        void* batch = CFormDialog::BeginPlacement(count);
+        return m_failAtEnd ? batch : nullptr;
+    }
+    bool EndPlacement(void* batch) override
+    {
+        bool ended = CFormDialog::EndPlacement(batch);
+        return m_failAtEnd ? false : ended;
+    }
+
+private:
+    bool m_failAtEnd;
+};
+
+}  // namespace
+
+TEST(LayoutDialog, AFailedBatchIsShownInAMessageBox)
+{
+    for (bool failAtEnd : {false, true}) {
+        std::vector<std::wstring> shown;
+        AfxMessageBoxHook previous = AfxSetMessageBoxHook([&](HWND, const CString& text, const CString&, UINT) {
+            shown.push_back(text.GetString());
+            return IDOK;
+        });
+        CFailingBatchDialog dialog(failAtEnd);
+        bool created = dialog.Create(IDD_FORM) != FALSE;
+        AfxSetMessageBoxHook(previous);
+        ASSERT_TRUE(created);
+        ASSERT_FALSE(shown.empty()) << failAtEnd;
+        EXPECT_EQ(shown.front(), L"deferwindowpos failed!") << failAtEnd;
+        dialog.DestroyWindow();
+    }
 }

@@ -218,8 +218,11 @@ TEST(FlexoraBox, ThePlainBoxShowsItsCaptionAndEndsWithCancel)
         CRect ok = ChildRect(window, IDOK), cancel = ChildRect(window, IDCANCEL);
         EXPECT_EQ(ok.Width(), cancel.Width());
         EXPECT_EQ(ok.right + 10, cancel.left);
-        // Below the line of the message the box paints from (60, 47).
-        EXPECT_GE(ok.top, 47 + Extent(window, L"网络连接已断开").cy);
+        // In the row of the message the box paints from (60, 47), at its
+        // right.
+        const SIZE message = Extent(window, L"网络连接已断开");
+        EXPECT_GE(ok.left, 60 + message.cx);
+        EXPECT_LT(ok.top, 47 + message.cy);
         EXPECT_TRUE(fxtest::SaveShot(window, L"screenshots\\flexora_plain_box.png"));
     };
     box.DoModal();

@@ -4,6 +4,7 @@
 // keeps back and next together and its finish button over next.
 #include "FormDialog.h"
 #include "FxLayoutSheet.h"
+#include "OpsLanguages.h"
 
 #include "Screenshot.h"
 #include "TestSupport.h"
@@ -11,8 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 using fxtest::ChildRect;
+using fxtest::MakeOpsLanguages;
 using fxtest::TextSizedWidth;
 using fxtest::TextWidth;
 
@@ -150,4 +154,94 @@ TEST(LayoutSheet, PagesMadeAtRunTimeOrByTemplateNameShowTheirControls)
     EXPECT_TRUE(second.m_hWnd && ::IsWindowVisible(second.m_hWnd));
     sheet.DestroyWindow();
     delete first;
+}
+
+// Resize places the active page only in a wizard: in a sheet with tabs the
+// page stays where it is.
+TEST(LayoutSheet, ResizeMovesThePageOnlyInAWizard)
+{
+    for (bool wizard : {false, true}) {
+        CLayoutPage one(IDD_PAGE_ONE), two(IDD_PAGE_TWO);
+        CFxLayoutPropertySheet sheet(L"设置");
+        sheet.AddPage(&one);
+        sheet.AddPage(&two);
+        if (wizard)
+            sheet.m_psh.dwFlags |= PSH_WIZARD;
+        else
+            sheet.ModelessWithButtons();
+        ASSERT_TRUE(sheet.Create());
+        sheet.ShowWindow(SW_SHOW);
+        afxtest::PumpPending();
+
+        CRect placed;
+        one.GetWindowRect(&placed);
+        ::MapWindowPoints(nullptr, sheet.m_hWnd, reinterpret_cast<POINT*>(&placed), 2);
+        const CRect moved(placed.left + 3, placed.top + 4, placed.right + 3 - 6, placed.bottom + 4 - 8);
+        one.SetPositionLock(false);
+        one.SetWindowPos(nullptr, moved.left, moved.top, moved.Width(), moved.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        one.SetPositionLock(wizard);
+
+        sheet.Resize(1, 1);
+        CRect after;
+        one.GetWindowRect(&after);
+        ::MapWindowPoints(nullptr, sheet.m_hWnd, reinterpret_cast<POINT*>(&after), 2);
+        if (wizard)
+            EXPECT_EQ(after, sheet.GetPageRect());
+        else
+            EXPECT_EQ(after, moved);
+        sheet.DestroyWindow();
+    }
+}
+
+namespace {
+
+// Every WM_SETFONT the sheet window gets before its WM_INITDIALOG.
+HWND g_sheetWindow = nullptr;
+bool g_sheetInitialised = false;
+std::vector<WPARAM> g_fontsBeforeInit;
+
+LRESULT CALLBACK WatchSheet(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION) {
+        auto* call = reinterpret_cast<CWPSTRUCT*>(lParam);
+        if (call->message == WM_CREATE && !g_sheetWindow) {
+            wchar_t name[32] = {};
+            ::GetClassNameW(call->hwnd, name, 32);
+            if (std::wstring(name) == L"#32770" && !::GetParent(call->hwnd))
+                g_sheetWindow = call->hwnd;
+        } else if (call->hwnd == g_sheetWindow && call->message == WM_INITDIALOG) {
+            g_sheetInitialised = true;
+        } else if (call->hwnd == g_sheetWindow && call->message == WM_SETFONT && !g_sheetInitialised) {
+            g_fontsBeforeInit.push_back(call->wParam);
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+// The sheet takes the language's font as soon as its window is created,
+// before its pages and controls are set up.
+TEST(LayoutSheet, TheSheetTakesTheLanguagesFontWhenItsWindowIsCreated)
+{
+    MakeOpsLanguages();
+    ASSERT_EQ(CLanguage::Initialize(L"Ops", 0, nullptr), 1);
+    ASSERT_NE(CLanguage::m_hFont, nullptr);
+
+    CLayoutPage one(IDD_PAGE_ONE);
+    CFxLayoutPropertySheet sheet(L"设置");
+    sheet.AddPage(&one);
+    sheet.ModelessWithButtons();
+    HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROC, WatchSheet, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    const bool created = sheet.Create() != FALSE;
+    ::UnhookWindowsHookEx(hook);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(g_sheetWindow, sheet.m_hWnd);
+    EXPECT_TRUE(g_sheetInitialised);
+    EXPECT_NE(std::find(g_fontsBeforeInit.begin(), g_fontsBeforeInit.end(),
+                        reinterpret_cast<WPARAM>(CLanguage::m_hFont)),
+              g_fontsBeforeInit.end());
+    sheet.DestroyWindow();
+    CLanguage::Destroy();
 }

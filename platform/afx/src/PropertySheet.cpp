@@ -116,7 +116,8 @@ int CALLBACK AfxSheetCallback(HWND hWnd, UINT message, LPARAM)
     if (message == PSCB_INITIALIZED && t_pSheetInit) {
         CPropertySheet* pSheet = t_pSheetInit;
         t_pSheetInit = nullptr;
-        if (pSheet->SubclassWindow(hWnd))
+        // The sheet normally owns its window since its creation.
+        if (pSheet->m_hWnd == hWnd || pSheet->SubclassWindow(hWnd))
             pSheet->OnInitDialog();
     }
     return 0;
@@ -206,7 +207,11 @@ INT_PTR CPropertySheet::DoModal()
     Prepare();
     m_psh.dwFlags &= ~PSH_MODELESS;
     t_pSheetInit = this;
+    // The sheet's object takes its window at creation, so that its WM_CREATE
+    // reaches the object's handler as a dialog's does.
+    HHOOK hHook = AfxHookWindowCreate(this);
     INT_PTR nResult = ::PropertySheet(&m_psh);
+    AfxUnhookWindowCreate(hHook);
     t_pSheetInit = nullptr;
     return nResult > 0 ? IDOK : (nResult == 0 ? IDCANCEL : -1);
 }
@@ -221,7 +226,9 @@ BOOL CPropertySheet::Create(CWnd* pParentWnd, DWORD dwStyle, DWORD)
     m_psh.dwFlags |= PSH_MODELESS;
     (void)dwStyle;
     t_pSheetInit = this;
+    HHOOK hHook = AfxHookWindowCreate(this);
     HWND hWnd = reinterpret_cast<HWND>(::PropertySheet(&m_psh));
+    AfxUnhookWindowCreate(hHook);
     t_pSheetInit = nullptr;
     return hWnd != nullptr && hWnd == m_hWnd;
 }

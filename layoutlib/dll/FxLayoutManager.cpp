@@ -1,4 +1,4 @@
-#include "FxWindowLayout.h"
+#include "FxLayoutManager.h"
 
 #include "FxPlacement.h"
 #include "Language.h"
@@ -34,7 +34,7 @@ SIZE Extent(HDC dc, const std::wstring& text)
 
 }  // namespace
 
-bool CFxWindowLayout::UseTextAsSize(CWnd* control)
+bool CFxLayoutManager::UseTextAsSize(CWnd* control)
 {
     if (!control || !control->m_hWnd)
         return false;
@@ -42,7 +42,7 @@ bool CFxWindowLayout::UseTextAsSize(CWnd* control)
     return name == L"Button" || name == L"Static" || name == L"SysLink" || name == L"ComboBox";
 }
 
-void CFxWindowLayout::GetTextPixels(CWnd* control, SIZE& size)
+void CFxLayoutManager::GetTextPixels(CWnd* control, SIZE& size)
 {
     size = SIZE{0, 0};
     if (!control || !::IsWindow(control->m_hWnd))
@@ -93,7 +93,7 @@ void CFxWindowLayout::GetTextPixels(CWnd* control, SIZE& size)
     ::ReleaseDC(window, dc);
 }
 
-LayControlFacts CFxWindowLayout::FactsOf(CWnd* control)
+LayControlFacts CFxLayoutManager::FactsOf(CWnd* control)
 {
     LayControlFacts facts;
     if (!control || !::IsWindow(control->m_hWnd))
@@ -115,10 +115,10 @@ LayControlFacts CFxWindowLayout::FactsOf(CWnd* control)
     return facts;
 }
 
-CFxLayoutBaseWrapper CFxWindowLayout::item(CWnd* control, LAYRESIZEMODE mode, int group, int equality, int sizeX,
+CFxLayoutBaseWrapper CFxLayoutManager::item(CWnd* control, LAYRESIZEMODE mode, int group, int equality, int sizeX,
                                            int sizeY, int minX, int minY)
 {
-    CFxLayoutBaseWrapper node = CFxLayoutManager::item(FactsOf(control), mode, group, equality, sizeX, sizeY, minX, minY);
+    CFxLayoutBaseWrapper node = CFxLayoutCore::item(FactsOf(control), mode, group, equality, sizeX, sizeY, minX, minY);
     auto* made = static_cast<CFxLayoutItem*>(node.GetPaneBase());
     if (made->WantsCentredText() && made->GetWindow()) {
         HWND window = static_cast<HWND>(made->GetWindow());
@@ -127,7 +127,7 @@ CFxLayoutBaseWrapper CFxWindowLayout::item(CWnd* control, LAYRESIZEMODE mode, in
     return node;
 }
 
-CFxLayoutBaseWrapper CFxWindowLayout::item(UINT controlId, LAYRESIZEMODE mode, int group, int equality, int sizeX,
+CFxLayoutBaseWrapper CFxLayoutManager::item(UINT controlId, LAYRESIZEMODE mode, int group, int equality, int sizeX,
                                            int sizeY, int minX, int minY)
 {
     CWnd* control = m_pHost ? m_pHost->GetDlgItem(static_cast<int>(controlId)) : nullptr;
@@ -136,37 +136,69 @@ CFxLayoutBaseWrapper CFxWindowLayout::item(UINT controlId, LAYRESIZEMODE mode, i
 
 namespace {
 
-LayRect WindowRectOf(CWnd* host, UINT id)
+LayRect WindowRectOf(CWnd* control)
 {
-    HWND window = host ? ::GetDlgItem(host->m_hWnd, static_cast<int>(id)) : nullptr;
     RECT r = {0, 0, 0, 0};
-    if (window)
-        ::GetWindowRect(window, &r);
+    if (control && ::IsWindow(control->m_hWnd))
+        ::GetWindowRect(control->m_hWnd, &r);
     return LayRect{r.left, r.top, r.right, r.bottom};
 }
 
 }  // namespace
 
-CFxLayoutBaseWrapper CFxWindowLayout::itemSpaceBetween(LAYORIENTATION orientation, UINT first, UINT second)
+CWnd* CFxLayoutManager::Control(UINT id) const
 {
-    return CFxLayoutManager::itemSpaceBetween(orientation, WindowRectOf(m_pHost, first), WindowRectOf(m_pHost, second));
+    return m_pHost && m_pHost->m_hWnd ? m_pHost->GetDlgItem(static_cast<int>(id)) : nullptr;
 }
 
-CFxLayoutBaseWrapper CFxWindowLayout::itemSpaceLike(LAYORIENTATION orientation, UINT control)
+CFxLayoutBaseWrapper CFxLayoutManager::itemSpaceBetween(LAYORIENTATION orientation, CWnd* first, CWnd* second)
 {
-    return CFxLayoutManager::itemSpaceLike(orientation, WindowRectOf(m_pHost, control));
+    return CFxLayoutCore::itemSpaceBetween(orientation, WindowRectOf(first), WindowRectOf(second));
 }
 
-CFxLayoutWrapper CFxWindowLayout::paneCtrl(UINT frameId, LAYORIENTATION orientation, LAYRESIZEMODE mode, int group,
-                                           int equality, int spacing, int extraBorder, int titleBorder, int sizeX,
-                                           int sizeY, int minX, int minY, int maxX, int maxY)
+CFxLayoutBaseWrapper CFxLayoutManager::itemSpaceBetween(LAYORIENTATION orientation, UINT first, UINT second)
 {
-    CWnd* frame = m_pHost ? m_pHost->GetDlgItem(static_cast<int>(frameId)) : nullptr;
+    return itemSpaceBetween(orientation, Control(first), Control(second));
+}
+
+CFxLayoutBaseWrapper CFxLayoutManager::itemSpaceLike(LAYORIENTATION orientation, CWnd* control)
+{
+    return CFxLayoutCore::itemSpaceLike(orientation, WindowRectOf(control));
+}
+
+CFxLayoutBaseWrapper CFxLayoutManager::itemSpaceLike(LAYORIENTATION orientation, UINT control)
+{
+    return itemSpaceLike(orientation, Control(control));
+}
+
+CFxLayoutWrapper CFxLayoutManager::paneCtrl(CWnd* frame, LAYORIENTATION orientation, LAYRESIZEMODE mode, int group,
+                                            int equality, int spacing, int extraBorder, int titleBorder, int sizeX,
+                                            int sizeY, int minX, int minY, int maxX, int maxY)
+{
+    return MakeFramePane(frame, false, orientation, mode, group, equality, spacing, extraBorder, titleBorder, sizeX,
+                         sizeY, minX, minY, maxX, maxY);
+}
+
+CFxLayoutWrapper CFxLayoutManager::paneCtrl(UINT frameId, LAYORIENTATION orientation, LAYRESIZEMODE mode, int group,
+                                            int equality, int spacing, int extraBorder, int titleBorder, int sizeX,
+                                            int sizeY, int minX, int minY, int maxX, int maxY)
+{
+    return MakeFramePane(Control(frameId), true, orientation, mode, group, equality, spacing, extraBorder, titleBorder,
+                         sizeX, sizeY, minX, minY, maxX, maxY);
+}
+
+CFxLayoutWrapper CFxLayoutManager::MakeFramePane(CWnd* frame, bool byIdentifier, LAYORIENTATION orientation,
+                                                 LAYRESIZEMODE mode, int group, int equality, int spacing,
+                                                 int extraBorder, int titleBorder, int sizeX, int sizeY, int minX,
+                                                 int minY, int maxX, int maxY)
+{
+    if (frame && !::IsWindow(frame->m_hWnd))
+        frame = nullptr;
     int captionWidth = 0;
     if (frame) {
         std::wstring caption = TextOf(frame->m_hWnd);
         SIZE text;
-        if (caption.empty()) {
+        if (byIdentifier && caption.empty()) {
             // An empty caption is measured as a sample text in the default
             // font, which gives the frame room for its line.
             HFONT font = reinterpret_cast<HFONT>(frame->SendMessage(WM_GETFONT));
@@ -178,48 +210,72 @@ CFxLayoutWrapper CFxWindowLayout::paneCtrl(UINT frameId, LAYORIENTATION orientat
         } else {
             GetTextPixels(frame, text);
         }
-        CFxLayoutCtrl::MeasureCaption(LaySize{text.cx, text.cy}, true, caption.empty(), titleBorder, captionWidth);
+        CFxLayoutCtrl::MeasureCaption(LaySize{text.cx, text.cy}, byIdentifier, caption.empty(), titleBorder,
+                                      captionWidth);
     }
-    return CFxLayoutManager::paneCtrl(frame ? frame->m_hWnd : nullptr, orientation, mode, group, equality, spacing,
-                                      extraBorder, titleBorder, captionWidth, sizeX, sizeY, minX, minY, maxX, maxY);
+    return CFxLayoutCore::paneCtrl(frame ? frame->m_hWnd : nullptr, orientation, mode, group, equality, spacing,
+                                   extraBorder, titleBorder, captionWidth, sizeX, sizeY, minX, minY, maxX, maxY);
 }
 
-CFxLayoutWrapper CFxWindowLayout::paneTab(CTabCtrl* tab, LAYORIENTATION orientation, LAYRESIZEMODE mode, int group,
+CFxLayoutWrapper CFxLayoutManager::paneTab(CTabCtrl* tab, LAYORIENTATION orientation, LAYRESIZEMODE mode, int group,
                                           int equality, int spacing, int extraBorder, int sizeX, int sizeY, int minX,
                                           int minY, int maxX, int maxY)
 {
     RECT frame = {0, 0, 0, 0};
     if (tab && tab->m_hWnd)
         tab->AdjustRect(TRUE, &frame);
-    return CFxLayoutManager::paneTab(tab ? tab->m_hWnd : nullptr, ToLay(frame), orientation, mode, group, equality,
-                                     spacing, extraBorder, sizeX, sizeY, minX, minY, maxX, maxY);
+    return CFxLayoutCore::paneTab(tab ? tab->m_hWnd : nullptr, ToLay(frame), orientation, mode, group, equality,
+                                  spacing, extraBorder, sizeX, sizeY, minX, minY, maxX, maxY);
 }
 
-void CFxWindowLayout::SaveOriginalCtrlSize()
+void CFxLayoutManager::SaveOriginalCtrlSize()
 {
     if (m_pHost && m_pHost->m_hWnd)
         ::EnumChildWindows(m_pHost->m_hWnd, SaveSingelCtrlSize, reinterpret_cast<LPARAM>(this));
 }
 
-BOOL CALLBACK CFxWindowLayout::SaveSingelCtrlSize(HWND window, LPARAM manager)
+BOOL CALLBACK CFxLayoutManager::SaveSingelCtrlSize(HWND window, LPARAM manager)
 {
     // Every descendant, not only the direct children: the enumeration
     // walks the whole tree below the host.
     RECT r;
     ::GetWindowRect(window, &r);
-    reinterpret_cast<CFxWindowLayout*>(manager)->SaveCtlSize(window, LaySize{r.right - r.left, r.bottom - r.top});
+    reinterpret_cast<CFxLayoutManager*>(manager)->SaveCtlSize(window, CSize(r.right - r.left, r.bottom - r.top));
     return TRUE;
 }
 
-LayRect CFxWindowLayout::GetRect()
+CRect CFxLayoutManager::GetRect()
 {
-    RECT r = {0, 0, 0, 0};
+    CRect r(0, 0, 0, 0);
     if (m_pHost && m_pHost->m_hWnd)
         ::GetClientRect(m_pHost->m_hWnd, &r);
-    return ToLay(r);
+    return r;
 }
 
-LaySize CFxWindowLayout::GetHostWindowSize()
+LayRect CFxLayoutManager::GetLayoutRect()
+{
+    return ToLay(GetRect());
+}
+
+void CFxLayoutManager::Layout(CRect& rect)
+{
+    LayRect r = ToLay(rect);
+    LayoutIn(r);
+}
+
+void CFxLayoutManager::SaveCtlSize(HWND window, CSize size)
+{
+    SaveControlSize(window, LaySize{size.cx, size.cy});
+}
+
+CFxLayoutWrapper CFxLayoutManager::CreateRoot(LAYORIENTATION orientation, int titleHeight, int spacing, int extraBorder,
+                                              CSize rootBorders)
+{
+    return CFxLayoutCore::CreateRoot(orientation, titleHeight, spacing, extraBorder,
+                                     LaySize{rootBorders.cx, rootBorders.cy});
+}
+
+LaySize CFxLayoutManager::GetHostWindowSize()
 {
     RECT r = {0, 0, 0, 0};
     if (m_pHost && m_pHost->m_hWnd)
@@ -227,13 +283,13 @@ LaySize CFxWindowLayout::GetHostWindowSize()
     return LaySize{r.right - r.left, r.bottom - r.top};
 }
 
-void CFxWindowLayout::ResizeHost(LaySize size)
+void CFxLayoutManager::ResizeHost(LaySize size)
 {
     if (m_pHost && m_pHost->m_hWnd)
         ::SetWindowPos(m_pHost->m_hWnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-int CFxWindowLayout::CountHostChildren()
+int CFxLayoutManager::CountHostChildren()
 {
     int count = 0;
     if (m_pHost && m_pHost->m_hWnd)
@@ -242,20 +298,20 @@ int CFxWindowLayout::CountHostChildren()
     return count;
 }
 
-void* CFxWindowLayout::BeginPlacement(int count)
+void* CFxLayoutManager::BeginPlacement(int count)
 {
     m_batch = ::BeginDeferWindowPos(std::max(count, 1));
     return m_batch;
 }
 
-bool CFxWindowLayout::EndPlacement(void*)
+bool CFxLayoutManager::EndPlacement(void*)
 {
     HDWP batch = m_batch;
     m_batch = nullptr;
     return batch && ::EndDeferWindowPos(batch);
 }
 
-void CFxWindowLayout::PlaceControl(void* window, const LayRect& cell, bool keepSize, void*)
+void CFxLayoutManager::PlaceControl(void* window, const LayRect& cell, bool keepSize, void* deferHandle)
 {
     HWND control = static_cast<HWND>(window);
     if (!::IsWindow(control))
@@ -287,9 +343,12 @@ void CFxWindowLayout::PlaceControl(void* window, const LayRect& cell, bool keepS
         ::GetWindowRect(control, &current);
         ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&current), 2);
     }
-    if (ToLay(current) == target || !m_batch)
+    // The manager's own batch while it lays out; else the batch a program
+    // placing a node gave (none: nothing moves).
+    HDWP batch = m_batch ? m_batch : static_cast<HDWP>(deferHandle);
+    if (ToLay(current) == target || !batch)
         return;
-    HDWP next = ::DeferWindowPos(m_batch, control, nullptr, target.left, target.top, target.Width(), target.Height(),
+    HDWP next = ::DeferWindowPos(batch, control, nullptr, target.left, target.top, target.Width(), target.Height(),
                                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     // A simple combo box with an integral height would round its list to
     // whole lines of the cell: a second position keeps its own height.
@@ -297,10 +356,11 @@ void CFxWindowLayout::PlaceControl(void* window, const LayRect& cell, bool keepS
         ::GetDlgItem(control, 1000))
         next = ::DeferWindowPos(next, control, nullptr, target.left, target.top, target.Width(), height,
                                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-    m_batch = next;
+    if (m_batch)
+        m_batch = next;
 }
 
-bool CFxWindowLayout::GetControlSize(void* window, LaySize& size)
+bool CFxLayoutManager::GetControlSize(void* window, LaySize& size)
 {
     HWND control = static_cast<HWND>(window);
     if (!::IsWindow(control))
@@ -311,7 +371,7 @@ bool CFxWindowLayout::GetControlSize(void* window, LaySize& size)
     return true;
 }
 
-bool CFxWindowLayout::MeasureControlText(void* window, LaySize& textSize, int& lineFeeds)
+bool CFxLayoutManager::MeasureControlText(void* window, LaySize& textSize, int& lineFeeds)
 {
     HWND control = static_cast<HWND>(window);
     if (!::IsWindow(control))
@@ -324,7 +384,12 @@ bool CFxWindowLayout::MeasureControlText(void* window, LaySize& textSize, int& l
     return true;
 }
 
-void CFxWindowLayout::RefreshUpDownBuddies(HWND parent)
+void CFxLayoutManager::ReportPlacementFailure()
+{
+    AfxMessageBox(L"deferwindowpos failed!");
+}
+
+void CFxLayoutManager::RefreshUpDownBuddies(HWND parent)
 {
     for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         if (!::IsWindowVisible(child) || ClassOf(child) != L"msctls_updown32")
@@ -336,7 +401,7 @@ void CFxWindowLayout::RefreshUpDownBuddies(HWND parent)
     }
 }
 
-void CFxWindowLayout::AfterLayout()
+void CFxLayoutManager::AfterLayout()
 {
     if (!m_pHost || !m_pHost->m_hWnd)
         return;
@@ -344,7 +409,7 @@ void CFxWindowLayout::AfterLayout()
     ::InvalidateRect(m_pHost->m_hWnd, nullptr, TRUE);
 }
 
-void CFxWindowLayout::EraseBkgnd(CDC* dc)
+void CFxLayoutManager::EraseBkgnd(CDC* dc)
 {
     if (!dc || !m_pHost || !m_pHost->m_hWnd)
         return;
@@ -412,7 +477,7 @@ BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas)
     info.cbSize = sizeof(info);
     if (::GetMonitorInfoW(monitor, &info)) {
         auto* list = reinterpret_cast<std::vector<LayRect>*>(areas);
-        LayRect area = CFxWindowLayout::ToLay(info.rcWork);
+        LayRect area = CFxLayoutManager::ToLay(info.rcWork);
         if (info.dwFlags & MONITORINFOF_PRIMARY)
             list->insert(list->begin(), area);
         else
@@ -423,7 +488,7 @@ BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas)
 
 }  // namespace
 
-bool CFxWindowLayout::Save(const wchar_t* section)
+bool CFxLayoutManager::Save(const wchar_t* section)
 {
     if (!section || !*section || !m_pHost || !::IsWindow(m_pHost->m_hWnd))
         return true;
@@ -445,7 +510,7 @@ bool CFxWindowLayout::Save(const wchar_t* section)
     return true;
 }
 
-bool CFxWindowLayout::Load(const wchar_t* section)
+bool CFxLayoutManager::Load(const wchar_t* section)
 {
     if (!section || !*section || !m_pHost || !::IsWindow(m_pHost->m_hWnd))
         return true;

@@ -129,8 +129,8 @@ TEST(FlexoraLayoutManager, FailedBatchIsADebugLine)
 TEST(FlexoraLayoutManager, FirstControlSizeStays)
 {
     FxTestManager m;
-    m.SaveCtlSize(C(7), LaySize{10, 20});
-    m.SaveCtlSize(C(7), LaySize{30, 40});
+    m.SaveControlSize(C(7), LaySize{10, 20});
+    m.SaveControlSize(C(7), LaySize{30, 40});
     LaySize s;
     ASSERT_TRUE(m.GetSavedCtlSize(C(7), s));
     EXPECT_EQ((LaySize{10, 20}), s);

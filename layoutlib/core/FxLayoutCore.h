@@ -1,14 +1,15 @@
-// CFxLayoutManager: owns the layout tree of one window. It makes panes,
-// items and spacers, keeps the first size of every control, makes the
-// members of same-size groups equally wide or high (innermost groups first,
-// in the order a topological sort of nested groups gives), and computes the
-// smallest window that shows every control.
+// CFxLayoutCore: the window-free part of the layout manager, which owns
+// the layout tree of one window. It makes panes, items and spacers, keeps
+// the first size of every control, makes the members of same-size groups
+// equally wide or high (innermost groups first, in the order a topological
+// sort of nested groups gives), and computes the smallest window that
+// shows every control.
 //
-// This is the window-free part: every contact with windows goes through
-// the virtual operations under "Windows" below, which the layout hosts
-// implement over Win32 (and tests implement with plain data). The
-// operations in the first block keep the order of the library's exported
-// interface.
+// Every contact with windows goes through the virtual operations under
+// "Windows" below, which Flexora.dll's CFxLayoutManager implements over
+// Win32 (and tests implement with plain data); CFxLayoutManager also gives
+// the library's declared interface in the layer's types (CWnd*, CRect,
+// CSize, HWND).
 #pragma once
 
 #include "FxLayout.h"
@@ -27,24 +28,28 @@ struct CFxArray {
 
 class CWnd;
 
-class CFxLayoutManager
+class CFxLayoutCore
 {
 public:
     // A null window: an item made with it is a spacer.
     static CWnd* const paneNull;
 
-    CFxLayoutManager();
-    virtual ~CFxLayoutManager();
-    CFxLayoutManager(const CFxLayoutManager&) = delete;
-    CFxLayoutManager& operator=(const CFxLayoutManager&) = delete;
+    CFxLayoutCore();
+    virtual ~CFxLayoutCore();
+    CFxLayoutCore(const CFxLayoutCore&) = delete;
+    CFxLayoutCore& operator=(const CFxLayoutCore&) = delete;
 
-    virtual LayRect GetRect();
+    // The host's client rectangle as the host defines it.
+    virtual LayRect GetLayoutRect();
     virtual void UpdateLayout(CFxLayoutWrapper root);
     virtual void UpdateLayout();
     virtual void Layout();
-    virtual void Layout(LayRect& rect);
     virtual void SelfhoodLayout() {}
-    virtual void SaveCtlSize(void* window, LaySize size);
+    // Lays the tree out in the rectangle, in the running batch; nothing for
+    // an empty rectangle or without a root.
+    void LayoutIn(LayRect& rect);
+    // Records a control's size unless it has one (the first size stays).
+    void SaveControlSize(void* window, LaySize size);
 
     // Factories. A group of -1 is none; sizes of -1 are not given.
     CFxLayoutWrapper pane(LAYORIENTATION orientation, LAYRESIZEMODE mode, int group, int equality, int spacing,
@@ -92,7 +97,7 @@ public:
 
     // Windows. The defaults do nothing, so that a manager without a window
     // computes but moves nothing.
-    virtual LaySize GetHostWindowSize() { LayRect r = GetRect(); return LaySize{r.Width(), r.Height()}; }
+    virtual LaySize GetHostWindowSize() { LayRect r = GetLayoutRect(); return LaySize{r.Width(), r.Height()}; }
     virtual void ResizeHost(LaySize) {}
     virtual int CountHostChildren() { return 0; }
     // Begins a deferred batch for count windows; null when none could be
@@ -110,8 +115,8 @@ public:
     // After a layout: up-down controls follow their buddies, the host is
     // repainted.
     virtual void AfterLayout() {}
-    // A failed batch is told in a debug line: a message box here would run
-    // a message loop in the middle of sizing.
+    // A batch that could not be begun or ended: the window half shows it in
+    // a message box; without windows it is a debug line.
     virtual void ReportPlacementFailure();
 
 protected:

@@ -1,41 +1,41 @@
-#include "FxLayoutManager.h"
+#include "FxLayoutCore.h"
 
-CWnd* const CFxLayoutManager::paneNull = nullptr;
+CWnd* const CFxLayoutCore::paneNull = nullptr;
 
 #include "FxDebug.h"
 
 #include <algorithm>
 
-CFxLayoutManager::CFxLayoutManager() = default;
+CFxLayoutCore::CFxLayoutCore() = default;
 
-CFxLayoutManager::~CFxLayoutManager()
+CFxLayoutCore::~CFxLayoutCore()
 {
     DeleteGraph();
 }
 
-LayRect CFxLayoutManager::GetRect()
+LayRect CFxLayoutCore::GetLayoutRect()
 {
     return LayRect{};
 }
 
-void CFxLayoutManager::PlaceControl(void*, const LayRect&, bool, void*) {}
+void CFxLayoutCore::PlaceControl(void*, const LayRect&, bool, void*) {}
 
-bool CFxLayoutManager::GetControlSize(void* window, LaySize& size)
+bool CFxLayoutCore::GetControlSize(void* window, LaySize& size)
 {
     return GetSavedCtlSize(window, size);
 }
 
-bool CFxLayoutManager::MeasureControlText(void*, LaySize&, int&)
+bool CFxLayoutCore::MeasureControlText(void*, LaySize&, int&)
 {
     return false;
 }
 
-void CFxLayoutManager::ReportPlacementFailure()
+void CFxLayoutCore::ReportPlacementFailure()
 {
     FxDebugLine(L"layout", 0, "deferwindowpos failed!");
 }
 
-CFxLayoutWrapper CFxLayoutManager::pane(LAYORIENTATION orientation, LAYRESIZEMODE mode, int group, int equality,
+CFxLayoutWrapper CFxLayoutCore::pane(LAYORIENTATION orientation, LAYRESIZEMODE mode, int group, int equality,
                                         int spacing, int extraBorder, int sizeX, int sizeY, int minX, int minY,
                                         int maxX, int maxY)
 {
@@ -43,7 +43,7 @@ CFxLayoutWrapper CFxLayoutManager::pane(LAYORIENTATION orientation, LAYRESIZEMOD
                                           sizeY, minX, minY, maxX, maxY));
 }
 
-CFxLayoutWrapper CFxLayoutManager::paneCtrl(void* frame, LAYORIENTATION orientation, LAYRESIZEMODE mode, int group,
+CFxLayoutWrapper CFxLayoutCore::paneCtrl(void* frame, LAYORIENTATION orientation, LAYRESIZEMODE mode, int group,
                                             int equality, int spacing, int extraBorder, int titleBorder,
                                             int captionWidth, int sizeX, int sizeY, int minX, int minY, int maxX,
                                             int maxY)
@@ -52,7 +52,7 @@ CFxLayoutWrapper CFxLayoutManager::paneCtrl(void* frame, LAYORIENTATION orientat
                                               titleBorder, captionWidth, sizeX, sizeY, minX, minY, maxX, maxY));
 }
 
-CFxLayoutWrapper CFxLayoutManager::paneTab(void* tab, const LayRect& tabFrame, LAYORIENTATION orientation,
+CFxLayoutWrapper CFxLayoutCore::paneTab(void* tab, const LayRect& tabFrame, LAYORIENTATION orientation,
                                            LAYRESIZEMODE mode, int group, int equality, int spacing, int extraBorder,
                                            int sizeX, int sizeY, int minX, int minY, int maxX, int maxY)
 {
@@ -60,7 +60,7 @@ CFxLayoutWrapper CFxLayoutManager::paneTab(void* tab, const LayRect& tabFrame, L
                                              extraBorder, sizeX, sizeY, minX, minY, maxX, maxY));
 }
 
-CFxLayoutBaseWrapper CFxLayoutManager::item(const LayControlFacts& control, LAYRESIZEMODE mode, int group,
+CFxLayoutBaseWrapper CFxLayoutCore::item(const LayControlFacts& control, LAYRESIZEMODE mode, int group,
                                             int equality, int sizeX, int sizeY, int minX, int minY)
 {
     CFxLayoutBaseWrapper node(new CFxLayoutItem(this, control, mode, group, equality, sizeX, sizeY, minX, minY));
@@ -68,7 +68,7 @@ CFxLayoutBaseWrapper CFxLayoutManager::item(const LayControlFacts& control, LAYR
     return node;
 }
 
-CFxLayoutBaseWrapper CFxLayoutManager::itemGrowing(LAYORIENTATION orientation)
+CFxLayoutBaseWrapper CFxLayoutCore::itemGrowing(LAYORIENTATION orientation)
 {
     // Greedy along the pane, at least 5 pixels (the least a greedy item
     // takes), no thickness across it.
@@ -76,7 +76,7 @@ CFxLayoutBaseWrapper CFxLayoutManager::itemGrowing(LAYORIENTATION orientation)
     return CFxLayoutBaseWrapper(new CFxLayoutItem(this, LayControlFacts{}, mode, -1, EQUAL_BOTH, 0, 0, -10, -10));
 }
 
-CFxLayoutBaseWrapper CFxLayoutManager::itemSpaceBetween(LAYORIENTATION orientation, const LayRect& first,
+CFxLayoutBaseWrapper CFxLayoutCore::itemSpaceBetween(LAYORIENTATION orientation, const LayRect& first,
                                                         const LayRect& second)
 {
     long long distance;
@@ -95,7 +95,7 @@ CFxLayoutBaseWrapper CFxLayoutManager::itemSpaceBetween(LAYORIENTATION orientati
                                                   EQUAL_BOTH, vertical ? 0 : length, vertical ? length : 0, -1, -1));
 }
 
-CFxLayoutBaseWrapper CFxLayoutManager::itemSpaceLike(LAYORIENTATION orientation, const LayRect& control)
+CFxLayoutBaseWrapper CFxLayoutCore::itemSpaceLike(LAYORIENTATION orientation, const LayRect& control)
 {
     bool vertical = (orientation & VERTICAL) != 0;
     return CFxLayoutBaseWrapper(new CFxLayoutItem(this, LayControlFacts{}, ABSOLUTE_HORZ | ABSOLUTE_VERT, -1,
@@ -103,7 +103,7 @@ CFxLayoutBaseWrapper CFxLayoutManager::itemSpaceLike(LAYORIENTATION orientation,
                                                   vertical ? control.Height() : 0, -1, -1));
 }
 
-CFxLayoutWrapper CFxLayoutManager::CreateRoot(LAYORIENTATION orientation, int titleHeight, int spacing,
+CFxLayoutWrapper CFxLayoutCore::CreateRoot(LAYORIENTATION orientation, int titleHeight, int spacing,
                                               int extraBorder, LaySize rootBorders)
 {
     m_rootBorders = rootBorders;
@@ -121,7 +121,7 @@ CFxLayoutWrapper CFxLayoutManager::CreateRoot(LAYORIENTATION orientation, int ti
     return inner;
 }
 
-void CFxLayoutManager::CreateLayout()
+void CFxLayoutCore::CreateLayout()
 {
     m_groups.clear();
     SelfhoodLayout();
@@ -130,13 +130,13 @@ void CFxLayoutManager::CreateLayout()
     UpdateLayout();
 }
 
-void CFxLayoutManager::Layout(LayRect& rect)
+void CFxLayoutCore::LayoutIn(LayRect& rect)
 {
     if (rect.Width() != 0 && rect.Height() != 0 && m_root.IsValid())
         m_root->resizeTo(rect, m_deferHandle);
 }
 
-LaySize CFxLayoutManager::ComputeHostSize(LaySize nonClient)
+LaySize CFxLayoutCore::ComputeHostSize(LaySize nonClient)
 {
     if (!m_root.IsValid())
         return LaySize{};
@@ -147,17 +147,17 @@ LaySize CFxLayoutManager::ComputeHostSize(LaySize nonClient)
     return LaySize{LaySat(w), LaySat(h)};
 }
 
-void CFxLayoutManager::Layout()
+void CFxLayoutCore::Layout()
 {
     if (!m_root.IsValid())
         return;
-    LayRect client = GetRect();
+    LayRect client = GetLayoutRect();
     LaySize window = GetHostWindowSize();
     LaySize nonClient{LaySat(static_cast<long long>(window.cx) - client.Width()),
                       LaySat(static_cast<long long>(window.cy) - client.Height())};
     ResizeHost(ComputeHostSize(nonClient));
 
-    LayRect r = GetRect();
+    LayRect r = GetLayoutRect();
     r.left = LaySat(static_cast<long long>(r.left) + m_rootBorders.cx);
     r.right = LaySat(static_cast<long long>(r.right) - m_rootBorders.cx);
     r.top = LaySat(static_cast<long long>(r.top) + m_rootBorders.cy);
@@ -172,25 +172,25 @@ void CFxLayoutManager::Layout()
         ReportPlacementFailure();
 }
 
-void CFxLayoutManager::UpdateLayout()
+void CFxLayoutCore::UpdateLayout()
 {
     if (m_root.IsValid())
         Layout();
     AfterLayout();
 }
 
-void CFxLayoutManager::UpdateLayout(CFxLayoutWrapper root)
+void CFxLayoutCore::UpdateLayout(CFxLayoutWrapper root)
 {
     m_root = root;
     UpdateLayout();
 }
 
-void CFxLayoutManager::SaveCtlSize(void* window, LaySize size)
+void CFxLayoutCore::SaveControlSize(void* window, LaySize size)
 {
     m_savedSizes.emplace(window, size); // the first size stays
 }
 
-bool CFxLayoutManager::GetSavedCtlSize(void* window, LaySize& size) const
+bool CFxLayoutCore::GetSavedCtlSize(void* window, LaySize& size) const
 {
     auto it = m_savedSizes.find(window);
     if (it == m_savedSizes.end())
@@ -199,7 +199,7 @@ bool CFxLayoutManager::GetSavedCtlSize(void* window, LaySize& size) const
     return true;
 }
 
-void CFxLayoutManager::AddInSameSizeGroup(CFxLayoutBaseWrapper node, int group, int)
+void CFxLayoutCore::AddInSameSizeGroup(CFxLayoutBaseWrapper node, int group, int)
 {
     if (group == -1 || !node.IsValid())
         return;
@@ -208,7 +208,7 @@ void CFxLayoutManager::AddInSameSizeGroup(CFxLayoutBaseWrapper node, int group, 
     record.m_members.push_back(node);
 }
 
-void CFxLayoutManager::GreateGraph()
+void CFxLayoutCore::GreateGraph()
 {
     int n = static_cast<int>(m_groups.size());
     if (n == 0 || !m_vertices.empty())
@@ -220,13 +220,13 @@ void CFxLayoutManager::GreateGraph()
     m_matrix.assign(static_cast<size_t>(n) * n, 0);
 }
 
-void CFxLayoutManager::DeleteGraph()
+void CFxLayoutCore::DeleteGraph()
 {
     m_vertices.clear();
     m_matrix.clear();
 }
 
-int CFxLayoutManager::LocateVex(int group) const
+int CFxLayoutCore::LocateVex(int group) const
 {
     for (size_t i = 0; i < m_vertices.size(); ++i)
         if (m_vertices[i] == group)
@@ -234,7 +234,7 @@ int CFxLayoutManager::LocateVex(int group) const
     return -1;
 }
 
-void CFxLayoutManager::SetGraph(const std::vector<int>& stack, int group)
+void CFxLayoutCore::SetGraph(const std::vector<int>& stack, int group)
 {
     int from = LocateVex(group);
     if (from < 0)
@@ -247,7 +247,7 @@ void CFxLayoutManager::SetGraph(const std::vector<int>& stack, int group)
     }
 }
 
-void CFxLayoutManager::ReadTree(std::vector<int>& stack, CFxLayout* pane)
+void CFxLayoutCore::ReadTree(std::vector<int>& stack, CFxLayout* pane)
 {
     if (!pane)
         return;
@@ -270,7 +270,7 @@ void CFxLayoutManager::ReadTree(std::vector<int>& stack, CFxLayout* pane)
     }
 }
 
-void CFxLayoutManager::FindInDegree(int* degrees) const
+void CFxLayoutCore::FindInDegree(int* degrees) const
 {
     const size_t n = m_vertices.size();
     for (size_t j = 0; j < n; ++j) {
@@ -281,7 +281,7 @@ void CFxLayoutManager::FindInDegree(int* degrees) const
     }
 }
 
-bool CFxLayoutManager::TopologiclSort(int* order)
+bool CFxLayoutCore::TopologiclSort(int* order)
 {
     const size_t n = m_vertices.size();
     if (n == 0)
@@ -310,7 +310,7 @@ bool CFxLayoutManager::TopologiclSort(int* order)
     return true;
 }
 
-void CFxLayoutManager::SetTheSameSize()
+void CFxLayoutCore::SetTheSameSize()
 {
     if (m_vertices.empty() || !m_root.IsValid())
         return;

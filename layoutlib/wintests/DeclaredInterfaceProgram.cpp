@@ -1,0 +1,135 @@
+// A program written only to the library's declared interface: its dialog
+// derives from CFxLayoutDialog, builds its tree with controls given as
+// windows and as identifiers, overrides the manager's GetRect and
+// SaveCtlSize, places a pane into a CRect of its own batch, copies a
+// holder, and reads a CCfgData. It compiles and links against Flexora.dll
+// with nothing but the library's headers, and works.
+#include "CfgData.h"
+#include "FlexoraTestResource.h"
+#include "FxLayoutDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+class CDeclaredDialog : public CFxLayoutDialog
+{
+public:
+    CDeclaredDialog() : CFxLayoutDialog(IDD_FORM, nullptr) {}
+
+    int rectsAsked = 0;
+    std::vector<HWND> sizesSaved;
+    CFxLayoutWrapper row;
+    int labelHeightAtBuild = 0;
+
+    BOOL OnInitDialog() override
+    {
+        CFxLayoutDialog::OnInitDialog();
+        CreateLayout();
+        return TRUE;
+    }
+
+    void SelfhoodLayout() override
+    {
+        CFxLayoutWrapper root = CreateRoot(VERTICAL, 0, 10, 0, CSize(7, 7));
+        row = pane(HORIZONTAL, ABSOLUTE_VERT, -1, EQUAL_BOTH, 10, 0);
+        row->addItem(GetDlgItem(IDC_LABEL), ABSOLUTE_HORZ | ABSOLUTE_VERT, -1, EQUAL_BOTH);
+        row->addItem(IDC_NAME, ABSOLUTE_VERT, -1, EQUAL_BOTH, 100, 0, 100);
+        root << row;
+        CRect label;
+        GetDlgItem(IDC_LABEL)->GetWindowRect(&label);
+        labelHeightAtBuild = label.Height();
+        root->addItemSpaceLike(GetDlgItem(IDC_LABEL));  // a gap as high as the label is now
+        CFxLayoutWrapper frame = paneCtrl(GetDlgItem(IDC_FRAME), VERTICAL, ABSOLUTE_VERT, -1, EQUAL_BOTH, 10, 0);
+        frame->addItem(IDC_NOTE, ABSOLUTE_HORZ | ABSOLUTE_VERT, -1, EQUAL_BOTH);
+        root << frame;
+        root->addItemSpaceBetween(IDC_NOTE, IDOK);
+        CFxLayoutWrapper buttons = pane(HORIZONTAL, ABSOLUTE_VERT, -1, EQUAL_BOTH, 10, 0);
+        buttons->addItemGrowing();
+        buttons->addItem(IDOK, ABSOLUTE_HORZ | ABSOLUTE_VERT, 1, EQUAL_HORZ);
+        buttons->addItem(GetDlgItem(IDCANCEL), ABSOLUTE_HORZ | ABSOLUTE_VERT, 1, EQUAL_HORZ);
+        root << buttons;
+    }
+
+    CRect GetRect() override
+    {
+        ++rectsAsked;
+        return CFxLayoutDialog::GetRect();
+    }
+
+    void SaveCtlSize(HWND window, CSize size) override
+    {
+        sizesSaved.push_back(window);
+        CFxLayoutDialog::SaveCtlSize(window, size);
+    }
+
+    CRect Child(int id)
+    {
+        CRect r;
+        GetDlgItem(id)->GetWindowRect(&r);
+        ScreenToClient(&r);
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST(DeclaredInterface, ADialogBuiltOnTheDeclaredInterfaceIsLaidOut)
+{
+    CDeclaredDialog dialog;
+    ASSERT_TRUE(dialog.Create(IDD_FORM));
+    EXPECT_GT(dialog.rectsAsked, 0) << "the layout asks the program's GetRect";
+    HWND name = dialog.GetDlgItem(IDC_NAME)->m_hWnd;
+    EXPECT_NE(std::find(dialog.sizesSaved.begin(), dialog.sizesSaved.end(), name), dialog.sizesSaved.end())
+        << "the first sizes go through the program's SaveCtlSize";
+
+    const CRect label = dialog.Child(IDC_LABEL), edit = dialog.Child(IDC_NAME), frame = dialog.Child(IDC_FRAME);
+    const CRect ok = dialog.Child(IDOK), cancel = dialog.Child(IDCANCEL);
+    EXPECT_EQ(label.TopLeft(), CPoint(7, 7));
+    EXPECT_EQ(edit.left, label.right + 10);
+    // Below the row (a vertical pane keeps half its spacing): the gap as
+    // high as the label was when the tree was built, then the frame.
+    const int rowHeight = std::max(label.Height(), edit.Height());
+    EXPECT_EQ(frame.top, 7 + rowHeight + 5 + dialog.labelHeightAtBuild + 5);
+    EXPECT_EQ(ok.Width(), cancel.Width());
+    EXPECT_EQ(cancel.left, ok.right + 10);
+
+    // The program places its row into a wider rectangle of its own batch:
+    // the edit box takes the room.
+    CRect area(7, 7, edit.right + 60, 7 + rowHeight);
+    HDWP batch = ::BeginDeferWindowPos(4);
+    ASSERT_NE(batch, nullptr);
+    EXPECT_TRUE(dialog.row->resizeTo(area, batch));
+    ASSERT_TRUE(::EndDeferWindowPos(batch));
+    EXPECT_EQ(dialog.Child(IDC_NAME).right, edit.right + 60);
+    EXPECT_EQ(dialog.Child(IDC_LABEL), label);
+
+    // A holder copied by assignment holds the same node.
+    CFxLayoutHolder copy(nullptr);
+    copy = *dialog.row.ConvertBase().Holder();
+    EXPECT_EQ(copy.m_node, dialog.row.GetPane());
+
+    SIZE text;
+    CFxLayoutManager::GetTextPixels(dialog.GetDlgItem(IDC_LABEL), text);
+    EXPECT_GT(text.cx, 0);
+    dialog.DestroyWindow();
+}
+
+TEST(DeclaredInterface, AStoreIsReadThroughTheDeclaredGetters)
+{
+    CCfgData cfg;
+    EXPECT_EQ(cfg.SetData(L"Main", L"Count", L"12"), 1);
+    CCfgData& store = cfg;
+    long count = 0;
+    EXPECT_EQ(store.GetLongData(L"Main", L"Count", 0, count), 1);
+    EXPECT_EQ(count, 12);
+    wchar_t buffer[8];
+    store.SetSection(L"Main");
+    EXPECT_EQ(store.GetStrData(L"Count", L"", buffer, 8), 1);
+    EXPECT_STREQ(buffer, L"12");
+    CString value;
+    EXPECT_EQ(store.GetStrData(L"Main", L"Missing", value), 0);
+}
