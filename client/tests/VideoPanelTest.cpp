@@ -419,6 +419,18 @@ TEST_F(VideoPanel, VideoMenuStates)
   EXPECT_EQ(state(after, 32901) & MF_CHECKED, 0u);
 }
 
+// A window's full-screen view once it shows, else null.
+CFullScreenDialog* ShownView(CVideoRenderDlg* window)
+{
+  CFullScreenDialog* dialog = window->FullScreen();
+  return dialog != nullptr && ::IsWindowVisible(dialog->m_hWnd) ? dialog : nullptr;
+}
+
+bool InsideView(CVideoRenderDlg* window, CFullScreenDialog* dialog)
+{
+  return ::GetParent(window->m_hWnd) == ::GetDlgItem(dialog->m_hWnd, IDC_FULL_SCREEN_AREA);
+}
+
 struct FullScreenProbe
 {
   CVideoRenderDlg* window = nullptr;
@@ -434,7 +446,7 @@ HWND ProbeFullScreen()
 {
   CFullScreenDialog* dialog = g_probe.window->FullScreen();
   dialog->GetWindowRect(&g_probe.dialogRect);
-  g_probe.contentInside = ::GetParent(g_probe.window->m_hWnd) == ::GetDlgItem(dialog->m_hWnd, IDC_FULL_SCREEN_AREA);
+  g_probe.contentInside = InsideView(g_probe.window, dialog);
   g_probe.stripHidden = !g_probe.window->CaptionStrip();
   kivtest::SaveScreenshotPng(nullptr, L"video_full_screen.png");
   return g_probe.window->Picture();
@@ -677,8 +689,8 @@ StayProbe g_stay;
 
 void CALLBACK ChangeOthersWhileFullScreen(HWND, UINT, UINT_PTR id, DWORD)
 {
-  CFullScreenDialog* dialog = g_stay.window->FullScreen();
-  if (dialog == nullptr || !::IsWindowVisible(dialog->m_hWnd))
+  CFullScreenDialog* dialog = ShownView(g_stay.window);
+  if (dialog == nullptr)
     return;
   ::KillTimer(nullptr, id);
   g_stay.window->GetWindowRect(&g_stay.before);
@@ -687,7 +699,7 @@ void CALLBACK ChangeOthersWhileFullScreen(HWND, UINT, UINT_PTR id, DWORD)
                    g_stay.panel->SwapWindows(1, 3) && g_stay.panel->ReleaseWindow(300, 1);
   g_stay.window->GetWindowRect(&g_stay.after);
   g_stay.stripAfter = g_stay.window->CaptionStrip();
-  g_stay.insideAfter = ::GetParent(g_stay.window->m_hWnd) == ::GetDlgItem(dialog->m_hWnd, IDC_FULL_SCREEN_AREA);
+  g_stay.insideAfter = InsideView(g_stay.window, dialog);
   ::PostMessageW(dialog->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
@@ -731,13 +743,13 @@ SyncProbe g_sync;
 
 void CALLBACK SynchroniseWhileFullScreen(HWND, UINT, UINT_PTR id, DWORD)
 {
-  CFullScreenDialog* dialog = g_sync.window->FullScreen();
-  if (dialog == nullptr || !::IsWindowVisible(dialog->m_hWnd))
+  CFullScreenDialog* dialog = ShownView(g_sync.window);
+  if (dialog == nullptr)
     return;
   ::KillTimer(nullptr, id);
   g_sync.synced = g_sync.panel->SynchroniseLayout(g_sync.record);
   g_sync.window->GetWindowRect(&g_sync.during);
-  g_sync.insideDuring = ::GetParent(g_sync.window->m_hWnd) == ::GetDlgItem(dialog->m_hWnd, IDC_FULL_SCREEN_AREA);
+  g_sync.insideDuring = InsideView(g_sync.window, dialog);
   dialog->PostMessage(WM_CLOSE);
 }
 
