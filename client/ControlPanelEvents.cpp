@@ -280,13 +280,13 @@ LRESULT CControlPanelDlg::OnPrepareSyncLayout(WPARAM, LPARAM)
 LRESULT CControlPanelDlg::OnDisconnected(WPARAM, LPARAM)
 {
   Notice(L"很抱歉,网络连接已经断开!");
-  QuitConference(m_hWnd);
+  QuitConference();
   return 0;
 }
 
 LRESULT CControlPanelDlg::OnMeetingOver(WPARAM, LPARAM)
 {
   Notice(L"会议已经结束!");
-  QuitConference(m_hWnd);
+  QuitConference();
   return 0;
 }

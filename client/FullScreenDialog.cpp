@@ -1,5 +1,17 @@
 #include "FullScreenDialog.h"
 
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The views open on this thread, innermost last, and the message hook that
+// takes their closing keys while any is open.
+thread_local std::vector<CFullScreenDialog*> t_openViews;
+thread_local HHOOK t_keyHook = nullptr;
+
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CFullScreenDialog, CDialog)
   ON_WM_DESTROY()
   ON_WM_NCHITTEST()
@@ -36,18 +48,39 @@ BOOL CFullScreenDialog::OnInitDialog()
     ::MapWindowPoints(nullptr, m_oldParent, reinterpret_cast<POINT*>(&m_oldRect), 2);
   ::MoveWindow(m_content, 0, 0, client.Width(), client.Height(), TRUE);
   ::ShowWindow(m_content, SW_SHOW);
+  if (t_openViews.empty())
+    t_keyHook = ::SetWindowsHookExW(WH_GETMESSAGE, &CFullScreenDialog::TakeClosingKeys, nullptr, ::GetCurrentThreadId());
+  t_openViews.push_back(this);
   if ((m_counted = ClientEventSink()) != nullptr)
     m_counted->FullScreenOpened(m_kind);
   return TRUE;
 }
 
-BOOL CFullScreenDialog::PreTranslateMessage(MSG* pMsg)
+LRESULT CALLBACK CFullScreenDialog::TakeClosingKeys(int code, WPARAM removal, LPARAM message)
 {
-  if (pMsg->message == WM_KEYDOWN && ClosesFullScreen(static_cast<UINT>(pMsg->wParam))) {
-    Close();
-    return TRUE;
+  // Taken as the key leaves the queue, before the pre-translation of the
+  // content and its modules: each of them keeps Escape for itself.
+  MSG* msg = reinterpret_cast<MSG*>(message);
+  if (code == HC_ACTION && removal == PM_REMOVE && msg->message == WM_KEYDOWN &&
+      ClosesFullScreen(static_cast<UINT>(msg->wParam))) {
+    for (auto view = t_openViews.rbegin(); view != t_openViews.rend(); ++view) {
+      const HWND dialog = (*view)->m_hWnd;
+      if (dialog != nullptr && (msg->hwnd == dialog || ::IsChild(dialog, msg->hwnd))) {
+        ::PostMessageW(dialog, WM_CLOSE, 0, 0);
+        msg->message = WM_NULL;
+        break;
+      }
+    }
   }
-  return CDialog::PreTranslateMessage(pMsg);
+  return ::CallNextHookEx(nullptr, code, removal, message);
+}
+
+void CFullScreenDialog::MoveHome(const CRect& rect, bool visible)
+{
+  if (m_oldParent == nullptr)
+    return;  // already given back
+  m_oldRect = rect;
+  m_wasVisible = visible;
 }
 
 void CFullScreenDialog::OnCancel()
@@ -82,6 +115,14 @@ void CFullScreenDialog::RestoreContent()
 
 void CFullScreenDialog::OnDestroy()
 {
+  const auto open = std::find(t_openViews.begin(), t_openViews.end(), this);
+  if (open != t_openViews.end()) {
+    t_openViews.erase(open);
+    if (t_openViews.empty() && t_keyHook != nullptr) {
+      ::UnhookWindowsHookEx(t_keyHook);
+      t_keyHook = nullptr;
+    }
+  }
   RestoreContent();
   if (m_counted != nullptr) {
     m_counted->FullScreenClosed(m_kind);

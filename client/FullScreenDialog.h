@@ -1,7 +1,8 @@
 // Shows a window (a video window, the whole video panel, the data tabs)
 // over the whole screen and gives it back to its place afterwards. Escape,
-// F2, F3 and F4 close it; they are taken in the dialog's own key handling,
-// not as system-wide hot keys, so no other program loses them.
+// F2, F3 and F4 close it; they are taken from this thread's messages before
+// any window sees them, not as system-wide hot keys, so no other program
+// loses them and no content that keeps Escape for itself holds the view.
 #pragma once
 
 #include <afxwin.h>
@@ -20,9 +21,12 @@ public:
                     CProtocolCallback::FullScreenKind kind = CProtocolCallback::FullScreenKind::Video);
 
   BOOL OnInitDialog() override;
-  BOOL PreTranslateMessage(MSG* pMsg) override;
   void OnOK() override {}
   void OnCancel() override;
+
+  // Where the content goes back to when the view closes: the owner moved
+  // its place while the content was full screen.
+  void MoveHome(const CRect& rect, bool visible);
 
   static bool ClosesFullScreen(UINT key) { return key == VK_ESCAPE || key == VK_F2 || key == VK_F3 || key == VK_F4; }
 
@@ -34,6 +38,7 @@ protected:
 private:
   void Close();
   void RestoreContent();
+  static LRESULT CALLBACK TakeClosingKeys(int code, WPARAM removal, LPARAM message);
 
   HWND m_content;
   HWND m_oldParent = nullptr;

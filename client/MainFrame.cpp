@@ -34,13 +34,9 @@ constexpr DWORD kSideBarStyle = 0x50002800 | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_S
 
 RECT (*CMainFrame::WorkArea)() = SystemWorkArea;
 
-void QuitConference(HWND from)
+void QuitConference()
 {
-  const HWND root = from != nullptr ? ::GetAncestor(from, GA_ROOT) : nullptr;
-  if (root != nullptr && dynamic_cast<CMainFrame*>(CWnd::FromHandlePermanent(root)) != nullptr)
-    ::PostMessageW(root, WM_CLOSE, 0, 0);
-  else
-    ::PostQuitMessage(0);
+  ::PostQuitMessage(0);
 }
 
 int CMainFrame::ScreenWidth()
@@ -50,6 +46,7 @@ int CMainFrame::ScreenWidth()
 
 BEGIN_MESSAGE_MAP(CMainFrame, CExtFrameWnd)
   ON_WM_CREATE()
+  ON_WM_CLOSE()
   ON_WM_DESTROY()
   ON_WM_TIMER()
   ON_WM_ACTIVATEAPP()
@@ -74,9 +71,24 @@ CMainFrame::~CMainFrame()
 
 void CMainFrame::PostNcDestroy()
 {
-  // The frame belongs to the application object, not to its window.
+  // The frame belongs to the application object, not to its window; but a
+  // window opened after this one (a notice while leaving) must not find it
+  // as its owner.
+  if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == this)
+    app->m_pMainWnd = nullptr;
   if (m_quitOnDestroy)
     ::PostQuitMessage(0);
+}
+
+void CMainFrame::OnClose()
+{
+  // Closed from outside (the task bar, another program) perhaps while a
+  // modal view or notice runs: ended as every way out is, by the loop.
+  if (m_quitOnDestroy) {
+    QuitConference();
+    return;
+  }
+  CExtFrameWnd::OnClose();
 }
 
 BOOL CMainFrame::Create(const RECT& rect)

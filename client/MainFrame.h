@@ -31,11 +31,12 @@ class CMenuDlg;
 class CTabDlg;
 class CToolDlg;
 
-// Ends the client from one of its windows as closing the main window does:
-// the frame and its views go first (the data modules are given back to the
-// engine), then the message loop ends and the conference is left. Outside
-// a main frame it only ends the message loop.
-void QuitConference(HWND from);
+// Ends the client from one of its windows: the message loop ends, which
+// first unwinds every modal loop it runs in (a full-screen view, a notice),
+// so no window is destroyed under a loop that still uses it. The application
+// then destroys the frame (the data modules go back to the engine) before it
+// leaves the conference.
+void QuitConference();
 
 class CMainFrame : public CExtFrameWnd
 {
@@ -71,7 +72,8 @@ public:
   // The conference's name in the title bar (the engine's, until the
   // command line's is given).
   void SetConferenceName(const CString& name);
-  // Ends the message loop when the window goes (the process's main window).
+  // The process's main window: closing it ends the message loop, and so
+  // does its window going.
   void SetQuitOnDestroy(bool quit) { m_quitOnDestroy = quit; }
 
   // The collapsing bars of the side columns: a column shown at its width,
@@ -106,6 +108,7 @@ protected:
   int DecorationScreenWidth() const override { return ScreenWidth(); }
   void PostNcDestroy() override;
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnClose();
   afx_msg void OnDestroy();
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);

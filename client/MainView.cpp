@@ -155,13 +155,11 @@ BOOL CMainView::OnEraseBkgnd(CDC* pDC)
 
 int CMainView::UpperRowHeight(int clientHeight) const
 {
+  // Two thirds of the screen whatever the view's height: the data area is
+  // what the members work in, the chat takes what is left.
   if (m_chatCollapsed)
     return framegeometry::CollapsedUpperRowHeight(clientHeight);
-  // Two thirds of the screen, but in a view shorter than the screen the
-  // chat keeps room for its controls and some lines.
-  const int upper = framegeometry::UpperRowHeight(ScreenHeight());
-  const int room = clientHeight - kMinChatHeight;
-  return room < upper ? (room > 0 ? room : 0) : upper;
+  return framegeometry::UpperRowHeight(ScreenHeight());
 }
 
 void CMainView::OnSize(UINT nType, int cx, int cy)

@@ -44,9 +44,6 @@ public:
   // Back to two thirds of the screen (after a change of the work area).
   void ResetSplit();
 
-  // The chat's least height in a view shorter than the screen.
-  static constexpr int kMinChatHeight = 200;
-
   // The screen height the split follows (a seam for tests).
   static int (*ScreenHeight)();
 

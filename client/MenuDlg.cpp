@@ -315,7 +315,7 @@ void CMenuDlg::OnMenuCommand(UINT id)
     return;
   case kCmdQuit:
     if (Ask(L"您确定退出会议吗?"))
-      QuitConference(m_hWnd);
+      QuitConference();
     return;
   case kCmdSpeak:
     OwnRight(true);

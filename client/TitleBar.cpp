@@ -124,5 +124,5 @@ void CTitleBar::OnMinimise()
 void CTitleBar::OnCloseButton()
 {
   if (MessageBox(L"您确定退出会议吗?", L"提示", MB_YESNO | MB_ICONQUESTION) == IDYES)
-    QuitConference(m_hWnd);
+    QuitConference();
 }

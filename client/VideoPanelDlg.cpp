@@ -111,7 +111,19 @@ void CVideoPanelDlg::PlaceWindow(int index)
 {
   CVideoRenderDlg* window = WindowAt(index);
   const videolayout::Plan& plan = m_table.CurrentPlan();
-  if (m_table.IsVisible(index) && index < static_cast<int>(plan.cells.size())) {
+  const bool visible = m_table.IsVisible(index) && index < static_cast<int>(plan.cells.size());
+  if (CFullScreenDialog* full = window->FullScreen()) {
+    // A full-screen video keeps the screen; its new place is where it goes
+    // back to. One that leaves the layout leaves the screen too.
+    if (visible) {
+      const videolayout::Rect& r = plan.cells[static_cast<size_t>(index)];
+      full->MoveHome(CRect(r.x, r.y, r.x + r.width, r.y + r.height), true);
+      window->SetStripAfterFullScreen(plan.captionStrips);
+      return;
+    }
+    window->CloseFullScreen();
+  }
+  if (visible) {
     const videolayout::Rect& r = plan.cells[static_cast<size_t>(index)];
     window->ShowCaptionStrip(plan.captionStrips);
     window->MoveWindow(r.x, r.y, r.width, r.height, TRUE);
@@ -142,9 +154,6 @@ void CVideoPanelDlg::Update(std::initializer_list<int> indexes)
 {
   for (int i : indexes) {
     ShowContent(i);
-    // A window that moves leaves its full-screen view first, which gives it
-    // back before it goes to its new place.
-    WindowAt(i)->CloseFullScreen();
     PlaceWindow(i);
   }
 }

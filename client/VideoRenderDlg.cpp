@@ -366,13 +366,13 @@ void CVideoRenderDlg::ToggleFullScreen()
     CloseFullScreen();
     return;
   }
-  const bool strip = m_captionStrip;
+  m_stripAfterFullScreen = m_captionStrip;
   ShowCaptionStrip(false);
   CFullScreenDialog dialog(this);
   m_fullScreen = &dialog;
   dialog.DoModal();
   m_fullScreen = nullptr;
-  ShowCaptionStrip(strip);
+  ShowCaptionStrip(m_stripAfterFullScreen);
 }
 
 void CVideoRenderDlg::OnLButtonDblClk(UINT, CPoint point)

@@ -51,6 +51,9 @@ public:
   static constexpr int kPlaceholderFontPx = 15;
   CFullScreenDialog* FullScreen() const { return m_fullScreen; }
   void CloseFullScreen();
+  // The strip the window takes back when its full-screen view closes: the
+  // layout may have changed meanwhile.
+  void SetStripAfterFullScreen(bool show) { m_stripAfterFullScreen = show; }
   HWND Picture() const { return ::GetDlgItem(m_hWnd, IDC_VIDEO_PICTURE); }
 
   // Who swaps the windows under two screen points (the video panel).
@@ -112,6 +115,7 @@ protected:
   bool m_initialised = false;
   bool m_captionStrip = false;
   CFullScreenDialog* m_fullScreen = nullptr;
+  bool m_stripAfterFullScreen = false;
   CString m_caption;
   int m_memberId = -1;
   int m_stream = -1;

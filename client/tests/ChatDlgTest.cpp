@@ -44,7 +44,9 @@ protected:
     m_engine.memberNames[kCarolId] = "\xE5\xB0\x8F\xE7\xBA\xA2";  // 小红
     m_frame = std::make_unique<CMainFrame>(&m_engine, &m_sink);
     m_frame->SetQuitOnDestroy(false);
-    ASSERT_TRUE(m_frame->Create(CRect(0, 0, 900, 500)));
+    // As high as the screen, as the client's frame is: the data area above
+    // the chat takes two thirds of the screen's height.
+    ASSERT_TRUE(m_frame->Create(CRect(0, 0, 900, ::GetSystemMetrics(SM_CYSCREEN))));
     m_frame->ShowWindow(SW_SHOW);
     ASSERT_TRUE(m_frame->IsReady());
     m_chat = m_frame->ChatWindow();

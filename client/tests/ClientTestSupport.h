@@ -205,6 +205,46 @@ inline std::wstring RunWithDialog(const std::function<void()>& opener, std::func
   return s_caption;
 }
 
+// Runs `opener`, which shows a full-screen view modally and returns once it
+// has closed. Once `view()` shows, gives the focus to the window `focus()`
+// inside it and presses `key` there, as a user would. True when the key
+// closed the view; a view the key left open is closed after 5 seconds, so
+// that the test goes on and fails.
+inline bool KeyInFocusClosesView(const std::function<void()>& opener, std::function<HWND()> view,
+                                 std::function<HWND()> focus, UINT key)
+{
+  struct Probe
+  {
+    std::function<HWND()> view, focus;
+    UINT key = 0;
+    bool pressed = false, focused = false, forced = false;
+    DWORD sent = 0;
+  };
+  static Probe s_probe;
+  s_probe = Probe{std::move(view), std::move(focus), key};
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR, DWORD) {
+    const HWND dialog = s_probe.view();
+    if (!s_probe.pressed) {
+      if (dialog == nullptr || !::IsWindowVisible(dialog))
+        return;
+      const HWND child = s_probe.focus();
+      ::SetFocus(child);
+      s_probe.focused = child != nullptr && ::GetFocus() == child;
+      ::PostMessageW(::GetFocus(), WM_KEYDOWN, s_probe.key, 0);
+      s_probe.pressed = true;
+      s_probe.sent = ::GetTickCount();
+    } else if (dialog != nullptr && !s_probe.forced && ::GetTickCount() - s_probe.sent > 5000) {
+      s_probe.forced = true;
+      ::PostMessageW(dialog, WM_CLOSE, 0, 0);
+    }
+  });
+  opener();
+  ::KillTimer(nullptr, timer);
+  EXPECT_TRUE(s_probe.pressed) << "the view did not show";
+  EXPECT_TRUE(s_probe.focused) << "the focus did not go inside the view";
+  return s_probe.pressed && !s_probe.forced;
+}
+
 // Clicks a dialog's button as its parent hears it.
 inline void PressButton(HWND dialog, int id)
 {

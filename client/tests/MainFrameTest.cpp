@@ -192,7 +192,8 @@ public:
 
 int g_screenWidth = 1600;
 int TestScreenWidth() { return g_screenWidth; }
-int TestScreenHeight() { return 900; }
+int g_screenHeight = 900;
+int TestScreenHeight() { return g_screenHeight; }
 RECT g_workArea = {0, 0, 1600, 900};
 RECT TestWorkArea() { return g_workArea; }
 
@@ -204,6 +205,7 @@ protected:
     ::OleInitialize(nullptr);
     AfxInitRichEdit2();
     g_screenWidth = 1600;
+    g_screenHeight = 900;
     g_workArea = {0, 0, 1600, 900};
     CVideoPanelDlg::ScreenWidth = TestScreenWidth;
     CMainView::ScreenHeight = TestScreenHeight;
@@ -305,6 +307,23 @@ TEST_F(MainFrameWindow, BandsBarsAndViewAreStackedInTheFrame)
   CRect client2;
   m_frame->GetClientRect(&client2);
   EXPECT_EQ(client2.Width(), window.Width());
+}
+
+// The data area is two thirds of the screen high, also in a view too short
+// to leave the chat much below it.
+TEST_F(MainFrameWindow, TheDataAreaIsTwoThirdsOfTheScreenHigh)
+{
+  g_screenHeight = 1080;
+  Make(1600);  // a frame 900 pixels high
+  CRect view;
+  m_frame->MainView()->GetClientRect(&view);
+  ASSERT_GT(view.Height(), 720);
+  EXPECT_EQ(RectIn(m_frame->DataTabs()).Height(), 720);
+  // Collapsing the chat and opening it again comes back to the same.
+  m_frame->MainView()->SetChatCollapsed(true);
+  EXPECT_EQ(RectIn(m_frame->DataTabs()).Height(), view.Height() - 14);
+  m_frame->MainView()->SetChatCollapsed(false);
+  EXPECT_EQ(RectIn(m_frame->DataTabs()).Height(), 720);
 }
 
 struct WidthCase
@@ -733,8 +752,29 @@ TEST_F(MainFrameWindow, AModuleThatFailsLeavesItsOwnTabEmpty)
   EXPECT_EQ(module, CRect(0, 0, area.Width(), area.Height() - 32));
 }
 
-// Every way out of the conference but the kick closes the frame as its
-// close does: the data modules are given back before the loop ends.
+// Pumps the thread's messages until a WM_QUIT leaves the queue.
+bool PumpUntilQuit(DWORD timeoutMs = 10000)
+{
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT)
+        return true;
+      if (!AfxPreTranslateMessage(&msg)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+      }
+    }
+    if (::GetTickCount() - start >= timeoutMs)
+      return false;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+// Every way out of the conference but the kick ends the message loop; the
+// frame stays until the application destroys it after the loop, and then
+// gives the data modules back.
 struct QuitCase
 {
   const char* name;
@@ -748,7 +788,7 @@ class QuitPaths : public MainFrameWindow, public ::testing::WithParamInterface<Q
 {
 };
 
-TEST_P(QuitPaths, TheFrameGoesFirstAndGivesTheModulesBack)
+TEST_P(QuitPaths, TheLoopEndsThenTheFrameGivesTheModulesBack)
 {
   m_engine.modules = std::vector<bool>(6, true);
   Make(1600);
@@ -759,10 +799,13 @@ TEST_P(QuitPaths, TheFrameGoesFirstAndGivesTheModulesBack)
   });
   m_engine.calls.clear();
   GetParam().act(*m_frame);
-  const bool gone = PumpUntil([&] { return m_frame->m_hWnd == nullptr; });
+  const bool quit = PumpUntilQuit();
   AfxSetMessageBoxHook(nullptr);
-  ASSERT_TRUE(gone) << "the frame is still there";
+  ASSERT_TRUE(quit) << "the message loop goes on";
   EXPECT_EQ(boxes, std::vector<std::wstring>{GetParam().box});
+  EXPECT_NE(m_frame->m_hWnd, nullptr);
+  EXPECT_TRUE(m_engine.calls.empty());
+  m_frame.reset();  // as the application does once its loop has ended
   EXPECT_EQ(m_engine.calls, (std::vector<std::string>{"destroy 0", "destroy 1", "destroy 2", "destroy 3", "destroy 4",
                                                       "destroy 5"}));
 }
@@ -781,6 +824,168 @@ INSTANTIATE_TEST_SUITE_P(
         QuitCase{"MeetingOver", L"会议已经结束!",
                  [](CMainFrame& f) { f.ControlPanelDlg()->SendMessage(WM_MEETING_OVER); }}),
     [](const ::testing::TestParamInfo<QuitCase>& info) { return info.param.name; });
+
+// The conference ends while a full-screen view runs its modal loop: that
+// loop ends first, and the frame (with the data tabs or the video panel
+// the view shows) is still whole when it has.
+struct ModalCase
+{
+  const char* name;
+  std::function<void(CMainFrame&)> open;           // returns once the view's loop has ended
+  std::function<CFullScreenDialog*(CMainFrame&)> view;
+  std::function<void(CMainFrame&)> end;
+};
+
+void PrintTo(const ModalCase& c, std::ostream* out) { *out << c.name; }
+
+struct ModalProbe
+{
+  CMainFrame* frame = nullptr;
+  const ModalCase* c = nullptr;
+  HWND frameWindow = nullptr;
+  bool ended = false;
+  bool frameGoneUnderTheView = false;
+};
+ModalProbe g_modal;
+
+void CALLBACK EndWhileModal(HWND, UINT, UINT_PTR, DWORD)
+{
+  if (!g_modal.ended) {
+    CFullScreenDialog* view = g_modal.c->view(*g_modal.frame);
+    if (view == nullptr || !::IsWindowVisible(view->m_hWnd))
+      return;
+    g_modal.ended = true;
+    g_modal.c->end(*g_modal.frame);
+    return;
+  }
+  // The frame destroyed under the view: nothing else would end its loop.
+  if (!g_modal.frameGoneUnderTheView && !::IsWindow(g_modal.frameWindow)) {
+    g_modal.frameGoneUnderTheView = true;
+    ::PostQuitMessage(0);
+  }
+}
+
+class ModalViews : public MainFrameWindow, public ::testing::WithParamInterface<ModalCase>
+{
+};
+
+TEST_P(ModalViews, TheViewsLoopEndsBeforeTheFrameGoes)
+{
+  m_engine.modules = std::vector<bool>(6, true);
+  Make(1600);
+  ASSERT_TRUE(m_frame->VideoPanel()->ChangeLayout(2));  // the panel's own full screen needs a grid
+  MessageBoxRecorder boxes;
+  g_modal = ModalProbe();
+  g_modal.frame = m_frame.get();
+  g_modal.c = &GetParam();
+  g_modal.frameWindow = m_frame->m_hWnd;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &EndWhileModal);
+  GetParam().open(*m_frame);
+  const bool frameWhole = ::IsWindow(g_modal.frameWindow) != FALSE;
+  ::KillTimer(nullptr, timer);
+  const bool quit = PumpUntilQuit();
+  m_frame->SetQuitOnDestroy(false);
+  ASSERT_TRUE(g_modal.ended);
+  EXPECT_TRUE(frameWhole) << "the frame went while the view's loop ran";
+  EXPECT_FALSE(g_modal.frameGoneUnderTheView);
+  EXPECT_TRUE(quit) << "the message loop goes on";
+  if (frameWhole) {
+    EXPECT_EQ(GetParam().view(*m_frame), nullptr);
+    EXPECT_EQ(m_engine.calls.end(), std::find(m_engine.calls.begin(), m_engine.calls.end(), "destroy 0"));
+  }
+}
+
+CFullScreenDialog* DataView(CMainFrame& f) { return f.DataTabs()->FullScreen(); }
+CFullScreenDialog* PanelView(CMainFrame& f) { return f.VideoPanel()->FullScreenLayout(); }
+void OpenDataView(CMainFrame& f)
+{
+  f.DataTabs()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TAB_FULL_SCREEN, BN_CLICKED), 0);
+}
+void OpenPanelView(CMainFrame& f) { f.VideoPanel()->OpenFullScreenLayout(true); }
+void MeetingOver(CMainFrame& f) { f.ControlPanelDlg()->SendMessage(WM_MEETING_OVER); }
+void Disconnected(CMainFrame& f) { f.ControlPanelDlg()->SendMessage(WM_MCU_DISCONNECTED); }
+// The system closes the client's own frame (the task bar, another program).
+void ClosedFromOutside(CMainFrame& f)
+{
+  f.SetQuitOnDestroy(true);
+  f.PostMessage(WM_CLOSE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ModalViews,
+    ::testing::Values(ModalCase{"DataTabsMeetingOver", OpenDataView, DataView, MeetingOver},
+                      ModalCase{"DataTabsDisconnected", OpenDataView, DataView, Disconnected},
+                      ModalCase{"DataTabsClosedFromOutside", OpenDataView, DataView, ClosedFromOutside},
+                      ModalCase{"VideoPanelMeetingOver", OpenPanelView, PanelView, MeetingOver}),
+    [](const ::testing::TestParamInfo<ModalCase>& info) { return info.param.name; });
+
+// Escape in a data module or on a tab button closes the data tabs' full
+// screen, though the tabs keep Escape from ending them otherwise.
+TEST_F(MainFrameWindow, EscapeInsideTheDataTabsClosesTheirFullScreen)
+{
+  m_engine.modules = std::vector<bool>(6, true);
+  Make(1600);
+  CTabDlg* tabs = m_frame->DataTabs();
+  const auto open = [&] { OpenDataView(*m_frame); };
+  const auto view = [&] { return tabs->FullScreen() != nullptr ? tabs->FullScreen()->m_hWnd : nullptr; };
+  const HWND whiteboard = m_engine.made.front()->window;
+  ASSERT_EQ(::GetParent(whiteboard), tabs->m_hWnd);
+  const HWND home = ::GetParent(tabs->m_hWnd);
+  for (HWND focus : {whiteboard, ::GetDlgItem(tabs->m_hWnd, IDC_TAB_BROWSING)}) {
+    EXPECT_TRUE(KeyInFocusClosesView(open, view, [focus] { return focus; }, VK_ESCAPE));
+    EXPECT_EQ(tabs->FullScreen(), nullptr);
+    EXPECT_EQ(::GetParent(tabs->m_hWnd), home);
+  }
+}
+
+// The meeting ends while the notice of a refused tab change is open (the
+// system's own box and loop): the box ends with the loop, and the data tabs
+// that asked for it are still there when it returns.
+TEST_F(MainFrameWindow, TheMeetingEndsWhileTheLayoutNoticeIsOpen)
+{
+  Make(1600);
+  m_engine.allowed = false;
+  m_engine.dataLayout = 0;
+  const HWND frameWindow = m_frame->m_hWnd;
+  CControlPanelDlg* panel = m_frame->ControlPanelDlg();
+  std::vector<std::wstring> boxes;
+  AfxSetMessageBoxHook([&](HWND owner, const CString& text, const CString& caption, UINT type) {
+    boxes.push_back(text.GetString());
+    if (text != CString(L"主席同步模式下不允许修改会议布局!"))
+      return IDOK;
+    panel->PostMessage(WM_MEETING_OVER);
+    return ::MessageBoxW(owner, text, caption, type);
+  });
+  m_frame->DataTabs()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TAB_BROWSING, BN_CLICKED), 0);
+  const bool frameWhole = ::IsWindow(frameWindow) != FALSE;
+  const bool quit = PumpUntilQuit();
+  AfxSetMessageBoxHook(nullptr);
+  EXPECT_TRUE(frameWhole) << "the frame went while the notice's loop ran";
+  EXPECT_TRUE(quit) << "the message loop goes on";
+  EXPECT_EQ(boxes, (std::vector<std::wstring>{L"主席同步模式下不允许修改会议布局!", L"会议已经结束!"}));
+}
+
+// Once the frame is gone, the application's main window is no longer it:
+// a notice shown while leaving the conference has no owner to read.
+TEST_F(MainFrameWindow, TheMainWindowPointerGoesWithTheFrame)
+{
+  std::unique_ptr<CWinApp> ownApp;
+  if (AfxGetApp() == nullptr)
+    ownApp = std::make_unique<CWinApp>();
+  ASSERT_NE(AfxGetApp(), nullptr);
+  CWnd* const saved = AfxGetApp()->m_pMainWnd;
+  for (bool windowFirst : {true, false}) {
+    Make(1600);
+    AfxGetApp()->m_pMainWnd = m_frame.get();
+    if (windowFirst) {
+      m_frame->DestroyWindow();  // the window alone, the object stays with the application
+      EXPECT_EQ(AfxGetMainWnd(), nullptr) << "after the window";
+    }
+    m_frame.reset();
+    EXPECT_EQ(AfxGetMainWnd(), nullptr) << "after the object, window first " << windowFirst;
+  }
+  AfxGetApp()->m_pMainWnd = saved;
+}
 
 TEST_F(MainFrameWindow, TheColumnLayoutAtCreationStopsPollingAndTellsTheEngine)
 {

@@ -419,6 +419,18 @@ TEST_F(VideoPanel, VideoMenuStates)
   EXPECT_EQ(state(after, 32901) & MF_CHECKED, 0u);
 }
 
+// A window's full-screen view once it shows, else null.
+CFullScreenDialog* ShownView(CVideoRenderDlg* window)
+{
+  CFullScreenDialog* dialog = window->FullScreen();
+  return dialog != nullptr && ::IsWindowVisible(dialog->m_hWnd) ? dialog : nullptr;
+}
+
+bool InsideView(CVideoRenderDlg* window, CFullScreenDialog* dialog)
+{
+  return ::GetParent(window->m_hWnd) == ::GetDlgItem(dialog->m_hWnd, IDC_FULL_SCREEN_AREA);
+}
+
 struct FullScreenProbe
 {
   CVideoRenderDlg* window = nullptr;
@@ -429,19 +441,18 @@ struct FullScreenProbe
 };
 FullScreenProbe g_probe;
 
-void CALLBACK ProbeFullScreen(HWND, UINT, UINT_PTR id, DWORD)
+// Looks at the open view; the picture inside it then takes the key.
+HWND ProbeFullScreen()
 {
   CFullScreenDialog* dialog = g_probe.window->FullScreen();
-  if (dialog == nullptr || !::IsWindowVisible(dialog->m_hWnd))
-    return;
-  ::KillTimer(nullptr, id);
   dialog->GetWindowRect(&g_probe.dialogRect);
-  g_probe.contentInside = ::GetParent(g_probe.window->m_hWnd) == ::GetDlgItem(dialog->m_hWnd, IDC_FULL_SCREEN_AREA);
+  g_probe.contentInside = InsideView(g_probe.window, dialog);
   g_probe.stripHidden = !g_probe.window->CaptionStrip();
   kivtest::SaveScreenshotPng(nullptr, L"video_full_screen.png");
-  g_probe.escaped = true;
-  ::PostMessageW(dialog->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+  return g_probe.window->Picture();
 }
+
+HWND ViewOf(CFullScreenDialog* dialog) { return dialog != nullptr ? dialog->m_hWnd : nullptr; }
 
 // The full-screen dialog fills the screen and is in front: this Wine confines
 // the pointer through an X window of the prefix's desktop process, which is
@@ -454,8 +465,9 @@ TEST_F(VideoPanel, DoubleClickShowsTheVideoFullScreenAndEscapeRestores)
   const CRect before = RectOf(0);
   g_probe = FullScreenProbe();
   g_probe.window = window;
-  ::SetTimer(nullptr, 0, 50, ProbeFullScreen);
-  window->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(50, 100));  // returns when it closed
+  g_probe.escaped = KeyInFocusClosesView(
+      [&] { window->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(50, 100)); },  // returns when it closed
+      [&] { return ViewOf(window->FullScreen()); }, &ProbeFullScreen, VK_ESCAPE);
   ASSERT_TRUE(g_probe.escaped);
   EXPECT_EQ(g_probe.dialogRect, CRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)));
   EXPECT_TRUE(g_probe.contentInside);
@@ -466,24 +478,72 @@ TEST_F(VideoPanel, DoubleClickShowsTheVideoFullScreenAndEscapeRestores)
   EXPECT_EQ(RectOf(0), before);
   EXPECT_TRUE(window->CaptionStrip());
   EXPECT_TRUE(window->IsWindowVisible());
-  // A click on the strip does not go full screen.
-  EXPECT_TRUE(CFullScreenDialog::ClosesFullScreen(VK_F2) && CFullScreenDialog::ClosesFullScreen(VK_F4));
+}
+
+// A double click goes full screen below the strip only; one on the strip
+// does nothing. A view that opens anyway is closed at once and told.
+TEST_F(VideoPanel, ADoubleClickOnTheStripDoesNotGoFullScreen)
+{
+  Open(260, 700);
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  static CVideoRenderDlg* s_window = nullptr;
+  static bool s_opened = false;
+  s_window = m_panel->WindowAt(0);
+  ASSERT_TRUE(s_window->CaptionStrip());
+  struct Case { int y; bool fullScreen; };
+  for (const Case& c : {Case{CVideoRenderDlg::kStripHeight / 2, false}, Case{100, true}, Case{2, false}}) {
+    s_opened = false;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+      if (CFullScreenDialog* dialog = s_window->FullScreen()) {
+        s_opened = true;
+        dialog->PostMessage(WM_CLOSE);
+      }
+    });
+    // Returns at once, or once the view the click opened has closed.
+    s_window->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(50, c.y));
+    ::KillTimer(nullptr, timer);
+    EXPECT_EQ(s_opened, c.fullScreen) << "double click at y = " << c.y;
+    EXPECT_EQ(s_window->FullScreen(), nullptr);
+    EXPECT_TRUE(s_window->CaptionStrip());
+  }
+}
+
+// Escape, F2, F3 and F4 close a full-screen view wherever the focus is
+// inside it: the windows shown there keep Escape for themselves otherwise.
+TEST_F(VideoPanel, KeysInTheFocusedWindowCloseTheFullScreenViews)
+{
+  Open(800, 600);
+  ASSERT_TRUE(m_panel->ChangeLayout(2));
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  CVideoRenderDlg* alice = m_panel->WindowAt(0);
+  const auto video = [&] { alice->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(50, 100)); };
+  const auto videoView = [&] { return ViewOf(alice->FullScreen()); };
+  const auto panel = [&] { m_panel->OpenFullScreenLayout(true); };
+  const auto panelView = [&] { return ViewOf(m_panel->FullScreenLayout()); };
+  const auto picture = [&] { return alice->Picture(); };
+  struct Case { const char* name; std::function<void()> open; std::function<HWND()> view; UINT key; };
+  const Case cases[] = {
+    {"video Escape", video, videoView, VK_ESCAPE}, {"video F2", video, videoView, VK_F2},
+    {"panel Escape", panel, panelView, VK_ESCAPE}, {"panel F4", panel, panelView, VK_F4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(KeyInFocusClosesView(c.open, c.view, picture, c.key)) << c.name;
+    EXPECT_EQ(alice->FullScreen(), nullptr) << c.name;
+    EXPECT_EQ(m_panel->FullScreenLayout(), nullptr) << c.name;
+    EXPECT_EQ(::GetParent(alice->m_hWnd), m_panel->m_hWnd) << c.name;
+  }
   EXPECT_FALSE(CFullScreenDialog::ClosesFullScreen(VK_F5));
 }
 
-void CALLBACK ProbeLayoutFullScreen(HWND, UINT, UINT_PTR id, DWORD);
 CVideoPanelDlg* g_layoutPanel = nullptr;
 CRect g_layoutRect;
 
-void CALLBACK ProbeLayoutFullScreen(HWND, UINT, UINT_PTR id, DWORD)
+// Looks at the open view; a video's picture inside it then takes the key.
+HWND ProbeLayoutFullScreen()
 {
-  CFullScreenDialog* dialog = g_layoutPanel->FullScreenLayout();
-  if (dialog == nullptr || !::IsWindowVisible(dialog->m_hWnd))
-    return;
-  ::KillTimer(nullptr, id);
   g_layoutPanel->GetWindowRect(&g_layoutRect);
   kivtest::SaveScreenshotPng(nullptr, L"video_panel_full_screen.png");
-  ::PostMessageW(dialog->m_hWnd, WM_KEYDOWN, VK_F3, 0);
+  return g_layoutPanel->WindowAt(0)->Picture();
 }
 
 TEST_F(VideoPanel, WholePanelFullScreenOutsideTheColumnOnly)
@@ -494,8 +554,10 @@ TEST_F(VideoPanel, WholePanelFullScreenOutsideTheColumnOnly)
   ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
   g_layoutPanel = m_panel.get();
   g_layoutRect = CRect();
-  ::SetTimer(nullptr, 0, 50, ProbeLayoutFullScreen);
-  ASSERT_TRUE(m_panel->OpenFullScreenLayout(true));  // returns once F3 closed it
+  bool opened = false;
+  ASSERT_TRUE(KeyInFocusClosesView([&] { opened = m_panel->OpenFullScreenLayout(true); },  // returns once F3 closed it
+                                   [&] { return ViewOf(m_panel->FullScreenLayout()); }, &ProbeLayoutFullScreen, VK_F3));
+  EXPECT_TRUE(opened);
   EXPECT_EQ(g_layoutRect, CRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)));
   EXPECT_EQ(m_panel->FullScreenLayout(), nullptr);
   CRect back;
@@ -627,8 +689,8 @@ StayProbe g_stay;
 
 void CALLBACK ChangeOthersWhileFullScreen(HWND, UINT, UINT_PTR id, DWORD)
 {
-  CFullScreenDialog* dialog = g_stay.window->FullScreen();
-  if (dialog == nullptr || !::IsWindowVisible(dialog->m_hWnd))
+  CFullScreenDialog* dialog = ShownView(g_stay.window);
+  if (dialog == nullptr)
     return;
   ::KillTimer(nullptr, id);
   g_stay.window->GetWindowRect(&g_stay.before);
@@ -637,7 +699,7 @@ void CALLBACK ChangeOthersWhileFullScreen(HWND, UINT, UINT_PTR id, DWORD)
                    g_stay.panel->SwapWindows(1, 3) && g_stay.panel->ReleaseWindow(300, 1);
   g_stay.window->GetWindowRect(&g_stay.after);
   g_stay.stripAfter = g_stay.window->CaptionStrip();
-  g_stay.insideAfter = ::GetParent(g_stay.window->m_hWnd) == ::GetDlgItem(dialog->m_hWnd, IDC_FULL_SCREEN_AREA);
+  g_stay.insideAfter = InsideView(g_stay.window, dialog);
   ::PostMessageW(dialog->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
@@ -663,6 +725,67 @@ TEST_F(VideoPanel, AFullScreenVideoStaysWhileOtherWindowsChange)
   EXPECT_EQ(RectOf(0), cell);
   EXPECT_EQ(m_panel->WindowAt(3)->MemberId(), 200);
   EXPECT_EQ(RectOf(3), CRect(401, 301, 799, 599));
+}
+
+// The chairman's layout comes in the same mode while a video is full
+// screen: the video keeps the screen, and goes back to the place the layout
+// gave it (where the panel's table lists it).
+struct SyncProbe
+{
+  CVideoPanelDlg* panel = nullptr;
+  CVideoRenderDlg* window = nullptr;
+  VideoLayoutRecord record;
+  bool synced = false;
+  CRect during;
+  bool insideDuring = false;
+};
+SyncProbe g_sync;
+
+void CALLBACK SynchroniseWhileFullScreen(HWND, UINT, UINT_PTR id, DWORD)
+{
+  CFullScreenDialog* dialog = ShownView(g_sync.window);
+  if (dialog == nullptr)
+    return;
+  ::KillTimer(nullptr, id);
+  g_sync.synced = g_sync.panel->SynchroniseLayout(g_sync.record);
+  g_sync.window->GetWindowRect(&g_sync.during);
+  g_sync.insideDuring = InsideView(g_sync.window, dialog);
+  dialog->PostMessage(WM_CLOSE);
+}
+
+TEST_F(VideoPanel, TheChairmansLayoutInTheSameModeLeavesAFullScreenVideo)
+{
+  struct Case { const char* name; int aliceAt; };  // where the chairman puts Alice
+  for (const Case& c : {Case{"unchanged", 0}, Case{"moved", 1}, Case{"moved far", 3}}) {
+    Open(800, 600);
+    ASSERT_TRUE(m_panel->ChangeLayout(2));
+    ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+    g_sync = SyncProbe();
+    g_sync.panel = m_panel.get();
+    g_sync.window = m_panel->WindowAt(0);
+    g_sync.record.layoutMode = 2;
+    for (int i = 0; i < VideoLayoutRecord::kEntryCount; ++i) {
+      g_sync.record.memberIds[i] = -1;
+      g_sync.record.streams[i] = -1;
+    }
+    g_sync.record.memberIds[c.aliceAt] = 100;
+    g_sync.record.streams[c.aliceAt] = 0;
+    const CRect cell = RectOf(c.aliceAt);
+    ::SetTimer(nullptr, 0, 30, SynchroniseWhileFullScreen);
+    g_sync.window->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(50, 100));  // returns when it closed
+    ASSERT_TRUE(g_sync.synced) << c.name;
+    EXPECT_EQ(g_sync.during, CRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN))) << c.name;
+    EXPECT_TRUE(g_sync.insideDuring) << c.name;
+    // Back where the table has it, at that place's rectangle, still without strip.
+    ASSERT_EQ(m_panel->WindowAt(c.aliceAt), g_sync.window) << c.name;
+    EXPECT_EQ(m_panel->WindowAt(c.aliceAt)->MemberId(), 100) << c.name;
+    EXPECT_EQ(RectOf(c.aliceAt), cell) << c.name;
+    EXPECT_EQ(::GetParent(g_sync.window->m_hWnd), m_panel->m_hWnd) << c.name;
+    EXPECT_TRUE(g_sync.window->IsWindowVisible()) << c.name;
+    EXPECT_FALSE(g_sync.window->CaptionStrip()) << c.name;
+    m_panel.reset();
+    m_host.reset();
+  }
 }
 
 TEST_F(VideoPanel, TheFirstChangeToTheColumnStopsPolling)
