@@ -836,8 +836,20 @@ TEST_F(MainFrameWindow, MenuOpensChineseFoldersOfTheSettings)
   EXPECT_TRUE(clientpaths::IsFolder(recording));
   EXPECT_TRUE(clientpaths::IsFolder(download));
   EXPECT_EQ(g_shellOpened, (std::vector<std::wstring>{recording, download}));
+
+  // Folders that are there with more attributes than the folder one alone
+  // open as they are.
+  ASSERT_NE(MarkFolder(recording), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  ASSERT_NE(MarkFolder(download), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  g_shellOpened.clear();
+  CMenuDlg::ShellOpen = RecordShellOpen;
+  m_frame->MenuBar()->SendMessage(WM_COMMAND, kCmdRecordingFolder);
+  m_frame->MenuBar()->SendMessage(WM_COMMAND, kCmdDownloadFolder);
+  CMenuDlg::ShellOpen = saved;
+  EXPECT_EQ(g_shellOpened, (std::vector<std::wstring>{recording, download}));
   clientpaths::DeleteFolder(recording);
   clientpaths::DeleteFolder(download);
+  EXPECT_FALSE(clientpaths::IsFolder(recording));
 }
 
 std::vector<std::wstring> g_diskAsked;
