@@ -20,6 +20,7 @@
 #include "ConfLayoutSettingDlg.h"
 #include "ControlPanelDlg.h"
 #include "DialogTestSupport.h"
+#include "DockPageBar.h"
 #include "FFplay.h"
 #include "FakeKIVProtocol.h"
 #include "FileShare.h"
@@ -691,6 +692,53 @@ TEST_F(MainFrameWindow, DockBarPagesMergeAndTheCloseHitHidesTheBar)
   m_frame->LeftBar().SendMessage(WM_NCLBUTTONUP, 20, 0);
   EXPECT_FALSE(m_frame->LeftBar().IsVisible());
   EXPECT_EQ(RectIn(m_frame->MainView()).left, 0);
+}
+
+// A bar let go where no side was chosen floats there in a tool window of
+// its own, owned by the frame, at its own size; the frame gives its place
+// to the view; docked again, the bar leaves that window, which goes.
+TEST_F(MainFrameWindow, ADockBarDroppedWithNoSideChosenFloats)
+{
+  Make(1600);
+  CDockPageBar extra;
+  ASSERT_TRUE(extra.Create(L"DockPageBar", m_frame.get(), CSize(300, 120), FALSE, 0xE890,
+                           WS_CHILD | WS_VISIBLE | CBRS_BOTTOM));
+  extra.EnableDockingForBar();
+  m_frame->DockControlBar(&extra, AFX_IDW_DOCKBAR_BOTTOM);
+  auto* page = new CStatic;
+  ASSERT_TRUE(page->Create(L"floating page", WS_CHILD, CRect(0, 0, 10, 10), m_frame.get()));
+  extra.AddPage(page, std::unique_ptr<CWnd>(page));
+  extra.LayoutPages();
+  const int viewHeight = RectIn(m_frame->MainView()).Height();
+  CRect docked;
+  extra.GetWindowRect(&docked);
+  auto* context = dynamic_cast<CDockPageBarContext*>(extra.m_pDockContext);
+  ASSERT_NE(context, nullptr);
+
+  context->m_ptLast = CPoint(240, 180);
+  context->m_dockFlags = 0;
+  context->EndDrag();
+  ASSERT_TRUE(extra.IsFloating());
+  const HWND holder = ::GetParent(extra.m_hWnd);
+  ASSERT_NE(holder, nullptr);
+  EXPECT_TRUE(::GetWindowLongW(holder, GWL_STYLE) & WS_POPUP);
+  EXPECT_EQ(::GetWindow(holder, GW_OWNER), m_frame->m_hWnd);
+  EXPECT_TRUE(::IsWindowVisible(holder));
+  EXPECT_TRUE(extra.IsWindowVisible());
+  CRect window, client, bar;
+  ::GetWindowRect(holder, &window);
+  ::GetClientRect(holder, &client);
+  extra.GetWindowRect(&bar);
+  EXPECT_EQ(window.TopLeft(), CPoint(240, 180));
+  EXPECT_EQ(client.Size(), docked.Size());
+  EXPECT_EQ(bar.Size(), docked.Size());
+  EXPECT_GT(RectIn(m_frame->MainView()).Height(), viewHeight);
+
+  m_frame->DockControlBar(&extra, AFX_IDW_DOCKBAR_BOTTOM);
+  EXPECT_FALSE(extra.IsFloating());
+  EXPECT_FALSE(::IsWindow(holder));
+  EXPECT_EQ(extra.GetParent(), m_frame->GetControlBar(AFX_IDW_DOCKBAR_BOTTOM));
+  EXPECT_EQ(RectIn(m_frame->MainView()).Height(), viewHeight);
 }
 
 // The module window shown in the data area (none: empty).
