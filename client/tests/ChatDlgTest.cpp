@@ -103,20 +103,29 @@ protected:
     return f;
   }
 
-  std::vector<int> FacesIn(CRichEditCtrlEx& box)
+  // The box's picture objects, in text order.
+  static std::vector<REOBJECT> Objects(CRichEditCtrlEx& box)
   {
-    std::vector<int> faces;
+    std::vector<REOBJECT> objects;
     IRichEditOle* ole = nullptr;
     box.SendMessage(EM_GETOLEINTERFACE, 0, reinterpret_cast<LPARAM>(&ole));
     if (ole == nullptr)
-      return faces;
+      return objects;
     for (LONG i = 0; i < ole->GetObjectCount(); ++i) {
       REOBJECT o = {};
       o.cbStruct = sizeof o;
       if (ole->GetObject(i, &o, REO_GETOBJ_NO_INTERFACES) == S_OK)
-        faces.push_back(static_cast<int>(o.dwUser));
+        objects.push_back(o);
     }
     ole->Release();
+    return objects;
+  }
+
+  std::vector<int> FacesIn(CRichEditCtrlEx& box)
+  {
+    std::vector<int> faces;
+    for (const REOBJECT& o : Objects(box))
+      faces.push_back(static_cast<int>(o.dwUser));
     return faces;
   }
 
@@ -124,19 +133,11 @@ protected:
   std::vector<LONG> FacePositions(CRichEditCtrlEx& box)
   {
     std::vector<LONG> at;
-    IRichEditOle* ole = nullptr;
-    box.SendMessage(EM_GETOLEINTERFACE, 0, reinterpret_cast<LPARAM>(&ole));
-    if (ole == nullptr)
-      return at;
-    for (LONG i = 0; i < ole->GetObjectCount(); ++i) {
-      REOBJECT o = {};
-      o.cbStruct = sizeof o;
-      if (ole->GetObject(i, &o, REO_GETOBJ_NO_INTERFACES) == S_OK)
-        at.push_back(o.cp);
-    }
-    ole->Release();
+    for (const REOBJECT& o : Objects(box))
+      at.push_back(o.cp);
     return at;
   }
+
   // Where the character at `cp` is drawn, in the box's client coordinates.
   static CPoint PositionOf(CRichEditCtrlEx& box, LONG cp)
   {

@@ -239,6 +239,27 @@ protected:
     m_frame->ScreenToClient(&r);
     return r;
   }
+  // A bar of the given width docked at the bottom of the frame.
+  bool DockAtBottom(CDockPageBar& bar, int width)
+  {
+    if (!bar.Create(L"DockPageBar", m_frame.get(), CSize(width, 120), FALSE, 0xE890,
+                    WS_CHILD | WS_VISIBLE | CBRS_BOTTOM))
+      return false;
+    bar.EnableDockingForBar();
+    m_frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_BOTTOM);
+    return true;
+  }
+  // A page of the bar's own, a static with that text.
+  CStatic* AddStaticPage(CDockPageBar& bar, const wchar_t* text)
+  {
+    auto* page = new CStatic;
+    if (!page->Create(text, WS_CHILD, CRect(0, 0, 10, 10), m_frame.get())) {
+      delete page;
+      return nullptr;
+    }
+    bar.AddPage(page, std::unique_ptr<CWnd>(page));
+    return page;
+  }
 
   FrameEngine m_engine;
   CProtocolCallback m_sink;
@@ -656,19 +677,14 @@ TEST_F(MainFrameWindow, DockBarPagesMergeAndTheCloseHitHidesTheBar)
   Make(1600);
   // A bar of two pages at the bottom of the frame.
   CDockPageBar extra;
-  ASSERT_TRUE(extra.Create(L"DockPageBar", m_frame.get(), CSize(400, 120), FALSE, 0xE890,
-                           WS_CHILD | WS_VISIBLE | CBRS_BOTTOM));
-  extra.EnableDockingForBar();
-  m_frame->DockControlBar(&extra, AFX_IDW_DOCKBAR_BOTTOM);
+  ASSERT_TRUE(DockAtBottom(extra, 400));
   extra.SelectPage(0);  // no pages: nothing to select
   EXPECT_EQ(extra.ActivePage(), -1);
   // Two pages the bar owns.
-  auto* first = new CStatic;
-  auto* second = new CStatic;
-  ASSERT_TRUE(first->Create(L"first page", WS_CHILD, CRect(0, 0, 10, 10), m_frame.get()));
-  ASSERT_TRUE(second->Create(L"second page", WS_CHILD, CRect(0, 0, 10, 10), m_frame.get()));
-  extra.AddPage(first, std::unique_ptr<CWnd>(first));
-  extra.AddPage(second, std::unique_ptr<CWnd>(second));
+  CStatic* first = AddStaticPage(extra, L"first page");
+  CStatic* second = AddStaticPage(extra, L"second page");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
   extra.LayoutPages();
   ASSERT_EQ(extra.PageCount(), 2);
   EXPECT_EQ(first->GetParent(), &extra);
@@ -701,13 +717,8 @@ TEST_F(MainFrameWindow, ADockBarDroppedWithNoSideChosenFloats)
 {
   Make(1600);
   CDockPageBar extra;
-  ASSERT_TRUE(extra.Create(L"DockPageBar", m_frame.get(), CSize(300, 120), FALSE, 0xE890,
-                           WS_CHILD | WS_VISIBLE | CBRS_BOTTOM));
-  extra.EnableDockingForBar();
-  m_frame->DockControlBar(&extra, AFX_IDW_DOCKBAR_BOTTOM);
-  auto* page = new CStatic;
-  ASSERT_TRUE(page->Create(L"floating page", WS_CHILD, CRect(0, 0, 10, 10), m_frame.get()));
-  extra.AddPage(page, std::unique_ptr<CWnd>(page));
+  ASSERT_TRUE(DockAtBottom(extra, 300));
+  ASSERT_NE(AddStaticPage(extra, L"floating page"), nullptr);
   extra.LayoutPages();
   const int viewHeight = RectIn(m_frame->MainView()).Height();
   CRect docked;
@@ -733,6 +744,15 @@ TEST_F(MainFrameWindow, ADockBarDroppedWithNoSideChosenFloats)
   EXPECT_EQ(client.Size(), docked.Size());
   EXPECT_EQ(bar.Size(), docked.Size());
   EXPECT_GT(RectIn(m_frame->MainView()).Height(), viewHeight);
+  // Its window shows and hides with it; closing the window hides the bar.
+  m_frame->ShowControlBar(&extra, FALSE, FALSE);
+  EXPECT_FALSE(::IsWindowVisible(holder));
+  m_frame->ShowControlBar(&extra, TRUE, FALSE);
+  EXPECT_TRUE(::IsWindowVisible(holder));
+  ::SendMessageW(holder, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(::IsWindowVisible(holder));
+  EXPECT_FALSE(extra.IsVisible());
+  m_frame->ShowControlBar(&extra, TRUE, FALSE);
 
   m_frame->DockControlBar(&extra, AFX_IDW_DOCKBAR_BOTTOM);
   EXPECT_FALSE(extra.IsFloating());

@@ -194,9 +194,10 @@ void CMiniDockFrameWnd::OnSize(UINT nType, int cx, int cy)
 
 void CMiniDockFrameWnd::OnClose()
 {
-    ShowWindow(SW_HIDE);
-    if (::GetParent(m_pBar->m_hWnd) == m_hWnd)
-        m_pBar->ShowWindow(SW_HIDE);
+    if (::GetParent(m_pBar->m_hWnd) == m_hWnd && m_pBar->m_pDockSite)
+        m_pBar->m_pDockSite->ShowControlBar(m_pBar, FALSE, FALSE);
+    else
+        ShowWindow(SW_HIDE);
 }
 
 }  // namespace
@@ -235,6 +236,9 @@ void CFrameWnd::FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle)
 void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay)
 {
     pBar->ShowWindow(bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
+    // A floating bar's tool window shows and hides with it.
+    if (pBar->IsFloating())
+        ::ShowWindow(::GetParent(pBar->m_hWnd), bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
     // A bar in a dock bar changes the dock bar's depth.
     if (pBar->m_pDockBar)
         pBar->m_pDockBar->SendMessage(WM_SIZE);
