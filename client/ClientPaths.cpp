@@ -63,11 +63,21 @@ bool IsFolder(const std::wstring& path)
     p.pop_back();
   if (p.empty())
     return false;
-  return ::GetFileAttributesW(p.c_str()) == FILE_ATTRIBUTE_DIRECTORY;
+  // Read-only, compressed or not indexed is still a folder: a profile's
+  // Videos and Documents folders are read-only as Windows makes them.
+  const DWORD attributes = ::GetFileAttributesW(p.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool DeleteFolder(const std::wstring& folder)
 {
+  const DWORD own = ::GetFileAttributesW(folder.c_str());
+  // A folder that is itself a link goes as a link: entering it would empty
+  // whatever it points to.
+  if (own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT))
+    return ::RemoveDirectoryW(folder.c_str()) != FALSE;
+  if (own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_READONLY))
+    ::SetFileAttributesW(folder.c_str(), own & ~FILE_ATTRIBUTE_READONLY);
   WIN32_FIND_DATAW found;
   const std::wstring pattern = folder + L"\\*.*";
   HANDLE find = ::FindFirstFileW(pattern.c_str(), &found);

@@ -27,14 +27,14 @@ std::wstring ProgramFolder();
 // The user's roaming application-data folder followed by "\kiv".
 std::wstring AppDataFolder();
 
-// True only when the path (one trailing "\" or "/" removed) exists and its
-// attributes are exactly the directory attribute (so never a junction or
-// other reparse point).
+// True when the path (one trailing "\" or "/" removed) exists and is a
+// folder, whatever its other attributes (read-only, compressed, not indexed,
+// a link to a folder).
 bool IsFolder(const std::wstring& path);
 
 // Deletes the folder with everything in it; true when the folder itself was
-// removed. Links inside it (junctions, symbolic links) are removed as links;
-// what they point to is never entered.
+// removed. Links (junctions, symbolic links), the folder itself or inside
+// it, are removed as links; what they point to is never entered.
 bool DeleteFolder(const std::wstring& folder);
 
 // Creates a folder and its missing parents.

@@ -535,8 +535,14 @@ void CDockPageBarContext::EndDrag()
     }
     return;
   }
-  if (m_dockFlags == 0 || m_pDockSite == nullptr)
-    return;  // bars do not float in this client
+  if (m_pDockSite == nullptr)
+    return;
+  // With no side chosen the bar floats where the button was let go, at its
+  // own size.
+  const bool floating = m_dockFlags == 0;
+  CRect own;
+  bar->GetWindowRect(&own);
+  const CSize size = floating ? own.Size() : m_targetRect.Size();
   UINT dockBar = AFX_IDW_DOCKBAR_LEFT;
   DWORD align = CBRS_ALIGN_LEFT;
   switch (m_dockFlags) {
@@ -551,8 +557,7 @@ void CDockPageBarContext::EndDrag()
     if (!page)
       return;
     auto created = std::make_unique<CDockPageBar>();
-    if (!created->Create(L"New Bar", m_pDockSite, m_targetRect.Size(), FALSE, 12345,
-                         WS_CHILD | WS_VISIBLE | bar->GetBarStyle())) {
+    if (!created->Create(L"New Bar", m_pDockSite, size, FALSE, 12345, WS_CHILD | WS_VISIBLE | bar->GetBarStyle())) {
       bar->AttachPage(std::move(page));
       return;
     }
@@ -562,8 +567,11 @@ void CDockPageBarContext::EndDrag()
     m_created.push_back(created.get());
     bar->m_createdBars.push_back(std::move(created));
   }
-  docked->m_szVert.cx = docked->m_szHorz.cx = m_targetRect.Width();
-  docked->m_szVert.cy = docked->m_szHorz.cy = m_targetRect.Height();
-  if (docked->m_dwDockStyle & align)
+  docked->m_szVert = docked->m_szHorz = size;
+  if (floating) {
+    docked->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_pDockSite->FloatControlBar(docked, m_ptLast);
+  } else if (docked->m_dwDockStyle & align) {
     m_pDockSite->DockControlBar(docked, dockBar, &m_targetRect);
+  }
 }

@@ -97,7 +97,6 @@ public:
   void OpenInviteKick(int mode);  // 0 invite, 1 kick
   void OpenNetworkStatus();
   void OpenRecorder();
-  void OpenRemoteVideo(int memberId, int stream);
   void OpenSettings(int page);
   void OpenAbout();
   // Where the settings pages read and write (the running client's

@@ -16,7 +16,6 @@
 #include "MemberRecord.h"
 #include "MenuDlg.h"
 #include "RecorderDlg.h"
-#include "RemoteVideoConfigDlg.h"
 #include "TerminalsNetworkStatusDlg.h"
 #include "VideoPanelDlg.h"
 
@@ -32,11 +31,6 @@ PConfig* ClientConfiguration()
 {
   CConferenceApp* app = ClientApp();
   return app != nullptr ? app->Configuration() : nullptr;
-}
-
-PConfig* Configuration()
-{
-  return CMainFrame::SettingsConfiguration != nullptr ? CMainFrame::SettingsConfiguration() : nullptr;
 }
 
 }  // namespace
@@ -83,16 +77,6 @@ void CMainFrame::OpenNetworkStatus()
 void CMainFrame::OpenRecorder()
 {
   CRecorderDlg dialog(this, m_engine, ControlPanel());
-  dialog.DoModal();
-}
-
-void CMainFrame::OpenRemoteVideo(int memberId, int stream)
-{
-  MemberRecord member;
-  CString name;
-  if (m_engine->GetMemberInfo(&member, memberId) == 0)
-    name = dialogsupport::FromUtf8(static_cast<const char*>(member.name));
-  CRemoteVideoConfigDlg dialog(this, name, memberId, stream, m_engine, Configuration());
   dialog.DoModal();
 }
 

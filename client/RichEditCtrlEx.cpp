@@ -169,10 +169,6 @@ void CRichEditCtrlEx::GetEncodedText(CString& text) const
 
 void CRichEditCtrlEx::InsertEncodedText(const CString& text, bool fromPeer)
 {
-  // A multi-line control cannot wrap a run of pictures with nothing between
-  // them (it stops taking text): a blank after each face gives every face a
-  // place to break.
-  const bool multiLine = (GetStyle() & ES_MULTILINE) != 0;
   int faces = 0;
   for (const facecode::Piece& piece : facecode::Decode(text.GetString())) {
     if (piece.face < 0) {
@@ -185,8 +181,6 @@ void CRichEditCtrlEx::InsertEncodedText(const CString& text, bool fromPeer)
     const HRESULT hr = InsertFaceObject(piece.face, false);
     if (FAILED(hr) && !fromPeer)
       ReportFailure(m_hWnd, hr);
-    if (SUCCEEDED(hr) && multiLine)
-      ReplaceSel(L" ");
   }
   if (faces > 0)
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);

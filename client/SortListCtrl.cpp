@@ -2,6 +2,7 @@
 
 #include "ClientColours.h"
 #include "ControlRules.h"
+#include "resource.h"
 
 BEGIN_MESSAGE_MAP(CSortListCtrl, CListCtrl)
   ON_WM_CREATE()
@@ -12,17 +13,13 @@ BEGIN_MESSAGE_MAP(CSortListCtrl, CListCtrl)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-namespace {
-constexpr int kHandCursor = 167;
-}
-
 CSortListCtrl::CSortListCtrl()
   : m_cellText(::GetSysColor(COLOR_WINDOWFRAME)), m_cellBackground(::GetSysColor(COLOR_WINDOW)),
     m_sortedBackground(::GetSysColor(COLOR_WINDOW)), m_selectedText(::GetSysColor(COLOR_HIGHLIGHTTEXT)),
     m_selectedBackground(::GetSysColor(COLOR_HIGHLIGHT)), m_defaultText(::GetSysColor(COLOR_WINDOWTEXT)),
     m_defaultBackground(::GetSysColor(COLOR_WINDOW))
 {
-  m_hand = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kHandCursor));
+  m_hand = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDC_HAND_POINTER));
   if (m_hand == nullptr)
     m_hand = ::LoadCursorW(nullptr, IDC_HAND);
 }

@@ -22,6 +22,8 @@ public:
   void SetCellColours(int column, int row, COLORREF text, COLORREF background);
   void SetCellImage(int image, int row, int column);
   int CellImage(int row, int column) const;
+  // The cursor over the mark columns (1, 3 and 5).
+  HCURSOR HandCursor() const { return m_hand; }
   COLORREF CellBackground(int row, int column) const;
   // A number kept with the row (the member id of the member list).
   void SetRowData(int row, int data);

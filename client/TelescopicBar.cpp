@@ -5,6 +5,7 @@
 
 #include "ClientColours.h"
 #include "ClientPaths.h"
+#include "resource.h"
 
 BEGIN_MESSAGE_MAP(CTelescopicBar, CWnd)
   ON_WM_ERASEBKGND()
@@ -34,7 +35,7 @@ CTelescopicBar::CTelescopicBar(int kind, int state)
   : m_kind(kind), m_horizontal(LoadSkin(L"skin\\HSplitter.bmp")), m_vertical(LoadSkin(L"skin\\VSplitter.bmp")),
     m_state(state)
 {
-  m_hand = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(167));
+  m_hand = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDC_HAND_POINTER));
   if (m_hand == nullptr)
     m_hand = ::LoadCursorW(nullptr, IDC_HAND);
 }

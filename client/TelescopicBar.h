@@ -26,6 +26,8 @@ public:
 
   int Kind() const { return m_kind; }
   int State() const { return m_state; }
+  // The cursor over the arrow.
+  HCURSOR HandCursor() const { return m_hand; }
   void SetState(int state);
 
   // Who carries out a toggle (the main view's split, the frame's columns).

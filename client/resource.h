@@ -130,6 +130,8 @@
 #define IDB_FULL_ENTER_OVER 254
 #define IDB_FULL_ENTER_DOWN 255
 #define IDI_MENU_PICTURE 275
+// The hand over the member list's mark columns and the collapsing bars' arrows.
+#define IDC_HAND_POINTER 167
 
 // The control panel's and the status band's skins (skins.rc).
 #define IDB_PANEL_AUDIO_HOT 259

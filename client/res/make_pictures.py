@@ -54,6 +54,29 @@ def ico_bytes(pixels):
     return header + entry + image
 
 
+def cur_bytes(pixels, hotspot):
+    """A 32-bit cursor; None pixels are transparent."""
+    size = len(pixels)
+    xor = bytearray()
+    mask = bytearray()
+    row_bytes = ((size + 31) // 32) * 4
+    for y in range(size - 1, -1, -1):
+        bits = bytearray(row_bytes)
+        for x, p in enumerate(pixels[y]):
+            if p is None:
+                xor += bytes((0, 0, 0, 0))
+                bits[x // 8] |= 0x80 >> (x % 8)
+            else:
+                r, g, b = p
+                xor += bytes((b, g, r, 255))
+        mask += bits
+    info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
+    image = info + bytes(xor) + bytes(mask)
+    header = struct.pack("<HHH", 0, 2, 1)
+    entry = struct.pack("<BBBBHHII", size, size, 0, 0, hotspot[0], hotspot[1], len(image), 6 + 16)
+    return header + entry + image
+
+
 def canvas(w, h, colour):
     return [[colour] * w for _ in range(h)]
 

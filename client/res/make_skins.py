@@ -50,6 +50,12 @@
                                   body RGB(186, 211, 252), bars of the mark
                                   colour from x 4 (pixel (5, 15) is on one)
   menu.ico           icon 275     24 x 24, the menu bar's picture
+  hand.cur           cursor 167   32 x 32, the member list's and the
+                                  collapsing bars' hand: a pointing hand,
+                                  white inside a black outline, the rest
+                                  transparent; hot spot (12, 2), the tip of
+                                  the finger (pixel (12, 2) black, (12, 5)
+                                  white, (0, 0) transparent)
   skin/HSplitter.bmp               32 x 10, the chat's collapsing bar, tiled
                                   across: body RGB(170, 205, 245), its first
                                   column RGB(120, 160, 220) (a notch every 32
@@ -59,7 +65,8 @@
                                   notch colour
   (the two splitter pictures are files beside the program, not resources)
 
-Standard library only; the BMP and ICO writers are those of make_pictures.py.
+Standard library only; the BMP, ICO and cursor writers are those of
+make_pictures.py.
 The window tests check these colours at these places.
 """
 import os
@@ -67,7 +74,7 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_pictures import bmp_bytes, ico_bytes, canvas  # noqa: E402
+from make_pictures import bmp_bytes, canvas, cur_bytes, ico_bytes  # noqa: E402
 
 WHITE = (255, 255, 255)
 BORDER = (60, 80, 140)
@@ -261,6 +268,53 @@ def menu_icon():
         img[21][x] = (46, 64, 94)
     return img
 
+# The hand, outline only: what the outline closes in is white, the rest
+# transparent.
+HAND = [
+    "......XX..........",
+    ".....X..X.........",
+    ".....X..X.........",
+    ".....X..X.........",
+    ".....X..X.........",
+    ".....X..XXX.......",
+    ".....X..X..XXX....",
+    ".....X..X..X..XX..",
+    ".XX..X..X..X..X.X.",
+    "X..X.X........X..X",
+    "X...XX...........X",
+    ".X...............X",
+    "..X..............X",
+    "..X.............X.",
+    "...X............X.",
+    "...X...........X..",
+    "....X..........X..",
+    "....X..........X..",
+    "....XXXXXXXXXXXX..",
+]
+HAND_AT = (6, 2)
+
+
+def hand_cursor():
+    size = 32
+    h, w = len(HAND), len(HAND[0])
+    # Outside: every blank reached from the edge without crossing the outline.
+    outside = set()
+    todo = [(x, y) for y in range(h) for x in range(w) if (x in (0, w - 1) or y in (0, h - 1)) and HAND[y][x] == "."]
+    while todo:
+        x, y = todo.pop()
+        if (x, y) in outside or not (0 <= x < w and 0 <= y < h) or HAND[y][x] != ".":
+            continue
+        outside.add((x, y))
+        todo += [(x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)]
+    pixels = [[None] * size for _ in range(size)]
+    for y in range(h):
+        for x in range(w):
+            if HAND[y][x] == "X":
+                pixels[HAND_AT[1] + y][HAND_AT[0] + x] = (0, 0, 0)
+            elif (x, y) not in outside:
+                pixels[HAND_AT[1] + y][HAND_AT[0] + x] = WHITE
+    return pixels, (HAND_AT[0] + 6, HAND_AT[1])
+
 
 def main():
     out = sys.argv[1]
@@ -295,6 +349,7 @@ def main():
             write("meter_%s_%s.bmp" % (device, suffix), bmp_bytes(meter(device, lit)))
     write("status_network.bmp", bmp_bytes(network_mark()))
     write("menu.ico", ico_bytes(menu_icon()))
+    write("hand.cur", cur_bytes(*hand_cursor()))
     write(os.path.join("skin", "HSplitter.bmp"), bmp_bytes(splitter(True)))
     write(os.path.join("skin", "VSplitter.bmp"), bmp_bytes(splitter(False)))
 

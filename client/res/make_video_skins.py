@@ -27,16 +27,15 @@
   video_drag.cur       cursor 180   32 x 32 drag cursor, hot spot (16, 16):
                                     a black four-way arrow outlined in white
 
-Standard library only; the BMP writer is that of make_pictures.py. The
+Standard library only; the BMP and cursor writers are those of make_pictures.py. The
 window tests check these colours at these places.
 """
 import os
-import struct
 import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_pictures import bmp_bytes, canvas  # noqa: E402
+from make_pictures import bmp_bytes, canvas, cur_bytes  # noqa: E402
 
 BORDER = (60, 80, 140)
 BODY = (176, 200, 240)
@@ -130,29 +129,6 @@ def drag_cursor():
     for (x, y) in black:
         pixels[y][x] = (0, 0, 0)
     return pixels, (16, 16)
-
-
-def cur_bytes(pixels, hotspot):
-    """A 32-bit cursor; None pixels are transparent."""
-    size = len(pixels)
-    xor = bytearray()
-    mask = bytearray()
-    row_bytes = ((size + 31) // 32) * 4
-    for y in range(size - 1, -1, -1):
-        bits = bytearray(row_bytes)
-        for x, p in enumerate(pixels[y]):
-            if p is None:
-                xor += bytes((0, 0, 0, 0))
-                bits[x // 8] |= 0x80 >> (x % 8)
-            else:
-                r, g, b = p
-                xor += bytes((b, g, r, 255))
-        mask += bits
-    info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
-    image = info + bytes(xor) + bytes(mask)
-    header = struct.pack("<HHH", 0, 2, 1)
-    entry = struct.pack("<BBBBHHII", size, size, 0, 0, hotspot[0], hotspot[1], len(image), 6 + 16)
-    return header + entry + image
 
 
 def main():

@@ -105,21 +105,47 @@ protected:
     return f;
   }
 
-  std::vector<int> FacesIn(CRichEditCtrlEx& box)
+  // The box's picture objects, in text order.
+  static std::vector<REOBJECT> Objects(CRichEditCtrlEx& box)
   {
-    std::vector<int> faces;
+    std::vector<REOBJECT> objects;
     IRichEditOle* ole = nullptr;
     box.SendMessage(EM_GETOLEINTERFACE, 0, reinterpret_cast<LPARAM>(&ole));
     if (ole == nullptr)
-      return faces;
+      return objects;
     for (LONG i = 0; i < ole->GetObjectCount(); ++i) {
       REOBJECT o = {};
       o.cbStruct = sizeof o;
       if (ole->GetObject(i, &o, REO_GETOBJ_NO_INTERFACES) == S_OK)
-        faces.push_back(static_cast<int>(o.dwUser));
+        objects.push_back(o);
     }
     ole->Release();
+    return objects;
+  }
+
+  std::vector<int> FacesIn(CRichEditCtrlEx& box)
+  {
+    std::vector<int> faces;
+    for (const REOBJECT& o : Objects(box))
+      faces.push_back(static_cast<int>(o.dwUser));
     return faces;
+  }
+
+  // The character positions of the box's faces, in text order.
+  std::vector<LONG> FacePositions(CRichEditCtrlEx& box)
+  {
+    std::vector<LONG> at;
+    for (const REOBJECT& o : Objects(box))
+      at.push_back(o.cp);
+    return at;
+  }
+
+  // Where the character at `cp` is drawn, in the box's client coordinates.
+  static CPoint PositionOf(CRichEditCtrlEx& box, LONG cp)
+  {
+    POINTL p = {};
+    box.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), cp);
+    return CPoint(p.x, p.y);
   }
 
   void Join(int id, const char* name, int value)
@@ -142,6 +168,8 @@ TEST_F(ChatWindow, ReceivedLineShowsNameFormatAndFace)
   ASSERT_NE(header, std::wstring::npos) << "display: " << std::string(text.begin(), text.end());
   EXPECT_EQ(text.compare(header + 5, 2, L"你好"), 0);
   EXPECT_EQ(FacesIn(m_chat->Display()), std::vector<int>{5});
+  // The face stands as one character, and the text goes on right after it.
+  EXPECT_EQ(text.compare(header + 8, 1, L"!"), 0) << "after the face: " << static_cast<int>(text[header + 8]);
   const CHARFORMATW line = FormatAt(m_chat->Display(), static_cast<LONG>(header + 5));
   EXPECT_EQ(line.crTextColor, RGB(200, 0, 0));
   EXPECT_EQ(line.yHeight, 280);
@@ -317,6 +345,17 @@ TEST_F(ChatWindow, HostileLinesFromPeers)
   const std::vector<int> faces = FacesIn(m_chat->Display());
   EXPECT_EQ(faces.size(), 2u + static_cast<size_t>(chatline::kMaxFacesPerLine));
   EXPECT_TRUE(boxes.texts.empty());
+  // The run of faces, wider than the display, wraps between faces: the last
+  // one sits inside the display, on a lower line than the first of the run.
+  const std::vector<LONG> at = FacePositions(m_chat->Display());
+  ASSERT_EQ(at.size(), faces.size());
+  CRect display;
+  m_chat->Display().GetClientRect(&display);
+  const CPoint first = PositionOf(m_chat->Display(), at[2]);
+  const CPoint last = PositionOf(m_chat->Display(), at.back());
+  EXPECT_GT(chatline::kMaxFacesPerLine * 24, display.Width());  // faces are 24 pixels wide
+  EXPECT_LT(last.x, display.right);
+  EXPECT_GT(last.y, first.y);
   // The display still takes lines after a run of faces that must wrap.
   Receive(kBobId, "later", Format(0, 200, "Arial"));
   EXPECT_NE(DisplayText().find(L"later"), std::wstring::npos);

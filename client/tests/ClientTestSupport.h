@@ -55,6 +55,16 @@ public:
   std::vector<std::wstring> captions;
 };
 
+// Gives a folder more attributes than the folder one alone, as Windows
+// gives a profile's Videos or Documents (read-only) or the application-data
+// folder (hidden); returns what the folder reads back.
+inline DWORD MarkFolder(const std::wstring& folder)
+{
+  ::SetFileAttributesW(folder.c_str(),
+                       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+  return ::GetFileAttributesW(folder.c_str());
+}
+
 // The window's text asked of the window itself (also across processes,
 // where GetWindowText would give only the text it was created with).
 inline std::wstring WindowText(HWND window)

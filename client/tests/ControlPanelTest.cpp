@@ -1,7 +1,8 @@
 // The control panel over the fake engine with a real video panel beside it:
 // members joining and leaving, the counter, the filter, clicks on the
 // member list per column as chairman and not, opening and closing a video
-// into the video panel, the sliders and meters, the chairman's change.
+// into the video panel, the sliders and meters, the chairman's change,
+// the system lines the panel says in the chat, and its hot keys.
 #include <afxwin.h>
 #include <afxcmn.h>
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <list>
 #include <map>
 #include <mutex>
@@ -825,6 +827,156 @@ TEST_F(ControlPanel, LosingTheCameraSaysSoOnceInTheChat)
     ++count;
   EXPECT_EQ(count, 2u);
   EXPECT_LT(text.rfind(lost), text.find(L"marker"));
+  chat.DestroyWindow();
+}
+
+// What the chat shows after `step`: the text added up to a marker line
+// posted after it.
+std::wstring SaidInChat(CChatDlg& chat, const std::function<void()>& step)
+{
+  static int markers = 0;
+  const std::wstring before = WindowText(chat.Display().m_hWnd);
+  step();
+  const std::wstring marker = L"marker" + std::to_wstring(++markers);
+  PostChatSystemText(CString(marker.c_str()));
+  PumpUntil([&] { return WindowText(chat.Display().m_hWnd).find(marker) != std::wstring::npos; });
+  const std::wstring after = WindowText(chat.Display().m_hWnd);
+  const size_t end = after.find(marker);
+  if (end == std::wstring::npos || after.compare(0, before.size(), before) != 0)
+    return L"<marker not seen>";
+  // Only the lines between the previous text and the marker's own header.
+  std::wstring added = after.substr(before.size(), end - before.size());
+  const size_t header = added.rfind(L"系统消息: ");
+  return header == std::wstring::npos ? added : added.substr(0, header);
+}
+
+// Greetings wait for the fifth tick of the two-second timer (about ten
+// seconds after start), except the own one; a member leaving is said at
+// once; the rights are said only once greetings are.
+TEST_F(ControlPanel, SystemLinesOfMembersAndRightsGoToTheChat)
+{
+  CChatDlg chat(&m_engine, &m_host);
+  ASSERT_TRUE(chat.Create(CChatDlg::IDD, &m_host));
+  auto tick = [&] { m_panel->SendMessage(WM_TIMER, CControlPanelDlg::kWatchTimer); };
+  auto speaking = [&](int id, int granted) {
+    return [this, id, granted] { m_panel->SendMessage(WM_SPEAKING_RIGHT_CHANGED, static_cast<WPARAM>(id), granted); };
+  };
+  auto data = [&](int id, int granted) {
+    return [this, id, granted] { m_panel->SendMessage(WM_DATA_RIGHT_CHANGED, static_cast<WPARAM>(id), granted); };
+  };
+  auto left = [&](int id, const char* name) {
+    return [this, id, name] { SendRecord(m_panel->m_hWnd, WM_MEMBER_LEFT, Items({std::to_string(id), name})); };
+  };
+  struct Case
+  {
+    const char* what;
+    std::function<void()> step;
+    const wchar_t* line;  // nullptr: no line
+  };
+  const Case cases[] = {
+    {"a member at joining", [&] { Join(kBob, "Bob"); }, nullptr},
+    {"the own member at joining", [&] { Join(kOwn, "Alice"); }, L"欢迎Alice加入会议"},
+    {"a right at joining", speaking(kBob, 1), nullptr},
+    {"a member leaving at joining", left(kBob, "Bob"), L"Bob退出了会议"},
+    {"four ticks", [&] { for (int i = 0; i < 4; ++i) tick(); }, nullptr},
+    {"a member after four ticks", [&] { Join(kCarol, "\xE5\xB0\x8F\xE7\xBA\xA2"); }, nullptr},
+    {"the fifth tick", tick, nullptr},
+    {"a member after five ticks", [&] { Join(kBob, "Bob"); }, L"欢迎Bob加入会议"},
+    {"speaking right gained", speaking(kBob, 1), L"Bob获得了发言权"},
+    {"speaking right given up", speaking(kBob, 0), L"Bob放弃了发言权"},
+    {"own speaking right gained", speaking(kOwn, 1), L"您获得了发言权"},
+    {"data right gained", data(kCarol, 1), L"小红获得了数据操作权"},
+    {"own data right given up", data(kOwn, 0), L"您放弃了数据操作权"},
+    {"a member leaving", left(kCarol, "\xE5\xB0\x8F\xE7\xBA\xA2"), L"小红退出了会议"},
+  };
+  for (const Case& c : cases) {
+    const std::wstring said = SaidInChat(chat, c.step);
+    if (c.line == nullptr) {
+      EXPECT_EQ(said.find(L"系统消息"), std::wstring::npos) << c.what << ": " << std::string(CW2A(said.c_str()));
+      continue;
+    }
+    EXPECT_NE(said.find(std::wstring(L"系统消息: ") + c.line), std::wstring::npos)
+        << c.what << ": " << std::string(CW2A(said.c_str()));
+    EXPECT_EQ(said.find(L"系统消息"), said.rfind(L"系统消息")) << c.what << ": more than one line";
+  }
+  chat.DestroyWindow();
+}
+
+void CALLBACK CloseFullScreenLayoutByHotKey(HWND, UINT, UINT_PTR id, DWORD);
+CVideoPanelDlg* g_layoutPanel = nullptr;
+HWND g_hotKeyPanel = nullptr;
+bool g_layoutShown = false;
+
+void CALLBACK CloseFullScreenLayoutByHotKey(HWND, UINT, UINT_PTR id, DWORD)
+{
+  CFullScreenDialog* dialog = g_layoutPanel->FullScreenLayout();
+  if (dialog == nullptr || !::IsWindowVisible(dialog->m_hWnd))
+    return;
+  ::KillTimer(nullptr, id);
+  g_layoutShown = true;
+  ::PostMessageW(g_hotKeyPanel, WM_HOTKEY, CControlPanelDlg::kFullScreenHotKey, 0);
+}
+
+// Hot key 1001 opens the video panel's full-screen layout when it is not
+// open and closes it when it is; a key another window holds already is said
+// in the chat, for each of the two hot keys.
+TEST_F(ControlPanel, FullScreenHotKeyTogglesTheLayoutAndATakenKeyIsSaid)
+{
+  CChatDlg chat(&m_engine, &m_host);
+  ASSERT_TRUE(chat.Create(CChatDlg::IDD, &m_host));
+  auto saved = CControlPanelDlg::ReadHotKeys;
+  CControlPanelDlg::ReadHotKeys = TestHotKeys;
+  const UINT mods = MOD_CONTROL | MOD_ALT | MOD_SHIFT;
+  g_hotKeys = CControlPanelDlg::HotKeySettings();
+  g_hotKeys.fullScreenModifiers = static_cast<int>(mods);
+  g_hotKeys.fullScreenKey = L"J";
+  Host other;
+  {
+    CControlPanelDlg panel(&m_engine, &m_host);
+    ASSERT_TRUE(panel.Create(CControlPanelDlg::IDD, &m_host));
+    panel.SetVideoPanel(m_video.get());
+    EXPECT_EQ(panel.HotKeysRegistered(), std::vector<int>{CControlPanelDlg::kFullScreenHotKey});
+    EXPECT_FALSE(KeyFree(other, mods, 'J'));
+    g_layoutPanel = m_video.get();
+    g_hotKeyPanel = panel.m_hWnd;
+    g_layoutShown = false;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, CloseFullScreenLayoutByHotKey);
+    // Returns once the second press has closed the layout again.
+    panel.SendMessage(WM_HOTKEY, CControlPanelDlg::kFullScreenHotKey, MAKELPARAM(mods, 'J'));
+    ::KillTimer(nullptr, timer);
+    EXPECT_TRUE(g_layoutShown);
+    EXPECT_EQ(m_video->FullScreenLayout(), nullptr);
+    panel.DestroyWindow();
+  }
+  EXPECT_TRUE(KeyFree(other, mods, 'J'));
+
+  struct Case
+  {
+    bool capture;
+    const wchar_t* line;
+  };
+  const Case cases[] = {
+    {true, L"注册截屏快捷键失败!"},
+    {false, L"注册全屏布局模式快捷键失败!"},
+  };
+  for (const Case& c : cases) {
+    g_hotKeys = CControlPanelDlg::HotKeySettings();
+    (c.capture ? g_hotKeys.captureModifiers : g_hotKeys.fullScreenModifiers) = static_cast<int>(mods);
+    (c.capture ? g_hotKeys.captureKey : g_hotKeys.fullScreenKey) = L"J";
+    ASSERT_TRUE(::RegisterHotKey(other.m_hWnd, 0x7001, mods, 'J'));
+    std::vector<int> registered;
+    const std::wstring said = SaidInChat(chat, [&] {
+      CControlPanelDlg panel(&m_engine, &m_host);
+      ASSERT_TRUE(panel.Create(CControlPanelDlg::IDD, &m_host));
+      registered = panel.HotKeysRegistered();
+      panel.DestroyWindow();
+    });
+    ::UnregisterHotKey(other.m_hWnd, 0x7001);
+    EXPECT_TRUE(registered.empty());
+    EXPECT_NE(said.find(std::wstring(L"系统消息: ") + c.line), std::wstring::npos)
+        << std::string(CW2A(said.c_str()));
+  }
+  CControlPanelDlg::ReadHotKeys = saved;
   chat.DestroyWindow();
 }
 

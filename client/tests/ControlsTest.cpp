@@ -1,7 +1,7 @@
 // The client's own controls in real windows: the sortable list (columns,
 // rows, sorting by header clicks, cell colours and pictures on screen), the
 // owner-drawn menu's records and sizes, the collapsing bar's toggles and
-// arrow, and double buffering.
+// arrow, the hand cursor they share, and double buffering.
 #include <afxwin.h>
 #include <afxcmn.h>
 
@@ -16,6 +16,7 @@
 #include "MemDC.h"
 #include "SortListCtrl.h"
 #include "TelescopicBar.h"
+#include "resource.h"
 
 namespace {
 
@@ -280,6 +281,50 @@ TEST(TelescopicBar, ClicksInTheMiddleToggleAndTheArrowFollows)
   left.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 150));
   EXPECT_EQ(left.State(), 3);
   EXPECT_EQ(actions.back(), controlrules::BarAction::CollapseLeft);
+}
+
+// One pixel of a bitmap as 0xRRGGBB (row 0 at the top).
+unsigned BitmapPixel(HBITMAP bitmap, int x, int y)
+{
+  BITMAP b = {};
+  ::GetObjectW(bitmap, sizeof b, &b);
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = b.bmWidth;
+  bi.bmiHeader.biHeight = -b.bmHeight;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  std::vector<unsigned> bits(static_cast<size_t>(b.bmWidth) * static_cast<size_t>(b.bmHeight));
+  HDC screen = ::GetDC(nullptr);
+  ::GetDIBits(screen, bitmap, 0, static_cast<UINT>(b.bmHeight), bits.data(), &bi, DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, screen);
+  return bits[static_cast<size_t>(y) * static_cast<size_t>(b.bmWidth) + static_cast<size_t>(x)] & 0xFFFFFF;
+}
+
+// The list's mark columns and the collapsing bars show the program's own
+// hand (cursor 167, drawn by res/make_skins.py), not the system's.
+TEST(HandCursor, TheListAndTheBarsShowTheShippedHand)
+{
+  const HCURSOR shipped = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDC_HAND_POINTER));
+  ASSERT_NE(shipped, nullptr);
+  CSortListCtrl list;
+  EXPECT_EQ(list.HandCursor(), shipped);
+  for (int kind : {0, 1, 2}) {
+    CTelescopicBar bar(kind, kind == 0 ? 0 : 2);
+    EXPECT_EQ(bar.HandCursor(), shipped) << "bar kind " << kind;
+  }
+  ICONINFO info = {};
+  ASSERT_TRUE(::GetIconInfo(shipped, &info));
+  EXPECT_FALSE(info.fIcon);
+  EXPECT_EQ(info.xHotspot, 12u);  // the tip of the finger
+  EXPECT_EQ(info.yHotspot, 2u);
+  ASSERT_NE(info.hbmColor, nullptr);
+  EXPECT_EQ(BitmapPixel(info.hbmColor, 12, 2), 0x000000u);  // the outline
+  EXPECT_EQ(BitmapPixel(info.hbmColor, 12, 5), 0xFFFFFFu);  // inside the finger
+  EXPECT_EQ(BitmapPixel(info.hbmMask, 0, 0), 0xFFFFFFu);    // transparent around it
+  EXPECT_EQ(BitmapPixel(info.hbmMask, 12, 5), 0x000000u);
+  ::DeleteObject(info.hbmColor);
+  ::DeleteObject(info.hbmMask);
 }
 
 TEST(MemDC, DrawingReachesTheTargetOnlyAtTheEnd)

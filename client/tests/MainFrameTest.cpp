@@ -20,6 +20,7 @@
 #include "ConfLayoutSettingDlg.h"
 #include "ControlPanelDlg.h"
 #include "DialogTestSupport.h"
+#include "DockPageBar.h"
 #include "FFplay.h"
 #include "FakeKIVProtocol.h"
 #include "FileShare.h"
@@ -239,6 +240,27 @@ protected:
     child->GetWindowRect(&r);
     m_frame->ScreenToClient(&r);
     return r;
+  }
+  // A bar of the given width docked at the bottom of the frame.
+  bool DockAtBottom(CDockPageBar& bar, int width)
+  {
+    if (!bar.Create(L"DockPageBar", m_frame.get(), CSize(width, 120), FALSE, 0xE890,
+                    WS_CHILD | WS_VISIBLE | CBRS_BOTTOM))
+      return false;
+    bar.EnableDockingForBar();
+    m_frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_BOTTOM);
+    return true;
+  }
+  // A page of the bar's own, a static with that text.
+  CStatic* AddStaticPage(CDockPageBar& bar, const wchar_t* text)
+  {
+    auto* page = new CStatic;
+    if (!page->Create(text, WS_CHILD, CRect(0, 0, 10, 10), m_frame.get())) {
+      delete page;
+      return nullptr;
+    }
+    bar.AddPage(page, std::unique_ptr<CWnd>(page));
+    return page;
   }
 
   FrameEngine m_engine;
@@ -674,19 +696,14 @@ TEST_F(MainFrameWindow, DockBarPagesMergeAndTheCloseHitHidesTheBar)
   Make(1600);
   // A bar of two pages at the bottom of the frame.
   CDockPageBar extra;
-  ASSERT_TRUE(extra.Create(L"DockPageBar", m_frame.get(), CSize(400, 120), FALSE, 0xE890,
-                           WS_CHILD | WS_VISIBLE | CBRS_BOTTOM));
-  extra.EnableDockingForBar();
-  m_frame->DockControlBar(&extra, AFX_IDW_DOCKBAR_BOTTOM);
+  ASSERT_TRUE(DockAtBottom(extra, 400));
   extra.SelectPage(0);  // no pages: nothing to select
   EXPECT_EQ(extra.ActivePage(), -1);
   // Two pages the bar owns.
-  auto* first = new CStatic;
-  auto* second = new CStatic;
-  ASSERT_TRUE(first->Create(L"first page", WS_CHILD, CRect(0, 0, 10, 10), m_frame.get()));
-  ASSERT_TRUE(second->Create(L"second page", WS_CHILD, CRect(0, 0, 10, 10), m_frame.get()));
-  extra.AddPage(first, std::unique_ptr<CWnd>(first));
-  extra.AddPage(second, std::unique_ptr<CWnd>(second));
+  CStatic* first = AddStaticPage(extra, L"first page");
+  CStatic* second = AddStaticPage(extra, L"second page");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
   extra.LayoutPages();
   ASSERT_EQ(extra.PageCount(), 2);
   EXPECT_EQ(first->GetParent(), &extra);
@@ -710,6 +727,57 @@ TEST_F(MainFrameWindow, DockBarPagesMergeAndTheCloseHitHidesTheBar)
   m_frame->LeftBar().SendMessage(WM_NCLBUTTONUP, 20, 0);
   EXPECT_FALSE(m_frame->LeftBar().IsVisible());
   EXPECT_EQ(RectIn(m_frame->MainView()).left, 0);
+}
+
+// A bar let go where no side was chosen floats there in a tool window of
+// its own, owned by the frame, at its own size; the frame gives its place
+// to the view; docked again, the bar leaves that window, which goes.
+TEST_F(MainFrameWindow, ADockBarDroppedWithNoSideChosenFloats)
+{
+  Make(1600);
+  CDockPageBar extra;
+  ASSERT_TRUE(DockAtBottom(extra, 300));
+  ASSERT_NE(AddStaticPage(extra, L"floating page"), nullptr);
+  extra.LayoutPages();
+  const int viewHeight = RectIn(m_frame->MainView()).Height();
+  CRect docked;
+  extra.GetWindowRect(&docked);
+  auto* context = dynamic_cast<CDockPageBarContext*>(extra.m_pDockContext);
+  ASSERT_NE(context, nullptr);
+
+  context->m_ptLast = CPoint(240, 180);
+  context->m_dockFlags = 0;
+  context->EndDrag();
+  ASSERT_TRUE(extra.IsFloating());
+  const HWND holder = ::GetParent(extra.m_hWnd);
+  ASSERT_NE(holder, nullptr);
+  EXPECT_TRUE(::GetWindowLongW(holder, GWL_STYLE) & WS_POPUP);
+  EXPECT_EQ(::GetWindow(holder, GW_OWNER), m_frame->m_hWnd);
+  EXPECT_TRUE(::IsWindowVisible(holder));
+  EXPECT_TRUE(extra.IsWindowVisible());
+  CRect window, client, bar;
+  ::GetWindowRect(holder, &window);
+  ::GetClientRect(holder, &client);
+  extra.GetWindowRect(&bar);
+  EXPECT_EQ(window.TopLeft(), CPoint(240, 180));
+  EXPECT_EQ(client.Size(), docked.Size());
+  EXPECT_EQ(bar.Size(), docked.Size());
+  EXPECT_GT(RectIn(m_frame->MainView()).Height(), viewHeight);
+  // Its window shows and hides with it; closing the window hides the bar.
+  m_frame->ShowControlBar(&extra, FALSE, FALSE);
+  EXPECT_FALSE(::IsWindowVisible(holder));
+  m_frame->ShowControlBar(&extra, TRUE, FALSE);
+  EXPECT_TRUE(::IsWindowVisible(holder));
+  ::SendMessageW(holder, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(::IsWindowVisible(holder));
+  EXPECT_FALSE(extra.IsVisible());
+  m_frame->ShowControlBar(&extra, TRUE, FALSE);
+
+  m_frame->DockControlBar(&extra, AFX_IDW_DOCKBAR_BOTTOM);
+  EXPECT_FALSE(extra.IsFloating());
+  EXPECT_FALSE(::IsWindow(holder));
+  EXPECT_EQ(extra.GetParent(), m_frame->GetControlBar(AFX_IDW_DOCKBAR_BOTTOM));
+  EXPECT_EQ(RectIn(m_frame->MainView()).Height(), viewHeight);
 }
 
 // The module window shown in the data area (none: empty).
@@ -1041,8 +1109,20 @@ TEST_F(MainFrameWindow, MenuOpensChineseFoldersOfTheSettings)
   EXPECT_TRUE(clientpaths::IsFolder(recording));
   EXPECT_TRUE(clientpaths::IsFolder(download));
   EXPECT_EQ(g_shellOpened, (std::vector<std::wstring>{recording, download}));
+
+  // Folders that are there with more attributes than the folder one alone
+  // open as they are.
+  ASSERT_NE(MarkFolder(recording), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  ASSERT_NE(MarkFolder(download), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  g_shellOpened.clear();
+  CMenuDlg::ShellOpen = RecordShellOpen;
+  m_frame->MenuBar()->SendMessage(WM_COMMAND, kCmdRecordingFolder);
+  m_frame->MenuBar()->SendMessage(WM_COMMAND, kCmdDownloadFolder);
+  CMenuDlg::ShellOpen = saved;
+  EXPECT_EQ(g_shellOpened, (std::vector<std::wstring>{recording, download}));
   clientpaths::DeleteFolder(recording);
   clientpaths::DeleteFolder(download);
+  EXPECT_FALSE(clientpaths::IsFolder(recording));
 }
 
 std::vector<std::wstring> g_diskAsked;

@@ -171,13 +171,16 @@ TEST_F(ClientStart, FoldersAndThePromptSoundAreSetUpAndTheScratchFolderGoesAtThe
     std::ofstream stale(clientpaths::WideToAnsi(scratch + L"\\3\\65536.jpg"), std::ios::binary);
     stale << "old page";
   }
+  // The folder came back with more attributes than the folder one alone.
+  ASSERT_NE(MarkFolder(scratch), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
   const std::wstring sound = clientpaths::ProgramFolder() + L"sound\\gone.wav";
   wchar_t temp[MAX_PATH] = {};
   ::GetTempPathW(MAX_PATH, temp);
-  // A recording folder of a Chinese name is kept; a download folder that
-  // is gone goes back to the program's own.
+  // A recording folder of a Chinese name is kept, read-only and hidden as
+  // it is; a download folder that is gone goes back to the program's own.
   const std::wstring recording = std::wstring(temp) + L"客户端测试\\会议录像";
   ASSERT_TRUE(clientpaths::MakeFolder(recording));
+  ASSERT_NE(MarkFolder(recording), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
   const std::wstring gone = std::wstring(temp) + L"客户端测试\\已删除的下载";
   clientpaths::DeleteFolder(gone);
   WriteSettings({{"virtual_print_folder", scratch}, {"system_prompt_sound", sound}, {"recording_folder", recording},

@@ -218,7 +218,12 @@ void CDockBar::DockControlBar(CControlBar* pBar)
     pBar->m_pDockSite = m_pDockSite;
     // The bar takes the side's alignment.
     pBar->m_dwStyle = (pBar->m_dwStyle & ~CBRS_ALIGN_ANY) | (m_dwStyle & CBRS_ALIGN_ANY);
+    const HWND floatingWindow = pBar->IsFloating() ? ::GetParent(pBar->m_hWnd) : nullptr;
+    pBar->m_dwStyle &= ~CBRS_FLOATING;
     ::SetParent(pBar->m_hWnd, m_hWnd);
+    // The tool window the bar floated in has nothing left to hold.
+    if (floatingWindow)
+        ::DestroyWindow(floatingWindow);
     // Later bars go after (right of, below) the earlier ones.
     ::SetWindowPos(pBar->m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     LayoutBars();

@@ -162,9 +162,83 @@ void CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT)
     RecalcLayout();
 }
 
+namespace {
+
+// The tool window of a floating bar: the bar fills its client area; closing
+// it hides the bar; it deletes itself when its window is gone.
+class CMiniDockFrameWnd : public CWnd {
+public:
+    explicit CMiniDockFrameWnd(CControlBar* pBar) : m_pBar(pBar) {}
+
+protected:
+    void PostNcDestroy() override { delete this; }
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnClose();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CControlBar* m_pBar;
+};
+
+BEGIN_MESSAGE_MAP(CMiniDockFrameWnd, CWnd)
+    ON_WM_SIZE()
+    ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+void CMiniDockFrameWnd::OnSize(UINT nType, int cx, int cy)
+{
+    CWnd::OnSize(nType, cx, cy);
+    if (HWND bar = ::GetWindow(m_hWnd, GW_CHILD))
+        ::MoveWindow(bar, 0, 0, cx, cy, TRUE);
+}
+
+void CMiniDockFrameWnd::OnClose()
+{
+    if (::GetParent(m_pBar->m_hWnd) == m_hWnd && m_pBar->m_pDockSite)
+        m_pBar->m_pDockSite->ShowControlBar(m_pBar, FALSE, FALSE);
+    else
+        ShowWindow(SW_HIDE);
+}
+
+}  // namespace
+
+void CFrameWnd::FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle)
+{
+    if (!pBar || !pBar->m_hWnd)
+        return;
+    CRect barRect;
+    pBar->GetWindowRect(&barRect);
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
+    CRect frameRect(point, barRect.Size());
+    ::AdjustWindowRectEx(&frameRect, style, FALSE, WS_EX_TOOLWINDOW);
+    frameRect.OffsetRect(point.x - frameRect.left, point.y - frameRect.top);
+    auto* pFloat = new CMiniDockFrameWnd(pBar);
+    CString title;
+    pBar->GetWindowText(title);
+    if (!pFloat->CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW)), title,
+                          style, frameRect, this, 0)) {
+        delete pFloat;
+        return;
+    }
+    if (pBar->m_pDockBar)
+        static_cast<CDockBar*>(pBar->m_pDockBar)->RemoveControlBar(pBar);
+    pBar->m_pDockSite = this;
+    pBar->m_dwStyle = (pBar->m_dwStyle & ~CBRS_ALIGN_ANY) | (dwStyle & CBRS_ALIGN_ANY) | CBRS_FLOATING;
+    ::SetParent(pBar->m_hWnd, pFloat->m_hWnd);
+    CRect client;
+    pFloat->GetClientRect(&client);
+    pBar->MoveWindow(&client);
+    pBar->ShowWindow(SW_SHOWNOACTIVATE);
+    pFloat->ShowWindow(SW_SHOWNA);
+    RecalcLayout();
+}
+
 void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay)
 {
     pBar->ShowWindow(bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
+    // A floating bar's tool window shows and hides with it.
+    if (pBar->IsFloating())
+        ::ShowWindow(::GetParent(pBar->m_hWnd), bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
     // A bar in a dock bar changes the dock bar's depth.
     if (pBar->m_pDockBar)
         pBar->m_pDockBar->SendMessage(WM_SIZE);

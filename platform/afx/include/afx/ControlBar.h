@@ -67,7 +67,7 @@ public:
     void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
     DWORD GetBarStyle() const { return m_dwStyle; }
     void EnableDocking(DWORD dwDockStyle);
-    BOOL IsFloating() const { return FALSE; }
+    BOOL IsFloating() const { return (m_dwStyle & CBRS_FLOATING) != 0; }
     BOOL IsVisible() const { return (GetStyle() & WS_VISIBLE) != 0; }
     BOOL IsHorz() const { return (m_dwStyle & CBRS_ORIENT_HORZ) != 0; }
     CFrameWnd* GetDockingFrame() const;

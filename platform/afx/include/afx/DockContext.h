@@ -4,7 +4,8 @@
 // dockMargin pixels inside one of the frame's client edges, on a side the
 // bar may dock at); releasing the left button ends the drag (EndDrag docks
 // the bar there); Escape, the right button, a lost capture or WM_QUIT (posted
-// again) cancel it. Bars do not float in this layer. A bar owns its context
+// again) cancel it. This context docks only; a context of its own may float
+// a bar (CFrameWnd::FloatControlBar). A bar owns its context
 // (CControlBar::m_pDockContext) and deletes it with itself.
 #pragma once
 #include <afx/ControlBar.h>
@@ -20,7 +21,7 @@ public:
 
     // pt in screen coordinates, where the drag started.
     virtual void StartDrag(CPoint pt);
-    // Floating is not part of this layer: nothing to toggle.
+    // This context never floats a bar: nothing to toggle.
     virtual void ToggleDocking();
     // The drag loop; TRUE when the drag ended with the button released.
     virtual BOOL Track();

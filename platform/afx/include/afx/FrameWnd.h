@@ -30,6 +30,11 @@ public:
     // the first side both allow when 0.
     void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
     void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+    // Takes the bar out of its dock bar into a small tool window of its own,
+    // owned by the frame, whose top-left corner is at point (screen
+    // coordinates) and whose client area is the bar's size. The window goes
+    // when the bar docks again; closing it hides the bar.
+    void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = CBRS_ALIGN_TOP);
     CControlBar* GetControlBar(UINT nID);
 
     CView* GetActiveView() const { return m_pViewActive; }
