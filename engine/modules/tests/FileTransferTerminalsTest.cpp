@@ -188,6 +188,16 @@ protected:
     alice->SetMCUCallback(&aliceSink);
     bob->SetMCUCallback(&bobSink);
     ASSERT_TRUE(WaitUntil([&] { return alice->GetMemberCount() == 2 && bob->GetMemberCount() == 2; }));
+    // The data channel's opening is not answered: the server may take it in
+    // after the member lists have gone out, and a case may write to it at once.
+    for (uint32_t member : { kAlice, kBob })
+      ASSERT_TRUE(sim.WaitForEvent(
+          [member](const kivsim::ConnectionEvent& e) {
+            return e.kind == kivsim::EventKind::ChannelOpened && e.channel == kivsim::kDataChannel &&
+                   e.peerId == member;
+          },
+          std::chrono::seconds(10)))
+          << member;
   }
   void TearDown() override
   {
