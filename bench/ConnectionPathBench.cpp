@@ -222,8 +222,7 @@ public:
   PString GetDownloadFolder() override { return m_folder; }
   uint32_t GetMaxTransferFileSize() override { return 0; }
   void OnReceiveProgress(uint32_t, uint32_t) override {}
-  void OnFileStoredAs(const FileTransferInfo&) override {}
-  void OnFileReceived(int32_t, uint32_t, uint32_t) override
+  void OnFileReceived(int32_t, uint32_t, uint32_t, bool) override
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     ++m_received;

@@ -35,8 +35,7 @@ public:
     if (bytes > 1000)
       abort();  // more than the announced size was counted
   }
-  void OnFileStoredAs(const FileTransferInfo&) override {}
-  void OnFileReceived(int32_t, uint32_t, uint32_t) override {}
+  void OnFileReceived(int32_t, uint32_t, uint32_t, bool) override {}
 };
 
 } // namespace

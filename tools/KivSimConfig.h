@@ -101,6 +101,15 @@ struct SimConfig {
   // (2000046). A server without shared browsing never sends it, and its
   // terminals' browsers only follow pages that others open.
   bool sharedBrowsing = false;
+  // The sender id the conference server writes on what it sends of its own
+  // accord: member lists, chairman and rights lists, answers, reports, its
+  // own confirmations of files nobody receives, heartbeats. The protocol
+  // leaves it open; 0 by default, any other id is as good a reading.
+  std::uint32_t serverSenderId = 0;
+  // How a receiver's confirmation of a file (2000039) reaches the file's
+  // sender: relayed unchanged, with the receiver's member id as sender (the
+  // default), or as the server's own message (serverSenderId).
+  bool completionFromServer = false;
   std::vector<Account> accounts;
   std::vector<Conference> conferences;
   std::vector<MediaServer> mediaServers;
@@ -118,7 +127,8 @@ struct SimConfig {
   //   [simulator]        listen, manager_port, signal_port, video_port,
   //                      audio_port, keepalive_ms, duplicate_login
   //                      (replace | refuse), member_list_page,
-  //                      shared_browsing
+  //                      shared_browsing, server_sender,
+  //                      completion_from_server
   //   [account NAME]     password (or password_md5), name, user_id, frozen
   //   [conference ID]    name, start, end, creator, password,
   //                      chairman_password, room_size, server, signal_port,

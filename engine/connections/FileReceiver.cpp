@@ -22,23 +22,6 @@ CFileReceiver::~CFileReceiver()
   DropOutput();
 }
 
-std::string CFileReceiver::UniqueName(const PString& folder, const std::string& name)
-{
-  const PString base = CFileTransferWire::FolderPrefix(folder);
-  if (!PFile::Exists(PFilePath(base + name.c_str())))
-    return name;
-  const size_t dot = name.rfind('.');
-  const bool hasType = dot != std::string::npos && dot != 0;
-  const std::string title = hasType ? name.substr(0, dot) : name;
-  const std::string type = hasType ? name.substr(dot) : std::string();
-  for (int n = 1; n <= MaxUniqueNameTries; ++n) {
-    const std::string candidate = title + " (" + std::to_string(n) + ")" + type;
-    if (!PFile::Exists(PFilePath(base + candidate.c_str())))
-      return candidate;
-  }
-  return std::string();
-}
-
 bool CFileReceiver::StartReceivedFile(const FileTransferInfo& info, uint32_t envelopeSenderId)
 {
   PWaitAndSignal lock(m_mutex);
@@ -69,7 +52,7 @@ bool CFileReceiver::StartReceivedFile(const FileTransferInfo& info, uint32_t env
 
   if (refusal == nullptr) {
     m_folder = CFileTransferWire::FolderPrefix(folder);
-    for (int n = 0; n < MaxUniqueNameTries && !m_file.IsOpen(); ++n) {
+    for (int n = 0; n < MaxTemporaryNameTries && !m_file.IsOpen(); ++n) {
       m_tempPath = PFilePath(m_folder + psprintf("~kiv%08x_%08x_%d.part", info.transferId,
                                                  info.senderId, n));
       m_file.Open(m_tempPath, PFile::WriteOnly, PFile::Create | PFile::Exclusive);
@@ -168,7 +151,7 @@ void CFileReceiver::Reset()
   m_name.clear();
 }
 
-bool CFileReceiver::StoreFile(std::string& storedName)
+bool CFileReceiver::StoreFile()
 {
   m_lastStoredPath = PString();
   if (!m_file.IsOpen()) {
@@ -176,31 +159,15 @@ bool CFileReceiver::StoreFile(std::string& storedName)
     return false;
   }
   m_file.Close();
-  bool stored = false;
-  if (m_current.kind == 0) {
-    // The whiteboard reads a page image by its fixed name.
-    stored = PFile::Rename(m_tempPath, PString(m_name), true);
-    if (stored)
-      storedName = m_name;
-  }
-  else {
-    // Another file may take a free name between the test and the rename;
-    // the rename never replaces it, so try the next name.
-    for (int attempt = 0; attempt < 8 && !stored; ++attempt) {
-      const std::string name = UniqueName(m_folder, m_name);
-      if (name.empty())
-        break;
-      stored = PFile::Rename(m_tempPath, PString(name), false);
-      if (stored)
-        storedName = name;
-    }
-  }
-  if (!stored) {
+  // The whiteboard reads a page image by its fixed name, and the
+  // file-sharing module knows a shared file by the name it offered: both
+  // take the place of an older file of that name.
+  if (!PFile::Rename(m_tempPath, PString(m_name), true)) {
     PTRACE(2, "File transfer: cannot give " << m_tempPath << " the name " << m_name.c_str());
     DropOutput();
     return false;
   }
-  m_lastStoredPath = m_folder + storedName.c_str();
+  m_lastStoredPath = m_folder + m_name.c_str();
   m_tempPath = PFilePath();
   return true;
 }
@@ -209,25 +176,17 @@ void CFileReceiver::FinishFile()
 {
   const FileTransferInfo done = m_current;
   const uint32_t received = m_received;
-  std::string storedName;
-  const bool stored = StoreFile(storedName);
+  const bool stored = StoreFile();
   Reset();
   if (!stored) {
     PTRACE(2, "File transfer: file " << done.name << " of member " << done.senderId
-              << " (transfer " << done.transferId << ") was not stored, nobody is told it arrived");
-    return;
+              << " (transfer " << done.transferId << ") was not stored: confirmed to its sender,"
+              << " the modules are not told");
   }
-  if (done.kind == 1) {
-    if (storedName != done.name) {
-      FileTransferInfo renamed = done;
-      memset(renamed.name, 0, sizeof(renamed.name));
-      memcpy(renamed.name, storedName.data(),
-             std::min(storedName.size(), sizeof(renamed.name) - 1));
-      m_host.OnFileStoredAs(renamed);
-    }
+  else if (done.kind == 1) {
     m_progressClockStarted = true;
     m_lastProgress = m_clock();
     m_host.OnReceiveProgress(done.transferId, received);
   }
-  m_host.OnFileReceived(done.kind, done.senderId, done.transferId);
+  m_host.OnFileReceived(done.kind, done.senderId, done.transferId, stored);
 }

@@ -8,15 +8,19 @@
 // message, the channel or the conference lost) is deleted. The name a
 // member sent is confined to its last component; a page image (kind 0) is
 // stored in the sub-folder of its sender's user id in the virtual print
-// folder, where it replaces the older image of the same page; a shared file
-// (any other kind) in the download folder, where it never replaces a file:
-// it takes the next free name "name (n).ext" instead, which the host is
-// told before the file is reported complete. A file is refused (counted,
-// not written) when its name cannot be confined, its folder is not set,
-// its announced size is above the configured limit, or its sender differs
-// from the member who sent the start message. Only a file that was stored
-// is reported: a refused or dropped one gets neither progress nor a
-// completion, so that its sender is never told it arrived.
+// folder, a shared file (any other kind) in the download folder. Either
+// replaces a file of the same name there, in one rename, so the stored
+// file holds exactly the received bytes and the module that offered it
+// knows it by the name it offered. A file is refused (counted, not
+// written) when its name cannot be confined, its folder is not set, its
+// announced size is above the configured limit, or its sender differs
+// from the member who sent the start message.
+//
+// Once the count reaches the announced size the file is complete, stored
+// or not, and its sender hears so: its queue waits for that word before
+// the next file. Only a stored file is reported to the modules (progress,
+// the whiteboard's refresh), so that nothing that is not on the disk looks
+// as if it arrived.
 #pragma once
 
 #include <cstdint>
@@ -38,12 +42,10 @@ public:
   // Kind 1, while the file is being stored: about every 200 ms, and once at
   // the end when it was stored.
   virtual void OnReceiveProgress(uint32_t transferId, uint32_t bytesReceived) = 0;
-  // A shared file was stored under another name than the one announced (a
-  // file of that name was there): the record as announced, with the name
-  // it got. Called before its last progress report.
-  virtual void OnFileStoredAs(const FileTransferInfo& stored) = 0;
-  // The last byte of a file has arrived and the file was stored.
-  virtual void OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId) = 0;
+  // The last byte of a file has arrived; stored says whether the file is on
+  // the disk now.
+  virtual void OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId,
+                              bool stored) = 0;
 };
 
 class CFileReceiver
@@ -52,7 +54,8 @@ public:
   typedef std::function<uint64_t()> Clock;  // milliseconds, never going back
 
   static constexpr unsigned ProgressIntervalMs = 201;
-  static constexpr int MaxUniqueNameTries = 1000;
+  // Temporary names tried before a file is refused.
+  static constexpr int MaxTemporaryNameTries = 1000;
 
   explicit CFileReceiver(CFileReceiverHost& host, Clock clock = Clock());
   ~CFileReceiver();
@@ -70,13 +73,10 @@ public:
   // Where the last completed file was stored (empty when it was refused).
   PString GetLastStoredPath() const;
 
-  // "name (n).ext" for n = 1, 2, ...: the first name not taken in folder.
-  static std::string UniqueName(const PString& folder, const std::string& name);
-
 private:
   void DropOutput();      // mutex held
   void FinishFile();      // mutex held
-  bool StoreFile(std::string& storedName);  // mutex held; true when stored
+  bool StoreFile();       // mutex held; true when stored
   void Reset();           // mutex held
 
   CFileReceiverHost& m_host;

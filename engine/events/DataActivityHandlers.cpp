@@ -9,9 +9,13 @@
 // only when it is addressed to everyone or to this terminal and names its
 // real sender, the data tab and scroll positions only from the
 // synchronising chairman, an application for the data-operation right only
-// for its own sender. What only the server sends (its sender id is 0) is
-// taken only from the server: the data-right list, the leave to transfer a
-// file, the confirmation of a file sent and the network figures.
+// for its own sender. What the server says (the data-right list, the leave
+// to transfer a file, the network figures) is taken whatever sender id it
+// carries: servers differ in the id they put on their own messages. A
+// confirmation of a file sent is taken from anyone too: the receiving
+// terminal writes it under its own id and a server may pass it on
+// unchanged, and it can do no more than end the wait for the file at the
+// head of the send list.
 #include "KIVProtocolImpl.h"
 
 #include <algorithm>
@@ -31,19 +35,6 @@
 #include "Whiteboard.h"
 
 using namespace HandlerHelpers;
-
-namespace {
-
-// A message only the server sends; another is logged and dropped.
-bool FromServer(const CMsgBuf& msg, const char* handler)
-{
-  if (msg.senderId == 0)
-    return true;
-  PTRACE(2, handler << "() -> not from the server but from member " << msg.senderId << ", dropped");
-  return false;
-}
-
-}  // namespace
 
 // Receive threads.
 void CKIVProtocolImpl::HandleStartFileTransferMessage(const CMsgBuf& msg)
@@ -88,8 +79,6 @@ void CKIVProtocolImpl::HandleCompleteFileTransferMessage(const CMsgBuf& msg)
   if (!ReadGroups(msg, 2, "HandleCompleteFileTransferMessage(), -> invalid xml format!",
                   "HandleCompleteFileTransferMessage(), -> invalid parameters!", groups))
     return;
-  if (!FromServer(msg, "HandleCompleteFileTransferMessage"))
-    return;
   const uint32_t transferId = static_cast<uint32_t>(groups[0][0].AsUnsigned());
   int32_t lastKind = 0;
   if (!CompleteFrontFile(transferId, &lastKind) || lastKind != 1)
@@ -124,8 +113,6 @@ void CKIVProtocolImpl::HandleAllowFileTransferMessage(const CMsgBuf& msg)
   ParamGroups groups;
   if (!ReadGroups(msg, 2, "HandleAllowFileTransferMessage() -> invalid xml format",
                   "HandleAllowFileTransferMessage() -> invalid parameters!", groups))
-    return;
-  if (!FromServer(msg, "HandleAllowFileTransferMessage"))
     return;
   {
     CModuleSlot<CWhiteboard>::Use whiteboard(m_pWhiteboard);
@@ -209,25 +196,61 @@ void CKIVProtocolImpl::HandleDataOperationRightListMessage(const CMsgBuf& msg)
   if (!ReadGroups(msg, 1, "HandleDataOperationRightListMessage() -> invalid xml format",
                   "HandleDataOperationRightListMessage() -> invalid parameters!", groups))
     return;
-  if (!FromServer(msg, "HandleDataOperationRightListMessage"))
-    return;
   const CRightsList holders(groups[0][0]);
-  const int ownId = OwnMemberId(*m_pConnectionMgr);
-  for (const MemberMap::value_type& entry : m_pMemberMgr->GetMembers()) {
-    const bool has = holders.Holds(entry.first);
-    if (has != (entry.second.dataRight != 0)) {
-      m_pMemberMgr->SetMemberDataRight(entry.first, has);
-      if (CMCUCallback* sink = m_pMCUCallback)
-        sink->OnDataOperationRightChanged(entry.first, has);
-    }
-    if (entry.first == ownId)
-      PassOperateRight(has);
+  const MemberMap members = m_pMemberMgr->GetMembers();
+  {
+    // Holders the member list has not brought yet get the right when it
+    // does; a later list replaces what an earlier one left waiting.
+    PWaitAndSignal lock(m_operateRightMutex);
+    m_earlyDataRights.clear();
+    for (uint32_t id : holders.GetIds())
+      if (members.count(static_cast<int>(id)) == 0)
+        m_earlyDataRights.insert(static_cast<int>(id));
   }
+  const int ownId = OwnMemberId(*m_pConnectionMgr);
+  for (const MemberMap::value_type& entry : members)
+    ApplyDataRight(entry.first, entry.second.dataRight != 0, holders.Holds(entry.first), ownId);
 }
 
-// Every module hears of the own data-operation right, in this order.
+// Member-list handler: the newcomers a data-right list named before they
+// were members.
+void CKIVProtocolImpl::ApplyEarlyDataRights(const std::list<MemberRecord>& joined)
+{
+  std::list<int> holders;
+  {
+    PWaitAndSignal lock(m_operateRightMutex);
+    for (const MemberRecord& member : joined)
+      if (m_earlyDataRights.erase(member.memberId) != 0)
+        holders.push_back(member.memberId);
+  }
+  const int ownId = OwnMemberId(*m_pConnectionMgr);
+  for (int memberId : holders)
+    ApplyDataRight(memberId, false, true, ownId);
+}
+
+void CKIVProtocolImpl::ForgetEarlyDataRights()
+{
+  PWaitAndSignal lock(m_operateRightMutex);
+  m_earlyDataRights.clear();
+}
+
+void CKIVProtocolImpl::ApplyDataRight(int memberId, bool had, bool has, int ownId)
+{
+  if (has != had) {
+    m_pMemberMgr->SetMemberDataRight(memberId, has);
+    if (CMCUCallback* sink = m_pMCUCallback)
+      sink->OnDataOperationRightChanged(memberId, has);
+  }
+  if (memberId == ownId)
+    PassOperateRight(has);
+}
+
+// Every module hears of the own data-operation right, in this order. A
+// module being created meanwhile waits, so that it is either told here or
+// reads the table after this change (module host).
 void CKIVProtocolImpl::PassOperateRight(bool granted)
 {
+  PWaitAndSignal lock(m_operateRightMutex);
   { CModuleSlot<CWhiteboard>::Use m(m_pWhiteboard); if (m) m->SetOperateRight(granted); }
   { CModuleSlot<CWebShare>::Use m(m_pWebShare); if (m) m->SetOperateRight(granted); }
   { CModuleSlot<CAppShare>::Use m(m_pAppShare); if (m) m->SetOperateRight(granted); }
@@ -247,8 +270,6 @@ void CKIVProtocolImpl::HandleTerminalsNetworkStatusMessage(const CMsgBuf& msg)
     PTRACE(2, "HandleTerminalsNetworkStatusMessage() -> invalid parameters!");
     return;
   }
-  if (!FromServer(msg, "HandleTerminalsNetworkStatusMessage"))
-    return;
   for (const ParamGroup& group : groups) {
     if (group.size() < 5) {
       PTRACE(2, "HandleTerminalsNetworkStatusMessage() -> invalid parameters!");

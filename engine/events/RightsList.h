@@ -24,6 +24,7 @@ public:
 
   bool Holds(int memberId) const;
   size_t GetCount() const { return m_ids.size(); }
+  const std::set<uint32_t>& GetIds() const { return m_ids; }
 
 private:
   std::set<uint32_t> m_ids;

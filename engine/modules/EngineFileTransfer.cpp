@@ -5,13 +5,11 @@
 
 CEngineFileTransfer::CEngineFileTransfer(CConnectionMgr& connections, PConfig* config,
                                          CModuleSlot<CFileShare>& fileShare,
-                                         CompletionHandler onFileReceived,
-                                         RenameHandler onFileStoredAs)
+                                         CompletionHandler onFileReceived)
   : m_connections(connections),
     m_config(config),
     m_fileShare(fileShare),
     m_onFileReceived(std::move(onFileReceived)),
-    m_onFileStoredAs(std::move(onFileStoredAs)),
     m_sender(*this, *this),
     m_receiver(*this)
 {
@@ -102,16 +100,11 @@ void CEngineFileTransfer::OnReceiveProgress(uint32_t transferId, uint32_t bytesR
     module->OnReceiveProgress(static_cast<int>(transferId), static_cast<int>(bytesReceived));
 }
 
-void CEngineFileTransfer::OnFileStoredAs(const FileTransferInfo& stored)
-{
-  if (m_onFileStoredAs)
-    m_onFileStoredAs(stored);
-}
-
-void CEngineFileTransfer::OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId)
+void CEngineFileTransfer::OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId,
+                                         bool stored)
 {
   if (m_onFileReceived)
-    m_onFileReceived(kind, senderId, transferId);
+    m_onFileReceived(kind, senderId, transferId, stored);
 }
 
 #ifndef _WIN32

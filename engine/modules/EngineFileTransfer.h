@@ -27,16 +27,12 @@ class CEngineFileTransfer : public CDataChannelSender,
                             public CFileReceiverHost
 {
 public:
-  // The last byte of a received file arrived and it was stored: kind,
-  // sender, transfer id.
-  typedef std::function<void(int32_t, uint32_t, uint32_t)> CompletionHandler;
-  // A shared file was stored under another name than announced: its record
-  // with the stored name.
-  typedef std::function<void(const FileTransferInfo&)> RenameHandler;
+  // The last byte of a received file arrived: kind, sender, transfer id,
+  // whether the file was stored.
+  typedef std::function<void(int32_t, uint32_t, uint32_t, bool)> CompletionHandler;
 
   CEngineFileTransfer(CConnectionMgr& connections, PConfig* config,
-                      CModuleSlot<CFileShare>& fileShare, CompletionHandler onFileReceived,
-                      RenameHandler onFileStoredAs);
+                      CModuleSlot<CFileShare>& fileShare, CompletionHandler onFileReceived);
 
   CFileSender& Sender() { return m_sender; }
   CFileReceiver& Receiver() { return m_receiver; }
@@ -68,15 +64,13 @@ public:
   PString GetDownloadFolder() override;
   uint32_t GetMaxTransferFileSize() override;
   void OnReceiveProgress(uint32_t transferId, uint32_t bytesReceived) override;
-  void OnFileStoredAs(const FileTransferInfo& stored) override;
-  void OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId) override;
+  void OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId, bool stored) override;
 
 private:
   CConnectionMgr& m_connections;
   PConfig* m_config;  // not owned
   CModuleSlot<CFileShare>& m_fileShare;
   CompletionHandler m_onFileReceived;
-  RenameHandler m_onFileStoredAs;
   CFileSender m_sender;
   CFileReceiver m_receiver;
 };

@@ -8,10 +8,9 @@ void CKIVProtocolImpl::CreateFileTransfer()
 {
   m_pFileTransfer = new CEngineFileTransfer(
       *m_pConnectionMgr, m_pConfig, m_pFileShare,
-      [this](int32_t kind, uint32_t senderId, uint32_t transferId) {
-        OnFileReceived(kind, senderId, transferId);
-      },
-      [this](const FileTransferInfo& stored) { OnFileStoredAs(stored); });
+      [this](int32_t kind, uint32_t senderId, uint32_t transferId, bool stored) {
+        OnFileReceived(kind, senderId, transferId, stored);
+      });
   m_pConnectionMgr->SetDataChannelSender(m_pFileTransfer);
 }
 

@@ -5,8 +5,9 @@
 // media-server list and its best server. Operations run on the caller's
 // thread, callbacks on the modules' threads.
 //
-// A module is made ready (configured) before the handlers can see it, and
-// is taken out of reach before it is destroyed: destruction waits for the
+// A module is made ready (configured, told the own data-operation right)
+// before the handlers can see it, and is taken out of reach before it is
+// destroyed: destruction waits for the
 // calls that the message processor and the receive threads have in flight
 // (CModuleSlot), so no thread calls a module that is being destroyed.
 #include "KIVProtocolImpl.h"
@@ -52,6 +53,19 @@ void DestroyModule(CModuleSlot<T>& slot, T* module, void (*destroy)(T*), const c
     PTRACE(2, what << " destroyed that is not the engine's current one");
   if (destroy != nullptr)
     destroy(module);
+}
+
+// The module learns the own data-operation right as the member table holds
+// it before any handler can reach it: its own default would let its member
+// draw or browse where every other member drops what it sends. Under the
+// right's mutex, so that a data-right list handled meanwhile either finds
+// the module in its slot or has already changed the table.
+template <class T, class OwnRight>
+void MakeReachable(CModuleSlot<T>& slot, T* module, PMutex& rightMutex, OwnRight ownRight)
+{
+  PWaitAndSignal lock(rightMutex);
+  module->SetOperateRight(ownRight());
+  slot.Set(module);
 }
 
 PString ConfigString(PConfig* config, const char* key)
@@ -101,7 +115,7 @@ CWhiteboard* CKIVProtocolImpl::CreateWhiteboard()
   whiteboard->SetPrintFolder(folder);
   whiteboard->SetMaxPrintPages(static_cast<uint32_t>(pages));
   whiteboard->SetCallback(static_cast<CPlaxCallbackPort*>(this));
-  m_pWhiteboard.Set(whiteboard);
+  MakeReachable(m_pWhiteboard, whiteboard, m_operateRightMutex, [this] { return HasDataOperationRight(); });
   return whiteboard;
 }
 
@@ -113,7 +127,7 @@ CWebShare* CKIVProtocolImpl::CreateWebShare()
     return nullptr;
   webShare->SetLocalId(static_cast<int>(m_pConnectionMgr->GetOwnMemberId()));
   webShare->SetCallback(static_cast<CWebShareCallbackPort*>(this));
-  m_pWebShare.Set(webShare);
+  MakeReachable(m_pWebShare, webShare, m_operateRightMutex, [this] { return HasDataOperationRight(); });
   return webShare;
 }
 
@@ -131,7 +145,7 @@ CAppShare* CKIVProtocolImpl::CreateAppShare()
   appShare->SetLocalId(static_cast<int>(m_pConnectionMgr->GetOwnMemberId()));
   appShare->SetShowExtraInfo(extraInfo);
   appShare->SetCallback(static_cast<CAppShareCallbackPort*>(this));
-  m_pAppShare.Set(appShare);
+  MakeReachable(m_pAppShare, appShare, m_operateRightMutex, [this] { return HasDataOperationRight(); });
   return appShare;
 }
 
@@ -146,7 +160,7 @@ CFileShare* CKIVProtocolImpl::CreateFileShare()
   fileShare->SetDownloadFolder(ConfigString(m_pConfig, "download_folder"));
   fileShare->SetMaxTransferFileSize(static_cast<int>(maxSize));
   fileShare->SetCallback(static_cast<CFileShareCallbackPort*>(this));
-  m_pFileShare.Set(fileShare);
+  MakeReachable(m_pFileShare, fileShare, m_operateRightMutex, [this] { return HasDataOperationRight(); });
   return fileShare;
 }
 
@@ -162,7 +176,7 @@ CVote* CKIVProtocolImpl::CreateVote()
 #pragma pop_macro("GetUserName")
   vote->SetLocalUser(GetLocalMemberId(), userName);
   vote->SetCallback(static_cast<CVoteCallbackPort*>(this));
-  m_pVote.Set(vote);
+  MakeReachable(m_pVote, vote, m_operateRightMutex, [this] { return HasDataOperationRight(); });
   return vote;
 }
 
@@ -174,7 +188,7 @@ CFFplay* CKIVProtocolImpl::CreateFFPlayer()
     return nullptr;
   player->SetLocalId(static_cast<int>(m_pConnectionMgr->GetOwnMemberId()));
   player->SetCallback(static_cast<CFFCallbackPort*>(this));
-  m_pFFPlayer.Set(player);
+  MakeReachable(m_pFFPlayer, player, m_operateRightMutex, [this] { return HasDataOperationRight(); });
   return player;
 }
 
@@ -273,21 +287,17 @@ bool CKIVProtocolImpl::GetBestMediaServer(PString& address, WORD& port)
 
 // --- The completion of a received file (data channel's receive thread) --------
 
-void CKIVProtocolImpl::OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId)
+void CKIVProtocolImpl::OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId,
+                                      bool stored)
 {
+  // The sender's queue waits for this word whether or not the file could
+  // be kept here; only a page image on the disk is worth a refresh.
   QueueSignalMessage(e_msg_complete_file_transfer, 0, {{Unsigned(transferId), Unsigned(senderId)}});
-  if (kind == 0) {
+  if (kind == 0 && stored) {
     CModuleSlot<CWhiteboard>::Use whiteboard(m_pWhiteboard);
     if (whiteboard)
       whiteboard->Refresh(transferId);
   }
-}
-
-void CKIVProtocolImpl::OnFileStoredAs(const FileTransferInfo& stored)
-{
-  PTRACE(2, "File transfer: transfer " << stored.transferId << " of member " << stored.senderId
-            << " stored as " << stored.name);
-  OfferFileToModule(stored);
 }
 
 void CKIVProtocolImpl::OfferFileToModule(const FileTransferInfo& info)

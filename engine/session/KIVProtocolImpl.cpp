@@ -270,6 +270,7 @@ void CKIVProtocolImpl::LeaveConferenceLocked()
   // received is dropped.
   ResetFileTransfer();
   m_pMemberMgr->Clear();
+  ForgetEarlyDataRights();
   if (!m_pConnectionMgr->IsLoggedInToManager()) {
     CEngineThread* processor = m_pMessageProcessor;
     m_pMessageProcessor = nullptr;

@@ -36,6 +36,7 @@
 #include <deque>
 #include <list>
 #include <memory>
+#include <set>
 
 #include <ptlib.h>
 
@@ -336,13 +337,9 @@ protected:
   // The module libraries' exports; the engine's own tests put others in.
   virtual const ModuleFactories& GetModuleFactories();
   // The last byte of a received file arrived (data channel's receive
-  // thread): confirms it to the server and, for a page image, refreshes
-  // the whiteboard.
-  void OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId);
-  // A shared file was stored under another name than its sender gave it
-  // (data channel's receive thread): the file-sharing module is offered the
-  // transfer again, under the name the file has now.
-  void OnFileStoredAs(const FileTransferInfo& stored);
+  // thread): confirms it to the server and, for a page image that was
+  // stored, refreshes the whiteboard.
+  void OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId, bool stored);
   // CFileShare::OnFileInformation with the sender's name (empty when the
   // sender is not in the member table).
   void OfferFileToModule(const FileTransferInfo& info);
@@ -374,6 +371,13 @@ protected:
   // --- Data-activity handlers' helpers (DataActivityHandlers) -------------------
   bool IsFromSynchronisingChairman(const CMsgBuf& msg) const;
   void PassOperateRight(bool granted);
+  // A member's data-operation right as a data-right list gives it: the
+  // table, the sink and, for this terminal, every module (processor).
+  void ApplyDataRight(int memberId, bool had, bool has, int ownId);
+  // The member-list handler's newcomers that an earlier data-right list
+  // named; forgotten on leaving.
+  void ApplyEarlyDataRights(const std::list<MemberRecord>& joined);
+  void ForgetEarlyDataRights();
 
   // --- Module callbacks, forwarded by the ports (ModuleHost) ----------------
   void PlaxSendFile(const char* path, int fileId) override;
@@ -621,6 +625,12 @@ protected:
   CModuleSlot<CFileShare> m_pFileShare;
   CModuleSlot<CVote> m_pVote;
   CModuleSlot<CFFplay> m_pFFPlayer;
+
+  // Guards what the modules were last told of the own data-operation right
+  // against a module created meanwhile, and the members a data-right list
+  // named before the member list brought them.
+  PMutex m_operateRightMutex;
+  std::set<int> m_earlyDataRights;
 
   // The file sender and receiver of the data channel (FileTransferHost):
   // made with the engine, freed once the connection manager has stopped

@@ -611,7 +611,15 @@ bool ConferenceServer::Silent() {
 
 bool ConferenceServer::SendTo(Connection& connection, std::uint32_t msgId, const std::string& body,
                               std::uint32_t senderId, std::uint32_t extraParam) {
-  return !Silent() && connection.Send(msgId, senderId, extraParam, body);
+  std::uint32_t serverSender = 0;
+  {
+    std::lock_guard<std::mutex> lock(state_.mutex);
+    if (state_.conferenceSilent) return false;
+    serverSender = state_.config.serverSenderId;
+  }
+  // Sender 0 marks what the server says itself; a member's message keeps
+  // its member's id.
+  return connection.Send(msgId, senderId == 0 ? serverSender : senderId, extraParam, body);
 }
 
 }  // namespace kivsim

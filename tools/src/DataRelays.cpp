@@ -171,8 +171,13 @@ void DataRelays::OnComplete(std::uint32_t from, const ReceivedMessage& m) {
   // One confirmation per file, from the first member that has it whole.
   if (!completed_.insert({sender, transferId}).second) return;
   requesters_.erase({sender, transferId});
-  // The server confirms it itself, as it sends its other answers.
-  send_(sender, kSignalChannel, kCompleteFileTransfer, m.body, 0, 0);
+  bool fromServer = false;
+  {
+    std::lock_guard<std::mutex> config(state_.mutex);
+    fromServer = state_.config.completionFromServer;
+  }
+  // Relayed as the receiver wrote it, or passed on as the server's own word.
+  send_(sender, kSignalChannel, kCompleteFileTransfer, m.body, fromServer ? 0 : from, 0);
 }
 
 void DataRelays::OnRequest(std::uint32_t from, const ReceivedMessage& m) {

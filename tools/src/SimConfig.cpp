@@ -69,6 +69,8 @@ bool SetSimulator(SimConfig& c, const std::string& key, const std::string& value
   if (key == "keepalive_ms") return ParseNumber(value, c.keepAliveMs);
   if (key == "member_list_page") return ParseNumber(value, c.memberListPageSize);
   if (key == "shared_browsing") return ToBool(value, c.sharedBrowsing);
+  if (key == "server_sender") return ParseNumber(value, c.serverSenderId);
+  if (key == "completion_from_server") return ToBool(value, c.completionFromServer);
   if (key == "duplicate_login") {
     if (value == "replace") c.duplicateLogin = DuplicateLogin::Replace;
     else if (value == "refuse") c.duplicateLogin = DuplicateLogin::Refuse;

@@ -51,7 +51,11 @@ class Terminal {
     auto answer = signal_.Read();
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->Item(0, 0), "1");
-    ASSERT_TRUE(signal_.ReadBrowsingLeave());
+    EXPECT_EQ(answer->header.senderId, serverSender_);
+    auto leave = signal_.Read();
+    ASSERT_TRUE(leave);
+    ASSERT_EQ(leave->header.msgId, e_msg_allow_create_collaborative_viewing);
+    EXPECT_EQ(leave->header.senderId, serverSender_);
     // The data channel's opening is not answered.
     const std::uint64_t before = sim_.LastSeq();
     ASSERT_TRUE(data_.Connect(sim_.SignalPort()));
@@ -92,15 +96,20 @@ class Terminal {
   Simulator& sim_;
   std::uint32_t id_;
   std::string name_;
+  std::uint32_t serverSender_ = 0;  // the id on the server's own messages
   RawClient signal_;
   RawClient data_;
 };
 
 class SimDataRelaysTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(sim_.Start(test::TestConfig()));
-    for (Terminal* t : {&a_, &b_, &c_}) t->Join();
+  void SetUp() override { Start(test::TestConfig()); }
+  void Start(const SimConfig& config) {
+    ASSERT_TRUE(sim_.Start(config));
+    for (Terminal* t : {&a_, &b_, &c_}) {
+      t->serverSender_ = config.serverSenderId;
+      t->Join();
+    }
     ASSERT_EQ(sim_.Members(kConf).size(), 3u);
   }
 
@@ -136,7 +145,7 @@ TEST_F(SimDataRelaysTest, ASharedFileReachesOnlyItsRequesterInOrderAndTheSenderH
   c_.Send(c_.signal_, kComplete, done);  // a second confirmation is not passed on
   const Message confirmed = a_.Expect(a_.signal_, kComplete);
   EXPECT_EQ(confirmed.body, done);
-  EXPECT_EQ(confirmed.header.senderId, 0u) << "the server's own confirmation";
+  EXPECT_EQ(confirmed.header.senderId, kB) << "relayed as the receiver wrote it";
 
   // One completion only: the next thing A hears after C's is B's marker.
   ASSERT_TRUE(sim_.WaitForCount(kComplete, 2, 3s));
@@ -150,6 +159,57 @@ TEST_F(SimDataRelaysTest, ASharedFileReachesOnlyItsRequesterInOrderAndTheSenderH
   EXPECT_EQ(c_.Expect(c_.data_, kStart).body, page);
   EXPECT_TRUE(sim_.ProtocolErrors().empty()) << sim_.ProtocolErrors().front();
 }
+
+// The readings the protocol leaves open: which sender id the server puts
+// on what it says itself, and whether a receiver's confirmation of a file
+// reaches the sender as written or as the server's own word.
+struct SenderCase {
+  const char* name;
+  std::uint32_t serverSender;
+  bool completionFromServer;
+  std::uint32_t completionSender;  // what the file's sender sees
+};
+
+class SimServerSenderTest : public SimDataRelaysTest,
+                            public ::testing::WithParamInterface<SenderCase> {
+ protected:
+  void SetUp() override {
+    SimConfig config = test::TestConfig();
+    config.serverSenderId = GetParam().serverSender;
+    config.completionFromServer = GetParam().completionFromServer;
+    Start(config);
+  }
+};
+
+TEST_P(SimServerSenderTest, TheServersOwnMessagesCarryItsIdAndAConfirmationTheChosenOne) {
+  const SenderCase& c = GetParam();
+  b_.Send(b_.signal_, kRequest, BuildBody({{T(kB), T(kA), "7"}}));
+  EXPECT_EQ(a_.Expect(a_.signal_, kAllow).header.senderId, c.serverSender);
+
+  a_.Send(a_.data_, kStart, BuildBody({{"7", "a.txt", "2", "1", "0", T(kA)}}));
+  a_.Send(a_.data_, kPacket, Packet(7, kA, "ab"));
+  EXPECT_EQ(b_.Expect(b_.data_, kStart).header.senderId, kA) << "a member's message keeps its id";
+  EXPECT_EQ(b_.Expect(b_.data_, kPacket).header.senderId, kA);
+  b_.Send(b_.signal_, kComplete, BuildBody({{"7", T(kA)}}));
+  const Message relayed = a_.Expect(a_.signal_, kComplete);
+  EXPECT_EQ(relayed.body, BuildBody({{"7", T(kA)}}));
+  EXPECT_EQ(relayed.header.senderId, c.completionSender);
+
+  // A file nobody asked for: the server confirms it itself.
+  a_.Send(a_.data_, kStart, BuildBody({{"8", "b.txt", "0", "1", "0", T(kA)}}));
+  const Message own = a_.Expect(a_.signal_, kComplete);
+  EXPECT_EQ(own.body, BuildBody({{"8", T(kA)}}));
+  EXPECT_EQ(own.header.senderId, c.serverSender);
+  EXPECT_TRUE(sim_.ProtocolErrors().empty()) << sim_.ProtocolErrors().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, SimServerSenderTest,
+    ::testing::Values(SenderCase{"ServerZeroCompletionRelayed", 0, false, kB},
+                      SenderCase{"ServerZeroCompletionFromServer", 0, true, 0},
+                      SenderCase{"ServerOtherIdCompletionRelayed", 4242, false, kB},
+                      SenderCase{"ServerOtherIdCompletionFromServer", 4242, true, 4242}),
+    [](const ::testing::TestParamInfo<SenderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SimDataRelaysTest, AnOfferToASimulatedMemberIsDroppedAndOneToAStrangerIsAnError) {
   constexpr std::uint32_t kSimulated = (kConf << 16) | 9u;

@@ -19,6 +19,8 @@ TEST(SimConfigParse, ReadsEverySection) {
       "duplicate_login = refuse\n"
       "member_list_page = 3\n"
       "shared_browsing = 1\n"
+      "server_sender = 4242\n"
+      "completion_from_server = 1\n"
       "\n"
       "[account alice]\n"
       "password = secret\n"
@@ -51,6 +53,8 @@ TEST(SimConfigParse, ReadsEverySection) {
   EXPECT_EQ(c.keepAliveMs, 2500u);
   EXPECT_EQ(c.memberListPageSize, 3u);
   EXPECT_TRUE(c.sharedBrowsing);
+  EXPECT_EQ(c.serverSenderId, 4242u);
+  EXPECT_TRUE(c.completionFromServer);
   ASSERT_EQ(c.simulatedMembers.size(), 1u);
   EXPECT_EQ(c.simulatedMembers[0].memberId, 393221u);
   EXPECT_EQ(c.simulatedMembers[0].name, "Carol C");

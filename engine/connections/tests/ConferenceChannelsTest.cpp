@@ -281,10 +281,27 @@ TEST_F(ConferenceChannelsTest, NothingIsHandedOverBeforeTheReceiveThreadsResume)
   const std::string body =
       kivsim::BuildBody({ { "hi", "1", "2", "3", "4", "5", "6", "7", "8", "Arial" } });
   EXPECT_EQ(body, entry.body);
-  // Counted once the sink has returned.
-  for (int i = 0; i < 100 && mgr.GetReceivedByteCount() < body.size() + 16; ++i)
+  // Each message handed over is counted once, header and body, after the
+  // sink has returned; whatever else the server sent meanwhile (member
+  // lists, keep-alives) is counted alike.
+  auto handedOver = [&] {
+    uint64_t bytes = 0;
+    for (const MessageRecorder::Entry& e : received.Entries())
+      bytes += e.body.size() + 16;
+    return bytes;
+  };
+  uint64_t expected = 0;
+  uint32_t counted = 0;
+  const Clock::time_point deadline = Clock::now() + milliseconds(3000);
+  do {
+    expected = handedOver();
+    counted = mgr.GetReceivedByteCount();
+    if (counted == expected && handedOver() == expected)
+      break;
     PThread::Sleep(PTimeInterval(10));
-  EXPECT_GE(mgr.GetReceivedByteCount(), body.size() + 16);
+  } while (Clock::now() < deadline);
+  EXPECT_EQ(expected, counted);
+  EXPECT_GE(expected, body.size() + 16);
   mgr.ResumeReceiveThreads();  // again: no effect
   EXPECT_EQ(0u, mgr.GetSuspendedReceiveThreadCount());
 }

@@ -1,6 +1,7 @@
 // The file receiver: files stored whole under their confined names, page
-// images in the folder of their sender's user id, refusals, unique names,
-// dropped incomplete files and the progress rhythm.
+// images in the folder of their sender's user id, files of the same name
+// replaced, refusals confirmed without being reported as stored, dropped
+// incomplete files and the progress rhythm.
 #include "FileReceiver.h"
 #include "FileTransferWire.h"
 
@@ -21,6 +22,7 @@ struct Received
   int32_t kind;
   uint32_t senderId;
   uint32_t transferId;
+  bool stored;
 };
 
 class RecordingHost : public CFileReceiverHost
@@ -33,14 +35,9 @@ public:
   {
     progress.push_back({ transferId, bytes });
   }
-  void OnFileStoredAs(const FileTransferInfo& stored) override
+  void OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId, bool stored) override
   {
-    storedAs.push_back(stored.name);
-    progressAtRename.push_back(progress.size());
-  }
-  void OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId) override
-  {
-    received.push_back({ kind, senderId, transferId });
+    received.push_back({ kind, senderId, transferId, stored });
   }
 
   PString printFolder;
@@ -48,8 +45,6 @@ public:
   uint32_t maxSize = 0;
   std::vector<std::pair<uint32_t, uint32_t>> progress;
   std::vector<Received> received;
-  std::vector<std::string> storedAs;
-  std::vector<size_t> progressAtRename;  // progress reports before each rename
 };
 
 const uint32_t kSender = 0x00050003;  // conference 5, user 3
@@ -109,6 +104,7 @@ TEST_F(FileReceiverTest, AFileArrivesWholeUnderItsNameAndIsReportedOnce)
   EXPECT_EQ(host.received[0].kind, 1);
   EXPECT_EQ(host.received[0].senderId, kSender);
   EXPECT_EQ(host.received[0].transferId, 9u);
+  EXPECT_TRUE(host.received[0].stored);
   EXPECT_FALSE(receiver.IsReceiving());
   EXPECT_FALSE(receiver.WriteReceivedPacket(9, kSender, 3, "abc")) << "idle again";
 }
@@ -127,22 +123,21 @@ TEST_F(FileReceiverTest, APageImageLandsInTheFolderOfItsSendersUserIdAndReplaces
   EXPECT_TRUE(host.progress.empty()) << "page images report no progress";
 }
 
-TEST_F(FileReceiverTest, ASharedFileNeverReplacesAFileItTakesTheNextFreeName)
+TEST_F(FileReceiverTest, ASharedFileReplacesTheFileOfItsNameAndHoldsExactlyTheBytesReceived)
 {
   PDirectory::Create(host.downloadFolder);
-  WriteFileBytes(Join(root, "down/a.txt"), "mine");
-  WriteFileBytes(Join(root, "down/a (1).txt"), "mine too");
+  WriteFileBytes(Join(root, "down/a.txt"), "an older and longer file");
   CFileReceiver receiver(host);
   ASSERT_TRUE(receiver.StartReceivedFile(Info("a.txt", 5), kSender));
-  Feed(receiver, "yours");
-  EXPECT_EQ(ReadFileBytes(Join(root, "down/a.txt")), "mine");
-  EXPECT_EQ(ReadFileBytes(Join(root, "down/a (1).txt")), "mine too");
-  EXPECT_EQ(ReadFileBytes(Join(root, "down/a (2).txt")), "yours");
-  // The new name is told before the file is reported whole.
-  EXPECT_EQ(host.storedAs, std::vector<std::string>({ "a (2).txt" }));
-  EXPECT_EQ(host.progressAtRename, std::vector<size_t>({ 0u }));
+  Feed(receiver, "yo");
+  EXPECT_EQ(ReadFileBytes(Join(root, "down/a.txt")), "an older and longer file")
+      << "the old file stays until the new one is whole";
+  Feed(receiver, "urs");
+  EXPECT_EQ(ReadFileBytes(Join(root, "down/a.txt")), "yours");
+  EXPECT_EQ(FilesBelow(root), std::set<std::string>({ "down/a.txt" }));
   EXPECT_EQ(host.progress, (std::vector<std::pair<uint32_t, uint32_t>>{ { 9, 5 } }));
   ASSERT_EQ(host.received.size(), 1u);
+  EXPECT_TRUE(host.received[0].stored);
 }
 
 TEST_F(FileReceiverTest, AZeroByteFileCompletesAtItsStart)
@@ -232,15 +227,18 @@ TEST_F(FileReceiverTest, HostileNamesAndSizesAreConfinedOrRefused)
     EXPECT_EQ(opened, c.stored != nullptr);
     Feed(receiver, PatternBytes(c.size), 9, c.announcedSender);
     const std::set<std::string> found = FilesBelow(folder);
+    // Stored or not, the file is over once its bytes are counted.
+    ASSERT_EQ(host.received.size(), 1u);
+    EXPECT_EQ(host.received[0].stored, c.stored != nullptr);
+    EXPECT_EQ(host.received[0].transferId, 9u);
+    EXPECT_EQ(host.received[0].senderId, c.announcedSender);
     if (c.stored == nullptr) {
       EXPECT_TRUE(found.empty());
-      EXPECT_TRUE(host.received.empty()) << "a file not stored is never reported as stored";
-      EXPECT_TRUE(host.progress.empty());
+      EXPECT_TRUE(host.progress.empty()) << "no progress of a file that is not being stored";
     }
     else {
       EXPECT_EQ(found.size(), 1u);
       EXPECT_EQ(ReadFileBytes(Join(folder, c.stored)), PatternBytes(c.size));
-      EXPECT_EQ(host.received.size(), 1u);
     }
   }
 }
@@ -255,7 +253,9 @@ TEST_F(FileReceiverTest, WithoutAFolderNothingIsWrittenAnywhere)
   EXPECT_FALSE(receiver.StartReceivedFile(Info("1.jpg", 3, 0), kSender));
   Feed(receiver, "abc");
   EXPECT_TRUE(FilesBelow(root).empty());
-  EXPECT_TRUE(host.received.empty());
+  ASSERT_EQ(host.received.size(), 2u) << "both are over for their sender";
+  EXPECT_FALSE(host.received[0].stored);
+  EXPECT_FALSE(host.received[1].stored);
 }
 
 TEST_F(FileReceiverTest, MoreBytesThanAnnouncedDropTheFile)
@@ -264,7 +264,8 @@ TEST_F(FileReceiverTest, MoreBytesThanAnnouncedDropTheFile)
   ASSERT_TRUE(receiver.StartReceivedFile(Info("over.bin", 4), kSender));
   EXPECT_TRUE(receiver.WriteReceivedPacket(9, kSender, 6, "abcdef"));
   EXPECT_TRUE(FilesBelow(root).empty());
-  EXPECT_TRUE(host.received.empty());
+  ASSERT_EQ(host.received.size(), 1u);
+  EXPECT_FALSE(host.received[0].stored);
 }
 
 TEST_F(FileReceiverTest, ProgressComesAtMostEvery201MsAndOnceAtTheEnd)

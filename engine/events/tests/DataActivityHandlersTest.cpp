@@ -7,6 +7,9 @@
 // has been handled.
 #include "ConferenceHandlersFixture.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <list>
 #include <string>
 #include <vector>
@@ -75,6 +78,9 @@ private:
 
 using Events = std::vector<std::string>;
 
+// The id a server may put on its own messages instead of 0.
+const uint32_t kServerOtherId = 4242;
+
 // All six modules of this terminal, with four members listed. The modules
 // outlive the engine (HandlerTest::TearDown).
 class DataActivityHandlersTest : public HandlerTest
@@ -129,7 +135,9 @@ TEST_F(DataActivityHandlersTest, TableOfBodiesAndTheCallsTheyCause)
     { "an offer of five items", false, { 2000040, static_cast<uint32_t>(kBob), 0, Body({{"7", "a", "1", "1", "0"}}) }, {} },
     { "the server allows a transfer", false, { 2000042, 0, 0, Body({{"1", "7"}}) },
       { "Whiteboard.SetReady(1)", "FileShare.AllowFileTransfer(7)" } },
-    { "a member allows a transfer", false, { 2000042, static_cast<uint32_t>(kBob), 0, Body({{"1", "7"}}) }, {} },
+    { "a server that signs with another id allows a transfer", false,
+      { 2000042, kServerOtherId, 0, Body({{"0", "8"}}) },
+      { "Whiteboard.SetReady(0)", "FileShare.AllowFileTransfer(8)" } },
     { "the chairman's data tab", true, { 2000049, static_cast<uint32_t>(kBob), 0, Body({{"3"}}) },
       { "OnDataConferenceLayout(3)" } },
     { "a data tab from a member who is not the chairman", true, { 2000049, static_cast<uint32_t>(kCarol), 0, Body({{"3"}}) }, {} },
@@ -141,7 +149,6 @@ TEST_F(DataActivityHandlersTest, TableOfBodiesAndTheCallsTheyCause)
     { "a scroll of module 2", true, { 2000050, static_cast<uint32_t>(kBob), 0, Body({{"2", "1", "1"}}) }, {} },
     { "a scroll from a member who is not the chairman", true, { 2000050, static_cast<uint32_t>(kCarol), 0, Body({{"0", "1", "1"}}) }, {} },
     { "a scroll of two items", true, { 2000050, static_cast<uint32_t>(kBob), 0, Body({{"0", "1"}}) }, {} },
-    { "a completion of a file not at the head", false, { 2000039, 0, 0, Body({{"99", N(kOwn)}}) }, {} },
     { "a media-playback action", false, { 2000048, static_cast<uint32_t>(kBob), 0, "play" },
       { "FFplay.ReceiveAction(play)" } },
   };
@@ -161,9 +168,8 @@ TEST_F(DataActivityHandlersTest, DataRightListsMatchWholeIdsAndReachEveryModuleO
   // "1001" names Dave only, not Carol (100); the own id comes later in
   // member-id order.
   const std::string list = "1001," + N(kOwn);
-  EXPECT_EQ(CallsCausedBy({{2000054, static_cast<uint32_t>(kBob), 0, Body({{list}})}}), Events{})
-      << "only the server hands out the list";
-  Events got = CallsCausedBy({{2000054, 0, 0, Body({{list}})}});
+  // A server may sign its lists with another id than 0.
+  Events got = CallsCausedBy({{2000054, kServerOtherId, 0, Body({{list}})}});
   // The own member's change and its modules: the callback first, then the modules.
   EXPECT_EQ(got, (Events{ "OnDataOperationRightChanged(1001,1)", "OnDataOperationRightChanged(327683,1)",
                           ownRight[0], ownRight[1], ownRight[2], ownRight[3], ownRight[4], ownRight[5] }));
@@ -181,10 +187,11 @@ TEST_F(DataActivityHandlersTest, DataRightListsMatchWholeIdsAndReachEveryModuleO
 
 TEST_F(DataActivityHandlersTest, NetworkStatusGroupsApplyUntilTheFirstShortOne)
 {
-  Deliver({{2000057, static_cast<uint32_t>(kCarol), 0, Body({{N(kBob), "9", "9", "9", "2"}})}});
+  Deliver({{2000057, kServerOtherId, 0, Body({{N(kBob), "9", "9", "9", "2"}})}});
   MemberRecord before;
   ASSERT_TRUE(engine->Members().GetMember(kBob, &before));
-  EXPECT_EQ(before.sendRate, 0) << "only the server reports the figures";
+  EXPECT_EQ(before.sendRate, 9) << "the figures of a server that signs with another id";
+  EXPECT_EQ(before.quality, 2);
   Deliver({{2000057, 0, 0,
             Body({{N(kBob), "1000", "2000", "30", "1"}, {N(kCarol), "1", "2", "3"}, {N(kDave), "5", "6", "7", "2"}})}});
   MemberRecord bob, carol, dave;
@@ -214,6 +221,82 @@ TEST_F(DataActivityHandlersTest, DataRightApplicationsReachOnlyTheChairmanOnceAn
             Events{ "OnApplyDataOperationRight(Carol,100)" })
       << "an application names its own sender";
   EXPECT_EQ(engine->DataRightRequests(), std::list<int>({ kCarol }));
+}
+
+// The confirmation of a file this terminal sent ends its wait whoever
+// signs it: the server itself, or the receiving terminal whose message the
+// server passed on unchanged.
+TEST_F(DataActivityHandlersTest, AConfirmationOfTheHeadFileCompletesItWhateverItsSender)
+{
+  struct Case
+  {
+    const char* what;
+    uint32_t sender;
+  };
+  const Case cases[] = {
+    { "the server's own, sender 0", 0 },
+    { "the receiver's, relayed unchanged", static_cast<uint32_t>(kBob) },
+    { "the server's own under another id", kServerOtherId },
+  };
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() /
+      ("kivconfirm_" + std::to_string(PThread::GetCurrentThreadId()) + ".txt");
+  std::ofstream(file).close();  // 0 bytes: announced, no packet follows
+  CFileShareCallback& fileShareSide = *engine;
+  uint32_t transferId = 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++transferId;
+    const uint64_t mark = sim.LastSeq();
+    fileShareSide.SendFile(file.string().c_str(), static_cast<int>(transferId));
+    // Sent: the terminal now waits for the word that it arrived.
+    ASSERT_TRUE(sim.WaitForMessage(
+        [&](const kivsim::ReceivedMessage& m) {
+          return m.msgId() == 2000036 && m.Item(0, 0) == N(transferId);
+        },
+        std::chrono::seconds(10), mark));
+    EXPECT_EQ(CallsCausedBy({{2000039, 0, 0, Body({{"99", N(kOwn)}})}}), Events{})
+        << "a confirmation of a file not at the head";
+    EXPECT_EQ(CallsCausedBy({{2000039, c.sender, 0, Body({{N(transferId), N(kOwn)}})}}),
+              Events{ "FileShare.OnTransferComplete(" + N(transferId) + ",1)" });
+  }
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+}
+
+// A list that comes before the member list that brings its holders: each
+// holder gets the right when the member list brings it, this terminal's
+// modules with it; a member the list did not name gets nothing.
+TEST_F(DataActivityHandlersTest, ADataRightListBeforeItsMembersAppliesWhenTheyArrive)
+{
+  engine->Members().UpdateMemberList({ Listed(kBob, "Bob", 1) });  // the own member not yet
+  engine->Members().TakeJoinedMembers();
+  engine->Members().TakeLeftMembers();
+  EXPECT_EQ(CallsCausedBy({{2000054, 0, 0, Body({{N(kOwn) + "," + N(kFrank)}})}}), Events{})
+      << "nobody it names is a member yet";
+
+  const Events got = CallsCausedBy({{2000015, 0, 0,
+      Body({{"1", "0"}, {N(kBob), "Bob", "0"}, {N(kOwn), "Alice", "0"}, {N(kFrank), "Frank", "0"},
+            {N(kGina), "Gina", "0"}})}});
+  EXPECT_EQ(got, (Events{ "OnMemberJoined(" + N(kOwn) + ",Alice,0)", "OnMemberJoined(" + N(kFrank) + ",Frank,0)",
+                          "OnMemberJoined(" + N(kGina) + ",Gina,0)",
+                          "OnDataOperationRightChanged(" + N(kOwn) + ",1)",
+                          "Whiteboard.SetOperateRight(1)", "WebShare.SetOperateRight(1)",
+                          "AppShare.SetOperateRight(1)", "FileShare.SetOperateRight(1)",
+                          "Vote.SetOperateRight(1)", "FFplay.SetOperateRight(1)",
+                          "OnDataOperationRightChanged(" + N(kFrank) + ",1)" }));
+  EXPECT_TRUE(engine->Members().HasMemberDataRight(kOwn));
+  EXPECT_TRUE(engine->Members().HasMemberDataRight(kFrank));
+  EXPECT_FALSE(engine->Members().HasMemberDataRight(kGina));
+
+  // Applied once: a holder who leaves and comes back waits for the next list.
+  Deliver({{2000015, 0, 0, Body({{"1", "0"}, {N(kBob), "Bob", "0"}, {N(kOwn), "Alice", "0"}})}});
+  log.Take();
+  EXPECT_EQ(CallsCausedBy({{2000015, 0, 0,
+                            Body({{"1", "0"}, {N(kBob), "Bob", "0"}, {N(kOwn), "Alice", "0"},
+                                  {N(kFrank), "Frank", "0"}})}}),
+            Events{ "OnMemberJoined(" + N(kFrank) + ",Frank,0)" });
+  EXPECT_FALSE(engine->Members().HasMemberDataRight(kFrank));
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 // Alice's engine offers and sends, Bob's engine receives and stores; each
 // has a file-sharing module (and Bob a whiteboard) that records what the
 // engine tells it. Files go through the real data channels, sender and
-// receiver, and land in real folders.
+// receiver, and land in real folders. Every case runs against each reading
+// of the protocol a server may take: 0 or another id as the sender of its
+// own messages, and Bob's confirmation passed to Alice as he wrote it or as
+// the server's own.
 #include "EngineTestSupport.h"
 #include "QuietModules.h"
 
 #include <KivSimWire.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -109,8 +113,10 @@ public:
 std::string Folder(const std::string& name)
 {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string test = info->name();  // "Case/Reading"
+  std::replace(test.begin(), test.end(), '/', '_');
   const std::filesystem::path path = std::filesystem::temp_directory_path() /
-      ("kivfiles_" + std::string(info->name()) + "_" + std::to_string(PThread::GetCurrentThreadId()) + "_" + name);
+      ("kivfiles_" + test + "_" + std::to_string(PThread::GetCurrentThreadId()) + "_" + name);
   std::filesystem::remove_all(path);
   std::filesystem::create_directories(path);
   return path.string();
@@ -149,13 +155,23 @@ std::string Pattern(size_t size)
   return bytes;
 }
 
-class FileTransferTerminalsTest : public ::testing::Test
+struct ServerReading
+{
+  const char* name;
+  uint32_t serverSender;      // on the server's own messages
+  bool completionFromServer;  // false: Bob's confirmation relayed unchanged
+};
+
+class FileTransferTerminalsTest : public ::testing::TestWithParam<ServerReading>
 {
 protected:
   void SetUp() override
   {
+    kivsim::SimConfig config = SimSetup::Config();
+    config.serverSenderId = GetParam().serverSender;
+    config.completionFromServer = GetParam().completionFromServer;
     std::string error;
-    ASSERT_TRUE(sim.Start(SimSetup::Config(), &error)) << error;
+    ASSERT_TRUE(sim.Start(config, &error)) << error;
     aliceFiles = Folder("alice_files");
     alicePrint = Folder("alice_print");
     bobDownload = Folder("bob_download");
@@ -172,6 +188,16 @@ protected:
     alice->SetMCUCallback(&aliceSink);
     bob->SetMCUCallback(&bobSink);
     ASSERT_TRUE(WaitUntil([&] { return alice->GetMemberCount() == 2 && bob->GetMemberCount() == 2; }));
+    // The data channel's opening is not answered: the server may take it in
+    // after the member lists have gone out, and a case may write to it at once.
+    for (uint32_t member : { kAlice, kBob })
+      ASSERT_TRUE(sim.WaitForEvent(
+          [member](const kivsim::ConnectionEvent& e) {
+            return e.kind == kivsim::EventKind::ChannelOpened && e.channel == kivsim::kDataChannel &&
+                   e.peerId == member;
+          },
+          std::chrono::seconds(10)))
+          << member;
   }
   void TearDown() override
   {
@@ -236,7 +262,7 @@ protected:
   std::unique_ptr<Terminal> alice, bob;
 };
 
-TEST_F(FileTransferTerminalsTest, A2000ByteFileTravelsInPacketsOf876876And248AndBothSidesSeeTheEnd)
+TEST_P(FileTransferTerminalsTest, A2000ByteFileTravelsInPacketsOf876876And248AndBothSidesSeeTheEnd)
 {
   const std::string bytes = Pattern(2000);
   const std::string path = aliceFiles + "/report.bin";
@@ -259,7 +285,7 @@ TEST_F(FileTransferTerminalsTest, A2000ByteFileTravelsInPacketsOf876876And248And
   EXPECT_EQ(sim.ProtocolErrors(), std::vector<std::string>());
 }
 
-TEST_F(FileTransferTerminalsTest, APageImageLandsInTheFolderOfItsSendersUserId)
+TEST_P(FileTransferTerminalsTest, APageImageLandsInTheFolderOfItsSendersUserId)
 {
   std::filesystem::create_directories(alicePrint + "/3");
   WriteFile(alicePrint + "/3/2.jpg", "jpeg of page 2");
@@ -269,7 +295,7 @@ TEST_F(FileTransferTerminalsTest, APageImageLandsInTheFolderOfItsSendersUserId)
   EXPECT_EQ(FilesIn(bobPrint), std::set<std::string>({ "3/2.jpg" }));
 }
 
-TEST_F(FileTransferTerminalsTest, ACancelInTheMiddleStopsTheFileAndTheNextOneArrivesAlone)
+TEST_P(FileTransferTerminalsTest, ACancelInTheMiddleStopsTheFileAndTheNextOneArrivesAlone)
 {
   const std::string big = aliceFiles + "/big.bin";
   WriteFile(big, Pattern(876 * 4000));
@@ -290,7 +316,7 @@ TEST_F(FileTransferTerminalsTest, ACancelInTheMiddleStopsTheFileAndTheNextOneArr
   EXPECT_EQ(ReadFile(bobDownload + "/small.txt"), "small file");
 }
 
-TEST_F(FileTransferTerminalsTest, TheDataChannelClosedInTheMiddleAndTheFileThenSentWhole)
+TEST_P(FileTransferTerminalsTest, TheDataChannelClosedInTheMiddleAndTheFileThenSentWhole)
 {
   const std::string bytes = Pattern(876 * 10);
   const std::string path = aliceFiles + "/again.bin";
@@ -303,7 +329,7 @@ TEST_F(FileTransferTerminalsTest, TheDataChannelClosedInTheMiddleAndTheFileThenS
   EXPECT_EQ(FilesIn(bobDownload), std::set<std::string>({ "again.bin" }));
 }
 
-TEST_F(FileTransferTerminalsTest, HostileNamesFromTheWireStayInTheDownloadFolder)
+TEST_P(FileTransferTerminalsTest, HostileNamesFromTheWireStayInTheDownloadFolder)
 {
   struct Case
   {
@@ -339,8 +365,8 @@ TEST_F(FileTransferTerminalsTest, HostileNamesFromTheWireStayInTheDownloadFolder
     // A file that needs no folder, after it on the same channel: once Bob
     // confirms it, he has dealt with the one before.
     ASSERT_TRUE(WaitForConfirmedMarker(transferId + 1000, mark));
-    EXPECT_EQ(ConfirmationsBy(kBob, transferId, mark), c.stored != nullptr ? 1u : 0u)
-        << "a file not stored is never confirmed";
+    EXPECT_EQ(ConfirmationsBy(kBob, transferId, mark), 1u)
+        << "stored or not, the file is over for its sender";
     std::set<std::string> expected;
     if (c.stored != nullptr)
       expected.insert(c.stored);
@@ -348,29 +374,32 @@ TEST_F(FileTransferTerminalsTest, HostileNamesFromTheWireStayInTheDownloadFolder
   }
 }
 
-TEST_F(FileTransferTerminalsTest, AFileBobRefusesIsNeverConfirmedAndAliceTakesOnlyTheServersConfirmation)
+// Bob refuses a file above his limit, yet confirms it: Alice's queue waits
+// for that word, and her next file would otherwise never leave. Bob's
+// module hears of no file that is not there.
+TEST_P(FileTransferTerminalsTest, AFileBobRefusesIsConfirmedAndAlicesNextFileFollows)
 {
   bobConfig.Get()->SetInteger("max_transfer_file_size", 1000);  // bytes
   const std::string big = aliceFiles + "/big.bin";
   WriteFile(big, Pattern(2000));
+  const std::string small = aliceFiles + "/small.txt";
+  WriteFile(small, "small file");
   const uint64_t mark = sim.LastSeq();
   OfferAndSend(51, big, 2000);
-  ASSERT_TRUE(WaitUntil([&] { return aliceShare.log.Has("OnSendProgress(51,2000)"); }));
-  ASSERT_TRUE(WaitForConfirmedMarker(1051, mark));
-  EXPECT_EQ(ConfirmationsBy(kBob, 51, mark), 0u) << "Bob stored nothing and says so to nobody";
+  ASSERT_TRUE(WaitUntil([&] { return aliceShare.log.Has("OnTransferComplete(51,1)"); }))
+      << testing::PrintToString(aliceShare.log.Lines());
+  EXPECT_EQ(ConfirmationsBy(kBob, 51, mark), 1u);
   EXPECT_EQ(bobShare.log.Count("OnReceiveProgress(51,"), 0u);
   EXPECT_TRUE(FilesIn(bobDownload).empty());
 
-  // A member's word that the file arrived is not the server's.
-  ASSERT_TRUE(sim.SendToMember(kAlice, 0, 2000039, { { "51", std::to_string(kAlice) } }, kBob));
-  ASSERT_TRUE(sim.SendToMember(kAlice, 0, 2000042, { { "1", "999" } }, 0));
-  ASSERT_TRUE(WaitUntil([&] { return aliceShare.log.Has("AllowFileTransfer(999)"); }));
-  EXPECT_FALSE(aliceShare.log.Has("OnTransferComplete(51,1)"));
-  ASSERT_TRUE(sim.SendToMember(kAlice, 0, 2000039, { { "51", std::to_string(kAlice) } }, 0));
-  EXPECT_TRUE(WaitUntil([&] { return aliceShare.log.Has("OnTransferComplete(51,1)"); }));
+  OfferAndSend(52, small, 10);
+  ASSERT_TRUE(WaitUntil([&] { return aliceShare.log.Has("OnTransferComplete(52,1)"); }));
+  EXPECT_TRUE(bobShare.log.Has("OnReceiveProgress(52,10)"));
+  EXPECT_EQ(FilesIn(bobDownload), std::set<std::string>({ "small.txt" }));
+  EXPECT_EQ(sim.ProtocolErrors(), std::vector<std::string>());
 }
 
-TEST_F(FileTransferTerminalsTest, PacketsInAnotherMembersEnvelopeNeverJoinTheFile)
+TEST_P(FileTransferTerminalsTest, PacketsInAnotherMembersEnvelopeNeverJoinTheFile)
 {
   const uint64_t mark = sim.LastSeq();
   ASSERT_TRUE(sim.SendToMember(kBob, kDataChannel, 2000036,
@@ -388,9 +417,11 @@ TEST_F(FileTransferTerminalsTest, PacketsInAnotherMembersEnvelopeNeverJoinTheFil
   EXPECT_EQ(ConfirmationsBy(kBob, 61, mark), 1u);
 }
 
-TEST_F(FileTransferTerminalsTest, AFileStoredUnderAFreeNameIsOfferedToTheModuleUnderThatName)
+// A file of the same name in Bob's folder gives way to the one received;
+// his module heard of the transfer once, when Alice offered it.
+TEST_P(FileTransferTerminalsTest, AFileOfATakenNameReplacesTheOldOneWithoutASecondOffer)
 {
-  WriteFile(bobDownload + "/report.bin", "Bob's own report");
+  WriteFile(bobDownload + "/report.bin", "Bob's own report, longer than nothing at all");
   const std::string bytes = Pattern(2000);
   const std::string path = aliceFiles + "/report.bin";
   WriteFile(path, bytes);
@@ -399,16 +430,13 @@ TEST_F(FileTransferTerminalsTest, AFileStoredUnderAFreeNameIsOfferedToTheModuleU
       << testing::PrintToString(bobShare.log.Lines());
   ASSERT_TRUE(WaitUntil([&] { return aliceShare.log.Has("OnTransferComplete(21,1)"); }))
       << testing::PrintToString(aliceShare.log.Lines());
-  EXPECT_EQ(ReadFile(bobDownload + "/report.bin"), "Bob's own report");
-  EXPECT_TRUE(ReadFile(bobDownload + "/report (1).bin") == bytes);
-  const std::vector<std::string> lines = bobShare.log.Lines();
-  const auto renamed = std::find(lines.begin(), lines.end(), "OnFileInformation(report (1).bin,2000,Alice)");
-  const auto done = std::find(lines.begin(), lines.end(), "OnReceiveProgress(21,2000)");
-  ASSERT_NE(renamed, lines.end()) << "the module hears the name the file has";
-  EXPECT_LT(renamed, done) << "before the file is whole";
+  EXPECT_TRUE(ReadFile(bobDownload + "/report.bin") == bytes) << "exactly the bytes received";
+  EXPECT_EQ(FilesIn(bobDownload), std::set<std::string>({ "report.bin" }));
+  EXPECT_EQ(bobShare.log.Count("OnFileInformation("), 1u)
+      << testing::PrintToString(bobShare.log.Lines());
 }
 
-TEST_F(FileTransferTerminalsTest, LeavingInTheMiddleOfAFileStopsItAtOnceAndTellsTheModuleOfEveryDroppedFile)
+TEST_P(FileTransferTerminalsTest, LeavingInTheMiddleOfAFileStopsItAtOnceAndTellsTheModuleOfEveryDroppedFile)
 {
   const std::string big = aliceFiles + "/big.bin";
   const uint32_t bigSize = 876 * 60000;
@@ -446,5 +474,13 @@ TEST_F(FileTransferTerminalsTest, LeavingInTheMiddleOfAFileStopsItAtOnceAndTells
   EXPECT_TRUE(aliceShare.log.Has("OnTransferComplete(72,0)"));
   EXPECT_FALSE(aliceShare.log.Has("OnTransferComplete(71,1)"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, FileTransferTerminalsTest,
+    ::testing::Values(ServerReading{ "ServerZeroCompletionRelayed", 0, false },
+                      ServerReading{ "ServerOtherIdCompletionRelayed", 4242, false },
+                      ServerReading{ "ServerZeroCompletionFromServer", 0, true },
+                      ServerReading{ "ServerOtherIdCompletionFromServer", 4242, true }),
+    [](const ::testing::TestParamInfo<ServerReading>& info) { return std::string(info.param.name); });
 
 }  // namespace

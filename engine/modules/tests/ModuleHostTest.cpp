@@ -43,6 +43,7 @@ public:
   void ShareScreen() override { Record("Whiteboard.ShareScreen()"); }
   void SetMaxPrintPages(uint32_t pages) override { Record(Call("Whiteboard.SetMaxPrintPages", pages)); }
   void SetCallback(CPlaxCallback* callback) override { Record(Call("Whiteboard.SetCallback", callback != nullptr)); }
+  void SetOperateRight(bool granted) override { Record(Call("Whiteboard.SetOperateRight", granted)); }
 };
 
 class FakeAppShare : public QuietAppShare
@@ -53,6 +54,7 @@ public:
   void SetPromptSound(const char* wave) override { Record(Call("AppShare.SetPromptSound", wave)); }
   void SetShowExtraInfo(bool on) override { Record(Call("AppShare.SetShowExtraInfo", on)); }
   void SetCallback(CAppShareCallback* callback) override { Record(Call("AppShare.SetCallback", callback != nullptr)); }
+  void SetOperateRight(bool granted) override { Record(Call("AppShare.SetOperateRight", granted)); }
 };
 
 class FakeFileShare : public QuietFileShare
@@ -62,6 +64,7 @@ public:
   void SetDownloadFolder(const char* folder) override { Record(Call("FileShare.SetDownloadFolder", folder)); }
   void SetMaxTransferFileSize(int size) override { Record(Call("FileShare.SetMaxTransferFileSize", size)); }
   void SetCallback(CFileShareCallback* callback) override { Record(Call("FileShare.SetCallback", callback != nullptr)); }
+  void SetOperateRight(bool granted) override { Record(Call("FileShare.SetOperateRight", granted)); }
 };
 
 // A voting module that checks it is never called once its destruction
@@ -78,6 +81,7 @@ public:
     ++received;
   }
   void SetCallback(CVoteCallback* callback) override { Record(Call("Vote.SetCallback", callback != nullptr)); }
+  void SetOperateRight(bool granted) override { Record(Call("Vote.SetOperateRight", granted)); }
   std::atomic<bool> destroyed{ false };
   std::atomic<int> received{ 0 };
 };
@@ -95,6 +99,7 @@ public:
     std::this_thread::yield();
   }
   void SetCallback(CFFCallback* callback) override { Record(Call("FFplay.SetCallback", callback != nullptr)); }
+  void SetOperateRight(bool granted) override { Record(Call("FFplay.SetOperateRight", granted)); }
   std::atomic<bool> destroyed{ false };
   std::atomic<int> received{ 0 };
 };
@@ -164,24 +169,26 @@ TEST_F(ModuleHostTest, ModulesAreSetUpInTheirOrderWithTheConfigurationAndItsDefa
   ASSERT_NE(whiteboard, nullptr);
   EXPECT_EQ(TakeCalls(), (std::vector<std::string>{
                              Call("Whiteboard.SetLocalId", kOwn), "Whiteboard.SetPrintFolder(C:\\print)",
-                             "Whiteboard.SetMaxPrintPages(100)", "Whiteboard.SetCallback(1)" }))
+                             "Whiteboard.SetMaxPrintPages(100)", "Whiteboard.SetCallback(1)",
+                             "Whiteboard.SetOperateRight(0)" }))
       << "max_virtual_print_pages absent: 100";
   EXPECT_EQ(engine->CreateWebShare(), nullptr) << "no shared-browsing library";
   CAppShare* appShare = engine->CreateAppShare();
   EXPECT_EQ(TakeCalls(), (std::vector<std::string>{
                              "AppShare.SetAuditControlRight(1)", "AppShare.SetPromptSound(ding.wav)",
                              Call("AppShare.SetLocalId", kOwn), "AppShare.SetShowExtraInfo(0)",
-                             "AppShare.SetCallback(1)" }));
+                             "AppShare.SetCallback(1)", "AppShare.SetOperateRight(0)" }));
   CFileShare* fileShare = engine->CreateFileShare();
   EXPECT_EQ(TakeCalls(), (std::vector<std::string>{
                              Call("FileShare.SetLocalId", kOwn), "FileShare.SetDownloadFolder(D:\\down)",
-                             "FileShare.SetMaxTransferFileSize(4096)", "FileShare.SetCallback(1)" }));
+                             "FileShare.SetMaxTransferFileSize(4096)", "FileShare.SetCallback(1)",
+                             "FileShare.SetOperateRight(0)" }));
   CVote* vote = engine->CreateVote();
   EXPECT_EQ(TakeCalls(), (std::vector<std::string>{ Call("Vote.SetLocalUser", kOwn, "Alice"),
-                                                     "Vote.SetCallback(1)" }));
+                                                     "Vote.SetCallback(1)", "Vote.SetOperateRight(0)" }));
   CFFplay* player = engine->CreateFFPlayer();
   EXPECT_EQ(TakeCalls(), (std::vector<std::string>{ Call("FFplay.SetLocalId", kOwn),
-                                                     "FFplay.SetCallback(1)" }));
+                                                     "FFplay.SetCallback(1)", "FFplay.SetOperateRight(0)" }));
 
   EXPECT_EQ(engine->CaptureScreenToWhiteboard(), 0);
   EXPECT_EQ(engine->SetAppShareShowExtraInfo(true), 0);
@@ -199,6 +206,32 @@ TEST_F(ModuleHostTest, ModulesAreSetUpInTheirOrderWithTheConfigurationAndItsDefa
   EXPECT_EQ(engine->CaptureScreenToWhiteboard(), 1) << "no whiteboard any more";
   EXPECT_EQ(engine->SetAppShareAuditControlRight(true), 1);
   EXPECT_EQ(engine->SetAppShareShowExtraInfo(true), 1);
+}
+
+// A module starts with the own data-operation right as the member table
+// holds it: before the server's first data-right list without it, so that
+// what its member draws or browses is not shown to him alone while every
+// other member drops it; after a list that grants it, with it.
+TEST_F(ModuleHostTest, EachModuleStartsWithTheOwnDataRightTheMemberTableHolds)
+{
+  CWhiteboard* whiteboard = engine->CreateWhiteboard();
+  ASSERT_NE(whiteboard, nullptr);
+  std::vector<std::string> calls = TakeCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "Whiteboard.SetOperateRight(0)") << "no data-right list yet";
+
+  MemberRecord own;
+  own.memberId = kOwn;
+  own.name = "Alice";
+  engine->Members().UpdateMemberList({ own });
+  ASSERT_TRUE(engine->Members().SetMemberDataRight(kOwn, true));
+  CFileShare* fileShare = engine->CreateFileShare();
+  ASSERT_NE(fileShare, nullptr);
+  calls = TakeCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "FileShare.SetOperateRight(1)");
+  engine->DestroyWhiteboard(whiteboard);
+  engine->DestroyFileShare(fileShare);
 }
 
 // Under AddressSanitizer natively: the receive thread's media-playback

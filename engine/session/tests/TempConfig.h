@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -24,9 +25,11 @@ public:
   explicit TempConfig(const std::string& prefix, const std::string& text = std::string())
   {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    // A parameterised case's names hold a '/' ("Readings/Suite", "Case/0").
+    std::string name = prefix + "_" + info->test_suite_name() + "_" + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
     std::filesystem::path path = std::filesystem::temp_directory_path() /
-        (prefix + "_" + info->test_suite_name() + "_" + info->name() + "_" +
-         std::to_string(PThread::GetCurrentThreadId()) + ".ini");
+        (name + "_" + std::to_string(PThread::GetCurrentThreadId()) + ".ini");
     m_path = path.string();
     std::remove(m_path.c_str());
     if (!text.empty()) {

@@ -1,10 +1,14 @@
 // Terminals of one conference talking to each other through the
 // conference-server simulator: three engines in this process (Alice, Bob
 // and Carol), each with its own sink, joined as the client joins. What one
-// terminal requests reaches the others as the events of their sinks.
+// terminal requests reaches the others as the events of their sinks. Every
+// case runs with the server signing its own messages with 0 and with
+// another id, as servers may.
 #include "EngineTestSupport.h"
+#include "QuietModules.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <future>
 #include <memory>
@@ -117,7 +121,20 @@ private:
   std::condition_variable m_changed;
 };
 
-// One terminal: the engine and its sink (the engine goes first).
+// A whiteboard that counts the records it is handed.
+class CountingBoard : public QuietWhiteboard
+{
+public:
+  bool ReceiveAction(const void*, uint32_t) override
+  {
+    ++received;
+    return true;
+  }
+  std::atomic<int> received{0};
+};
+
+// One terminal: the engine, its sink and its whiteboard (the engine goes
+// first).
 struct Terminal
 {
   Terminal(uint32_t id, const char* terminalName) : memberId(id), name(terminalName) {}
@@ -125,7 +142,8 @@ struct Terminal
   uint32_t memberId;
   const char* name;
   RecordingSink sink;
-  CKIVProtocolImpl engine{nullptr};
+  CountingBoard board;
+  TestEngine engine;
 };
 
 ChatFormat ChatFormatOf(const char* face, uint32_t colour)
@@ -143,13 +161,15 @@ ChatFormat ChatFormatOf(const char* face, uint32_t colour)
   return format;
 }
 
-class TwoTerminalsTest : public ::testing::Test
+// The parameter: the sender id on the server's own messages.
+class TwoTerminalsTest : public ::testing::TestWithParam<uint32_t>
 {
 protected:
   void SetUp() override
   {
     kivsim::SimConfig config = SimSetup::Config();
     config.AddAccount("carol", "plain", "Carol", kCarolUserId);
+    config.serverSenderId = GetParam();
     std::string error;
     ASSERT_TRUE(sim.Start(config, &error)) << error;
 
@@ -180,7 +200,7 @@ protected:
   Terminal carol{kCarol, "Carol"};
 };
 
-TEST_F(TwoTerminalsTest, AChatLineReachesTheOthersWithItsFormat)
+TEST_P(TwoTerminalsTest, AChatLineReachesTheOthersWithItsFormat)
 {
   const ChatFormat format = ChatFormatOf("\xBA\xDA\xCC\xE5", 0x000000FFu);
   const std::string text = "good morning \x07" "12";
@@ -223,7 +243,7 @@ TEST_F(TwoTerminalsTest, AChatLineReachesTheOthersWithItsFormat)
   EXPECT_TRUE(sim.ProtocolErrors().empty());
 }
 
-TEST_F(TwoTerminalsTest, TheChairmansLayoutReachesTheOthers)
+TEST_P(TwoTerminalsTest, TheChairmansLayoutReachesTheOthers)
 {
   MakeAliceChairman();
   for (Terminal* t : {&bob, &carol})
@@ -267,7 +287,7 @@ TEST_F(TwoTerminalsTest, TheChairmansLayoutReachesTheOthers)
   EXPECT_TRUE(sim.ProtocolErrors().empty());
 }
 
-TEST_F(TwoTerminalsTest, AKickRemovesOnlyItsTarget)
+TEST_P(TwoTerminalsTest, AKickRemovesOnlyItsTarget)
 {
   // A member cannot remove anybody.
   EXPECT_EQ(1, bob.engine.KickMember(static_cast<int>(kCarol)));
@@ -299,7 +319,7 @@ TEST_F(TwoTerminalsTest, AKickRemovesOnlyItsTarget)
   EXPECT_TRUE(sim.ProtocolErrors().empty());
 }
 
-TEST_F(TwoTerminalsTest, ChairmanApplicationsOfTwoTerminalsCarryDifferentNumbers)
+TEST_P(TwoTerminalsTest, ChairmanApplicationsOfTwoTerminalsCarryDifferentNumbers)
 {
   MakeAliceChairman();
   ASSERT_EQ(17, bob.engine.ApplyForChairman(""));  // Alice holds the role
@@ -318,5 +338,44 @@ TEST_F(TwoTerminalsTest, ChairmanApplicationsOfTwoTerminalsCarryDifferentNumbers
     EXPECT_LT(kivsim::ReadNumber(m.Item(0, 1)), 9000000u);
   EXPECT_TRUE(sim.ProtocolErrors().empty());
 }
+
+// The server's data-right list reaches every terminal whatever id it is
+// signed with, and opens the relay of the holder's whiteboard records,
+// which the others drop before it.
+TEST_P(TwoTerminalsTest, TheServersDataRightListOpensTheHoldersRecordsToTheOthers)
+{
+  carol.engine.SetWhiteboard(&carol.board);
+  const std::string record(72, '\0');  // a drawing record's header, nothing after it
+  CPlaxCallback& bobsBoard = bob.engine;
+  // A chat line after each record on the same channel: once Carol has it,
+  // she has dealt with the record.
+  auto recordAndMarker = [&](const char* marker) {
+    ASSERT_TRUE(bobsBoard.SendAction(record.data(), static_cast<int>(record.size()), 0));
+    ASSERT_EQ(0, bob.engine.SendChatMessage(0, marker, ChatFormatOf("Arial", 0)));
+    ASSERT_TRUE(carol.sink.WaitFor([marker](const RecordingSink& s) {
+      return !s.chats.empty() && s.chats.back().text == marker;
+    }));
+  };
+  recordAndMarker("before");
+  EXPECT_EQ(0, carol.board.received.load()) << "Bob holds no data right yet";
+
+  ASSERT_EQ(0, bob.engine.ApplyDataOperationRight(static_cast<int>(kBob)));  // no chairman: granted
+  for (Terminal* t : All())
+    ASSERT_TRUE(WaitUntil([t] {
+      MemberRecord member;
+      return t->engine.GetMemberInfo(&member, static_cast<int>(kBob)) == 0 && member.dataRight != 0;
+    })) << t->name;
+  EXPECT_TRUE(bob.engine.HasDataOperationRight());
+  EXPECT_FALSE(carol.engine.HasDataOperationRight());
+
+  recordAndMarker("after");
+  EXPECT_EQ(1, carol.board.received.load());
+  EXPECT_TRUE(sim.ProtocolErrors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerSender, TwoTerminalsTest, ::testing::Values(0u, 4242u),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                           return "Id" + std::to_string(info.param);
+                         });
 
 }  // namespace
