@@ -281,4 +281,30 @@ TEST_F(RidureEndToEnd, ASecondLauncherSaysOneRunsAndEnds)
   EXPECT_FALSE(NamedMutexExists(L"launcher.exe"));
 }
 
+// The instance mutex of a launcher that this one may not open (another
+// user's or session's) still says that a launcher runs.
+TEST_F(RidureEndToEnd, AMutexItMayNotOpenSaysOneRuns)
+{
+  SECURITY_DESCRIPTOR descriptor;
+  ASSERT_TRUE(::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+  ACL nobody;   // a DACL without entries: no access for anybody
+  ASSERT_TRUE(::InitializeAcl(&nobody, sizeof(nobody), ACL_REVISION));
+  ASSERT_TRUE(::SetSecurityDescriptorDacl(&descriptor, TRUE, &nobody, FALSE));
+  SECURITY_ATTRIBUTES attributes = { sizeof(attributes), &descriptor, FALSE };
+  HANDLE held = ::CreateMutexW(&attributes, FALSE, L"launcher.exe");
+  ASSERT_NE(held, nullptr);
+  ::SetLastError(ERROR_SUCCESS);
+  ASSERT_EQ(::CreateMutexW(nullptr, FALSE, L"launcher.exe"), nullptr);
+  ASSERT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+  ASSERT_TRUE(m_driver.Launch(m_folder.Program())) << Why(m_driver);
+  std::wstring text;
+  HWND box = nullptr;
+  ASSERT_TRUE(m_driver.WaitForMessageBox(&text, &box)) << Why(m_driver);
+  EXPECT_EQ(text, L"系统已经运行!");
+  ASSERT_TRUE(m_driver.AnswerMessageBox(box, IDOK)) << Why(m_driver);
+  EXPECT_TRUE(m_driver.WaitForExit(20000));
+  ::CloseHandle(held);
+}
+
 }  // namespace
