@@ -13,9 +13,17 @@
 
 namespace {
 
-bool SingleByte(unsigned char)
+bool SingleByte(unsigned char, unsigned char)
 {
   return false;
+}
+
+// Code page 949 never pairs a '\\' (936 does).
+bool Cp949Pair(unsigned char lead, unsigned char next)
+{
+  return lead >= 0x81 && lead <= 0xFE &&
+         ((next >= 0x41 && next <= 0x5A) || (next >= 0x61 && next <= 0x7A) ||
+          (next >= 0x81 && next <= 0xFE));
 }
 
 }  // namespace
@@ -33,12 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (memchr(info.name, '\0', sizeof(info.name)) == nullptr)
     abort();
 
-  // Under a two-byte code page (936) and a single-byte one alike: never a
-  // ':' or '/' anywhere, a '\\' only as the second byte of a two-byte
+  // Under two-byte code pages (936, 949) and a single-byte one alike: never
+  // a ':' or '/' anywhere, a '\\' only as the second byte of a two-byte
   // character of that code page, no device name.
-  for (CFileTransferWire::LeadByteTest isLeadByte : { &CFileTransferWire::IsCp936LeadByte, &SingleByte }) {
+  for (CFileTransferWire::TwoByteTest isPair :
+       { &CFileTransferWire::IsCp936Pair, &Cp949Pair, &SingleByte }) {
     std::string stored;
-    if (!CFileTransferWire::ConfineReceivedName(info.name, stored, isLeadByte))
+    if (!CFileTransferWire::ConfineReceivedName(info.name, stored, isPair))
       continue;
     if (stored.empty() || stored == "." || stored == ".." ||
         stored.back() == '.' || stored.back() == ' ')
@@ -52,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       abort();
     for (size_t i = 0; i < stored.size(); ++i) {
       const unsigned char c = static_cast<unsigned char>(stored[i]);
-      if (isLeadByte(c) && i + 1 < stored.size() &&
-          CFileTransferWire::IsTrailByte(static_cast<unsigned char>(stored[i + 1]))) {
+      if (i + 1 < stored.size() && isPair(c, static_cast<unsigned char>(stored[i + 1]))) {
         ++i;
         continue;
       }

@@ -374,9 +374,9 @@ void CConfListDlg::JoinSelectedConference()
     CConfPswdDlg dialog(m_environment.programFolder, this);
     if (dialog.DoModal() != IDOK)
       return;
-    // The manager's texts are UTF-8.
-    const PString entered(CW2A(dialog.m_strPassword, CP_UTF8));
-    if (entered != conference.conferencePassword) {
+    // Byte for byte, as an invitation's password is compared: the manager's
+    // texts other than names are in the ANSI code page.
+    if (ToAnsi(dialog.m_strPassword) != conference.conferencePassword) {
       MessageBox(L"会议密码错误", L"提示", MB_OK | MB_ICONINFORMATION);
       return;
     }

@@ -4,13 +4,30 @@
 
 namespace {
 
+// A view of the whole block, or none: a section of that name that another
+// program made smaller than a block cannot be mapped at the block's size,
+// and a view is never used beyond the pages it really has.
+void* MapBlock(HANDLE mapping, DWORD access)
+{
+  void* view = MapViewOfFile(mapping, access, 0, 0, CSharedBlocks::kBlockSize);
+  if (view == nullptr)
+    return nullptr;
+  MEMORY_BASIC_INFORMATION pages;
+  if (VirtualQuery(view, &pages, sizeof(pages)) != sizeof(pages) ||
+      pages.RegionSize < CSharedBlocks::kBlockSize) {
+    UnmapViewOfFile(view);
+    return nullptr;
+  }
+  return view;
+}
+
 void CreateBlock(const std::wstring& name, HANDLE* mapping, uint8_t** view)
 {
   *mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                 static_cast<DWORD>(CSharedBlocks::kBlockSize), name.c_str());
   if (*mapping == nullptr)
     return;
-  *view = static_cast<uint8_t*>(MapViewOfFile(*mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  *view = static_cast<uint8_t*>(MapBlock(*mapping, FILE_MAP_ALL_ACCESS));
   if (*view == nullptr) {
     CloseHandle(*mapping);
     *mapping = nullptr;
@@ -37,7 +54,7 @@ public:
     m_mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, block.c_str());
     if (m_mapping == nullptr)
       return;
-    m_view = static_cast<const uint8_t*>(MapViewOfFile(m_mapping, FILE_MAP_READ, 0, 0, 0));
+    m_view = static_cast<const uint8_t*>(MapBlock(m_mapping, FILE_MAP_READ));
     m_mutex = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, mutex.c_str());
     if (m_mutex != nullptr)
       m_locked = Lock(m_mutex);

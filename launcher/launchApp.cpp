@@ -15,8 +15,12 @@ ClaunchApp::ClaunchApp()
 
 BOOL ClaunchApp::InitInstance()
 {
+  ::SetLastError(ERROR_SUCCESS);
   m_hMutex = ::CreateMutexW(nullptr, FALSE, L"launcher.exe");
-  if (m_hMutex != nullptr && ::GetLastError() == ERROR_ALREADY_EXISTS) {
+  const DWORD created = ::GetLastError();
+  // A mutex this launcher may not open is there all the same: it belongs to
+  // a launcher of another user or session.
+  if (created == ERROR_ALREADY_EXISTS || (m_hMutex == nullptr && created == ERROR_ACCESS_DENIED)) {
     AfxShowMessageBox(::GetActiveWindow(), L"系统已经运行!", L"提示", MB_OK | MB_ICONINFORMATION);
     return FALSE;
   }

@@ -14,6 +14,20 @@
 
 using namespace ConnectionMgrDetail;
 
+namespace {
+
+// A message is written whole or not at all: a body longer than the envelope
+// can say would go out cut.
+std::unique_ptr<CMsgBuf> WholeMessage(uint32_t msgId, const PString& body)
+{
+  if (static_cast<size_t>(body.GetLength()) > CMsgBuf::MaxBodyLength)
+    return nullptr;
+  return std::unique_ptr<CMsgBuf>(new CMsgBuf(msgId, 0, body.GetPointer(),
+                                              static_cast<uint16_t>(body.GetLength())));
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Login and logout
 
@@ -67,9 +81,8 @@ int CConnectionMgr::RunLoginExchange(const PString& account, const PString& dige
 
   const PString body =
       CXmlProcessor::Build(ParamGroups{ ParamGroup{ account, digest, "1", GetAdapterAddressText() } });
-  std::unique_ptr<CMsgBuf> request(new CMsgBuf(e_msg_login_request, 0, body.GetPointer(),
-                                               static_cast<uint16_t>(body.GetLength())));
-  if (!candidate->WriteMessage(*request))
+  std::unique_ptr<CMsgBuf> request = WholeMessage(e_msg_login_request, body);
+  if (request == nullptr || !candidate->WriteMessage(*request))
     return 4;
 
   candidate->SetReadLimit(m_timings.ioLimit);
@@ -187,9 +200,8 @@ int CConnectionMgr::OpenChannel(CKIVConnection*& connection, const PString& addr
 
   const PString body = CXmlProcessor::Build(
       ParamGroups{ ParamGroup{ userName, IdText(ownMemberId), PString(index), "1" } });
-  std::unique_ptr<CMsgBuf> opening(new CMsgBuf(e_msg_open_channel, 0, body.GetPointer(),
-                                               static_cast<uint16_t>(body.GetLength())));
-  if (!candidate->WriteMessage(*opening)) {
+  std::unique_ptr<CMsgBuf> opening = WholeMessage(e_msg_open_channel, body);
+  if (opening == nullptr || !candidate->WriteMessage(*opening)) {
     candidate.reset();
     PTRACE(2, (index == KIVSignalChannel ? "Write signal mesage error!"
                                          : "Write video channel message error!"));

@@ -139,7 +139,7 @@ void CConnectionMgr::RunMCUReceiveLoop(CMCUMsgReceiveThread& thread)
       break;
     if (!m_conferenceReconnectAllowed) {
       // The meeting is over: the server closed the channel for good.
-      PTRACE(3, kChannelNames[channel] << " channel closed by the server, not reconnecting");
+      PTRACE(2, kChannelNames[channel] << " channel closed by the server, not reconnecting");
       break;
     }
     ++reconnectCount;

@@ -66,20 +66,15 @@ bool CFileTransferWire::ParsePacket(const void* body, size_t length, uint32_t& t
   return true;
 }
 
-bool CFileTransferWire::IsCp936LeadByte(unsigned char byte)
+bool CFileTransferWire::IsCp936Pair(unsigned char lead, unsigned char next)
 {
-  return byte >= 0x81 && byte <= 0xFE;
-}
-
-bool CFileTransferWire::IsTrailByte(unsigned char byte)
-{
-  return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
+  return lead >= 0x81 && lead <= 0xFE && next >= 0x40 && next <= 0xFE && next != 0x7F;
 }
 
 #ifndef _WIN32
-bool CFileTransferWire::IsSystemLeadByte(unsigned char byte)
+bool CFileTransferWire::IsSystemPair(unsigned char lead, unsigned char next)
 {
-  return IsCp936LeadByte(byte);
+  return IsCp936Pair(lead, next);
 }
 #endif
 
@@ -88,13 +83,12 @@ namespace {
 // Start of the last component after any of the separators, stepping over
 // two-byte characters whole.
 size_t LastComponentStart(const char* path, const char* separators,
-                          CFileTransferWire::LeadByteTest isLeadByte)
+                          CFileTransferWire::TwoByteTest isPair)
 {
   size_t start = 0;
   for (size_t i = 0; path[i] != '\0'; ++i) {
     const unsigned char c = static_cast<unsigned char>(path[i]);
-    if (isLeadByte != nullptr && isLeadByte(c) &&
-        CFileTransferWire::IsTrailByte(static_cast<unsigned char>(path[i + 1]))) {
+    if (path[i + 1] != '\0' && isPair(c, static_cast<unsigned char>(path[i + 1]))) {
       ++i;
       continue;
     }
@@ -124,27 +118,26 @@ bool IsDeviceName(const std::string& name)
 
 } // namespace
 
-std::string CFileTransferWire::BareName(const char* path, LeadByteTest isLeadByte)
+std::string CFileTransferWire::BareName(const char* path, TwoByteTest isPair)
 {
   if (path == nullptr)
     return std::string();
-  return std::string(path + LastComponentStart(path, "\\/", isLeadByte));
+  return std::string(path + LastComponentStart(path, "\\/", isPair));
 }
 
 bool CFileTransferWire::ConfineReceivedName(const char* name, std::string& out,
-                                           LeadByteTest isLeadByte)
+                                           TwoByteTest isPair)
 {
   if (name == nullptr)
     return false;
-  std::string bare(name + LastComponentStart(name, "\\/:", isLeadByte));
+  std::string bare(name + LastComponentStart(name, "\\/:", isPair));
   while (!bare.empty() && (bare.back() == ' ' || bare.back() == '.'))
     bare.pop_back();
   if (bare.empty())
     return false;  // also "." and ".."
   for (size_t i = 0; i < bare.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(bare[i]);
-    if (isLeadByte != nullptr && isLeadByte(c) && i + 1 < bare.size() &&
-        IsTrailByte(static_cast<unsigned char>(bare[i + 1]))) {
+    if (i + 1 < bare.size() && isPair(c, static_cast<unsigned char>(bare[i + 1]))) {
       ++i;
       continue;
     }

@@ -34,21 +34,22 @@ public:
   // bytes. False, info untouched, when the groups are too few.
   static bool ParseStartItems(const ParamGroups& groups, FileTransferInfo& info);
 
-  // Whether a byte starts a two-byte character of an ANSI code page. Such a
-  // byte and the next one are one character only when the next one is a
-  // trail byte (0x40 to 0xFE but 0x7F, in every two-byte code page of the
-  // system): the second byte of a character may then be a '\\', which the
-  // file system reads as part of that character, but never a ':' or '/'.
-  typedef bool (*LeadByteTest)(unsigned char byte);
-  static bool IsCp936LeadByte(unsigned char byte);
-  // The test of the system's own ANSI code page, which the file system
+  // Whether two bytes are one character of an ANSI code page: a lead byte
+  // and a second byte that this code page pairs with it. The second byte
+  // of such a character may be a '\\', which the file system reads as part
+  // of that character; a pair the code page does not have is two bytes,
+  // each read on its own (so a separator after a stray lead byte still
+  // counts as one). The rule differs between code pages: code page 949
+  // never pairs a '\\', 936 and 932 do.
+  typedef bool (*TwoByteTest)(unsigned char lead, unsigned char next);
+  static bool IsCp936Pair(unsigned char lead, unsigned char next);
+  // The rule of the system's own ANSI code page, which the file system
   // reads names in: on Windows the system's answer, elsewhere code page
   // 936's (the terminals' code page).
-  static bool IsSystemLeadByte(unsigned char byte);
-  static bool IsTrailByte(unsigned char byte);
+  static bool IsSystemPair(unsigned char lead, unsigned char next);
 
   // The part of a path after its last folder separator ('\\' or '/').
-  static std::string BareName(const char* path, LeadByteTest isLeadByte = &IsSystemLeadByte);
+  static std::string BareName(const char* path, TwoByteTest isPair = &IsSystemPair);
   // The name a received file may be stored under: the last component of
   // what a member sent (after any '\\', '/' or drive or stream ':'), without
   // trailing blanks and points; refused (false) when nothing is left, when
@@ -56,7 +57,7 @@ public:
   // device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with a
   // superscript digit, with any extension).
   static bool ConfineReceivedName(const char* name, std::string& out,
-                                  LeadByteTest isLeadByte = &IsSystemLeadByte);
+                                  TwoByteTest isPair = &IsSystemPair);
 
   // A folder as the start of the paths in it: with a separator at its end
   // ('\\' or '/' as it has, else this system's own); empty stays empty.

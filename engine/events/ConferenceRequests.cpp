@@ -489,32 +489,25 @@ int CKIVProtocolImpl::ControlPTZ(int memberId, int command)
 int CKIVProtocolImpl::InviteMember(int userId, int conferenceId, const PString& password)
 {
   // Through the conference server to a member's terminal and, independently,
-  // through the manager to the user's launcher.
-  bool attempted = false;
-  bool refused = false;
+  // through the manager to the user's launcher. The caller hears 0 whatever
+  // became of either (a refusal by a queue is never reported back); a body
+  // too long for one message is not sent at all rather than sent cut.
   if (m_pConnectionMgr->IsConferenceConnected()) {
-    attempted = true;
     const uint32_t invited =
         (static_cast<uint32_t>(conferenceId) << 16) | static_cast<uint32_t>(userId);
-    if (!QueueSignalMessage(e_msg_invite_member, m_pConnectionMgr->GetOwnMemberId(),
-                            {{Unsigned(invited)}}))
-      refused = true;
+    QueueSignalMessage(e_msg_invite_member, m_pConnectionMgr->GetOwnMemberId(),
+                       {{Unsigned(invited)}});
   }
   if (m_pConnectionMgr->IsLoggedInToManager()) {
-    attempted = true;
     PString body = CXmlProcessor::Build(
         {{Unsigned(m_pConnectionMgr->GetMGRUserId()), Unsigned(userId), Unsigned(conferenceId),
           password}});
-    if (static_cast<size_t>(body.GetLength()) > CMsgBuf::MaxBodyLength ||
-        !m_pConnectionMgr->QueueMGRMessage(e_msg_mgr_invite_member,
-                                           static_cast<uint32_t>(userId),
-                                           static_cast<uint16_t>(body.GetLength()),
-                                           body.GetPointer()))
-      refused = true;
+    if (static_cast<size_t>(body.GetLength()) <= CMsgBuf::MaxBodyLength)
+      m_pConnectionMgr->QueueMGRMessage(e_msg_mgr_invite_member, static_cast<uint32_t>(userId),
+                                        static_cast<uint16_t>(body.GetLength()),
+                                        body.GetPointer());
   }
-  if (!attempted)
-    return e_kiv_not_in_conference;
-  return refused ? e_kiv_refused : e_kiv_ok;
+  return e_kiv_ok;
 }
 
 int CKIVProtocolImpl::KickMember(int memberId)

@@ -71,6 +71,11 @@ bool CKIVProtocolImpl::CloseVideoStream(int memberId, int stream)
   return m_pVideoMgr->CloseStream(static_cast<uint32_t>(memberId), stream);
 }
 
+bool CKIVProtocolImpl::HasVideoStream(int memberId, int stream)
+{
+  return m_pVideoMgr->HasStream(static_cast<uint32_t>(memberId), stream);
+}
+
 void CKIVProtocolImpl::CloseAllVideoStreams()
 {
   m_pVideoMgr->CloseAllStreams();

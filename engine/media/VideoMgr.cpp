@@ -109,6 +109,12 @@ bool CVideoMgr::OpenStream(uint32_t memberId, int stream, const PString& text,
   return true;
 }
 
+bool CVideoMgr::HasStream(uint32_t memberId, int stream)
+{
+  PWaitAndSignal lock(m_streamLock);
+  return Find(memberId, stream) != nullptr;
+}
+
 bool CVideoMgr::CloseStream(uint32_t memberId, int stream)
 {
   if (!ValidStream(stream))

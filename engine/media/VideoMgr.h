@@ -64,6 +64,7 @@ public:
   // close when it is not.
   bool OpenStream(uint32_t memberId, int stream, const PString& text, KIVWindowHandle window);
   bool CloseStream(uint32_t memberId, int stream);
+  bool HasStream(uint32_t memberId, int stream);
   // Leaving the conference: every stream closes, so that a member who comes
   // back can be opened again.
   void CloseAllStreams();

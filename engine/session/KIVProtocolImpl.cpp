@@ -258,9 +258,11 @@ void CKIVProtocolImpl::LeaveConference()
 
 void CKIVProtocolImpl::LeaveConferenceLocked()
 {
+  // Without a chairman the conference is no longer held locked here either.
   m_chairmanId = -1;
   m_chairmanSync = 0;
   m_lectureMode = 0;
+  m_conferenceLocked = 0;
   m_reservedFlag = 0;
   StopSendingFiles();
   m_pConnectionMgr->LeaveConference();
@@ -360,14 +362,18 @@ int CKIVProtocolImpl::CloseMemberVideo(int memberId, int stream, bool force)
     return e_kiv_not_in_conference;
   if ((m_chairmanSync || m_lectureMode) && !IsChairman() && !force)
     return e_kiv_refused;
-  // The server is asked first: when it cannot be, the video stays as it is.
+  // A stream that is not open here was never asked for (or is closed
+  // already): the server is not told about it.
+  if (!HasVideoStream(memberId, stream))
+    return e_kiv_refused;
+  // The server is asked before the stream goes: when it cannot be, the video
+  // stays as it is.
   uint32_t ownId = m_pConnectionMgr->GetOwnMemberId();
   if (!QueueSignalMessage(e_msg_close_video, 0,
                           {{Unsigned(ownId), Unsigned(static_cast<uint32_t>(memberId)),
                             Unsigned(static_cast<uint32_t>(stream))}}))
     return m_pConnectionMgr->IsConferenceConnected() ? e_kiv_refused : e_kiv_not_in_conference;
-  if (!CloseVideoStream(memberId, stream))
-    return e_kiv_refused;
+  CloseVideoStream(memberId, stream);
   m_pMemberMgr->SetMemberVideoOpened(memberId, stream, false);
   return e_kiv_ok;
 }

@@ -495,6 +495,7 @@ protected:
   bool OpenVideoStream(int memberId, int stream, KIVWindowHandle window);
   // False when the video manager had no such stream.
   bool CloseVideoStream(int memberId, int stream);
+  bool HasVideoStream(int memberId, int stream);
   // Leaving: every stream closes, so that members can be opened again.
   void CloseAllVideoStreams();
   // A video packet, handed over on the video channel's receive thread.

@@ -255,6 +255,7 @@ TEST_F(RidureConferenceList, NothingHappensWithoutASelection)
 struct PasswordCase
 {
   const char* name;
+  const char* stored;     // the manager's bytes (code page 936)
   const wchar_t* typed;   // null: cancel
   bool started;
   bool wrongPasswordBox;
@@ -274,7 +275,7 @@ class RidureConferencePassword : public RidureConferenceList, public ::testing::
 TEST_P(RidureConferencePassword, OnlyTheRightPasswordStartsTheClient)
 {
   const PasswordCase& p = GetParam();
-  ListConferences({Conference(6, "Locked", "review6"), Conference(7, "Open")});
+  ListConferences({Conference(6, "Locked", p.stored), Conference(7, "Open")});
   Select(0);
   MessageBoxRecorder boxes;
   bool dialogSeen = false;
@@ -320,10 +321,12 @@ TEST_P(RidureConferencePassword, OnlyTheRightPasswordStartsTheClient)
 
 INSTANTIATE_TEST_SUITE_P(
     RidureConferenceList, RidureConferencePassword,
-    ::testing::Values(PasswordCase{"right", L"review6", true, false},
-                      PasswordCase{"wrong", L"review7", false, true},
-                      PasswordCase{"case_differs", L"Review6", false, true},
-                      PasswordCase{"cancelled", nullptr, false, false}),
+    ::testing::Values(PasswordCase{"right", "review6", L"review6", true, false},
+                      PasswordCase{"wrong", "review6", L"review7", false, true},
+                      PasswordCase{"case_differs", "review6", L"Review6", false, true},
+                      PasswordCase{"chinese", "\xbb\xe1\xd2\xe9", L"会议", true, false},
+                      PasswordCase{"chinese_wrong", "\xbb\xe1\xd2\xe9", L"会谈", false, true},
+                      PasswordCase{"cancelled", "review6", nullptr, false, false}),
     [](const ::testing::TestParamInfo<PasswordCase>& info) { return info.param.name; });
 
 TEST_F(RidureConferenceList, InvitationWithTheRightPasswordStartsTheClient)
@@ -345,6 +348,16 @@ TEST_F(RidureConferenceList, InvitationWithTheRightPasswordStartsTheClient)
   // Both empty counts as equal.
   FromEngine([](CMGRCallback* cb) { cb->OnJoinConference(5, ""); });
   ASSERT_TRUE(m_folder.WaitForCommandLines(3, 10000));
+}
+
+// A Chinese conference password: the invitation carries the manager's bytes
+// and is compared as they stand, as the typed password is (see above).
+TEST_F(RidureConferenceList, InvitationWithAChinesePasswordStartsTheClient)
+{
+  ListConferences({Conference(6, "B", "\xbb\xe1\xd2\xe9")});
+  FromEngine([](CMGRCallback* cb) { cb->OnJoinConference(6, "\xbb\xe1\xd2\xe9"); });
+  ASSERT_TRUE(m_folder.WaitForCommandLines(1, 10000));
+  EXPECT_NE(m_folder.CommandLines()[0].find(L" --usrid 393219 "), std::wstring::npos);
 }
 
 // End to end: a program under the client's crash handler crashes, writes its

@@ -199,6 +199,42 @@ TEST(RidureSharedBlocks, ListsLongerThanTheBlocksAreCut)
   EXPECT_EQ(serversHex.substr(2 * (4 + 112 * 1168)), std::string(2 * (0x20000 - 4 - 112 * 1168), '0'));
 }
 
+// Another program may hold a section of the block's name that is smaller
+// than a block: it is neither written nor read past its end (the block is
+// then missing, as when it cannot be made).
+TEST(RidureSharedBlocks, ASmallerSectionOfTheSameNameIsNeverUsed)
+{
+  SharedBlockNames names = UniqueNames();
+  const DWORD small = 0x1000;
+  HANDLE foreign = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, small,
+                                      names.users.c_str());
+  ASSERT_NE(foreign, nullptr);
+  uint8_t* foreignView = static_cast<uint8_t*>(MapViewOfFile(foreign, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  ASSERT_NE(foreignView, nullptr);
+  const uint32_t owners = 0x77777777;
+  const uint32_t manyUsers = 504;   // a count whose entries lie far past the section
+  std::memcpy(foreignView, &owners, sizeof(owners));
+  std::memcpy(foreignView + 4, &manyUsers, sizeof(manyUsers));
+  {
+    CSharedBlocks blocks(names);
+    EXPECT_FALSE(blocks.IsUsersBlockValid());
+    EXPECT_TRUE(blocks.IsServersBlockValid());
+    std::list<OnlineUserRecord> users;
+    for (int i = 0; i < 504; ++i)
+      users.push_back(User(i + 1, "user"));
+    blocks.WriteUsers(reinterpret_cast<HWND>(0x1234), users);
+    uint32_t window = 0;
+    std::vector<OnlineUserRecord> read;
+    EXPECT_FALSE(CSharedBlocks::ReadUsers(names, &window, &read));
+    // The section keeps what its owner wrote.
+    uint32_t first = 0;
+    std::memcpy(&first, foreignView, sizeof(first));
+    EXPECT_EQ(first, owners);
+  }
+  UnmapViewOfFile(foreignView);
+  CloseHandle(foreign);
+}
+
 // Any process may write a named block: texts that fill their fields
 // without a terminating NUL are cut at the field's last byte when read, and
 // counts beyond what a block holds are refused.

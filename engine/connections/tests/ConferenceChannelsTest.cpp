@@ -205,6 +205,26 @@ TEST_F(ConferenceChannelsTest, ASignalOpeningThatCannotBeExchangedIsTwelve)
   EXPECT_EQ(0, Join());
 }
 
+// A user name too long for one message: the opening cannot be written whole,
+// so it is not written at all (the server would read a cut one).
+TEST_F(ConferenceChannelsTest, AnOpeningTooLongForOneMessageIsTwelveAndNothingIsSent)
+{
+  const std::string name(70000, 'n');
+  EXPECT_EQ(12, mgr.JoinConference(Server(), sim.SignalPort(), sim.VideoPort(), sim.VideoPort(),
+                                   sim.AudioPort(), kMemberId, name.c_str(), false, "", 0));
+  EXPECT_TRUE(trace.Has("Write signal mesage error!"));
+  EXPECT_FALSE(mgr.IsConferenceConnected());
+  // The server has seen the connection end, after anything written on it.
+  EXPECT_TRUE(sim.WaitForEvent(
+      [](const kivsim::ConnectionEvent& e) {
+        return e.kind == kivsim::EventKind::Closed && e.side == kivsim::Side::Conference;
+      },
+      milliseconds(10000)));
+  EXPECT_EQ(0u, sim.CountMessages(kivsim::e_msg_open_channel));
+  const auto errors = sim.ProtocolErrors();
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 TEST_F(ConferenceChannelsTest, UnreachableServerIsEleven)
 {
   const WORD port = conntest::UnusedTcpPort();

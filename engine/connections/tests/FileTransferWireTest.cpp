@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 TEST(FileTransferWireTest, StartItemsFillTheRecordAndCutTheNameTo259Bytes)
@@ -66,46 +70,82 @@ TEST(FileTransferWireTest, BareNamesKeepTwoByteCharactersWhole)
   EXPECT_EQ(CFileTransferWire::BareName("plain"), "plain");
 }
 
-bool SingleByte(unsigned char)
+bool SingleByte(unsigned char, unsigned char)
 {
   return false;
 }
 
-// A byte that starts a two-byte character in one code page is a character
-// of its own in another: whatever the code page, a received name keeps no
-// separator, stream colon or device name.
+// Code page 949's rule: its second bytes are letters and 0x81 to 0xFE, never
+// a '\\'.
+bool Cp949Pair(unsigned char lead, unsigned char next)
+{
+  return lead >= 0x81 && lead <= 0xFE &&
+         ((next >= 0x41 && next <= 0x5A) || (next >= 0x61 && next <= 0x7A) ||
+          (next >= 0x81 && next <= 0xFE));
+}
+
+// A byte pair that is one character in one code page is two in another:
+// whatever the code page, a received name keeps no separator, stream colon
+// or device name of that code page's reading.
 TEST(FileTransferWireTest, ReceivedNamesKeepNoSeparatorColonOrDeviceUnderAnyCodePage)
 {
   const struct
   {
     const char* name;
-    const char* cp936;       // stored under code page 936; null: refused
-    const char* singleByte;  // stored under a single-byte code page
+    CFileTransferWire::TwoByteTest rule;
+  } codePages[] = {
+    { "936", &CFileTransferWire::IsCp936Pair },
+    { "949", &Cp949Pair },
+    { "single-byte", &SingleByte },
+  };
+  const struct
+  {
+    const char* name;
+    const char* stored[3];  // under each code page above; null: refused
   } cases[] = {
-    { "a\x81:evil.exe", "evil.exe", "evil.exe" },
-    { "a\x81\\b.txt", "a\x81\\b.txt", "b.txt" },  // 81 5C is one character in 936
-    { "a\x81/b.txt", "b.txt", "b.txt" },
-    { "\xb1\x5c.txt", "\xb1\x5c.txt", ".txt" },
-    { "x\x81", "x\x81", "x\x81" },
-    { "COM\xb9.txt", nullptr, nullptr },
-    { "lpt\xb2", nullptr, nullptr },
-    { "d\x81:\x81\\nul.txt", "\x81\\nul.txt", nullptr },
+    { "a\x81:evil.exe", { "evil.exe", "evil.exe", "evil.exe" } },
+    { "a\x81\\b.txt", { "a\x81\\b.txt", "b.txt", "b.txt" } },  // 81 5C is one character in 936
+    { "a\xb0\\b.txt", { "a\xb0\\b.txt", "b.txt", "b.txt" } },
+    { "a\x81/b.txt", { "b.txt", "b.txt", "b.txt" } },
+    { "\xb1\x5c.txt", { "\xb1\x5c.txt", ".txt", ".txt" } },
+    { "x\x81", { "x\x81", "x\x81", "x\x81" } },
+    { "COM\xb9.txt", { nullptr, nullptr, nullptr } },
+    { "lpt\xb2", { nullptr, nullptr, nullptr } },
+    { "d\x81:\x81\\nul.txt", { "\x81\\nul.txt", nullptr, nullptr } },
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string stored;
-    EXPECT_EQ(CFileTransferWire::ConfineReceivedName(c.name, stored, &CFileTransferWire::IsCp936LeadByte),
-              c.cp936 != nullptr);
-    if (c.cp936 != nullptr) {
-      EXPECT_EQ(stored, c.cp936);
-    }
-    stored.clear();
-    EXPECT_EQ(CFileTransferWire::ConfineReceivedName(c.name, stored, &SingleByte), c.singleByte != nullptr);
-    if (c.singleByte != nullptr) {
-      EXPECT_EQ(stored, c.singleByte);
+    for (size_t page = 0; page < 3; ++page) {
+      SCOPED_TRACE(std::string(c.name) + " under " + codePages[page].name);
+      const char* expected = c.stored[page];
+      std::string stored;
+      EXPECT_EQ(CFileTransferWire::ConfineReceivedName(c.name, stored, codePages[page].rule),
+                expected != nullptr);
+      if (expected != nullptr) {
+        EXPECT_EQ(stored, expected);
+      }
     }
   }
 }
+
+#ifdef _WIN32
+// The terminals run under code page 936: the system's rule is its rule there.
+TEST(FileTransferWireTest, TheSystemRuleIsTheActiveCodePages)
+{
+  ASSERT_EQ(936u, ::GetACP());
+  EXPECT_TRUE(CFileTransferWire::IsSystemPair(0x81, '\\'));
+  EXPECT_TRUE(CFileTransferWire::IsSystemPair(0xb0, 0xa1));
+  EXPECT_FALSE(CFileTransferWire::IsSystemPair(0x81, ':'));
+  EXPECT_FALSE(CFileTransferWire::IsSystemPair(0x81, '/'));
+  EXPECT_FALSE(CFileTransferWire::IsSystemPair(0x81, 0x7F));
+  EXPECT_FALSE(CFileTransferWire::IsSystemPair('a', 'b'));
+  EXPECT_FALSE(CFileTransferWire::IsSystemPair(0x81, 0));
+  std::string stored;
+  ASSERT_TRUE(CFileTransferWire::ConfineReceivedName("a\x81\\b.txt", stored));
+  EXPECT_EQ(stored, "a\x81\\b.txt");
+  ASSERT_TRUE(CFileTransferWire::ConfineReceivedName("a\x81:evil.exe", stored));
+  EXPECT_EQ(stored, "evil.exe");
+}
+#endif
 
 TEST(FileTransferWireTest, FolderPrefixEndsInOneSeparatorAndLeavesNoFolderEmpty)
 {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <regex>
 #include <string>
 
@@ -292,6 +293,28 @@ INSTANTIATE_TEST_SUITE_P(Answers, LoginBadAnswerTest, ::testing::Values(
   BadAnswerCase{ "EmptyBody", 1000001, {}, "" },
   BadAnswerCase{ "NotXml", 1000001, {}, "<kiv><ct>1" }),
   [](const ::testing::TestParamInfo<BadAnswerCase>& info) { return std::string(info.param.name); });
+
+// An account too long for one message is refused as a request that cannot be
+// written: no cut request reaches the server (which would accept it).
+TEST(ManagerLoginRawTest, AnAccountTooLongForOneMessageIsFourAndNothingIsSent)
+{
+  std::atomic<bool> requestRead{ false };
+  conntest::RawServer server;
+  server.Serve({ [&requestRead](PTCPSocket& peer) {
+    conntest::RawMessage message;
+    if (!conntest::ReadRawMessage(peer, message))
+      return;
+    requestRead = true;
+    conntest::WriteRawMessage(peer, 1000001, 0, 0,
+                              kivsim::BuildBody({ { "1", "3", "Alice", "0", "" } }));
+  } });
+  CConnectionMgr mgr;
+  const std::string account(70000, 'a');
+  EXPECT_EQ(4, mgr.LoginToManager(account.c_str(), "secret", server.Address().c_str()));
+  EXPECT_FALSE(mgr.IsLoggedInToManager());
+  server.Stop();   // the script has ended: the connection was read to its end
+  EXPECT_FALSE(requestRead.load());
+}
 
 TEST(ManagerLoginRawTest, AcceptedAnswerGivesIdAndNameAndSetsNoDigestInClear)
 {

@@ -154,6 +154,21 @@ TEST_F(ConferenceRequestsTest, InviteMemberThroughTheManagerAlone)
   EXPECT_EQ(0u, sim.CountMessages(kivsim::e_msg_invite_member));
 }
 
+// A password too long for one message is not sent cut; the invitation still
+// answers 0, as every invitation does.
+TEST_F(ConferenceRequestsTest, AnInvitationTooLongForAMessageIsNotSentAndStillAnswers0)
+{
+  ASSERT_EQ(0, engine.LoginToManager("alice", "secret", sim.ManagerAddress().c_str()));
+  const uint64_t before = sim.LastSeq();
+  EXPECT_EQ(0, engine.InviteMember(4, 5, PString(std::string(70000, 'p').c_str())));
+  EXPECT_EQ(0, engine.InviteMember(6, 5, "short"));
+  std::optional<kivsim::ReceivedMessage> invitation = sim.WaitForMessage(
+      kivsim::e_msg_mgr_invite_member, milliseconds(10000), before);
+  ASSERT_TRUE(invitation.has_value());
+  EXPECT_EQ(6u, invitation->extraParam());
+  EXPECT_EQ(1u, sim.CountMessages(kivsim::e_msg_mgr_invite_member));
+}
+
 TEST_F(ConferenceRequestsTest, OnlyTheChairmanRemovesAnotherMember)
 {
   JoinWithMembers();

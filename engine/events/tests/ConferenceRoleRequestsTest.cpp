@@ -18,8 +18,8 @@ std::vector<OutsideCase> OutsideCases()
   std::vector<OutsideCase> cases =
       OutsideConferenceCases(static_cast<int>(kAlice), static_cast<int>(kBob));
   std::vector<OutsideCase> more = {
-      // Not sent because there is no queue to take them: not reported as sent.
-      {"InviteMember", [](CKIVProtocol& e) { return e.InviteMember(9, 5, "pw"); }, 18},
+      // An invitation answers 0 whatever became of it; here nothing is sent.
+      {"InviteMember", [](CKIVProtocol& e) { return e.InviteMember(9, 5, "pw"); }, 0},
       // Chairman-only operations refuse first.
       {"MuteAllMembers", [](CKIVProtocol& e) { return e.MuteAllMembers(); }, 1},
       {"LockConference", [](CKIVProtocol& e) { return e.LockConference(true); }, 1},

@@ -172,6 +172,7 @@ public:
   void SetChairmanId(int id) { m_chairmanId = id; }
   void SetChairmanSync(bool on) { m_chairmanSync = on ? 1 : 0; }
   void SetLectureMode(bool on) { m_lectureMode = on ? 1 : 0; }
+  void SetConferenceLocked(bool on) { m_conferenceLocked = on ? 1 : 0; }
   int ChairmanId() const { return m_chairmanId; }
   bool ChairmanSync() const { return m_chairmanSync != 0; }
   bool LectureMode() const { return m_lectureMode != 0; }

@@ -295,6 +295,7 @@ TEST_F(EngineSessionTest, LeaveClearsTheConferenceButKeepsTheState)
   engine.SetChairmanId(static_cast<int>(SimSetup::kBobMember));
   engine.SetChairmanSync(true);
   engine.SetLectureMode(true);
+  engine.SetConferenceLocked(true);
   EXPECT_EQ(engine.SetReservedFlag(true), 0);
 
   const uint64_t before = sim.LastSeq();
@@ -305,6 +306,8 @@ TEST_F(EngineSessionTest, LeaveClearsTheConferenceButKeepsTheState)
   EXPECT_EQ(engine.ChairmanId(), -1);
   EXPECT_FALSE(engine.ChairmanSync());
   EXPECT_FALSE(engine.LectureMode());
+  // No chairman any more: nobody holds the conference locked either.
+  EXPECT_FALSE(engine.IsConferenceLocked());
   EXPECT_EQ(engine.GetMessageProcessor(), nullptr);  // not logged in: nothing left to dispatch
   auto leave = WaitForConferenceMessage(kivsim::e_msg_leave_conference, before);
   ASSERT_TRUE(leave.has_value());
@@ -503,6 +506,33 @@ TEST_F(EngineSessionTest, OpeningAndClosingAMemberVideoAsksTheServer)
   ASSERT_TRUE(negative.has_value());
   EXPECT_EQ(negative->Item(0, 2), "0");
   EXPECT_TRUE(sim.ProtocolErrors().empty());
+}
+
+// A stream that is not open here is closed locally only: 1, and the server
+// hears nothing of it.
+TEST_F(EngineSessionTest, ClosingAVideoThatIsNotOpenSendsNothing)
+{
+  ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
+  MemberRecord bob;
+  bob.memberId = static_cast<int32_t>(SimSetup::kBobMember);
+  engine.Members().UpdateMemberList({bob});
+  const int bobId = static_cast<int>(SimSetup::kBobMember);
+
+  EXPECT_EQ(engine.CloseMemberVideo(bobId, 0, false), 1);
+  ASSERT_EQ(engine.OpenMemberVideo(bobId, 1, nullptr, false), 0);
+  ASSERT_EQ(engine.CloseMemberVideo(bobId, 1, false), 0);
+  EXPECT_EQ(engine.CloseMemberVideo(bobId, 1, false), 1);   // closed already
+  // A later request on the same channel: everything before it has arrived.
+  ASSERT_EQ(engine.OpenMemberVideo(bobId, 0, nullptr, false), 0);
+  auto marker = sim.WaitForMessage(
+      [](const kivsim::ReceivedMessage& m) {
+        return m.msgId() == kivsim::e_msg_open_video && m.Item(0, 2) == "0";
+      },
+      milliseconds(5000));
+  ASSERT_TRUE(marker.has_value());
+  EXPECT_EQ(sim.CountMessages(kivsim::e_msg_close_video), 1u);
+  EXPECT_TRUE(engine.IsMemberVideoOpened(bobId, 0));
+  EXPECT_FALSE(engine.IsMemberVideoOpened(bobId, 1));
 }
 
 // While the signal channel is down its queue fills; a request the queue

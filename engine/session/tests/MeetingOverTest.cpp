@@ -24,7 +24,7 @@ ConnectionTimings ShortPauses()
 
 TEST(MeetingOverTest, ChannelsClosedAfterTheMeetingIsOverAreNotDialledAgain)
 {
-  kivtest::TraceCapture trace(3);
+  kivtest::TraceCapture trace(2);   // the level of the engine's own lines
   kivsim::Simulator sim;
   std::string error;
   ASSERT_TRUE(sim.Start(SimSetup::Config(), &error)) << error;

@@ -14,6 +14,7 @@
 #include <cwctype>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -214,6 +215,18 @@ protected:
     const std::wstring& error = driver.Error();
     return std::string(error.begin(), error.end());
   }
+  // Starts a launcher that must say that one runs already, answers its box
+  // and waits for it to end.
+  void ExpectSaysOneRunsAndEnds(CLauncherDriver& driver)
+  {
+    ASSERT_TRUE(driver.Launch(m_folder.Program())) << Why(driver);
+    std::wstring text;
+    HWND box = nullptr;
+    ASSERT_TRUE(driver.WaitForMessageBox(&text, &box)) << Why(driver);
+    EXPECT_EQ(text, L"系统已经运行!");
+    ASSERT_TRUE(driver.AnswerMessageBox(box, IDOK)) << Why(driver);
+    EXPECT_TRUE(driver.WaitForExit(20000));
+  }
 
   ProgramFolder m_folder;
   kivsim::Simulator m_sim;
@@ -267,18 +280,32 @@ TEST_F(RidureEndToEnd, ASecondLauncherSaysOneRunsAndEnds)
   ASSERT_TRUE(m_driver.FillLogin(L"127.0.0.1:1", L"alice", L"x")) << Why(m_driver);
 
   CLauncherDriver second;
-  ASSERT_TRUE(second.Launch(m_folder.Program())) << Why(second);
-  std::wstring text;
-  HWND box = nullptr;
-  ASSERT_TRUE(second.WaitForMessageBox(&text, &box)) << Why(second);
-  EXPECT_EQ(text, L"系统已经运行!");
-  ASSERT_TRUE(second.AnswerMessageBox(box, IDOK)) << Why(second);
-  EXPECT_TRUE(second.WaitForExit(20000));
+  ExpectSaysOneRunsAndEnds(second);
 
   // The first one runs on, and ends when its login is cancelled.
   EXPECT_TRUE(NamedMutexExists(L"launcher.exe"));
   ASSERT_TRUE(m_driver.CancelLogin()) << Why(m_driver);
   EXPECT_FALSE(NamedMutexExists(L"launcher.exe"));
+}
+
+// The instance mutex of a launcher that this one may not open (another
+// user's or session's) still says that a launcher runs.
+TEST_F(RidureEndToEnd, AMutexItMayNotOpenSaysOneRuns)
+{
+  SECURITY_DESCRIPTOR descriptor;
+  ASSERT_TRUE(::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+  ACL nobody;   // a DACL without entries: no access for anybody
+  ASSERT_TRUE(::InitializeAcl(&nobody, sizeof(nobody), ACL_REVISION));
+  ASSERT_TRUE(::SetSecurityDescriptorDacl(&descriptor, TRUE, &nobody, FALSE));
+  SECURITY_ATTRIBUTES attributes = { sizeof(attributes), &descriptor, FALSE };
+  std::unique_ptr<void, BOOL (WINAPI*)(HANDLE)> held(
+      ::CreateMutexW(&attributes, FALSE, L"launcher.exe"), &::CloseHandle);
+  ASSERT_NE(held.get(), nullptr);
+  ::SetLastError(ERROR_SUCCESS);
+  ASSERT_EQ(::CreateMutexW(nullptr, FALSE, L"launcher.exe"), nullptr);
+  ASSERT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+  ExpectSaysOneRunsAndEnds(m_driver);
 }
 
 }  // namespace
