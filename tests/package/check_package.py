@@ -2,7 +2,7 @@
 """Checks a laid-out program folder (cmake/KivPackage.cmake) before it goes
 to a Windows machine:
 
-  check_package.py PACKAGE README ARCH
+  check_package.py PACKAGE README ARCH [--optimised]
 
 - PACKAGE/program holds every deliverable of the README's table, and no
   program or DLL but those and what they load (no test program, no
@@ -13,11 +13,17 @@ to a Windows machine:
   with Windows, and every name imported from a DLL of the folders is one it
   exports;
 - the pictures the programs read beside them are there, and the printer
-  driver's folders beside the stand-in installer.
+  driver's folders beside the stand-in installer;
+- with --optimised, every program and DLL of the build (all but the C++
+  runtime's, which come as the compiler ships them) is an optimised build
+  with line tables: each of its units was compiled at -O1 or above, as the
+  compiler recorded in its debug information.
 Prints each fault and ends with status 1 when there is one.
 """
 import os
 import re
+import shutil
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
@@ -45,6 +51,46 @@ LOADED_BY_NAME = ["ImageOle.dll"]
 BESIDE_STAND_INS = [("32bit/KIVVP.PPD", b"*PPD-Adobe"), ("64bit/KIVVP.PPD", b"*PPD-Adobe")]
 
 
+# The C++ runtime's DLLs, copied from the compiler as they are.
+RUNTIME_DLLS = re.compile(r"^(libstdc\+\+-\d+|libgcc_s_\w+-\d+|libwinpthread-\d+)\.dll$")
+TRIPLES = {"i686": "i686-w64-mingw32", "x86_64": "x86_64-w64-mingw32"}
+
+
+# The start-up and import-library objects the toolchain links into every
+# module, built as the toolchain's makers chose.
+TOOLCHAIN_UNITS = re.compile(r"^\.?/?mingw-w64-crt/")
+
+
+def optimisation_levels(path, arch):
+    """The optimisation level of each of the file's own units, as its
+    compiler recorded it in the debug information ("-O0" where none was
+    given); a unit built without line tables records nothing."""
+    objdump = shutil.which(TRIPLES[arch] + "-objdump") or shutil.which("objdump")
+    if objdump is None:
+        raise RuntimeError("no objdump for %s" % arch)
+    info = subprocess.run([objdump, "--dwarf=info", path], capture_output=True, text=True, errors="replace")
+    levels = []
+    for unit in info.stdout.split("Compilation Unit @")[1:]:
+        producer = re.search(r"DW_AT_producer\s*:\s*(?:\([^)]*\):\s*)?(.*)", unit)
+        name = re.search(r"DW_AT_name\s*:\s*(?:\([^)]*\):\s*)?(.*)", unit)
+        if producer is None or (name is not None and TOOLCHAIN_UNITS.match(name.group(1).strip())):
+            continue
+        options = re.findall(r"(?:^|\s)(-O\S*)", producer.group(1))
+        levels.append(options[-1] if options else "-O0")
+    return levels
+
+
+def unoptimised(path, arch):
+    """Why the file is not an optimised build with line tables, or None."""
+    levels = optimisation_levels(path, arch)
+    if not levels:
+        return "has no line tables"
+    plain = sum(1 for level in levels if level == "-O0")
+    if plain:
+        return "has %d of %d units built without optimisation" % (plain, len(levels))
+    return None
+
+
 def deliverables(readme):
     """The file names of the README's table of deliverables."""
     names, in_table = [], False
@@ -69,7 +115,7 @@ def pe_files(folder):
     return found
 
 
-def check(package, readme, arch):
+def check(package, readme, arch, optimised=False):
     faults = []
     program_dir, outside_dir = os.path.join(package, "program"), os.path.join(package, "outside")
     for d in (program_dir, outside_dir):
@@ -129,6 +175,13 @@ def check(package, readme, arch):
     for name in sorted(set(outside) - loaded):
         faults.append("%s is among the stand-ins, but nothing loads it" % name)
 
+    if optimised:
+        for name, path in sorted(everything.items()):
+            if not RUNTIME_DLLS.match(name):
+                why = unoptimised(path, arch)
+                if why:
+                    faults.append("%s is not an optimised build: it %s" % (name, why))
+
     for folder, files in ((program_dir, BESIDE_PROGRAMS), (outside_dir, BESIDE_STAND_INS)):
         for relative, magic in files:
             path = os.path.join(folder, *relative.split("/"))
@@ -142,9 +195,10 @@ def check(package, readme, arch):
 
 
 def main():
-    if len(sys.argv) != 4:
+    args = [a for a in sys.argv[1:] if a != "--optimised"]
+    if len(args) != 3:
         sys.exit(__doc__)
-    faults = check(*sys.argv[1:])
+    faults = check(*args, optimised="--optimised" in sys.argv[1:])
     for fault in faults:
         print("package: " + fault)
     print("package: %s: %s" % (sys.argv[1], "%d faults" % len(faults) if faults else "complete"))
