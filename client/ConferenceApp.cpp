@@ -229,11 +229,8 @@ void CConferenceApp::ApplyEngineSettings(int codec, bool aec, bool ans, bool agc
     for (const VideoDeviceInfo& device : devices)
       if (wanted == device.name)
         chosen = &device;
-    if (chosen != nullptr) {
-      const size_t length = strnlen(chosen->name, sizeof video.captureDevice - 1);
-      memcpy(video.captureDevice, chosen->name, length);
-      video.captureDevice[length] = '\0';
-    }
+    if (chosen != nullptr)
+      KIVCopyText(video.captureDevice, chosen->name);
     // The own camera is drawn into the local video window's picture.
     CControlPanelDlg* controlPanel = m_frame->ControlPanelDlg();
     CLocalVideoRenderDlg* local = controlPanel != nullptr ? controlPanel->LocalVideo() : nullptr;

@@ -224,11 +224,8 @@ int CEngineTerminal::Join(const Ports& ports, int memberId, const std::string& n
   }
   std::list<VideoDeviceInfo> devices;
   m_engine->GetVideoDeviceList(devices);
-  if (!devices.empty()) {
-    const size_t length = strnlen(devices.front().name, VideoEngineConfig::kDeviceNameSize - 1);
-    std::memcpy(video.captureDevice, devices.front().name, length);
-    video.captureDevice[length] = '\0';
-  }
+  if (!devices.empty())
+    KIVCopyText(video.captureDevice, devices.front().name);
   m_engine->SetLocalVideoWindow(reinterpret_cast<KIVWindowHandle>(m_local));
   if (m_engine->StartVideoEngine(video) != 0)
     return -1;
