@@ -120,9 +120,10 @@ TEST_F(MessageDispatchTest, MediaAndFileMessagesAreHandledAtOnceTheRestIsQueued)
   EXPECT_EQ(trace.ProcessingLines().size(), 2u);  // queueing writes nothing
 }
 
-// With no sink yet (or a callback that blocks) messages wait, up to a
-// bound: beyond it they are dropped with a trace line, not kept.
-TEST_F(MessageDispatchTest, TheReceivedQueueIsBounded)
+// Only the connection manager's receive threads, which leave and logout
+// can stop, wait for room in a full queue: any other caller's message is
+// dropped at the bound, with a trace line.
+TEST_F(MessageDispatchTest, AFullQueueDropsWhatAThreadThatCannotBeStoppedHands)
 {
   for (size_t i = 0; i < CKIVProtocolImpl::kMaxReceivedQueue; ++i)
     Inject(engine, 2000034, SimSetup::kBobMember);
@@ -133,6 +134,95 @@ TEST_F(MessageDispatchTest, TheReceivedQueueIsBounded)
   EXPECT_EQ(engine.GetReceivedQueueLength(), CKIVProtocolImpl::kMaxReceivedQueue);
   EXPECT_EQ(trace.Count("Received message queue is full, message dropped! msgId:2000034"), 1u);
   EXPECT_EQ(trace.Count("Received message queue is full, message dropped! msgId:1000002"), 1u);
+}
+
+// Behind a callback that blocks (the layout callbacks wait for windows)
+// the server's messages fill the received queue up to its bound; then the
+// receive thread waits for room instead of dropping what comes: once the
+// callback returns, every message is handled, in order.
+TEST_F(MessageDispatchTest, BehindABlockedCallbackAFullQueueLosesNothing)
+{
+  ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
+  std::promise<void> entered;
+  std::promise<void> release;
+  std::shared_future<void> released(release.get_future());
+  EXPECT_CALL(conference, OnKickedByChairman()).WillOnce(Invoke([&] {
+    entered.set_value();
+    released.wait();
+  }));
+  std::vector<std::string> texts;  // the processor's thread only
+  ON_CALL(conference, OnRollingText(_, _)).WillByDefault(Invoke([&](int, const PString& text) {
+    texts.push_back(static_cast<const char*>(text));
+  }));
+  engine.SetMCUCallback(&conference);
+  ASSERT_TRUE(SendKick(SimSetup::kAliceMember));
+  ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+
+  const int kTexts = static_cast<int>(CKIVProtocolImpl::kMaxReceivedQueue) + 500;
+  std::future<bool> sending = std::async(std::launch::async, [&] {
+    for (int i = 0; i < kTexts; ++i)
+      if (!SendSignal(2000024, {{std::to_string(i)}}))
+        return false;
+    return true;
+  });
+  EXPECT_TRUE(WaitUntil([&] {
+    return engine.GetReceivedQueueLength() == CKIVProtocolImpl::kMaxReceivedQueue;
+  }, milliseconds(30000)));
+
+  release.set_value();
+  EXPECT_TRUE(sending.get());
+  EXPECT_TRUE(WaitUntil([&] {
+    return trace.Count(Processing("mcu -> e_msg_rolling_text")) == static_cast<size_t>(kTexts);
+  }, milliseconds(30000))) << trace.Count(Processing("mcu -> e_msg_rolling_text"));
+  engine.LeaveConference();  // the processor has stopped: texts is ours
+  ASSERT_EQ(texts.size(), static_cast<size_t>(kTexts));
+  for (int i = 0; i < kTexts; ++i)
+    ASSERT_EQ(texts[static_cast<size_t>(i)], std::to_string(i));
+}
+
+// Leaving while a receive thread waits for room behind a callback that
+// waits for the leaving thread: the receive thread is woken and ends, and
+// leave does not give up on it.
+TEST_F(MessageDispatchTest, LeavingEndsAReceiveThreadThatWaitsForRoom)
+{
+  ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
+  std::promise<void> entered;
+  std::promise<void> release;
+  std::shared_future<void> released(release.get_future());
+  EXPECT_CALL(conference, OnKickedByChairman()).WillOnce(Invoke([&] {
+    entered.set_value();
+    released.wait();
+  }));
+  engine.SetMCUCallback(&conference);
+  ASSERT_TRUE(SendKick(SimSetup::kAliceMember));
+  ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+
+  std::atomic<bool> sending(true);
+  std::future<void> sender = std::async(std::launch::async, [&] {
+    for (int i = 0; sending && SendSignal(2000024, {{std::to_string(i)}}); ++i) {
+    }
+  });
+  ASSERT_TRUE(WaitUntil([&] {
+    return engine.GetReceivedQueueLength() == CKIVProtocolImpl::kMaxReceivedQueue;
+  }, milliseconds(30000)));
+  ASSERT_TRUE(trace.WaitFor(
+      [](const TraceCapture::Line& line) {
+        return line.text.rfind("Received message queue is full, waiting for the dispatcher", 0) == 0;
+      },
+      milliseconds(30000)));
+
+  // The connection manager's part of the leave ends with the terminal out
+  // of the conference; only then does the callback return.
+  std::future<void> leaving = std::async(std::launch::async, [&] { engine.LeaveConference(); });
+  EXPECT_TRUE(WaitUntil([&] { return !engine.GetConnectionMgr().IsConferenceConnected(); },
+                        milliseconds(30000)));
+  release.set_value();
+  leaving.get();
+  sending = false;
+  sender.get();
+  EXPECT_EQ(trace.Count("Thread CMCUMsgReceiveThread did not end within 5 seconds, it is deleted "
+                        "once it has ended"), 0u);
+  EXPECT_TRUE(engine.GetConnectionMgr().RetiredThreadsEnded());
 }
 
 // ---------------------------------------------------------------------------
