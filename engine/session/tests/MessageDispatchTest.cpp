@@ -83,6 +83,31 @@ protected:
                                SimSetup::kBobMember, removedMember);
   }
 
+  // Joins as Alice and holds the message processor inside a callback (the
+  // removal of this terminal) until ReleaseTheProcessor; returns once the
+  // callback has begun.
+  void JoinWithTheProcessorHeld()
+  {
+    ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
+    std::promise<void> entered;
+    std::shared_future<void> released = m_release.get_future().share();
+    EXPECT_CALL(conference, OnKickedByChairman()).WillOnce(Invoke([&entered, released] {
+      entered.set_value();
+      released.wait();
+    }));
+    engine.SetMCUCallback(&conference);
+    ASSERT_TRUE(SendKick(SimSetup::kAliceMember));
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  }
+
+  void ReleaseTheProcessor()
+  {
+    if (!m_released.exchange(true))
+      m_release.set_value();
+  }
+
+  void TearDown() override { ReleaseTheProcessor(); }
+
   TraceCapture trace;
   kivsim::Simulator sim;
   // Sinks and modules outlive every engine of a test: an engine calls them
@@ -94,6 +119,8 @@ protected:
   NiceMock<MockAppShare> appShare;
   NiceMock<MockVote> vote;
   std::atomic<int> m_aliceLost{0};
+  std::promise<void> m_release;
+  std::atomic<bool> m_released{false};
   TestEngine engine;  // destroyed before the simulator, the sinks and the modules
 };
 
@@ -142,21 +169,11 @@ TEST_F(MessageDispatchTest, AFullQueueDropsWhatAThreadThatCannotBeStoppedHands)
 // callback returns, every message is handled, in order.
 TEST_F(MessageDispatchTest, BehindABlockedCallbackAFullQueueLosesNothing)
 {
-  ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
-  std::promise<void> entered;
-  std::promise<void> release;
-  std::shared_future<void> released(release.get_future());
-  EXPECT_CALL(conference, OnKickedByChairman()).WillOnce(Invoke([&] {
-    entered.set_value();
-    released.wait();
-  }));
   std::vector<std::string> texts;  // the processor's thread only
   ON_CALL(conference, OnRollingText(_, _)).WillByDefault(Invoke([&](int, const PString& text) {
     texts.push_back(static_cast<const char*>(text));
   }));
-  engine.SetMCUCallback(&conference);
-  ASSERT_TRUE(SendKick(SimSetup::kAliceMember));
-  ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  JoinWithTheProcessorHeld();
 
   const int kTexts = static_cast<int>(CKIVProtocolImpl::kMaxReceivedQueue) + 500;
   std::future<bool> sending = std::async(std::launch::async, [&] {
@@ -169,7 +186,7 @@ TEST_F(MessageDispatchTest, BehindABlockedCallbackAFullQueueLosesNothing)
     return engine.GetReceivedQueueLength() == CKIVProtocolImpl::kMaxReceivedQueue;
   }, milliseconds(30000)));
 
-  release.set_value();
+  ReleaseTheProcessor();
   EXPECT_TRUE(sending.get());
   EXPECT_TRUE(WaitUntil([&] {
     return trace.Count(Processing("mcu -> e_msg_rolling_text")) == static_cast<size_t>(kTexts);
@@ -185,17 +202,7 @@ TEST_F(MessageDispatchTest, BehindABlockedCallbackAFullQueueLosesNothing)
 // leave does not give up on it.
 TEST_F(MessageDispatchTest, LeavingEndsAReceiveThreadThatWaitsForRoom)
 {
-  ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
-  std::promise<void> entered;
-  std::promise<void> release;
-  std::shared_future<void> released(release.get_future());
-  EXPECT_CALL(conference, OnKickedByChairman()).WillOnce(Invoke([&] {
-    entered.set_value();
-    released.wait();
-  }));
-  engine.SetMCUCallback(&conference);
-  ASSERT_TRUE(SendKick(SimSetup::kAliceMember));
-  ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  JoinWithTheProcessorHeld();
 
   std::atomic<bool> sending(true);
   std::future<void> sender = std::async(std::launch::async, [&] {
@@ -216,7 +223,7 @@ TEST_F(MessageDispatchTest, LeavingEndsAReceiveThreadThatWaitsForRoom)
   std::future<void> leaving = std::async(std::launch::async, [&] { engine.LeaveConference(); });
   EXPECT_TRUE(WaitUntil([&] { return !engine.GetConnectionMgr().IsConferenceConnected(); },
                         milliseconds(30000)));
-  release.set_value();
+  ReleaseTheProcessor();
   leaving.get();
   sending = false;
   sender.get();
@@ -485,17 +492,7 @@ TEST_F(MessageDispatchTest, ModuleActionsReachTheirModulesWithTheRawBody)
 
 TEST_F(MessageDispatchTest, ASlowCallbackDoesNotHoldUpTheReceiveThreads)
 {
-  ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
-  std::promise<void> entered;
-  std::promise<void> release;
-  std::shared_future<void> released(release.get_future());
-  EXPECT_CALL(conference, OnKickedByChairman()).WillOnce(Invoke([&] {
-    entered.set_value();
-    released.wait();
-  }));
-  engine.SetMCUCallback(&conference);
-  ASSERT_TRUE(SendKick(SimSetup::kAliceMember));
-  ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  JoinWithTheProcessorHeld();
 
   // While the callback waits, a receive thread and a caller both get their
   // messages into the queue.
@@ -508,7 +505,7 @@ TEST_F(MessageDispatchTest, ASlowCallbackDoesNotHoldUpTheReceiveThreads)
   EXPECT_TRUE(WaitUntil([&] { return engine.GetReceivedQueueLength() >= 4; }));
   EXPECT_EQ(trace.Count(Processing("mcu -> e_msg_rolling_text")), 0u);
 
-  release.set_value();
+  ReleaseTheProcessor();
   EXPECT_TRUE(WaitUntil([&] {
     return trace.Count(Processing("mcu -> e_msg_rolling_text")) == 4;
   }));
