@@ -1,5 +1,6 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <mswsock.h>
 #include <windows.h>
 
 #include "MediaServerProber.h"
@@ -98,6 +99,14 @@ void CMediaServerProber::BindAndReceive(uint16_t firstPort, int attempts, const 
   int size = kSocketBufferSize;
   setsockopt(sock, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size), sizeof(size));
   setsockopt(sock, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&size), sizeof(size));
+  // A probe to a server whose probe port is closed comes back as a port
+  // unreachable, which Windows would report as a failed receive: the reply
+  // loop would then pause with every other server's reply waiting behind it,
+  // and their reply times would grow by the pause.
+  BOOL reportUnreachable = FALSE;
+  DWORD returned = 0;
+  WSAIoctl(sock, SIO_UDP_CONNRESET, &reportUnreachable, sizeof(reportUnreachable), nullptr, 0,
+           &returned, nullptr, nullptr);
 
   bool bound = false;
   uint32_t port = firstPort;
@@ -209,8 +218,7 @@ void CMediaServerProber::Tick()
       PWaitAndSignal pendingLock(m_pendingLock);
       if (m_pending.size() > kMaxPendingProbes - 1)
         m_pending.pop_front();
-      m_pending.push_back(PendingProbe{static_cast<uint32_t>(server.serverId), m_sequence, PTime(),
-                                       target.sin_addr.s_addr, target.sin_port});
+      m_pending.push_back(PendingProbe{static_cast<uint32_t>(server.serverId), m_sequence, PTime()});
     }
 
     if (valid && m_socket != kNoSocket) {
@@ -262,11 +270,10 @@ void CMediaServerProber::ReceiveProbeReplies(const std::atomic<bool>& running)
 {
   std::vector<char> buffer(kReceiveBufferSize);
   while (running) {
-    sockaddr_in from;
-    int fromLength = sizeof(from);
-    std::memset(&from, 0, sizeof(from));
-    int received = recvfrom(AsSocket(m_socket), buffer.data(), kReceiveBufferSize, 0,
-                            reinterpret_cast<sockaddr*>(&from), &fromLength);
+    // The sender's address is not looked at: a server may answer from
+    // another port or interface than the one probed, and the server id and
+    // sequence number tie a reply to its probe.
+    int received = recv(AsSocket(m_socket), buffer.data(), kReceiveBufferSize, 0);
     if (received <= 0) {
       Sleep(10);
       continue;
@@ -283,8 +290,7 @@ void CMediaServerProber::ReceiveProbeReplies(const std::atomic<bool>& running)
     {
       PWaitAndSignal pendingLock(m_pendingLock);
       for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-        if (it->serverId == serverId && it->sequence == sequence &&
-            it->address == from.sin_addr.s_addr && it->port == from.sin_port) {
+        if (it->serverId == serverId && it->sequence == sequence) {
           elapsedMs = (now - it->sendTime).GetMilliSeconds();
           m_pending.erase(it);
           found = true;

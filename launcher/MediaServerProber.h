@@ -6,8 +6,8 @@
 // number, both big-endian. A server answers with 12 bytes carrying the same
 // id and number. The reply time in milliseconds plus 1 goes into the
 // server's delay sample at index (sequence mod 5); 0 marks a probe still
-// outstanding and 2000 a lost one. Replies count only when they come from
-// the probed server's address and probe port.
+// outstanding and 2000 a lost one. A reply is tied to its probe by the
+// server id and the sequence number alone, whichever address it comes from.
 //
 // Threads: the engine's message processor hands in new server lists, the
 // window thread runs the ticks, CUDPReceivingThread binds the socket (its
@@ -114,9 +114,6 @@ private:
     uint32_t serverId;
     uint32_t sequence;
     PTime sendTime;
-    // Replies must come from here (network byte order).
-    uint32_t address;
-    uint16_t port;
   };
 
   CSharedBlocks* m_blocks;

@@ -46,6 +46,11 @@ bool CConnectionThread::Pause(const PTimeInterval& interval)
   return m_running;
 }
 
+void CConnectionThread::Wake()
+{
+  m_wake.Signal();
+}
+
 CMGRMsgSendThread::CMGRMsgSendThread(CConnectionMgr& owner)
   : CConnectionThread(owner, "CMGRMsgSendThread")
 {
@@ -383,7 +388,23 @@ bool CConnectionMgr::ReplaceConnection(ConnectionSlot& slot, CKIVConnection* con
     }
   }
   delete old;
+  if (installed)
+    WakeSendLoop(slot);
   return installed;
+}
+
+void CConnectionMgr::WakeSendLoop(const ConnectionSlot& slot)
+{
+  PWaitAndSignal lock(m_threadMutex);
+  CConnectionThread* sender = nullptr;
+  if (&slot == &m_managerSlot)
+    sender = m_mgrSendThread;
+  else if (&slot == &m_channelSlots[KIVSignalChannel])
+    sender = m_mcuSendThreads[KIVSignalChannel];
+  else if (&slot == &m_channelSlots[KIVVideoChannel])
+    sender = m_mcuSendThreads[KIVVideoChannel];
+  if (sender != nullptr)
+    sender->Wake();
 }
 
 void CConnectionMgr::DeleteConnection(ConnectionSlot& slot)
@@ -399,8 +420,17 @@ void CConnectionMgr::DeleteConnection(ConnectionSlot& slot)
   delete old;
 }
 
+const CConnectionThread* CConnectionMgr::CurrentThread()
+{
+  return dynamic_cast<const CConnectionThread*>(PThread::Current());
+}
+
 void CConnectionMgr::StopThreads(std::vector<CConnectionThread*>& threads)
 {
+  // A receive thread may be waiting for room in the engine's received
+  // queue, behind a callback that waits for the very caller stopping it.
+  if (CReceivedMessageSink* sink = m_messageSink)
+    sink->WakeStoppedReceivers();
   for (CConnectionThread* thread : threads) {
     if (thread == nullptr)
       continue;
@@ -577,12 +607,16 @@ void CConnectionMgr::RunSendLoop(CConnectionThread& thread, MsgQueue& queue,
       }
       // Asleep until a message is queued or the heartbeat falls due: an idle
       // engine's send threads cost nothing between heartbeats.
-      const uint64_t sleep = idle < kHeartbeatAfterMs ? std::min(kHeartbeatAfterMs - idle, kIdleSliceMs) : kIdleSliceMs;
+      const uint64_t look = static_cast<uint64_t>(m_timings.idleLook.GetMilliSeconds());
+      uint64_t sleep = look;
+      if (!m_timings.clock && idle < kHeartbeatAfterMs)
+        sleep = std::min(kHeartbeatAfterMs - idle, look);
       queue.ready.Wait(PTimeInterval(static_cast<long long>(sleep)));
       continue;
     }
 
     bool written = false;
+    bool stillOpen = false;
     {
       PWaitAndSignal lock(slot.writeMutex);
       CKIVConnection* connection = slot.connection;
@@ -594,6 +628,7 @@ void CConnectionMgr::RunSendLoop(CConnectionThread& thread, MsgQueue& queue,
           // The receive thread finds the transport closed and reopens it.
           CloseSlot(slot);
         }
+        stillOpen = !written && connection->IsOpen();
       }
     }
 
@@ -609,8 +644,16 @@ void CConnectionMgr::RunSendLoop(CConnectionThread& thread, MsgQueue& queue,
         queue.waiting.push_front(entry);
       }
     }
-    if (!written)
+    if (stillOpen) {
+      // The manager's transport: written again while it stays open.
       thread.Pause(kPollInterval);
+    }
+    else if (!written) {
+      // Nothing to write on until the receive thread has put a new
+      // connection in place, which wakes this loop; after the meeting is
+      // over, or while the manager is unreachable, that may be long.
+      thread.Pause(m_timings.connectionWait);
+    }
   }
 }
 

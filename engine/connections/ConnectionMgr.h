@@ -53,6 +53,11 @@ class CReceivedMessageSink
 public:
   virtual ~CReceivedMessageSink() {}
   virtual void OnMessageReceived(CMsgBuf& msg) = 0;
+  // Receive threads are being stopped (leave, logout): one that waits
+  // inside OnMessageReceived must notice (its running flag, through
+  // CConnectionMgr::CurrentThread) and return. Called after their running
+  // flags are cleared, on the stopping caller's thread.
+  virtual void WakeStoppedReceivers() {}
 };
 
 // The audio manager's intake: a datagram of the audio channel (RTP or RTCP)
@@ -103,8 +108,11 @@ public:
   const std::atomic<bool>& RunningFlag() const { return m_running; }
   // Clears the running flag and ends a Pause at once.
   void Stop();
-  // Waits for the interval unless Stop comes first; false when stopped.
+  // Waits for the interval unless Stop or Wake comes first; false when
+  // stopped.
   bool Pause(const PTimeInterval& interval);
+  // Ends a Pause at once (or the next one) without stopping the thread.
+  void Wake();
 
 protected:
   CConnectionMgr& m_owner;
@@ -230,6 +238,9 @@ public:
   // Every thread given up by a leave or logout (still running when they
   // stopped waiting) has ended by now.
   bool RetiredThreadsEnded() const;
+  // The calling thread when it is one of a connection manager's threads,
+  // else null.
+  static const CConnectionThread* CurrentThread();
   ConferenceRecord GetJoinedConference() const;
   // Cleared when the meeting is over, so that a server that closes the
   // channels is not dialled again.
@@ -306,6 +317,9 @@ protected:
                          const CConnectionThread* thread);
   // Deletes the slot's connection under all three mutexes.
   void DeleteConnection(ConnectionSlot& slot);
+  // Wakes the send loop that writes on the slot (manager, signal, video),
+  // which may be waiting for its connection to come back.
+  void WakeSendLoop(const ConnectionSlot& slot);
 
   // Stops the threads, closes their connections, waits up to 5 s for each
   // thread and deletes it; a thread still running then is kept in the

@@ -19,12 +19,9 @@ inline const PINDEX kThreadStackSize = 0x400000;  // 4 MiB
 inline const size_t kMaxSignalQueue = 1000;
 inline const size_t kMaxVideoQueue = 250;
 
-// A send loop whose write failed tries again after this.
+// The manager's send loop whose write failed on a transport still open
+// tries again after this.
 inline const PTimeInterval kPollInterval(2);
-// An idle send loop sleeps until a message is queued, its heartbeat falls
-// due or it is stopped, and looks again at least this often (the link flag
-// and a clock given by a test are not signalled).
-inline const uint64_t kIdleSliceMs = 200;
 // The heartbeat goes out once more than one whole second has passed since
 // the last write (counted in whole seconds, that is after two).
 inline const uint64_t kHeartbeatAfterMs = 2000;

@@ -23,6 +23,15 @@ struct ConnectionTimings
   PTimeInterval channelReconnectDelay{3000};
   // Leave and logout wait this long for each thread before giving it up.
   PTimeInterval threadStopWait{5000};
+  // An idle send thread sleeps until a message is queued, its heartbeat
+  // falls due or it is stopped; it looks again at least this often (the
+  // link flag is not signalled), and this often only when the clock below
+  // is the caller's, whose time says nothing of how long to sleep.
+  PTimeInterval idleLook{200};
+  // A send thread whose connection is down (manager unreachable, meeting
+  // over) sleeps until a new connection is in place or it is stopped, and
+  // looks again at least this often.
+  PTimeInterval connectionWait{1000};
   // The heartbeat's clock; empty: the system's steady clock.
   Clock clock;
 };

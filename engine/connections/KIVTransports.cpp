@@ -331,20 +331,6 @@ bool CH323TransportUDP::AfterConnect()
   return true;
 }
 
-bool CH323TransportUDP::Read(void* buf, PINDEX len)
-{
-  for (;;) {
-    if (!CH323TransportIP::Read(buf, len))
-      return false;
-    PIPSocket::Address from;
-    WORD fromPort = 0;
-    m_socket->GetLastReceiveAddress(from, fromPort);
-    if (from == m_remoteAddress && fromPort == m_remotePort)
-      return true;
-    PTRACE(4, "H323UDP\tDropped a datagram from " << from << ':' << fromPort);
-  }
-}
-
 bool CH323TransportUDP::SetPeer(const CH323TransportAddress& address)
 {
   return address.GetIpAndPort(m_remoteAddress, m_remotePort, "udp");

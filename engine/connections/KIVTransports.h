@@ -145,12 +145,11 @@ public:
   // Not used for datagrams.
   bool AfterConnect() override;
 
-  // Reads the next datagram that comes from the peer (its address and
-  // port); datagrams from anywhere else are dropped unread.
-  bool Read(void* buf, PINDEX len) override;
   bool SetPeer(const CH323TransportAddress& address) override;
   // Makes the remote address the destination of every datagram written;
-  // fails for the any-address or port 0.
+  // fails for the any-address or port 0. Datagrams are read from whoever
+  // sends them: a server may relay audio, or answer, from another port or
+  // interface than the one dialled.
   bool ConnectPeer() override;
 
 private:

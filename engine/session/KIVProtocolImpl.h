@@ -299,8 +299,11 @@ public:
   // --- CReceivedMessageSink: the receipt hook (receive threads) -------------
   // Video packets, file-transfer starts and packets and media-playback
   // actions are handled at once; a file-transfer stop is only logged; every
-  // other message is copied to the back of the received queue.
+  // other message is copied to the back of the received queue. While the
+  // queue is full the receive thread waits for room: nothing is lost, and
+  // the server's stream waits in the network instead.
   void OnMessageReceived(CMsgBuf& msg) override;
+  void WakeStoppedReceivers() override;
 
   // --- CConnectionDirectory (caller's thread, receive threads) --------------
   bool FindConference(int conferenceId, ConferenceRecord& record) override;
@@ -328,7 +331,8 @@ public:
   size_t GetReceivedQueueLength() const;
   // Times the dispatcher has looked at its queue.
   uint64_t GetDispatchRounds() const { return m_dispatchRounds.load(); }
-  // At most this many received messages wait for the dispatcher.
+  // At most this many received messages wait for the dispatcher; a receive
+  // thread with one more waits until the dispatcher has taken one.
   static constexpr size_t kMaxReceivedQueue = 1000;
   CConnectionMgr& GetConnectionMgr() { return *m_pConnectionMgr; }
 
@@ -562,6 +566,14 @@ protected:
   // Received messages waiting for the dispatcher.
   mutable PMutex m_receivedMutex;  // guards m_receivedQueue
   CMsgBufQueue m_receivedQueue{kMaxReceivedQueue};  // recycled buffers, bounded
+  // Receive threads that found the queue full wait for the count to move:
+  // the dispatcher moves it for each message it takes (under
+  // m_receivedMutex), stopping the receive threads moves it too.
+  PPlainLock m_receivedRoomLock;  // guards m_receivedRoomEvents
+  PPlainCondition m_receivedRoom;
+  uint64_t m_receivedRoomEvents = 0;
+  uint64_t ReceivedRoomEvents();
+  void SignalReceivedRoom();
 
   // Login, logout, join, leave and the leave after a lost conference server
   // run one at a time; the thread pointers below change only under it.

@@ -3,6 +3,8 @@
 #include "KIVProtocolImpl.h"
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
 
 #include "ConferenceTable.h"
 #include "MCUCallback.h"
@@ -14,6 +16,12 @@
 #include "Vote.h"
 #include "WebShare.h"
 #include "Whiteboard.h"
+
+namespace {
+// How often a receive thread waiting for room looks at the queue again
+// when no signal came.
+const int kReceivedRoomRecheckMs = 100;
+}
 
 // ---------------------------------------------------------------------------
 // The receipt hook (receive threads)
@@ -42,16 +50,61 @@ void CKIVProtocolImpl::OnMessageReceived(CMsgBuf& msg)
       break;
   }
 
-  // A callback that blocks stops the dispatcher, not the receive threads:
-  // what comes meanwhile waits up to the bound and is dropped beyond it.
-  // Copied into a recycled buffer (header and body bytes only); a message
-  // the pool cannot hold is dropped.
-  PWaitAndSignal lock(m_receivedMutex);
-  if (m_receivedQueue.IsFull()) {
-    PTRACE(2, "Received message queue is full, message dropped! msgId:" << msg.msgId);
-    return;
+  // A callback that blocks stops the dispatcher; the receive threads go on
+  // up to the bound and then wait for room, so that no member list, right
+  // or record is lost. Only a thread that leave and logout can stop may
+  // wait: any other caller's message is dropped at the bound. Copied into a
+  // recycled buffer (header and body bytes only); a message the pool cannot
+  // hold is dropped.
+  const CConnectionThread* receiver = CConnectionMgr::CurrentThread();
+  bool waitLogged = false;
+  for (;;) {
+    uint64_t seen = 0;
+    {
+      PWaitAndSignal lock(m_receivedMutex);
+      if (!m_receivedQueue.IsFull()) {
+        m_receivedQueue.PushBackCopy(msg);
+        return;
+      }
+      seen = ReceivedRoomEvents();
+    }
+    // Leave and logout stop the thread while it waits here, possibly behind
+    // a callback that waits for them: the message belongs to the session
+    // that ends.
+    if (receiver == nullptr || !receiver->IsRunning()) {
+      PTRACE(2, "Received message queue is full, message dropped! msgId:" << msg.msgId);
+      return;
+    }
+    if (!waitLogged) {
+      PTRACE(2, "Received message queue is full, waiting for the dispatcher, msgId:" << msg.msgId);
+      waitLogged = true;
+    }
+    // Also looked at again now and then: emptying the queue on logout or
+    // leave makes room without a signal.
+    std::unique_lock<PPlainLock> lock(m_receivedRoomLock);
+    m_receivedRoom.wait_for(lock, std::chrono::milliseconds(kReceivedRoomRecheckMs),
+                            [&] { return m_receivedRoomEvents != seen; });
   }
-  m_receivedQueue.PushBackCopy(msg);
+}
+
+uint64_t CKIVProtocolImpl::ReceivedRoomEvents()
+{
+  std::unique_lock<PPlainLock> lock(m_receivedRoomLock);
+  return m_receivedRoomEvents;
+}
+
+void CKIVProtocolImpl::SignalReceivedRoom()
+{
+  {
+    std::unique_lock<PPlainLock> lock(m_receivedRoomLock);
+    ++m_receivedRoomEvents;
+  }
+  m_receivedRoom.NotifyAll();
+}
+
+void CKIVProtocolImpl::WakeStoppedReceivers()
+{
+  SignalReceivedRoom();
 }
 
 // ---------------------------------------------------------------------------
@@ -89,6 +142,7 @@ bool CKIVProtocolImpl::DispatchReceivedMessage()
     if (!m_pConnectionMgr->IsConferenceConnected() && !m_pConnectionMgr->IsLoggedInToManager())
       return false;
     msg = m_receivedQueue.PopFront();
+    SignalReceivedRoom();
   }
   DispatchMessage(*msg);
   PWaitAndSignal lock(m_receivedMutex);

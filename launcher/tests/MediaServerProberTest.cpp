@@ -222,11 +222,11 @@ TEST(RidureServerList, NewListKeepsTheSamplesOfKnownServers)
   EXPECT_EQ(servers[1].delay[4], 15);
 }
 
-TEST(RidureProbing, SendsTheDocumentedProbeAndTakesOnlyTheProbedServersReply)
+TEST(RidureProbing, SendsTheDocumentedProbeAndTakesTheReplyFromAnyPort)
 {
   Winsock winsock;
   TestSocket server;     // the probed server's probe port
-  TestSocket stranger;   // anyone else
+  TestSocket elsewhere;  // the same server answering from another port
   TestSocket second;     // a second server, to know when earlier replies were read
   CMediaServerProber prober(nullptr);
   prober.UpdateServerList({MakeServer(0x0A0B, "127.0.0.1", server.Port(), 1, 0),
@@ -245,15 +245,16 @@ TEST(RidureProbing, SendsTheDocumentedProbeAndTakesOnlyTheProbedServersReply)
   ASSERT_EQ(second.Receive().size(), 12u);
   EXPECT_EQ(SampleOf(prober, 0x0A0B, 0), 0);   // outstanding
 
-  // A forged reply from another port, then a wrong sequence from the server
-  // itself; then the second server's true reply, read after both.
-  stranger.SendTo(launcherPort, Reply(0x0A0B, 0));
+  // A wrong sequence number is no reply to the probe; the second server's
+  // reply, read after it, shows that it was read.
   server.SendTo(launcherPort, Reply(0x0A0B, 1));
   second.SendTo(launcherPort, Reply(0x0C, 0));
   ASSERT_TRUE(WaitForSample(prober, 0x0C, 0, 5s));
   EXPECT_EQ(SampleOf(prober, 0x0A0B, 0), 0);
 
-  server.SendTo(launcherPort, Reply(0x0A0B, 0));
+  // The id and the sequence number tie the reply to the probe, whichever
+  // port it comes from.
+  elsewhere.SendTo(launcherPort, Reply(0x0A0B, 0));
   ASSERT_TRUE(WaitForSample(prober, 0x0A0B, 0, 5s));
   int32_t sample = SampleOf(prober, 0x0A0B, 0);
   EXPECT_GE(sample, 1);
@@ -261,6 +262,46 @@ TEST(RidureProbing, SendsTheDocumentedProbeAndTakesOnlyTheProbedServersReply)
 
   prober.StopProbing();
   EXPECT_EQ(prober.GetLocalPort(), 0);
+}
+
+// A probe to a port that nothing listens on comes back as a port
+// unreachable. It must not hold up the replies of the servers that answer:
+// their samples measure the server, not the prober's pauses.
+TEST(RidureProbing, ClosedProbePortsDoNotDelayTheOtherServersReplies)
+{
+  Winsock winsock;
+  std::list<ServerRecord> servers;
+  for (int32_t id = 100; id < 140; ++id) {
+    uint16_t closedPort = 0;
+    {
+      TestSocket gone;   // bound for its port, closed at once
+      closedPort = gone.Port();
+    }
+    servers.push_back(MakeServer(id, "127.0.0.1", closedPort, 1, 0));
+  }
+  TestSocket live;
+  servers.push_back(MakeServer(7, "127.0.0.1", live.Port(), 1, 0));
+  CMediaServerProber prober(nullptr);
+  prober.UpdateServerList(servers);
+  prober.StartProbing(static_cast<uint16_t>(40000 + (GetCurrentProcessId() + 13000) % 20000), 200);
+  ASSERT_TRUE(WaitForBind(prober));
+  const uint16_t launcherPort = prober.GetLocalPort();
+
+  const auto tickStart = std::chrono::steady_clock::now();
+  prober.Tick();
+  ASSERT_EQ(live.Receive().size(), 12u);
+  live.SendTo(launcherPort, Reply(7, 0));
+  const auto replied = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitForSample(prober, 7, 0, 10s));
+
+  // The sample runs from the probe's send to the reply's receipt; what it
+  // holds beyond the time until the reply was sent is the time the reply
+  // waited on the prober's socket. Forty pauses of 10 ms would be 400 ms.
+  const long long untilReplied =
+      std::chrono::duration_cast<std::chrono::milliseconds>(replied - tickStart).count();
+  const long long waited = SampleOf(prober, 7, 0) - 1 - untilReplied;
+  EXPECT_LT(waited, 200) << "sample " << SampleOf(prober, 7, 0) << ", replied after " << untilReplied;
+  prober.StopProbing();
 }
 
 TEST(RidureProbing, PendingProbesAreCappedAtOneHundred)

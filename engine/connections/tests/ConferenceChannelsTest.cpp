@@ -552,7 +552,10 @@ TEST_F(ConferenceChannelsTest, AudioProbesAreAnsweredAndTheRestGoesToTheAudioSin
   EXPECT_EQ(3u, audio.Count());
 }
 
-TEST_F(ConferenceChannelsTest, AudioIsTakenOnlyFromTheConferenceServer)
+// A server may relay audio, or answer the probes, from another port or
+// interface than the one dialled: what comes from there is read like the
+// rest, and answers go to the channel's server.
+TEST_F(ConferenceChannelsTest, AudioFromAnotherPortIsTakenLikeTheServers)
 {
   JoinAndResume();
   // The server learns where the terminal's audio comes from (its RTP), and
@@ -568,27 +571,27 @@ TEST_F(ConferenceChannelsTest, AudioIsTakenOnlyFromTheConferenceServer)
   const auto seen = sim.WaitForDatagram(
       [&](const kivsim::ReceivedDatagram& d) { return d.bytes == hello; }, milliseconds(3000));
   ASSERT_TRUE(seen);
+  const uint64_t seq = sim.LastSeq();
 
-  // Another sender on the same machine: its RTP and its echo probe are
-  // dropped unread.
-  PUDPSocket stranger;
-  ASSERT_TRUE(stranger.Listen(PIPSocket::Address("127.0.0.1")));
-  stranger.SetSendAddress(PIPSocket::Address("127.0.0.1"), seen->fromPort);
-  const std::string foreign = std::string("\x80\x00\x00\x07\x00\x00\x00\x09", 8) +
-                              BigEndianWords({ kMemberId }) + std::string(20, 'f');
-  ASSERT_TRUE(stranger.Write(foreign.data(), static_cast<PINDEX>(foreign.size())));
-  const std::string foreignEcho = BigEndianWords({ kMemberId, 0x55667788 });
-  ASSERT_TRUE(stranger.Write(foreignEcho.data(), static_cast<PINDEX>(foreignEcho.size())));
+  PUDPSocket relay;
+  ASSERT_TRUE(relay.Listen(PIPSocket::Address("127.0.0.1")));
+  ASSERT_NE(sim.AudioPort(), relay.GetPort());
+  relay.SetSendAddress(PIPSocket::Address("127.0.0.1"), seen->fromPort);
+  const std::string relayed = std::string("\x80\x00\x00\x07\x00\x00\x00\x09", 8) +
+                              BigEndianWords({ 0x00050004 }) + std::string(20, 'f');
+  const std::string echo = BigEndianWords({ kMemberId, 0x55667788 });
+  const std::string delay = BigEndianWords({ 0, kMemberId, 78 });
+  for (const std::string* datagram : { &relayed, &echo, &delay })
+    ASSERT_TRUE(relay.Write(datagram->data(), static_cast<PINDEX>(datagram->size())));
 
-  // Marker: the server's datagram, sent after them, is taken.
-  const std::string marker = std::string("\x80\x00\x00\x08\x00\x00\x00\x0A", 8) +
-                             BigEndianWords({ 0x00050004 }) + std::string(20, 'm');
-  ASSERT_TRUE(sim.SendAudioDatagram(kMemberId, marker));
-  EXPECT_TRUE(audio.WaitFor(marker, milliseconds(3000)));
-  EXPECT_FALSE(audio.WaitFor(foreign, milliseconds(0)));
+  EXPECT_TRUE(audio.WaitFor(relayed, milliseconds(3000)));
+  EXPECT_TRUE(sim.WaitForDatagram(
+      [&](const kivsim::ReceivedDatagram& d) { return d.bytes == echo; }, milliseconds(3000), seq));
+  const std::string delayReply = BigEndianWords({ 1, kMemberId, 78 });
+  EXPECT_TRUE(sim.WaitForDatagram(
+      [&](const kivsim::ReceivedDatagram& d) { return d.bytes == delayReply; },
+      milliseconds(3000), seq));
   EXPECT_EQ(1u, audio.Count());
-  for (const kivsim::ReceivedDatagram& d : sim.Datagrams())
-    EXPECT_NE(foreignEcho, d.bytes) << "a stranger's echo probe was answered";
 }
 
 TEST_F(ConferenceChannelsTest, NoAudioIsSentOutsideAConference)

@@ -73,6 +73,11 @@ public:
     const uint64_t from = m_reads;
     return WaitUntil([&] { return m_reads >= from + count; }, milliseconds(20000));
   }
+  // Waits until the clock was read `count` times in all.
+  bool WaitForTotalReads(uint64_t count)
+  {
+    return WaitUntil([&] { return m_reads >= count; }, milliseconds(20000));
+  }
 
 private:
   std::atomic<uint64_t> m_now{ 1000000 };
@@ -304,6 +309,35 @@ int ChatNumber(const kivsim::ReceivedMessage& message)
   return std::stoi(message.Item(0, 0).substr(0, message.Item(0, 0).find('#')));
 }
 
+// An idle send loop sleeps until something is queued for it: queueing
+// wakes it. Here it would otherwise look again only after an hour.
+TEST_F(ReconnectionTest, QueueingAMessageWakesTheIdleSendLoops)
+{
+  SteppedClock clock;  // standing still: no heartbeat falls due
+  ConnectionTimings timings = ShortTimings();
+  timings.clock = clock.Get();
+  timings.idleLook = PTimeInterval(3600000);
+  Make(timings);
+  ASSERT_EQ(0, mgr->LoginToManager("alice", "secret", sim.ManagerAddress().c_str()));
+  JoinAndResume();
+  // The three loops have each looked at their empty queue once and gone
+  // to sleep (a signal coming before the sleep is kept for it).
+  ASSERT_TRUE(clock.WaitForTotalReads(3));
+
+  const std::string invitation = kivsim::BuildBody({ { "3", "4", "5", "hello" } });
+  ASSERT_TRUE(mgr->QueueMGRMessage(1000008, 0, static_cast<uint16_t>(invitation.size()),
+                                   invitation.data()));
+  EXPECT_TRUE(sim.WaitForMessage(1000008, milliseconds(10000)));
+  const std::string chat = NumberedChat(1);
+  ASSERT_TRUE(mgr->QueueMCUMessage(KIVSignalChannel, kivsim::e_msg_chat_message, 0,
+                                   static_cast<uint16_t>(chat.size()), chat.data()));
+  EXPECT_TRUE(sim.WaitForMessage(kivsim::e_msg_chat_message, milliseconds(10000)));
+  const std::string action(40, 'a');
+  ASSERT_TRUE(mgr->QueueMCUMessage(KIVVideoChannel, 2000048, 0,
+                                   static_cast<uint16_t>(action.size()), action.data()));
+  EXPECT_TRUE(sim.WaitForMessage(2000048, milliseconds(10000)));
+}
+
 // The server stops reading the signal channel; the send thread's write
 // runs into the write limit, fails and closes the channel. The message
 // whose write failed is written first once the channel is open again,
@@ -313,6 +347,9 @@ TEST_F(ReconnectionTest, AFailedWriteIsWrittenFirstOnceTheChannelIsBack)
 {
   ConnectionTimings timings = ShortTimings();
   timings.channelReconnectDelay = PTimeInterval(500);
+  // While the channel is down the send thread sleeps; the reopened channel
+  // wakes it (here it would otherwise look again only after an hour).
+  timings.connectionWait = PTimeInterval(3600000);
   Make(timings);
   JoinAndResume();
   sim.SetSignalStalled(kMemberId, true);

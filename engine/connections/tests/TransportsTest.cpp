@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -292,6 +294,74 @@ TEST(TransportUDPTest, DatagramsGoToThePeerAndComeBackOneAtATime)
   EXPECT_EQ("abc", std::string(buffer, transport.GetLastReadCount()));
   ASSERT_TRUE(transport.Read(buffer, sizeof(buffer)));
   EXPECT_EQ("defg", std::string(buffer, transport.GetLastReadCount()));
+}
+
+// A server may answer, or relay, from another port than the one dialled.
+TEST(TransportUDPTest, DatagramsFromAnotherPortAreReadToo)
+{
+  PUDPSocket peer;
+  ASSERT_TRUE(peer.Listen(PIPSocket::Address("127.0.0.1"), 0, 0));
+  PUDPSocket relay;
+  ASSERT_TRUE(relay.Listen(PIPSocket::Address("127.0.0.1"), 0, 0));
+  CKIVEndpoint endpoint;
+  CH323TransportUDP transport(endpoint, PIPSocket::Address("127.0.0.1"));
+  ASSERT_TRUE(transport.SetPeer(
+      CH323TransportAddress(("127.0.0.1:" + std::to_string(peer.GetPort())).c_str())));
+  ASSERT_TRUE(transport.ConnectPeer());
+
+  const PIPSocket::Address loopback("127.0.0.1");
+  ASSERT_TRUE(relay.WriteTo("relayed", 7, loopback, transport.GetLocalPort()));
+  ASSERT_TRUE(peer.WriteTo("dialled", 7, loopback, transport.GetLocalPort()));
+  transport.SetReadTimeout(PTimeInterval(5000));
+  char buffer[64];
+  ASSERT_TRUE(transport.Read(buffer, sizeof(buffer)));
+  EXPECT_EQ("relayed", std::string(buffer, transport.GetLastReadCount()));
+  ASSERT_TRUE(transport.Read(buffer, sizeof(buffer)));
+  EXPECT_EQ("dialled", std::string(buffer, transport.GetLastReadCount()));
+}
+
+// Leaving closes the audio transport while datagrams still come in: the
+// reader ends with a failed read and touches nothing that the close freed
+// (the sanitizers of the native tree watch).
+TEST(TransportUDPTest, ClosingWhileDatagramsArriveEndsTheRead)
+{
+  const PIPSocket::Address loopback("127.0.0.1");
+  for (int round = 0; round < 20; ++round) {
+    PUDPSocket peer;
+    ASSERT_TRUE(peer.Listen(loopback, 0, 0));
+    PUDPSocket relay;
+    ASSERT_TRUE(relay.Listen(loopback, 0, 0));
+    CKIVEndpoint endpoint;
+    CH323TransportUDP transport(endpoint, loopback);
+    ASSERT_TRUE(transport.SetPeer(
+        CH323TransportAddress(("127.0.0.1:" + std::to_string(peer.GetPort())).c_str())));
+    ASSERT_TRUE(transport.ConnectPeer());
+    const WORD port = transport.GetLocalPort();
+
+    PSyncPoint reading;
+    bool lastRead = true;
+    std::thread reader([&] {
+      char buffer[64];
+      bool first = true;
+      while ((lastRead = transport.Read(buffer, sizeof(buffer)))) {
+        if (first)
+          reading.Signal();
+        first = false;
+      }
+    });
+    ASSERT_TRUE(peer.WriteTo("start", 5, loopback, port));
+    ASSERT_TRUE(reading.Wait(PTimeInterval(10000)));
+    std::atomic<bool> flooding(true);
+    std::thread flooder([&] {
+      while (flooding)
+        relay.WriteTo("xxxxxxxx", 8, loopback, port);
+    });
+    transport.Close();
+    reader.join();
+    flooding = false;
+    flooder.join();
+    EXPECT_FALSE(lastRead);
+  }
 }
 
 TEST(TransportUDPTest, BindingToATakenPortFails)

@@ -83,6 +83,31 @@ protected:
                                SimSetup::kBobMember, removedMember);
   }
 
+  // Joins as Alice and holds the message processor inside a callback (the
+  // removal of this terminal) until ReleaseTheProcessor; returns once the
+  // callback has begun.
+  void JoinWithTheProcessorHeld()
+  {
+    ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
+    std::promise<void> entered;
+    std::shared_future<void> released = m_release.get_future().share();
+    EXPECT_CALL(conference, OnKickedByChairman()).WillOnce(Invoke([&entered, released] {
+      entered.set_value();
+      released.wait();
+    }));
+    engine.SetMCUCallback(&conference);
+    ASSERT_TRUE(SendKick(SimSetup::kAliceMember));
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  }
+
+  void ReleaseTheProcessor()
+  {
+    if (!m_released.exchange(true))
+      m_release.set_value();
+  }
+
+  void TearDown() override { ReleaseTheProcessor(); }
+
   TraceCapture trace;
   kivsim::Simulator sim;
   // Sinks and modules outlive every engine of a test: an engine calls them
@@ -94,6 +119,8 @@ protected:
   NiceMock<MockAppShare> appShare;
   NiceMock<MockVote> vote;
   std::atomic<int> m_aliceLost{0};
+  std::promise<void> m_release;
+  std::atomic<bool> m_released{false};
   TestEngine engine;  // destroyed before the simulator, the sinks and the modules
 };
 
@@ -120,9 +147,10 @@ TEST_F(MessageDispatchTest, MediaAndFileMessagesAreHandledAtOnceTheRestIsQueued)
   EXPECT_EQ(trace.ProcessingLines().size(), 2u);  // queueing writes nothing
 }
 
-// With no sink yet (or a callback that blocks) messages wait, up to a
-// bound: beyond it they are dropped with a trace line, not kept.
-TEST_F(MessageDispatchTest, TheReceivedQueueIsBounded)
+// Only the connection manager's receive threads, which leave and logout
+// can stop, wait for room in a full queue: any other caller's message is
+// dropped at the bound, with a trace line.
+TEST_F(MessageDispatchTest, AFullQueueDropsWhatAThreadThatCannotBeStoppedHands)
 {
   for (size_t i = 0; i < CKIVProtocolImpl::kMaxReceivedQueue; ++i)
     Inject(engine, 2000034, SimSetup::kBobMember);
@@ -133,6 +161,75 @@ TEST_F(MessageDispatchTest, TheReceivedQueueIsBounded)
   EXPECT_EQ(engine.GetReceivedQueueLength(), CKIVProtocolImpl::kMaxReceivedQueue);
   EXPECT_EQ(trace.Count("Received message queue is full, message dropped! msgId:2000034"), 1u);
   EXPECT_EQ(trace.Count("Received message queue is full, message dropped! msgId:1000002"), 1u);
+}
+
+// Behind a callback that blocks (the layout callbacks wait for windows)
+// the server's messages fill the received queue up to its bound; then the
+// receive thread waits for room instead of dropping what comes: once the
+// callback returns, every message is handled, in order.
+TEST_F(MessageDispatchTest, BehindABlockedCallbackAFullQueueLosesNothing)
+{
+  std::vector<std::string> texts;  // the processor's thread only
+  ON_CALL(conference, OnRollingText(_, _)).WillByDefault(Invoke([&](int, const PString& text) {
+    texts.push_back(static_cast<const char*>(text));
+  }));
+  JoinWithTheProcessorHeld();
+
+  const int kTexts = static_cast<int>(CKIVProtocolImpl::kMaxReceivedQueue) + 500;
+  std::future<bool> sending = std::async(std::launch::async, [&] {
+    for (int i = 0; i < kTexts; ++i)
+      if (!SendSignal(2000024, {{std::to_string(i)}}))
+        return false;
+    return true;
+  });
+  EXPECT_TRUE(WaitUntil([&] {
+    return engine.GetReceivedQueueLength() == CKIVProtocolImpl::kMaxReceivedQueue;
+  }, milliseconds(30000)));
+
+  ReleaseTheProcessor();
+  EXPECT_TRUE(sending.get());
+  EXPECT_TRUE(WaitUntil([&] {
+    return trace.Count(Processing("mcu -> e_msg_rolling_text")) == static_cast<size_t>(kTexts);
+  }, milliseconds(30000))) << trace.Count(Processing("mcu -> e_msg_rolling_text"));
+  engine.LeaveConference();  // the processor has stopped: texts is ours
+  ASSERT_EQ(texts.size(), static_cast<size_t>(kTexts));
+  for (int i = 0; i < kTexts; ++i)
+    ASSERT_EQ(texts[static_cast<size_t>(i)], std::to_string(i));
+}
+
+// Leaving while a receive thread waits for room behind a callback that
+// waits for the leaving thread: the receive thread is woken and ends, and
+// leave does not give up on it.
+TEST_F(MessageDispatchTest, LeavingEndsAReceiveThreadThatWaitsForRoom)
+{
+  JoinWithTheProcessorHeld();
+
+  std::atomic<bool> sending(true);
+  std::future<void> sender = std::async(std::launch::async, [&] {
+    for (int i = 0; sending && SendSignal(2000024, {{std::to_string(i)}}); ++i) {
+    }
+  });
+  ASSERT_TRUE(WaitUntil([&] {
+    return engine.GetReceivedQueueLength() == CKIVProtocolImpl::kMaxReceivedQueue;
+  }, milliseconds(30000)));
+  ASSERT_TRUE(trace.WaitFor(
+      [](const TraceCapture::Line& line) {
+        return line.text.rfind("Received message queue is full, waiting for the dispatcher", 0) == 0;
+      },
+      milliseconds(30000)));
+
+  // The connection manager's part of the leave ends with the terminal out
+  // of the conference; only then does the callback return.
+  std::future<void> leaving = std::async(std::launch::async, [&] { engine.LeaveConference(); });
+  EXPECT_TRUE(WaitUntil([&] { return !engine.GetConnectionMgr().IsConferenceConnected(); },
+                        milliseconds(30000)));
+  ReleaseTheProcessor();
+  leaving.get();
+  sending = false;
+  sender.get();
+  EXPECT_EQ(trace.Count("Thread CMCUMsgReceiveThread did not end within 5 seconds, it is deleted "
+                        "once it has ended"), 0u);
+  EXPECT_TRUE(engine.GetConnectionMgr().RetiredThreadsEnded());
 }
 
 // ---------------------------------------------------------------------------
@@ -395,17 +492,7 @@ TEST_F(MessageDispatchTest, ModuleActionsReachTheirModulesWithTheRawBody)
 
 TEST_F(MessageDispatchTest, ASlowCallbackDoesNotHoldUpTheReceiveThreads)
 {
-  ASSERT_EQ(JoinSim(engine, sim, SimSetup::kAliceMember, "Alice"), 0);
-  std::promise<void> entered;
-  std::promise<void> release;
-  std::shared_future<void> released(release.get_future());
-  EXPECT_CALL(conference, OnKickedByChairman()).WillOnce(Invoke([&] {
-    entered.set_value();
-    released.wait();
-  }));
-  engine.SetMCUCallback(&conference);
-  ASSERT_TRUE(SendKick(SimSetup::kAliceMember));
-  ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  JoinWithTheProcessorHeld();
 
   // While the callback waits, a receive thread and a caller both get their
   // messages into the queue.
@@ -418,7 +505,7 @@ TEST_F(MessageDispatchTest, ASlowCallbackDoesNotHoldUpTheReceiveThreads)
   EXPECT_TRUE(WaitUntil([&] { return engine.GetReceivedQueueLength() >= 4; }));
   EXPECT_EQ(trace.Count(Processing("mcu -> e_msg_rolling_text")), 0u);
 
-  release.set_value();
+  ReleaseTheProcessor();
   EXPECT_TRUE(WaitUntil([&] {
     return trace.Count(Processing("mcu -> e_msg_rolling_text")) == 4;
   }));
