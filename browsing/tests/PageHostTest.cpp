@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PageHost.h"
+#include "PumpMessages.h"
 #include "TestWebServer.h"
 
 namespace {
@@ -63,20 +64,7 @@ struct Host {
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 30000)
 {
-    const DWORD start = ::GetTickCount();
-    while (!done()) {
-        const DWORD elapsed = ::GetTickCount() - start;
-        if (elapsed >= timeoutMs)
-            return done();
-        MSG msg;
-        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        } else {
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        }
-    }
-    return true;
+    return PumpMessagesUntil(done, timeoutMs, nullptr);
 }
 
 class PageHost : public testing::Test {
