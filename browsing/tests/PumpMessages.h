@@ -20,7 +20,10 @@ inline bool PumpMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs
                 ::DispatchMessage(&msg);
             }
         } else {
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs - elapsed, QS_ALLINPUT);
+            // Other threads (a server, a fetch) change what done() reads
+            // without a message: look again at least every 50 ms.
+            const DWORD left = timeoutMs - elapsed;
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, left < 50 ? left : 50, QS_ALLINPUT);
         }
     }
     return true;
