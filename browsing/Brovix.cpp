@@ -16,11 +16,15 @@ class CBrovixApp : public CWinAppEx {
 public:
     BOOL InitInstance() override
     {
-        INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+        INITCOMMONCONTROLSEX controls = {sizeof controls,
+                                         ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_USEREX_CLASSES | ICC_COOL_CLASSES |
+                                             ICC_INTERNET_CLASSES | ICC_PAGESCROLLER_CLASS | ICC_NATIVEFNTCTL_CLASS |
+                                             ICC_STANDARD_CLASSES | ICC_LINK_CLASS};
         ::InitCommonControlsEx(&controls);
         CWinAppEx::InitInstance();
         AfxEnableControlContainer();
         SetRegistryKey(L"Local AppWizard-Generated Applications");
+        LoadStdProfileSettings(4);
         return TRUE;
     }
 };

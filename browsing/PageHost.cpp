@@ -7,7 +7,10 @@
 #include <winhttp.h>
 
 #include <cwchar>
+#include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,7 +19,7 @@
 
 namespace {
 
-const UINT WM_PAGE_FETCHED = WM_APP + 1;  // lParam: a FetchResult, the window frees it
+const UINT WM_PAGE_FETCHED = WM_APP + 1;  // a fetch result waits in the host's mailbox
 const UINT_PTR kRefreshTimer = 1;
 const int kLineHeight = 20;
 const int kMargin = 8;
@@ -48,6 +51,17 @@ struct FetchResult {
     bool ok = false;
     std::wstring finalUrl;  // after the server's redirects
     std::string body;
+};
+
+// Where the fetch threads leave their results for the window. A thread
+// fetches as long as the server keeps it, and the window never waits for it:
+// the window is only woken, and takes what waits here. Once the host is gone
+// the window handle is null, what was waiting went with it, and a result that
+// comes later is freed by its thread.
+struct FetchMailbox {
+    std::mutex lock;  // guards both fields
+    HWND window = nullptr;
+    std::deque<std::unique_ptr<FetchResult>> results;
 };
 
 // One GET over WinHTTP, following redirects; runs on the fetch thread.
@@ -156,14 +170,20 @@ public:
     {
         m_pEvents = pEvents;
         m_pDispatch = new CHostDispatch(this);
-        return CWnd::CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, rect, CWnd::FromHandle(hWndParent),
-                              0);
+        if (!CWnd::CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, rect, CWnd::FromHandle(hWndParent), 0))
+            return FALSE;
+        std::lock_guard<std::mutex> guard(m_mailbox->lock);
+        m_mailbox->window = m_hWnd;
+        return TRUE;
     }
     void Destroy() override
     {
         m_pEvents = nullptr;
-        if (m_fetch.joinable())
-            m_fetch.join();
+        {
+            std::lock_guard<std::mutex> guard(m_mailbox->lock);
+            m_mailbox->window = nullptr;
+            m_mailbox->results.clear();
+        }
         if (m_pDispatch) {
             m_pDispatch->m_pHost = nullptr;
             m_pDispatch->Release();
@@ -266,7 +286,7 @@ protected:
             }
             return 0;
         case WM_PAGE_FETCHED:
-            OnFetched(reinterpret_cast<FetchResult*>(lParam));
+            TakeFetched();
             return 0;
         default:
             return CWnd::WindowProc(message, wParam, lParam);
@@ -295,36 +315,57 @@ private:
         return true;
     }
 
+    // An earlier fetch still under way is not waited for: its result comes
+    // with an older generation and is passed over.
     void StartFetch(const std::wstring& url, bool refresh)
     {
         KillTimer(kRefreshTimer);
-        if (m_fetch.joinable())
-            m_fetch.join();
         const unsigned generation = ++m_generation;
         m_refreshing = refresh;
-        HWND hWnd = m_hWnd;
         const bool blank = _wcsicmp(url.c_str(), L"about:blank") == 0;
-        m_fetch = std::thread([hWnd, url, generation, blank] {
-            auto* result = new FetchResult();
+        std::shared_ptr<FetchMailbox> mailbox = m_mailbox;
+        std::thread([mailbox, url, generation, blank] {
+            auto result = std::make_unique<FetchResult>();
             result->generation = generation;
             result->ok = blank;
             if (!blank)
-                Fetch(url, result);
+                Fetch(url, result.get());
             if (result->finalUrl.empty())
                 result->finalUrl = url;
-            if (!::PostMessage(hWnd, WM_PAGE_FETCHED, 0, reinterpret_cast<LPARAM>(result)))
-                delete result;
-        });
+            std::lock_guard<std::mutex> guard(mailbox->lock);
+            if (!mailbox->window)
+                return;
+            mailbox->results.push_back(std::move(result));
+            // A wake-up that cannot be posted leaves the result for the next
+            // one, or for the host's end.
+            ::PostMessage(mailbox->window, WM_PAGE_FETCHED, 0, 0);
+        }).detach();
     }
 
-    void OnFetched(FetchResult* result)
+    void TakeFetched()
     {
-        if (m_fetch.joinable())
-            m_fetch.join();
-        const bool current = result->generation == m_generation && m_pEvents;
+        // The page's events may end this host: the mailbox outlives it, and
+        // an ended host takes nothing more.
+        const std::shared_ptr<FetchMailbox> mailbox = m_mailbox;
+        for (;;) {
+            std::unique_ptr<FetchResult> result;
+            {
+                std::lock_guard<std::mutex> guard(mailbox->lock);
+                if (!mailbox->window || mailbox->results.empty())
+                    return;
+                result = std::move(mailbox->results.front());
+                mailbox->results.pop_front();
+            }
+            OnFetched(*result);
+        }
+    }
+
+    void OnFetched(const FetchResult& result)
+    {
+        const bool current = result.generation == m_generation && m_pEvents;
         if (current) {
-            m_location = result->finalUrl;
-            m_body = result->ok ? result->body : std::string();
+            m_location = result.finalUrl;
+            m_body = result.ok ? result.body : std::string();
             m_page = ParsePage(m_body);
             m_loaded = true;
             m_spots.clear();
@@ -338,13 +379,14 @@ private:
                 m_pEvents->OnBrowserTitleChange(m_page.title.empty() ? m_location.c_str() : Widen(m_page.title).c_str());
             if (m_pEvents)
                 m_pEvents->OnBrowserDocumentComplete(m_location.c_str());
+            static_assert(static_cast<long long>(kMaxRefreshSeconds) * 1000 + 1 <= USER_TIMER_MAXIMUM,
+                          "a page's longest refresh fits the timer");
             if (m_page.refreshSeconds >= 0)
                 SetTimer(kRefreshTimer, static_cast<UINT>(m_page.refreshSeconds) * 1000 + 1, nullptr);
             // Windows the page's scripts open by themselves.
             for (const std::string& popup : m_page.scriptWindows)
                 OpenWindow(ResolvePageUrl(Narrow(m_location), popup));
         }
-        delete result;
     }
 
     void OpenWindow(const std::string& url)
@@ -475,7 +517,7 @@ private:
 
     CHtmlBrowserEvents* m_pEvents = nullptr;
     CHostDispatch* m_pDispatch = nullptr;
-    std::thread m_fetch;
+    std::shared_ptr<FetchMailbox> m_mailbox = std::make_shared<FetchMailbox>();
     unsigned m_generation = 0;
     bool m_refreshing = false;
     bool m_loaded = false;

@@ -4,7 +4,8 @@
 // two objects with one id on a page, a board with more pages than allowed,
 // or more boards and pages of others than the receiver holds; and whatever
 // a page keeps passes the receiving check again when it is sent on, as an
-// add and as a change, at another member.
+// add (save a text that reads longer here than its writer's edit takes)
+// and as a change, at another member.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -96,7 +97,6 @@ std::vector<uint8_t> SentOn(CDrawBase& object, uint32_t operation, uint32_t obje
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   ActionLimits limits;
-  limits.maxBoardPages = 50;
   limits.maxPeerBoards = 6;
   limits.maxPeerPages = 120;
   Member receiver(limits);
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint32_t boards = 0, pages = 0;
     for (const auto& board : model.Boards()) {
       const size_t count = board.second->pages.size();
-      if (board.first != 0 && (count == 0 || count > limits.maxBoardPages))
+      if (board.first != 0 && (count == 0 || count > kMaxBoardPages))
         std::abort();
       if (board.first != 0) {
         ++boards;
@@ -142,8 +142,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
           const uint32_t id = ++nextId;
           const std::vector<uint8_t> add = SentOn(*object, kOpAdd, id);
           const std::vector<uint8_t> change = SentOn(*object, kOpChange, id);
-          if (next.model.ApplyAction(add.data(), add.size()) != ActionVerdict::kApply ||
-              next.model.ApplyAction(change.data(), change.size()) != ActionVerdict::kApply)
+          // A text read in another code page may be longer than its writer's
+          // edit takes: it is never sent as an add again (only the member who
+          // typed a text sends it), so only its changes travel on.
+          if (next.model.ApplyAction(add.data(), add.size()) != ActionVerdict::kApply &&
+              !(object->Type() == kTypeText && add.size() > kHeaderSize + 2 * kMaxTextChars + 1))
+            std::abort();
+          if (next.model.ApplyAction(change.data(), change.size()) != ActionVerdict::kApply)
             std::abort();
           next.model.FindPage(0, 0)->Remove(id);
         }

@@ -1,6 +1,7 @@
 // A page the page host fetched: reading it always ends; every link a run
-// points at exists; no line starts with a blank; a resolved link is empty or
-// an http: or https: address.
+// points at exists; no line starts with a blank; its refresh waits no longer
+// than a window timer holds; a resolved link is empty or an http: or https:
+// address.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       if (run.text.empty() || run.link < -1 || run.link >= static_cast<int>(page.links.size()))
         std::abort();
   }
-  if (page.refreshSeconds < -1)
+  if (page.refreshSeconds < -1 || page.refreshSeconds > kMaxRefreshSeconds)
     std::abort();
   const std::string bases[] = {"http://127.0.0.1:8080/dir/page.html", "https://h", "about:blank"};
   for (const std::string& base : bases)

@@ -59,7 +59,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return -1;
   // The tab view makes the drawing view with the default board.
   m_tabView = new CMyTabView;
-  if (!m_tabView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1, 1), this, AFX_IDW_PANE_FIRST)) {
+  if (!m_tabView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_BORDER, CRect(0, 0, 1, 1), this,
+                         AFX_IDW_PANE_FIRST)) {
     delete m_tabView;
     m_tabView = nullptr;
     return -1;
@@ -113,9 +114,9 @@ void CMainFrame::SetPrintFolder(const char* folder)
 
 void CMainFrame::SetMaxPrintPages(uint32_t pages)
 {
+  // This member's own prints only: boards of others are taken as their
+  // senders' limits allowed.
   m_maxPrintPages = pages;
-  if (CPlaxView* view = GetView())
-    view->SetMaxPrintPages(pages);
 }
 
 void CMainFrame::SetCallback(CPlaxCallback* callback)
@@ -207,8 +208,7 @@ LRESULT CMainFrame::OnRight(WPARAM wParam, LPARAM)
   // Without the right the view takes no mouse input; records, refreshes
   // and scroll positions still arrive.
   if (CPlaxView* view = GetView())
-    if (!granted)
-      view->ReleaseMouse();
+    view->SetOperateRight(granted);
   if (m_tabView)
     m_tabView->EnableWindow(granted);
   if (m_navigation.GetSafeHwnd())

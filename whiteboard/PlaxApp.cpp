@@ -11,6 +11,7 @@ BOOL CPlaxApp::InitInstance()
   CWinAppEx::InitInstance();
   AfxEnableControlContainer();
   SetRegistryKey(L"Local AppWizard-Generated Applications");
+  LoadStdProfileSettings(4);
   return TRUE;
 }
 

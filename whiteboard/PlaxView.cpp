@@ -109,6 +109,12 @@ void CPlaxView::SetTool(UINT command)
   m_model.SetTool(command);
 }
 
+void CPlaxView::SetOperateRight(bool granted)
+{
+  m_model.SetOperateRight(granted);
+  Invalidate();
+}
+
 void CPlaxView::SetColour(COLORREF colour)
 {
   m_model.SetColour(colour);

@@ -32,9 +32,9 @@ public:
   void SetCallback(CPlaxCallback* callback) { m_model.SetCallback(callback); }
   void SetLocalId(uint32_t memberId) { m_model.SetLocalId(memberId); }
   void SetPrintFolder(const char* folder) { m_model.SetPrintFolder(folder ? folder : ""); }
-  void SetMaxPrintPages(uint32_t pages) { m_model.SetMaxBoardPages(pages); }
   void SetFrame(CMainFrame* frame) { m_frame = frame; }
   void SetTabView(CMyTabView* tabView) { m_tabView = tabView; }
+  void SetOperateRight(bool granted);
   void SetTool(UINT command);
   void SetColour(COLORREF colour);
   void SetLineWidth(UINT width);

@@ -262,9 +262,7 @@ PageDocument ParsePage(const std::string& html)
     if (!ending && name == "meta" && Lower(Attribute(tag, "http-equiv")) == "refresh")
     {
       const std::string content = Attribute(tag, "content");
-      page.refreshSeconds = std::atoi(content.c_str());
-      if (page.refreshSeconds < 0)
-        page.refreshSeconds = 0;
+      page.refreshSeconds = ParseRefreshSeconds(content);
       const std::string lower = Lower(content);
       const size_t url = lower.find("url=");
       if (url != std::string::npos)
@@ -278,6 +276,25 @@ PageDocument ParsePage(const std::string& html)
   if (page.lines.back().empty())
     page.lines.pop_back();
   return page;
+}
+
+int ParseRefreshSeconds(const std::string& content)
+{
+  size_t i = 0;
+  while (i < content.size() && std::isspace(static_cast<unsigned char>(content[i])))
+    ++i;
+  if (i < content.size() && (content[i] == '+' || content[i] == '-'))
+  {
+    // A wait cannot be negative: a minus asks for none.
+    if (content[i] == '-')
+      return 0;
+    ++i;
+  }
+  int seconds = 0;
+  for (; i < content.size() && content[i] >= '0' && content[i] <= '9'; ++i)
+    seconds = seconds >= (kMaxRefreshSeconds - (content[i] - '0')) / 10 ? kMaxRefreshSeconds
+                                                                          : seconds * 10 + (content[i] - '0');
+  return seconds;
 }
 
 std::string ResolvePageUrl(const std::string& base, const std::string& href)

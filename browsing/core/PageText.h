@@ -24,12 +24,22 @@ struct PageDocument
   std::string title;
   std::vector<std::vector<PageRun>> lines;
   std::vector<PageLink> links;
-  int refreshSeconds = -1;     // <meta http-equiv="refresh">; -1 when none
+  int refreshSeconds = -1;     // <meta http-equiv="refresh">; -1 when none, else 0 to kMaxRefreshSeconds
   std::string refreshUrl;
   std::vector<std::string> scriptWindows;  // window.open("...") in the page's scripts
 };
 
+// The longest wait a page's refresh may ask for: in milliseconds, plus the
+// one the host adds, it still fits a window timer (at most 0x7FFFFFFF ms,
+// some 24 days). A page that asks for longer waits this long.
+constexpr int kMaxRefreshSeconds = 2147483;
+
 PageDocument ParsePage(const std::string& html);
+
+// The delay of a refresh's content ("5; url=next.html"): its leading whole
+// seconds, 0 when it starts with none or with a minus, at most
+// kMaxRefreshSeconds however many digits follow.
+int ParseRefreshSeconds(const std::string& content);
 
 // href resolved against the page's address (http: and https: bases only);
 // empty when it cannot be resolved.

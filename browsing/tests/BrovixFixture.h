@@ -4,6 +4,7 @@
 #pragma once
 
 #include "TestWebServer.h"
+#include "PumpMessages.h"
 
 #include <afxwin.h>
 #include <afxres.h>
@@ -88,22 +89,7 @@ public:
 // pre-translation first) until done() holds.
 inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 30000)
 {
-    const DWORD start = ::GetTickCount();
-    while (!done()) {
-        const DWORD elapsed = ::GetTickCount() - start;
-        if (elapsed >= timeoutMs)
-            return done();
-        MSG msg;
-        if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!BrovixPreTranslateMessage(&msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessage(&msg);
-            }
-        } else {
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs - elapsed, QS_ALLINPUT);
-        }
-    }
-    return true;
+    return PumpMessagesUntil(done, timeoutMs, BrovixPreTranslateMessage);
 }
 
 inline HWND FindDescendant(HWND parent, const std::function<bool(HWND)>& match)

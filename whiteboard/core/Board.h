@@ -26,6 +26,9 @@ struct BoardInfo {
   uint32_t id = 0;
   std::string name; // ANSI, at most 255 bytes
   uint32_t kind = 0; // 1: the pages show page images
+  // Made by a record of another member, whatever creator its id names:
+  // only such boards count against what others may make this member hold.
+  bool received = false;
   std::map<uint32_t, std::unique_ptr<PageInfo>> pages;
 };
 

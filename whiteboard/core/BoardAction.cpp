@@ -80,8 +80,7 @@ ActionVerdict CheckDrawingFields(const Fields& f)
   return ActionVerdict::kApply;
 }
 
-ActionVerdict CheckBoardRecord(const uint8_t* r, size_t length, const Fields& f,
-                               const ActionLimits& limits)
+ActionVerdict CheckBoardRecord(const uint8_t* r, size_t length, const Fields& f)
 {
   switch (f[kOperation]) {
   case kOpAdd: {
@@ -89,8 +88,7 @@ ActionVerdict CheckBoardRecord(const uint8_t* r, size_t length, const Fields& f,
       return ActionVerdict::kBadLength;
     const uint32_t pages = ReadU32(r + kBoardPagesOffset);
     const uint32_t kind = ReadU32(r + kBoardKindOffset);
-    const uint32_t most = std::min(limits.maxBoardPages, kMaxBoardPages);
-    if (pages == 0 || pages > most || kind > 1)
+    if (pages == 0 || pages > kMaxBoardPages || kind > 1)
       return ActionVerdict::kBadBoard;
     return ActionVerdict::kApply;
   }
@@ -143,7 +141,7 @@ ActionVerdict CheckText(const uint8_t* r, size_t length)
 
 } // namespace
 
-ActionVerdict CheckBoardAction(const void* record, size_t length, const ActionLimits& limits)
+ActionVerdict CheckBoardAction(const void* record, size_t length)
 {
   if (!record || length < kHeaderSize)
     return ActionVerdict::kShort;
@@ -151,7 +149,7 @@ ActionVerdict CheckBoardAction(const void* record, size_t length, const ActionLi
   const Fields f = ReadHeader(r);
   const uint32_t type = f[kObjectType];
   if (type == kTypeBoard)
-    return CheckBoardRecord(r, length, f, limits);
+    return CheckBoardRecord(r, length, f);
   if (type < kTypeLine || type > kTypeText)
     return ActionVerdict::kIgnore;
   switch (f[kOperation]) {

@@ -71,7 +71,10 @@ constexpr int32_t kMaxPenWidth = 64;
 constexpr int32_t kMaxCoordinate = 100000;
 // The in-place edit window takes at most this many characters.
 constexpr uint32_t kMaxTextChars = 250;
-// Page ids fill the low 16 bits of a page image's file id.
+// Page ids fill the low 16 bits of a page image's file id. A board of
+// another member is taken up to this whatever this member's own print page
+// limit: that limit bounds what this member prints, and the sender's limit
+// may be larger.
 constexpr uint32_t kMaxBoardPages = 0xFFFF;
 // Points a single stroke may carry (a stroke is drawn under the mouse, a few
 // thousand points at most).
@@ -99,12 +102,8 @@ void WriteU32(uint8_t* p, uint32_t v);
 Fields ReadHeader(const uint8_t* record);
 void WriteHeader(uint8_t* record, const Fields& fields);
 
-// What a receiver needs to know beyond the record itself.
+// What the boards that other members' records made may hold here together.
 struct ActionLimits {
-  // The configured maximum of pages per board (the print page limit);
-  // bounded again by kMaxBoardPages.
-  uint32_t maxBoardPages = kMaxBoardPages;
-  // What the boards of other members may hold here together.
   uint32_t maxPeerBoards = kMaxPeerBoards;
   uint32_t maxPeerPages = kMaxPeerPages;
 };
@@ -126,8 +125,8 @@ enum class ActionVerdict {
 
 const char* VerdictName(ActionVerdict verdict);
 
-// Checks a received record. Only kApply records may reach a page.
-ActionVerdict CheckBoardAction(const void* record, size_t length, const ActionLimits& limits);
+// Checks a received record by itself. Only kApply records may reach a page.
+ActionVerdict CheckBoardAction(const void* record, size_t length);
 
 // The create-board record.
 struct BoardCreation {

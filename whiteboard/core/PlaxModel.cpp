@@ -182,10 +182,7 @@ bool CPlaxModel::SwitchPage(uint32_t board, uint32_t page, bool announce)
   if (!b || !p)
     return false;
   // Whatever was being drawn on the old page ends here.
-  if (m_buttonDown) {
-    m_buttonDown = false;
-    m_window->ReleaseMouse();
-  }
+  AbandonDrawing();
   m_board = b;
   m_page = p;
   if (announce && m_callback && m_callback->CanBroadcast())
@@ -241,6 +238,12 @@ void CPlaxModel::SetTool(uint32_t command)
   }
   if (!m_board || !m_page)
     return;
+  m_tool = MakeTool(command, fields);
+  m_window->Invalidate();
+}
+
+std::unique_ptr<CDrawBase> CPlaxModel::MakeTool(uint32_t command, Fields fields)
+{
   const uint32_t id = NewObjectId();
   static const struct {
     uint32_t type, brush;
@@ -248,14 +251,46 @@ void CPlaxModel::SetTool(uint32_t command)
                 {kTypeRoundRect, 1}, {kTypeRoundRect, 0}, {kTypeEllipse, 1},   {kTypeEllipse, 0},
                 {kTypeText, 0},      {kTypeSelect, 0},    {kTypeSelect, 1}};
   const auto& t = kTools[command - kToolLine];
-  m_tool = t.type == kTypeSelect ? std::make_unique<CSelect>(this, id) : MakeObject(t.type, id);
+  std::unique_ptr<CDrawBase> tool =
+    t.type == kTypeSelect ? std::make_unique<CSelect>(this, id) : MakeObject(t.type, id);
   fields[kMarker] = kObjectMarker;
   fields[kObjectType] = t.type;
   fields[kObjectId] = id;
   fields[kBrushStyle] = t.brush;
-  m_tool->SetFields(fields, 0);
-  m_tool->SetFields(fields, 1);
+  tool->SetFields(fields, 0);
+  tool->SetFields(fields, 1);
+  return tool;
+}
+
+void CPlaxModel::AbandonDrawing()
+{
+  if (!m_buttonDown)
+    return;
+  m_buttonDown = false;
+  m_window->ReleaseMouse();
+  // A stroke keeps its points and a rubber band its rectangle until the
+  // button goes up: a fresh tool, so that no later drag extends them. The
+  // text tool's words wait in its edit window and stay there.
+  if (!m_tool || !m_board || !m_page || dynamic_cast<CText*>(m_tool.get()) || m_toolCommand < kToolLine ||
+      m_toolCommand > kToolEraser)
+    return;
+  Fields fields = m_tool->GetFields(0);
+  for (int i = kLeft; i <= kBottom; ++i)
+    fields[i] = 0;
+  m_tool = MakeTool(m_toolCommand, fields);
   m_window->Invalidate();
+}
+
+void CPlaxModel::SetOperateRight(bool granted)
+{
+  m_operateRight = granted;
+  if (granted)
+    return;
+  // Another member's board would not follow a change made from here now:
+  // the engines drop the records of a member without the right.
+  if (auto* select = dynamic_cast<CSelect*>(m_tool.get()))
+    select->DropSelection();
+  AbandonDrawing();
 }
 
 void CPlaxModel::SetColour(uint32_t colour)
@@ -270,6 +305,8 @@ void CPlaxModel::SetColour(uint32_t colour)
     }
   };
   paint(m_tool.get());
+  if (!m_operateRight)
+    return;
   if (m_page)
     for (auto& object : m_page->objects)
       if (object->IsSelected())
@@ -290,6 +327,8 @@ void CPlaxModel::SetLineWidth(uint32_t width)
     }
   };
   widen(m_tool.get());
+  if (!m_operateRight)
+    return;
   if (m_page)
     for (auto& object : m_page->objects)
       if (object->IsSelected())
@@ -427,18 +466,21 @@ bool CPlaxModel::SendToolActions()
 
 ActionVerdict CPlaxModel::ApplyAction(const uint8_t* record, size_t length)
 {
-  ActionVerdict verdict = CheckBoardAction(record, length, m_limits);
+  ActionVerdict verdict = CheckBoardAction(record, length);
   if (verdict != ActionVerdict::kApply)
     return verdict;
   const Fields f = ReadHeader(record);
-  verdict = CheckStoredResult(record, length, f);
+  verdict = CheckStoredResult(record, f);
   if (verdict != ActionVerdict::kApply)
     return verdict;
   const uint32_t type = f[kObjectType];
   if (type == kTypeBoard) {
     if (f[kOperation] == kOpAdd) {
       const BoardCreation b = ReadCreateBoard(record);
+      const bool known = FindBoard(b.boardId) != nullptr;
       m_window->PeerAddsBoard(b.boardId, b.name, b.kind, b.pageCount);
+      if (BoardInfo* added = known ? nullptr : FindBoard(b.boardId))
+        added->received = true;
     } else if (f[kOperation] == kOpChange) {
       m_window->PeerSwitchesPage(f[kBoardId], f[kPageId]);
     } else {
@@ -460,17 +502,17 @@ ActionVerdict CPlaxModel::ApplyAction(const uint8_t* record, size_t length)
   return verdict;
 }
 
-ActionVerdict CPlaxModel::CheckStoredResult(const uint8_t* record, size_t length, const Fields& f)
+ActionVerdict CPlaxModel::CheckStoredResult(const uint8_t* record, const Fields& f)
 {
   const uint32_t type = f[kObjectType];
   if (type == kTypeBoard) {
     if (f[kOperation] != kOpAdd || FindBoard(f[kBoardId]))
       return ActionVerdict::kApply;
     uint32_t boards = 0, pages = 0;
-    // Every board but the default one counts: a record may name any
-    // creator, this member too.
+    // The boards records made count, whatever creator they name (this
+    // member too); the member's own boards are its own to make.
     for (const auto& board : m_boards)
-      if (board.first != 0) {
+      if (board.second->received) {
         ++boards;
         pages += uint32_t(board.second->pages.size());
       }
@@ -479,12 +521,7 @@ ActionVerdict CPlaxModel::CheckStoredResult(const uint8_t* record, size_t length
       return ActionVerdict::kTooMany;
     return ActionVerdict::kApply;
   }
-  if (f[kOperation] == kOpAdd && type == kTypeText) {
-    // The edit takes so many UTF-16 units: a text that would be longer once
-    // read is one no member could send on again.
-    if (FromAnsi(ReadRecordText(record, length)).size() > kMaxTextChars)
-      return ActionVerdict::kBadText;
-  } else if (f[kOperation] == kOpChange && type == kTypePen) {
+  if (f[kOperation] == kOpChange && type == kTypePen) {
     // A stroke moves with its rectangle's corner: every point it keeps must
     // stay in range there.
     PageInfo* page = FindPage(f[kBoardId], f[kPageId]);

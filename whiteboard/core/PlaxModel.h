@@ -78,7 +78,6 @@ public:
   uint32_t GetLocalId() const { return m_localId; }
   void SetPrintFolder(const std::string& folder) { m_printFolder = folder; }
   const std::string& GetPrintFolder() const { return m_printFolder; }
-  void SetMaxBoardPages(uint32_t pages) { m_limits.maxBoardPages = pages; }
   void SetActionLimits(const ActionLimits& limits) { m_limits = limits; }
 
   // CDrawHost
@@ -137,6 +136,11 @@ public:
   void MouseMove(uint32_t flags, int32_t x, int32_t y);
   void MouseUp(uint32_t flags, int32_t x, int32_t y);
   bool IsButtonDown() const { return m_buttonDown; }
+  // The data-operation right. Without it nothing of the boards changes from
+  // here: the selection and a drawing under way end when it goes, and
+  // colours and widths chosen meanwhile are the tool's alone.
+  void SetOperateRight(bool granted);
+  bool HasOperateRight() const { return m_operateRight; }
   // The cursor the tool shows with the mouse at (x, y), button up or down.
   CursorKind CursorAt(int32_t x, int32_t y);
 
@@ -153,16 +157,20 @@ public:
 
 private:
   bool SendToolActions();
+  // Ends a drawing cut short: the button is up and the tool starts afresh.
+  void AbandonDrawing();
+  std::unique_ptr<CDrawBase> MakeTool(uint32_t command, Fields fields);
   void SendSelectionChanges();
   // What a received record would leave on a page or in the boards, checked
   // before it is applied (the record alone passed CheckBoardAction).
-  ActionVerdict CheckStoredResult(const uint8_t* record, size_t length, const Fields& f);
+  ActionVerdict CheckStoredResult(const uint8_t* record, const Fields& f);
   void Send(const ActionBuffer& record);
   std::unique_ptr<CDrawBase> MakeObject(uint32_t type, uint32_t objectId);
   void ZoomAll();
 
   CBoardWindow* m_window;
   bool m_buttonDown = false;
+  bool m_operateRight = true;
   std::map<uint32_t, std::unique_ptr<BoardInfo>> m_boards;
   BoardInfo* m_board = nullptr;
   PageInfo* m_page = nullptr;

@@ -122,7 +122,6 @@ TEST(BoardAction, SwitchAndDeleteRecordsCarryOnlyTheirIds)
 
 TEST(BoardAction, WellFormedRecordsAreApplied)
 {
-  const ActionLimits limits;
   const std::vector<std::vector<uint8_t>> good = {
     Rectangle(),
     Stroke({10, 10, 40, 30}),
@@ -136,14 +135,12 @@ TEST(BoardAction, WellFormedRecordsAreApplied)
     With(Rectangle(), kOperation, 3),
   };
   for (size_t i = 0; i < good.size(); ++i)
-    EXPECT_EQ(CheckBoardAction(good[i].data(), good[i].size(), limits), ActionVerdict::kApply)
+    EXPECT_EQ(CheckBoardAction(good[i].data(), good[i].size()), ActionVerdict::kApply)
       << "case " << i;
 }
 
 TEST(BoardAction, HostileRecordsAreRefusedBeforeAnythingIsRead)
 {
-  ActionLimits limits;
-  limits.maxBoardPages = 100;
   std::vector<uint8_t> shortText = Text("abc", 3);
   shortText.pop_back(); // even length: not 2 x L + 73
   std::vector<uint8_t> unterminated = Text("abcdef", 3);
@@ -181,7 +178,7 @@ TEST(BoardAction, HostileRecordsAreRefusedBeforeAnythingIsRead)
     {"text past the edit limit", Text("a", 251), ActionVerdict::kBadText},
     {"header-only text", With(Words({2, 1, 6, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0}), kOperation, 1), ActionVerdict::kBadLength},
     {"board of 0 pages", CreateBoard(0, 0), ActionVerdict::kBadBoard},
-    {"board past the page limit", CreateBoard(101, 1), ActionVerdict::kBadBoard},
+    {"board past the pages a file id can number", CreateBoard(0x10000, 1), ActionVerdict::kBadBoard},
     {"board of a third kind", CreateBoard(1, 2), ActionVerdict::kBadBoard},
     {"board record of 335 bytes", CreateBoard(1, 0, 335), ActionVerdict::kBadLength},
     {"board record of 337 bytes", CreateBoard(1, 0, 337), ActionVerdict::kBadLength},
@@ -192,14 +189,13 @@ TEST(BoardAction, HostileRecordsAreRefusedBeforeAnythingIsRead)
     {"unknown operation", With(Rectangle(), kOperation, 4), ActionVerdict::kIgnore},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(CheckBoardAction(c.record.data(), c.record.size(), limits), c.verdict)
-      << c.what << ": " << VerdictName(CheckBoardAction(c.record.data(), c.record.size(), limits));
+    EXPECT_EQ(CheckBoardAction(c.record.data(), c.record.size()), c.verdict)
+      << c.what << ": " << VerdictName(CheckBoardAction(c.record.data(), c.record.size()));
 
   // A member's whiteboard that holds what the records name (the board
   // 0x50001 with the rectangle, the empty default page the strokes and
   // texts go to, the default board) leaves every page as it was.
   Member m(0x00010006);
-  m.model.SetMaxBoardPages(100);
   ASSERT_TRUE(m.model.AddBoard(0x50001, "board", 0, 1, false));
   const std::vector<uint8_t> rectangle = Rectangle();
   ASSERT_EQ(m.model.ApplyAction(rectangle.data(), rectangle.size()), ActionVerdict::kApply);
@@ -217,13 +213,12 @@ TEST(BoardAction, HostileRecordsAreRefusedBeforeAnythingIsRead)
   EXPECT_EQ(m.model.GetPageCount(0x50002), 3u);
 }
 
-TEST(BoardAction, PageLimitIsBoundedByTheFileIdEvenWithoutAConfiguredMaximum)
+TEST(BoardAction, PageLimitIsBoundedByTheFileId)
 {
-  const ActionLimits unlimited; // as before the engine sets a maximum
   const std::vector<uint8_t> most = CreateBoard(0xFFFF, 1);
   const std::vector<uint8_t> beyond = CreateBoard(0x10000, 1);
-  EXPECT_EQ(CheckBoardAction(most.data(), most.size(), unlimited), ActionVerdict::kApply);
-  EXPECT_EQ(CheckBoardAction(beyond.data(), beyond.size(), unlimited), ActionVerdict::kBadBoard);
+  EXPECT_EQ(CheckBoardAction(most.data(), most.size()), ActionVerdict::kApply);
+  EXPECT_EQ(CheckBoardAction(beyond.data(), beyond.size()), ActionVerdict::kBadBoard);
 }
 
 TEST(BoardAction, StrokePointsAndTextAreReadFromThePayload)
@@ -260,8 +255,6 @@ TEST(BoardAction, RecordsWhoseKeptFormWouldBeRefusedAreRefused)
   } cases[] = {
     {"a stroke placed where its points leave the range",
      With(With(Stroke({0, 0, 100000, 5}), kLeft, 90000), kObjectId, 0x50001), ActionVerdict::kBadCoordinate},
-    {"499 single-byte characters in the room of 250", With(Text(std::string(499, 'a'), 250), kObjectId, 0x50002),
-     ActionVerdict::kBadText},
     {"a stroke moved so that its points leave the range", moved, ActionVerdict::kBadCoordinate},
   };
   for (const auto& c : cases) {
@@ -273,8 +266,42 @@ TEST(BoardAction, RecordsWhoseKeptFormWouldBeRefusedAreRefused)
   for (const auto& object : m.model.FindPage(0, 0)->objects) {
     for (uint32_t op : {kOpAdd, kOpChange}) {
       const std::vector<uint8_t> again = object->Serialize(op);
-      EXPECT_EQ(CheckBoardAction(again.data(), again.size(), ActionLimits()), ActionVerdict::kApply)
+      EXPECT_EQ(CheckBoardAction(again.data(), again.size()), ActionVerdict::kApply)
         << "type " << object->Type() << ", operation " << op;
     }
+  }
+}
+
+// A text travels in its writer's code page and is read in the reader's:
+// 126 characters of two bytes each read as 252 where every byte is one.
+// The record's own length bounds it, not what it reads as here.
+TEST(BoardAction, ATextWrittenInAnotherCodePageIsKeptWhole)
+{
+  const struct {
+    const char* what;
+    size_t units; // as the writer's edit counted them
+    ActionVerdict verdict;
+  } cases[] = {
+    {"125 double-byte characters", 125, ActionVerdict::kApply},
+    {"126 double-byte characters", 126, ActionVerdict::kApply},
+    {"250 double-byte characters, all the edit takes", 250, ActionVerdict::kApply},
+    {"251 double-byte characters", 251, ActionVerdict::kBadText},
+  };
+  for (const auto& c : cases) {
+    Member m(0x00010006);
+    std::string text;
+    for (size_t i = 0; i < c.units; ++i)
+      text += "\xB0\xA1";
+    const std::vector<uint8_t> record = Text(text, c.units);
+    EXPECT_EQ(m.model.ApplyAction(record.data(), record.size()), c.verdict) << c.what;
+    const PageInfo* page = m.model.FindPage(0, 0);
+    if (c.verdict != ActionVerdict::kApply) {
+      EXPECT_TRUE(page->objects.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(page->objects.size(), 1u) << c.what;
+    const auto* kept = dynamic_cast<const CText*>(page->objects[0].get());
+    ASSERT_NE(kept, nullptr) << c.what;
+    EXPECT_EQ(kept->GetText().size(), 2 * c.units) << c.what;
   }
 }

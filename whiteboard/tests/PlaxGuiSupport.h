@@ -186,7 +186,7 @@ struct Board {
   }
 };
 
-std::wstring BinFolder()
+inline std::wstring BinFolder()
 {
   wchar_t path[MAX_PATH];
   ::GetModuleFileNameW(nullptr, path, MAX_PATH);

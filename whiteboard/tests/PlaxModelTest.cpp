@@ -417,7 +417,6 @@ TEST(PlaxModel, ChangingTheColourOrWidthWithTheEraserErasesNothing)
 TEST(PlaxModel, BoardsOfOtherMembersAreHeldOnlyUpToALimit)
 {
   Member m(0x00010005);
-  m.model.SetMaxBoardPages(100);
   // Member 6 makes boards of 100 pages until the pages held reach the limit.
   uint32_t number = 0;
   auto create = [&](uint32_t creator, uint32_t pages) {
@@ -446,4 +445,76 @@ TEST(PlaxModel, BoardsOfOtherMembersAreHeldOnlyUpToALimit)
   EXPECT_EQ(n.model.ApplyAction(last.data(), last.size()), ActionVerdict::kTooMany);
   // The member's own boards are its own to make.
   EXPECT_TRUE(n.model.AddBoard(5u << 16 | 1, "own", 0, 1, true));
+}
+
+TEST(PlaxModel, TheMembersOwnBoardsLeaveTheRoomForOthersBoardsAsItWas)
+{
+  const struct {
+    const char* what;
+    uint32_t boards;
+    uint32_t pages;
+  } cases[] = {
+    {"as many own boards as others may make", kMaxPeerBoards, 1},
+    {"own boards of as many pages as others may make", kMaxPeerPages / 100, 100},
+  };
+  for (const auto& c : cases) {
+    Member m(0x00010005);
+    for (uint32_t i = 1; i <= c.boards; ++i)
+      ASSERT_TRUE(m.model.AddBoard(5u << 16 | i, "own", 1, c.pages, true)) << c.what << ", board " << i;
+    const std::vector<uint8_t> r = BuildCreateBoard({6u << 16 | 1, "shared", 100, 1});
+    EXPECT_EQ(m.model.ApplyAction(r.data(), r.size()), ActionVerdict::kApply) << c.what;
+    EXPECT_EQ(m.model.GetPageCount(6u << 16 | 1), 100u) << c.what;
+  }
+}
+
+// Without the data-operation right the engines drop this member's records:
+// nothing it does may change a board then, or the boards differ.
+TEST(PlaxModel, LosingTheRightEndsTheSelectionAndTheDrawing)
+{
+  Member a(0x00010005), b(0x00010006);
+  Join(a, b);
+  int32_t ox = 0, oy = 0;
+  a.model.GetPageOrigin(ox, oy);
+
+  // A selection made with the right.
+  a.model.SetTool(kToolFilledRect);
+  a.Drag(100, 100, 200, 200);
+  a.Drag(300, 300, 400, 400);
+  a.model.SetTool(kToolSelect);
+  a.Drag(90, 90, 210, 210);
+  ASSERT_TRUE(a.model.GetCurrentPage()->objects[0]->IsSelected());
+  a.callback.sent.clear();
+  a.model.SetOperateRight(false);
+  for (const auto& object : a.model.GetCurrentPage()->objects)
+    EXPECT_FALSE(object->IsSelected());
+  const auto before = Summarize(a.model.GetCurrentPage());
+  for (int i = 0; i < 2; ++i) {
+    a.model.SetColour(0xFF0000);
+    a.model.SetLineWidth(7);
+  }
+  EXPECT_TRUE(a.callback.sent.empty());
+  EXPECT_EQ(Summarize(a.model.GetCurrentPage()), before);
+  EXPECT_EQ(Summarize(b.model.GetCurrentPage()), before);
+  // The tool takes the colour for what is drawn once the right is back.
+  EXPECT_EQ(a.model.GetTool()->GetFields(0)[kPenColour], 0xFF0000u);
+  a.model.SetOperateRight(true);
+
+  // A stroke under way when the right goes ends there: no later drag
+  // extends it, and the next stroke holds only its own points.
+  a.model.SetTool(kToolPen);
+  ASSERT_TRUE(a.model.MouseDown(kMouseLeft, ox + 500, oy + 500));
+  a.model.MouseMove(kMouseLeft, ox + 520, oy + 560);
+  a.window.releases = 0;
+  a.model.SetOperateRight(false);
+  EXPECT_FALSE(a.model.IsButtonDown());
+  EXPECT_EQ(a.window.releases, 1);
+  a.model.SetOperateRight(true);
+  a.model.MouseMove(kMouseLeft, ox + 600, oy + 700);
+  a.model.MouseUp(0, ox + 600, oy + 700);
+  EXPECT_TRUE(a.callback.sent.empty());
+  a.Drag(10, 10, 50, 30);
+  ASSERT_EQ(a.callback.sent.size(), 1u);
+  EXPECT_EQ(ReadStrokePoints(a.callback.sent[0].data(), a.callback.sent[0].size()),
+            (std::vector<Point>{{10, 10}, {30, 20}, {50, 30}}));
+  EXPECT_EQ(SummarizeById(a.model.GetCurrentPage()), SummarizeById(b.model.GetCurrentPage()));
 }

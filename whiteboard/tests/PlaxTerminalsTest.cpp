@@ -105,7 +105,8 @@ struct Terminal {
   CWhiteboard* whiteboard = nullptr;
   HWND frame = nullptr;
 
-  Terminal(const char* name, uint32_t member, const kivsim::Simulator& sim, int x)
+  // maxPrintPages: the member's own "max_virtual_print_pages".
+  Terminal(const char* name, uint32_t member, const kivsim::Simulator& sim, int x, long maxPrintPages)
   {
     char temp[MAX_PATH];
     ::GetTempPathA(MAX_PATH, temp);
@@ -115,6 +116,7 @@ struct Terminal {
     ::CreateDirectoryA(printFolder.c_str(), nullptr);
     config.reset(new PConfig(configPath.c_str(), "PARAMS"));
     config->SetString("virtual_print_folder", printFolder.c_str());
+    config->SetInteger("max_virtual_print_pages", maxPrintPages);
     engine = CreateKIVProtocol(config.get());
     if (!engine)
       return;
@@ -250,8 +252,9 @@ protected:
     std::string error;
     ASSERT_TRUE(m_sim.Start(config, &error)) << error;
 
-    m_alice.reset(new Terminal("Alice", kAlice, m_sim, 0));
-    m_bob.reset(new Terminal("Bob", kBob, m_sim, 780));
+    // Each may print documents of a different length.
+    m_alice.reset(new Terminal("Alice", kAlice, m_sim, 0, 200));
+    m_bob.reset(new Terminal("Bob", kBob, m_sim, 780, 100));
     ASSERT_NE(m_alice->View(), nullptr);
     ASSERT_NE(m_bob->View(), nullptr);
     ASSERT_TRUE(PumpUntil([&] { return m_sim.Members(kConferenceId).size() == 2; }));
@@ -597,5 +600,26 @@ TEST_F(PlaxTerminals, ColoursAndWidthsChosenAfterASelectionLeaveBothBoardsEqual)
   ::RedrawWindow(alice.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   PumpUntil([] { return true; });
   EXPECT_TRUE(kivtest::SaveScreenshotPng(alice.frame, (BinFolder() + L"plax_terminals_recolour_alice.png").c_str()));
+  EXPECT_TRUE(m_sim.ProtocolErrors().empty());
+}
+
+// A member's "max_virtual_print_pages" bounds what it prints itself: Alice,
+// who may print 200 pages, shares a board of 150; Bob, who may print 100,
+// holds all of it and turns to its last page with her.
+TEST_F(PlaxTerminals, ABoardLongerThanTheReceiversOwnPrintLimitReachesHimWhole)
+{
+  ASSERT_NO_FATAL_FAILURE(AliceTakesTheChair());
+  Terminal& alice = *m_alice;
+  Terminal& bob = *m_bob;
+  alice.whiteboard->SetReady(0);
+  ASSERT_TRUE(PumpPosted());
+  const uint32_t board = 3u << 16 | alice.TabView()->NextBoardNumber();
+  ASSERT_TRUE(alice.TabView()->AddBoardTab(board, L"plan", 0, 150, true));
+  ASSERT_TRUE(alice.TabView()->SwitchTo(board, 149, true));
+  ASSERT_TRUE(PumpUntil([&] { return bob.Model().GetCurrentBoardId() == board && bob.Model().GetCurrentPageId() == 149u; }))
+    << "Bob's pages of the board: " << bob.Model().GetPageCount(board);
+  EXPECT_EQ(bob.Model().GetPageCount(board), 150u);
+  EXPECT_EQ(bob.ShownPage(), L"   第 150 / 150 页");
+  EXPECT_EQ(bob.Tabs().GetCount(), 2);
   EXPECT_TRUE(m_sim.ProtocolErrors().empty());
 }

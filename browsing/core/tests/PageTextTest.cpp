@@ -3,6 +3,8 @@
 // page's address.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "PageText.h"
 
 namespace {
@@ -41,6 +43,38 @@ TEST(PageText, RefreshAndScriptWindows)
   EXPECT_EQ("next.html", page.refreshUrl);
   EXPECT_EQ((std::vector<std::string>{"pop.html", "b.html"}), page.scriptWindows);
   EXPECT_TRUE(page.lines.empty());
+}
+
+// The host waits refreshSeconds x 1000 + 1 ms on a window timer: a delay
+// past what that holds must wait the longest, never wrap to a short one.
+TEST(PageText, RefreshDelaysAreReadWholeAndHeldToWhatATimerWaits)
+{
+  static_assert(kMaxRefreshSeconds == 2147483, "the longest wait");
+  static_assert(int64_t(kMaxRefreshSeconds) * 1000 + 1 <= 0x7FFFFFFF, "fits a window timer");
+  const struct
+  {
+    const char* content;
+    int seconds;
+  } cases[] = {
+      {"2; url=next.html", 2},
+      {" 7", 7},
+      {"+3", 3},
+      {"-5", 0},
+      {"url=next.html", 0},
+      {"", 0},
+      {"2147483", 2147483},
+      {"2147484", 2147483},
+      {"4294968", 2147483},  // x 1000 wraps 32 bits to 704 ms
+      {"4294967296", 2147483},
+      {"99999999999999999999999999999", 2147483},
+      {"00000000000000000000000000012", 12},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.content);
+    EXPECT_EQ(c.seconds, ParseRefreshSeconds(c.content));
+    EXPECT_EQ(c.seconds, ParsePage(std::string("<meta http-equiv=refresh content=\"") + c.content + "\">").refreshSeconds);
+  }
 }
 
 TEST(PageText, BrokenMarkupEndsCleanly)

@@ -183,6 +183,19 @@ HKEY CWinApp::OpenSectionKey(LPCTSTR lpszSection, bool bCreate)
     return result == ERROR_SUCCESS ? hKey : nullptr;
 }
 
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
+{
+    m_recentFiles.clear();
+    for (UINT i = 1; i <= nMaxMRU; ++i) {
+        CString entry;
+        entry.Format(L"File%u", i);
+        const CString file = GetProfileString(L"Recent File List", entry);
+        if (!file.IsEmpty())
+            m_recentFiles.push_back(file);
+    }
+    m_nNumPreviewPages = GetProfileInt(L"Settings", L"PreviewPages", 0);
+}
+
 UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault)
 {
     if (!m_pszRegistryKey)

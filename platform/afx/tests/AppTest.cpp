@@ -95,6 +95,27 @@ TEST(App, ProfileValuesLiveUnderTheRegistryKey)
     ::RegDeleteTree(HKEY_CURRENT_USER, CString(L"Software\\KivAfxTest\\") + name);
 }
 
+TEST(App, StandardProfileSettingsAreTheRecentFilesAndThePreviewPages)
+{
+    CString name;
+    name.Format(L"afx-test-std-%lu", ::GetCurrentProcessId());
+    CWinApp app(name);
+    app.SetRegistryKey(L"KivAfxTest");
+    app.LoadStdProfileSettings(4);
+    EXPECT_TRUE(app.m_recentFiles.empty());
+    EXPECT_EQ(app.m_nNumPreviewPages, 0u);
+    ASSERT_TRUE(app.WriteProfileString(L"Recent File List", L"File1", L"C:\\plan.doc"));
+    ASSERT_TRUE(app.WriteProfileString(L"Recent File List", L"File3", L"C:\\会议.ppt"));
+    ASSERT_TRUE(app.WriteProfileString(L"Recent File List", L"File5", L"C:\\past the list.txt"));
+    ASSERT_TRUE(app.WriteProfileInt(L"Settings", L"PreviewPages", 2));
+    app.LoadStdProfileSettings(4);
+    ASSERT_EQ(app.m_recentFiles.size(), 2u);
+    EXPECT_STREQ(app.m_recentFiles[0].GetString(), L"C:\\plan.doc");
+    EXPECT_STREQ(app.m_recentFiles[1].GetString(), L"C:\\会议.ppt");
+    EXPECT_EQ(app.m_nNumPreviewPages, 2u);
+    ::RegDeleteTree(HKEY_CURRENT_USER, CString(L"Software\\KivAfxTest\\") + name);
+}
+
 TEST(App, InitialisersOfTheLibrariesSucceed)
 {
     EXPECT_TRUE(AfxOleInit());

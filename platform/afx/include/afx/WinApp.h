@@ -6,6 +6,8 @@
 #include <afx/CmdTarget.h>
 #include <afx/String.h>
 
+#include <vector>
+
 class CWinThread : public CCmdTarget {
 public:
     CWinThread();
@@ -59,6 +61,12 @@ public:
     BOOL WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
     CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
     BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
+    // The profile's standard settings: its recent files ("Recent File List",
+    // entries "File1" to "File<nMaxMRU>", the empty ones left out) and the
+    // print preview's page count ("Settings", "PreviewPages", 0 by default).
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    std::vector<CString> m_recentFiles;
+    UINT m_nNumPreviewPages = 0;
 
     HICON LoadIcon(UINT nIDResource) const;
     HICON LoadStandardIcon(LPCTSTR lpszIconName) const { return ::LoadIcon(nullptr, lpszIconName); }
