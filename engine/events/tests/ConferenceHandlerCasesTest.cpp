@@ -4,6 +4,8 @@
 // The fixture (ConferenceHandlersFixture.h) says how messages are handed over.
 #include "ConferenceHandlersFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace conferencehandlers;
@@ -416,6 +418,34 @@ TEST_F(ConferenceHandlersTest, EachMessageHasItsCallbacksLinesAndState)
     EXPECT_EQ(HandlerLines(), c.lines);
     c.check(*engine);
   }
+}
+
+// Requests of members no member list has brought are kept only up to a
+// bound, so that ids nobody lists cannot fill memory; a member's request
+// is kept and told beyond it.
+TEST_F(ConferenceHandlersTest, PendingRequestsOfUnknownMembersAreBounded)
+{
+  const int kBound = 4096;
+  engine->SetChairmanId(kOwn);
+  const uint32_t firstStranger = 1u << 20;
+  const int batch = 512;  // well below what the received queue holds at once
+  for (int start = 0; start < kBound; start += batch) {
+    std::vector<Message> messages;
+    for (int i = start; i < start + batch; ++i) {
+      const uint32_t id = firstStranger + static_cast<uint32_t>(i);
+      messages.push_back({2000004, id, 0, Body({{N(id), N(kOwn), "0"}})});
+    }
+    Deliver(messages);
+  }
+  const uint32_t oneTooMany = firstStranger + kBound;
+  Deliver({{2000004, oneTooMany, 0, Body({{N(oneTooMany), N(kOwn), "0"}})},
+           {2000004, SimSetup::kBobMember, 0, Body({{N(kBob), N(kOwn), "0"}})}});
+  EXPECT_EQ(log.Take(), std::vector<std::string>({Call("OnApplyForSpeaking", "Bob", kBob)}));
+  const std::list<int> pending = engine->SpeakingRequests();
+  ASSERT_EQ(pending.size(), static_cast<size_t>(kBound) + 1);
+  EXPECT_EQ(pending.front(), static_cast<int>(firstStranger));
+  EXPECT_EQ(pending.back(), kBob);
+  EXPECT_EQ(std::count(pending.begin(), pending.end(), static_cast<int>(oneTooMany)), 0);
 }
 
 // The chairman's dialog sends -1 for a box with nothing selected. A value
