@@ -44,15 +44,6 @@ const int kMaxEncoderFrameRate = 30;
 const int kMinEncoderKbps = 64;
 const int kMaxEncoderKbps = 8192;
 
-bool IsOfferedEncoderSetting(int stream, int width, int height, int frameRate, int kbps)
-{
-  return (stream == 0 || stream == 1) &&
-         width >= kMinEncoderWidth && width <= kMaxEncoderWidth &&
-         height >= kMinEncoderHeight && height <= kMaxEncoderHeight &&
-         frameRate >= kMinEncoderFrameRate && frameRate <= kMaxEncoderFrameRate &&
-         kbps >= kMinEncoderKbps && kbps <= kMaxEncoderKbps;
-}
-
 // A layout whose windows show nobody: mode 0, no captions, every member id
 // and stream -1.
 VideoLayoutRecord EmptyLayout()
@@ -72,6 +63,10 @@ const char* const kComingToEndBefore = "\xbb\xe1\xd2\xe9\xbc\xb4\xbd\xab\xd4\xda
 const char* const kComingToEndAfter = "\xb7\xd6\xd6\xd3\xba\xf3\xbd\xe1\xca\xf8";
 
 const char* const kNetworkAdaptiveKey = "video_network_adaptive";
+
+// Requests of members the table does not hold yet are kept up to this many
+// pending requests, so that ids nobody will ever list cannot fill memory.
+const size_t kMaxPendingRightRequests = 4096;
 
 bool ByMemberId(const MemberRecord& a, const MemberRecord& b)
 {
@@ -276,15 +271,19 @@ bool CKIVProtocolImpl::KeepRightRequest(const ParamGroups& groups, std::list<int
   if (!HoldsChair(*m_pConnectionMgr, m_chairmanId))
     return false;  // only the chairman grants a right
   memberId = ItemNumber(groups[0][0]);
-  // A request is kept only for a member of the conference: the list must
-  // hold nobody the chairman could not grant the right to.
-  if (!m_pMemberMgr->GetMember(memberId, &member))
-    return false;
+  // A request relayed before the member list that brings its member is kept
+  // all the same: the chairman's list of requests shows it once the member
+  // is known. Only the chairman is told at once, and only of a member.
+  const bool known = m_pMemberMgr->GetMember(memberId, &member);
   PWaitAndSignal lock(m_requestsMutex);
   if (std::find(requests.begin(), requests.end(), memberId) != requests.end())
     return false;
+  if (!known && requests.size() >= kMaxPendingRightRequests) {
+    PTRACE(2, "KeepRightRequest() -> too many pending requests, member " << memberId << " dropped");
+    return false;
+  }
   requests.push_back(memberId);
-  return true;
+  return known;
 }
 
 // ---------------------------------------------------------------------------
@@ -461,26 +460,17 @@ void CKIVProtocolImpl::HandleChatMessage(const CMsgBuf& msg)
 // ---------------------------------------------------------------------------
 // Camera and encoder
 
-bool CKIVProtocolImpl::IsFromChairman(const CMsgBuf& msg) const
-{
-  const int chairman = m_chairmanId;
-  return chairman >= 0 && msg.senderId == static_cast<uint32_t>(chairman);
-}
-
 void CKIVProtocolImpl::HandlePTZControlMessage(const CMsgBuf& msg)
 {
   ParamGroups groups;
   if (!ReadGroups(msg, 1, "HandlePTZControlMessage(), -> invalid xml format!",
                   "HandlePTZControlMessage(), -> invalid parameters! ", groups))
     return;
-  // Only the camera the chairman means moves, and only the chairman moves
-  // it: the remote camera dialog is the chairman's.
+  // Only the camera the command means moves. Whether a remote command moves
+  // it at all is the local user's choice, which the camera-control thread
+  // keeps: a terminal need not know who chairs to obey the chairman.
   if (!IsAddressedToMe(msg, *m_pConnectionMgr))
     return;
-  if (!IsFromChairman(msg)) {
-    PTRACE(2, "HandlePTZControlMessage(), -> not from the chairman, dropped! sender:" << msg.senderId);
-    return;
-  }
   QueueCameraCommand(ItemNumber(groups[0][0]), true);
 }
 
@@ -490,34 +480,57 @@ void CKIVProtocolImpl::HandleReconfigEncoderMessage(const CMsgBuf& msg)
   if (!ReadGroups(msg, 5, "HandleReconfigEncoderMessage(), -> invalid parameters!",
                   "HandleReconfigEncoderMessage(), -> invalid parameters!", groups))
     return;
-  // Only the encoder of the member the chairman means changes, and only the
-  // chairman changes it: the remote video settings are the chairman's.
+  // Only the encoder of the member the change means is changed.
   if (!IsAddressedToMe(msg, *m_pConnectionMgr))
     return;
-  if (!IsFromChairman(msg)) {
-    PTRACE(2, "HandleReconfigEncoderMessage(), -> not from the chairman, dropped! sender:" << msg.senderId);
-    return;
-  }
 
   const ParamGroup& items = groups[0];
   const int stream = ItemNumber(items[0]);
-  const int width = ItemNumber(items[1]);
-  const int height = ItemNumber(items[2]);
-  const int frameRate = ItemNumber(items[3]);
-  const int kbps = ItemNumber(items[4]);
-  // The video engine is never asked for what the system does not offer.
-  if (!IsOfferedEncoderSetting(stream, width, height, frameRate, kbps)) {
-    PTRACE(2, "HandleReconfigEncoderMessage(), -> encoder parameters refused! streamId:"
-              << stream << " ,width:" << width << " ,height:" << height
-              << " ,framerate:" << frameRate << " ,bitrate:" << kbps);
+  if (stream != 0 && stream != 1) {
+    PTRACE(2, "HandleReconfigEncoderMessage(), -> no such stream, dropped! streamId:" << stream);
     return;
   }
-
   if (groups.size() > 1 && !groups[1].empty()) {
     const bool adaptive = ItemNumber(groups[1][0]) != 0;
     m_networkAdaptive = adaptive ? 1 : 0;
     if (m_pConfig != nullptr)
       m_pConfig->SetInteger(kNetworkAdaptiveKey, adaptive ? 1 : 0);
+  }
+  ApplyChairmanEncoderSettings(stream, ItemNumber(items[1]), ItemNumber(items[2]),
+                               ItemNumber(items[3]), ItemNumber(items[4]));
+}
+
+// The chairman's remote video dialog sends what it shows, and a box with
+// nothing selected sends -1 (a frame rate the encoder never announced, for
+// one). The video engine is never asked for what the system does not offer:
+// such a value leaves the stream's current setting as it is.
+void CKIVProtocolImpl::ApplyChairmanEncoderSettings(int stream, int width, int height,
+                                                    int frameRate, int kbps)
+{
+  const bool sizeOffered = width >= kMinEncoderWidth && width <= kMaxEncoderWidth &&
+                           height >= kMinEncoderHeight && height <= kMaxEncoderHeight;
+  const bool frameRateOffered =
+      frameRate >= kMinEncoderFrameRate && frameRate <= kMaxEncoderFrameRate;
+  const bool kbpsOffered = kbps >= kMinEncoderKbps && kbps <= kMaxEncoderKbps;
+  if (!sizeOffered || !frameRateOffered || !kbpsOffered) {
+    VideoStreamConfig current;
+    if (!GetEncoderSettings(stream, current)) {
+      PTRACE(2, "HandleReconfigEncoderMessage(), -> encoder parameters refused! streamId:"
+                << stream << " ,width:" << width << " ,height:" << height
+                << " ,framerate:" << frameRate << " ,bitrate:" << kbps);
+      return;
+    }
+    PTRACE(2, "HandleReconfigEncoderMessage(), -> keeping the current value for what is not offered! streamId:"
+              << stream << " ,width:" << width << " ,height:" << height
+              << " ,framerate:" << frameRate << " ,bitrate:" << kbps);
+    if (!sizeOffered) {
+      width = current.width;
+      height = current.height;
+    }
+    if (!frameRateOffered)
+      frameRate = current.frameRate;
+    if (!kbpsOffered)
+      kbps = current.bitRate;
   }
   SetEncoderSettings(stream, width, height, frameRate, kbps);
 }

@@ -6,16 +6,16 @@
 // of the channel that carried them.
 //
 // What only some members may send is taken only from them: a file offer
-// only when it is addressed to everyone or to this terminal and names its
-// real sender, the data tab and scroll positions only from the
-// synchronising chairman, an application for the data-operation right only
-// for its own sender. What the server says (the data-right list, the leave
-// to transfer a file, the network figures) is taken whatever sender id it
-// carries: servers differ in the id they put on their own messages. A
-// confirmation of a file sent is taken from anyone too: the receiving
-// terminal writes it under its own id and a server may pass it on
-// unchanged, and it can do no more than end the wait for the file at the
-// head of the send list.
+// only when it is addressed to everyone or to this terminal, an application
+// for the data-operation right only for its own sender. The data tab and
+// the scroll positions are taken from whoever sends them: a terminal that
+// joined after synchronisation began was never told that it did, nor who
+// chairs. What the server says (the data-right list, the leave to transfer
+// a file, the network figures) is taken whatever sender id it carries:
+// servers differ in the id they put on their own messages. A confirmation
+// of a file sent is taken from anyone too: the receiving terminal writes it
+// under its own id and a server may pass it on unchanged, and it can do no
+// more than end the wait for the file at the head of the send list.
 #include "KIVProtocolImpl.h"
 
 #include <algorithm>
@@ -98,13 +98,10 @@ void CKIVProtocolImpl::HandleFileInformationMessage(const CMsgBuf& msg)
   // Offers travel to one member each; one meant for another is not ours.
   if (msg.extraParam != 0 && !IsAddressedToMe(msg, *m_pConnectionMgr))
     return;
+  // Item 5 is what the offering member's file-sharing module put in its
+  // record, which it need not fill in: it is passed on as it came.
   FileTransferInfo info;
   CFileTransferWire::ParseStartItems(groups, info);
-  if (info.senderId != msg.senderId) {
-    PTRACE(2, "HandleFileInformationMessage() -> offer of member " << msg.senderId
-              << " names member " << info.senderId << " as its sender, dropped");
-    return;
-  }
   OfferFileToModule(info);
 }
 
@@ -124,23 +121,12 @@ void CKIVProtocolImpl::HandleAllowFileTransferMessage(const CMsgBuf& msg)
     fileShare->AllowFileTransfer(ItemNumber(groups[0][1]));
 }
 
-// The data tab and scroll positions are the synchronising chairman's.
-bool CKIVProtocolImpl::IsFromSynchronisingChairman(const CMsgBuf& msg) const
-{
-  return m_chairmanSync != 0 && m_chairmanId != -1 &&
-         msg.senderId == static_cast<uint32_t>(m_chairmanId.load());
-}
-
 void CKIVProtocolImpl::HandleSetDataConferenceLayoutMessage(const CMsgBuf& msg)
 {
   ParamGroups groups;
   if (!ReadGroups(msg, 1, "HandleSetDataConferenceLayoutMessage() -> invalid xml format",
                   "HandleSetDataConferenceLayoutMessage() -> invalid parameters!", groups))
     return;
-  if (!IsFromSynchronisingChairman(msg)) {
-    PTRACE(2, "HandleSetDataConferenceLayoutMessage() -> not from the synchronising chairman, dropped");
-    return;
-  }
   if (CMCUCallback* sink = m_pMCUCallback)
     sink->OnDataConferenceLayout(ItemNumber(groups[0][0]));
 }
@@ -151,10 +137,6 @@ void CKIVProtocolImpl::HandleScrollPosSettingMessage(const CMsgBuf& msg)
   if (!ReadGroups(msg, 3, "HandleScrollPosSettingMessage() -> invalid xml format",
                   "HandleScrollPosSettingMessage() -> invalid parameters!", groups))
     return;
-  if (!IsFromSynchronisingChairman(msg)) {
-    PTRACE(2, "HandleScrollPosSettingMessage() -> not from the synchronising chairman, dropped");
-    return;
-  }
   const int module = ItemNumber(groups[0][0]);
   const int x = ItemNumber(groups[0][1]);
   const int y = ItemNumber(groups[0][2]);

@@ -373,7 +373,6 @@ protected:
   bool CompleteFrontFile(uint32_t transferId, int32_t* lastKind);
 
   // --- Data-activity handlers' helpers (DataActivityHandlers) -------------------
-  bool IsFromSynchronisingChairman(const CMsgBuf& msg) const;
   void PassOperateRight(bool granted);
   // A member's data-operation right as a data-right list gives it: the
   // table, the sink and, for this terminal, every module (processor).
@@ -440,8 +439,9 @@ protected:
   // --- Conference event handlers (ConferenceHandlers) -------------------------
   void HandleVoiceRequest(const CMsgBuf& msg);
   // A member's request for a right, seen by the chairman: kept in `requests`
-  // once, for a member of the conference only; true with the member's id and
-  // record when it is new and the chairman is to be told.
+  // once, also before the member list brings the member; true with the
+  // member's id and record when it is new and of a member the table holds,
+  // so that the chairman is to be told.
   bool KeepRightRequest(const ParamGroups& groups, std::list<int>& requests, int& memberId, MemberRecord& member);
   void HandleApplyForChairmanResponseMessage(const CMsgBuf& msg);
   void HandleChairmanSyncActionMessage(const CMsgBuf& msg);
@@ -459,8 +459,9 @@ protected:
   void HandleStopChairmanSpeechModeMeesage(const CMsgBuf& msg);
   void HandlePTZControlMessage(const CMsgBuf& msg);
   void HandleReconfigEncoderMessage(const CMsgBuf& msg);
-  // The sender is the conference's chairman (there is one).
-  bool IsFromChairman(const CMsgBuf& msg) const;
+  // A chairman's encoder change for this terminal's stream 0 or 1, each
+  // value the system does not offer left at the stream's current setting.
+  void ApplyChairmanEncoderSettings(int stream, int width, int height, int frameRate, int kbps);
   void HandleEncoderParametersNotifyMessage(const CMsgBuf& msg);
   void HandleConferenceComingToEndMessage(const CMsgBuf& msg);
   void HandleUpdateConfLockStatusMessage(const CMsgBuf& msg);

@@ -4,6 +4,8 @@
 // The fixture (ConferenceHandlersFixture.h) says how messages are handed over.
 #include "ConferenceHandlersFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace conferencehandlers;
@@ -283,9 +285,9 @@ std::vector<HandlerCase> HandlerCases()
     {"a request that does not reach the chairman is dropped", bobChairs,
      {2000004, own, 0, Body({{N(kCarol), N(bob), "0"}})}, {}, {},
      [](HandlerEngine& e) { EXPECT_TRUE(e.SpeakingRequests().empty()); }},
-    {"a request of a member not in the conference is not kept", holdChair,
+    {"a request relayed before the member list is kept, the chairman told nothing yet", holdChair,
      {2000004, 999, 0, Body({{"999", N(own), "0"}})}, {}, {},
-     [](HandlerEngine& e) { EXPECT_TRUE(e.SpeakingRequests().empty()); }},
+     [](HandlerEngine& e) { EXPECT_EQ(e.SpeakingRequests(), std::list<int>({999})); }},
     {"a request with two items", holdChair, {2000004, bob, 0, Body({{N(bob), N(own)}})}, {},
      {"HandleVoiceRequest(), -> invalid parameters!"},
      [](HandlerEngine& e) { EXPECT_TRUE(e.SpeakingRequests().empty()); }},
@@ -320,20 +322,22 @@ std::vector<HandlerCase> HandlerCases()
      {2000034, bob, 0, Body({{"hello", "92", "1", "2", "200", "-40", "255", "134", "2"}})}, {},
      {"HandleChatMessage(), -> invalid parameters!"}, Nothing},
 
-    // --- The camera: only the one the chairman means
+    // --- The camera: only the one the command means, whoever this terminal
+    // thinks chairs (a newcomer is not told)
     {"a camera command for this terminal", bobChairs, {2000027, bob, own, Body({{"3"}})},
      {"QueueCameraCommand(3,1)"}, {}, Nothing},
     {"a camera command for another member", bobChairs,
      {2000027, bob, static_cast<uint32_t>(kCarol), Body({{"3"}})}, {}, {}, Nothing},
     {"a camera command without an item", bobChairs, {2000027, bob, own, Body({{}})}, {},
      {"HandlePTZControlMessage(), -> invalid parameters! "}, Nothing},
-    {"a camera command from a member who is not the chairman", bobChairs,
-     {2000027, static_cast<uint32_t>(kCarol), own, Body({{"3"}})}, {},
-     {"HandlePTZControlMessage(), -> not from the chairman, dropped! sender:100"}, Nothing},
-    {"a camera command while nobody chairs", Nothing, {2000027, bob, own, Body({{"3"}})}, {},
-     {"HandlePTZControlMessage(), -> not from the chairman, dropped! sender:327684"}, Nothing},
+    {"a camera command from another chairman than the one this terminal knows", bobChairs,
+     {2000027, static_cast<uint32_t>(kCarol), own, Body({{"3"}})}, {"QueueCameraCommand(3,1)"}, {},
+     Nothing},
+    {"a camera command while this terminal knows of no chairman", Nothing,
+     {2000027, bob, own, Body({{"5"}})}, {"QueueCameraCommand(5,1)"}, {}, Nothing},
 
-    // --- Encoder changes: only for this terminal, only what the system offers
+    // --- Encoder changes: only for this terminal, whoever this terminal
+    // thinks chairs
     {"an encoder change for this terminal", bobChairs,
      {2000028, bob, own, Body({{"0", "1280", "720", "25", "1024"}, {"1"}})},
      {"SetEncoderSettings(0,1280,720,25,1024)"}, {},
@@ -361,14 +365,14 @@ std::vector<HandlerCase> HandlerCases()
      {"HandleReconfigEncoderMessage(), -> invalid parameters!"}, Nothing},
     {"an encoder change without a body", bobChairs, {2000028, bob, own, ""}, {},
      {"HandleReconfigEncoderMessage(), -> invalid parameters!"}, Nothing},
-    {"an encoder change from a member who is not the chairman", bobChairs,
-     {2000028, static_cast<uint32_t>(kCarol), own, Body({{"0", "1280", "720", "25", "1024"}, {"1"}})}, {},
-     {"HandleReconfigEncoderMessage(), -> not from the chairman, dropped! sender:100"},
-     [](HandlerEngine& e) { EXPECT_FALSE(e.Adaptive()); }},
-    {"an encoder change while nobody chairs", Nothing,
-     {2000028, bob, own, Body({{"0", "1280", "720", "25", "1024"}, {"1"}})}, {},
-     {"HandleReconfigEncoderMessage(), -> not from the chairman, dropped! sender:327684"},
-     [](HandlerEngine& e) { EXPECT_FALSE(e.Adaptive()); }},
+    {"an encoder change from another chairman than the one this terminal knows", bobChairs,
+     {2000028, static_cast<uint32_t>(kCarol), own, Body({{"0", "1280", "720", "25", "1024"}, {"1"}})},
+     {"SetEncoderSettings(0,1280,720,25,1024)"}, {},
+     [](HandlerEngine& e) { EXPECT_TRUE(e.Adaptive()); }},
+    {"an encoder change while this terminal knows of no chairman", Nothing,
+     {2000028, bob, own, Body({{"1", "352", "288", "10", "256"}, {"1"}})},
+     {"SetEncoderSettings(1,352,288,10,256)"}, {},
+     [](HandlerEngine& e) { EXPECT_TRUE(e.Adaptive()); }},
 
     // --- Encoders announced by other members
     {"another member announces its encoder", Nothing,
@@ -416,50 +420,105 @@ TEST_F(ConferenceHandlersTest, EachMessageHasItsCallbacksLinesAndState)
   }
 }
 
-// Encoder values beyond what the system offers never reach the video
-// engine, nor change the adaptation flag or its setting.
-TEST_F(ConferenceHandlersTest, EncoderValuesTheSystemDoesNotOfferAreRefused)
+// Requests of members no member list has brought are kept only up to a
+// bound, so that ids nobody lists cannot fill memory; a member's request
+// is kept and told beyond it.
+TEST_F(ConferenceHandlersTest, PendingRequestsOfUnknownMembersAreBounded)
+{
+  const int kBound = 4096;
+  engine->SetChairmanId(kOwn);
+  const uint32_t firstStranger = 1u << 20;
+  const int batch = 512;  // well below what the received queue holds at once
+  for (int start = 0; start < kBound; start += batch) {
+    std::vector<Message> messages;
+    for (int i = start; i < start + batch; ++i) {
+      const uint32_t id = firstStranger + static_cast<uint32_t>(i);
+      messages.push_back({2000004, id, 0, Body({{N(id), N(kOwn), "0"}})});
+    }
+    Deliver(messages);
+  }
+  const uint32_t oneTooMany = firstStranger + kBound;
+  Deliver({{2000004, oneTooMany, 0, Body({{N(oneTooMany), N(kOwn), "0"}})},
+           {2000004, SimSetup::kBobMember, 0, Body({{N(kBob), N(kOwn), "0"}})}});
+  EXPECT_EQ(log.Take(), std::vector<std::string>({Call("OnApplyForSpeaking", "Bob", kBob)}));
+  const std::list<int> pending = engine->SpeakingRequests();
+  ASSERT_EQ(pending.size(), static_cast<size_t>(kBound) + 1);
+  EXPECT_EQ(pending.front(), static_cast<int>(firstStranger));
+  EXPECT_EQ(pending.back(), kBob);
+  EXPECT_EQ(std::count(pending.begin(), pending.end(), static_cast<int>(oneTooMany)), 0);
+}
+
+// The chairman's dialog sends -1 for a box with nothing selected. A value
+// the system does not offer never reaches the video engine: the stream's
+// current setting stays in its place, the rest of the change applies.
+TEST_F(ConferenceHandlersTest, EncoderValuesTheSystemDoesNotOfferKeepTheCurrentSetting)
+{
+  struct NotOffered
+  {
+    const char* name;
+    std::string width, height, frameRate, kbps;
+    const char* applied;
+  };
+  // The current setting: 640 x 480, 15 frames, 512 kbit/s.
+  const NotOffered cases[] = {
+    {"no frame rate selected", "1280", "720", "-1", "1024", "SetEncoderSettings(0,1280,720,15,1024)"},
+    {"no frames", "1280", "720", "0", "1024", "SetEncoderSettings(0,1280,720,15,1024)"},
+    {"31 frames", "352", "288", "31", "256", "SetEncoderSettings(0,352,288,15,256)"},
+    {"too wide", "1921", "1080", "25", "1024", "SetEncoderSettings(0,640,480,25,1024)"},
+    {"too narrow", "175", "144", "25", "1024", "SetEncoderSettings(0,640,480,25,1024)"},
+    {"too high", "1920", "1081", "25", "1024", "SetEncoderSettings(0,640,480,25,1024)"},
+    {"too low", "176", "143", "25", "1024", "SetEncoderSettings(0,640,480,25,1024)"},
+    {"negative width", "-1280", "720", "25", "1024", "SetEncoderSettings(0,640,480,25,1024)"},
+    {"not a number", "wide", "720", "25", "1024", "SetEncoderSettings(0,640,480,25,1024)"},
+    {"63 kbit/s", "1280", "720", "25", "63", "SetEncoderSettings(0,1280,720,25,512)"},
+    {"8193 kbit/s", "1280", "720", "25", "8193", "SetEncoderSettings(0,1280,720,25,512)"},
+    {"nothing offered", "-1", "-1", "-1", "-1", "SetEncoderSettings(0,640,480,15,512)"},
+  };
+  for (const NotOffered& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    engine->SetLocalEncoder(640, 480, 15, 512);
+    Deliver({{2000028, SimSetup::kBobMember, SimSetup::kAliceMember,
+              Body({{"0", c.width, c.height, c.frameRate, c.kbps}, {"1"}})}});
+    EXPECT_EQ(log.Take(), std::vector<std::string>({c.applied}));
+    EXPECT_TRUE(engine->Adaptive());
+    EXPECT_EQ(config.Get()->GetInteger("video_network_adaptive", -1), 1);
+  }
+}
+
+// Without a current setting to keep, a value not offered leaves the encoder
+// alone; a stream that does not exist changes nothing at all.
+TEST_F(ConferenceHandlersTest, EncoderChangesThatCannotBeAppliedAreRefused)
 {
   struct Refused
   {
     const char* name;
-    std::string stream, width, height, frameRate, kbps;
+    std::string stream, frameRate;
+    bool adaptiveApplied;
+    const char* line;
   };
   const Refused cases[] = {
-    {"stream 2", "2", "1280", "720", "25", "1024"},
-    {"stream -1", "4294967295", "1280", "720", "25", "1024"},
-    {"too wide", "0", "1921", "1080", "25", "1024"},
-    {"too narrow", "0", "175", "144", "25", "1024"},
-    {"too high", "0", "1920", "1081", "25", "1024"},
-    {"too low", "0", "176", "143", "25", "1024"},
-    {"negative width", "0", "-1280", "720", "25", "1024"},
-    {"no frames", "0", "1280", "720", "0", "1024"},
-    {"31 frames", "0", "1280", "720", "31", "1024"},
-    {"63 kbit/s", "0", "1280", "720", "25", "63"},
-    {"8193 kbit/s", "0", "1280", "720", "25", "8193"},
-    {"not a number", "0", "wide", "720", "25", "1024"},
+    {"stream 2", "2", "25", false, "HandleReconfigEncoderMessage(), -> no such stream, dropped! streamId:2"},
+    {"stream -1", "4294967295", "25", false,
+     "HandleReconfigEncoderMessage(), -> no such stream, dropped! streamId:-1"},
+    {"no frame rate, no current setting", "0", "-1", true,
+     "HandleReconfigEncoderMessage(), -> encoder parameters refused! streamId:0 ,width:1280 "
+     ",height:720 ,framerate:-1 ,bitrate:1024"},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    engine->SetChairmanId(kBob);
     Deliver({{2000028, SimSetup::kBobMember, SimSetup::kAliceMember,
-              Body({{c.stream, c.width, c.height, c.frameRate, c.kbps}, {"1"}})}});
+              Body({{c.stream, "1280", "720", c.frameRate, "1024"}, {"1"}})}});
     EXPECT_TRUE(log.Take().empty());
-    std::vector<std::string> lines = HandlerLines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("HandleReconfigEncoderMessage(), -> encoder parameters refused! "
-                             "streamId:", 0),
-              0u)
-        << lines[0];
-    EXPECT_FALSE(engine->Adaptive());
-    EXPECT_FALSE(config.Get()->HasKey("video_network_adaptive"));
+    EXPECT_EQ(HandlerLines(), std::vector<std::string>({c.line}));
+    EXPECT_EQ(engine->Adaptive(), c.adaptiveApplied);
+    EXPECT_EQ(config.Get()->HasKey("video_network_adaptive"), c.adaptiveApplied);
   }
 }
 
 TEST_F(ConferenceHandlersTest, AnEncoderChangeWritesTheAdaptationSetting)
 {
-  engine->SetChairmanId(kBob);
   Deliver({{2000028, SimSetup::kBobMember, SimSetup::kAliceMember,
             Body({{"0", "352", "288", "15", "256"}, {"7"}})}});
   EXPECT_EQ(log.Take(), std::vector<std::string>({"SetEncoderSettings(0,352,288,15,256)"}));

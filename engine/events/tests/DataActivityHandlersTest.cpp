@@ -128,7 +128,11 @@ TEST_F(DataActivityHandlersTest, TableOfBodiesAndTheCallsTheyCause)
     { "an offer to this terminal", false, { 2000040, static_cast<uint32_t>(kBob), static_cast<uint32_t>(kOwn), offer },
       { "FileShare.OnFileInformation(7,a.txt,2000,1,-3,327684,Bob)" } },
     { "an offer addressed to another member", false, { 2000040, static_cast<uint32_t>(kBob), static_cast<uint32_t>(kCarol), offer }, {} },
-    { "an offer naming another sender than its own", false, { 2000040, static_cast<uint32_t>(kDave), 0, offer }, {} },
+    { "an offer naming another sender than its envelope", false, { 2000040, static_cast<uint32_t>(kDave), 0, offer },
+      { "FileShare.OnFileInformation(7,a.txt,2000,1,-3,327684,Bob)" } },
+    { "an offer whose module left its sender unset", false,
+      { 2000040, static_cast<uint32_t>(kBob), 0, Body({{"9", "c.txt", "5", "1", "0", "0"}}) },
+      { "FileShare.OnFileInformation(9,c.txt,5,1,0,0,)" } },
     { "an offer of an unknown member", false,
       { 2000040, 77, 0, Body({{"8", "b.txt", "1", "1", "0", "77"}}) },
       { "FileShare.OnFileInformation(8,b.txt,1,1,0,77,)" } },
@@ -140,14 +144,20 @@ TEST_F(DataActivityHandlersTest, TableOfBodiesAndTheCallsTheyCause)
       { "Whiteboard.SetReady(0)", "FileShare.AllowFileTransfer(8)" } },
     { "the chairman's data tab", true, { 2000049, static_cast<uint32_t>(kBob), 0, Body({{"3"}}) },
       { "OnDataConferenceLayout(3)" } },
-    { "a data tab from a member who is not the chairman", true, { 2000049, static_cast<uint32_t>(kCarol), 0, Body({{"3"}}) }, {} },
-    { "a data tab while synchronisation is off", false, { 2000049, static_cast<uint32_t>(kBob), 0, Body({{"3"}}) }, {} },
+    // A newcomer is told neither that synchronisation is on nor who chairs.
+    { "a data tab from another chairman than the one this terminal knows", true,
+      { 2000049, static_cast<uint32_t>(kCarol), 0, Body({{"4"}}) }, { "OnDataConferenceLayout(4)" } },
+    { "a data tab while this terminal thinks synchronisation is off", false,
+      { 2000049, static_cast<uint32_t>(kBob), 0, Body({{"2"}}) }, { "OnDataConferenceLayout(2)" } },
     { "a whiteboard scroll", true, { 2000050, static_cast<uint32_t>(kBob), 0, Body({{"0", "25", "75"}}) },
       { "Whiteboard.SetScrollPosition(25,75)" } },
     { "a browser scroll", true, { 2000050, static_cast<uint32_t>(kBob), 0, Body({{"1", "300", "1200"}}) },
       { "WebShare.SetScrollPosition(300,1200)" } },
     { "a scroll of module 2", true, { 2000050, static_cast<uint32_t>(kBob), 0, Body({{"2", "1", "1"}}) }, {} },
-    { "a scroll from a member who is not the chairman", true, { 2000050, static_cast<uint32_t>(kCarol), 0, Body({{"0", "1", "1"}}) }, {} },
+    { "a scroll from another chairman than the one this terminal knows", true,
+      { 2000050, static_cast<uint32_t>(kCarol), 0, Body({{"0", "1", "2"}}) }, { "Whiteboard.SetScrollPosition(1,2)" } },
+    { "a scroll while this terminal thinks synchronisation is off", false,
+      { 2000050, static_cast<uint32_t>(kBob), 0, Body({{"1", "10", "20"}}) }, { "WebShare.SetScrollPosition(10,20)" } },
     { "a scroll of two items", true, { 2000050, static_cast<uint32_t>(kBob), 0, Body({{"0", "1"}}) }, {} },
     { "a media-playback action", false, { 2000048, static_cast<uint32_t>(kBob), 0, "play" },
       { "FFplay.ReceiveAction(play)" } },
@@ -207,6 +217,8 @@ TEST_F(DataActivityHandlersTest, NetworkStatusGroupsApplyUntilTheFirstShortOne)
   EXPECT_EQ(trace.Count("HandleTerminalsNetworkStatusMessage() -> invalid parameters!"), 1u);
 }
 
+// An application relayed before the member list that brings its member is
+// kept for the chairman's list of requests, but told only of members.
 TEST_F(DataActivityHandlersTest, DataRightApplicationsReachOnlyTheChairmanOnceAndOnlyForMembers)
 {
   engine->SetChairmanId(kBob);
@@ -220,7 +232,7 @@ TEST_F(DataActivityHandlersTest, DataRightApplicationsReachOnlyTheChairmanOnceAn
                      {2000051, static_cast<uint32_t>(kDave), 0, Body({{N(kBob)}})}}),
             Events{ "OnApplyDataOperationRight(Carol,100)" })
       << "an application names its own sender";
-  EXPECT_EQ(engine->DataRightRequests(), std::list<int>({ kCarol }));
+  EXPECT_EQ(engine->DataRightRequests(), std::list<int>({ kCarol, 77 }));
 }
 
 // The confirmation of a file this terminal sent ends its wait whoever
