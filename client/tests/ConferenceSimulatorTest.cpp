@@ -193,16 +193,8 @@ TEST_F(ClientAgainstSimulator, JoinsChatsAndLeaves)
 // joins, and its chat window tells which devices are missing.
 TEST_F(ClientAgainstSimulator, MissingDevicesAreToldInTheChat)
 {
-  struct Unset
-  {
-    ~Unset()
-    {
-      ::SetEnvironmentVariableW(L"LUMATRIX_NO_CAMERA", nullptr);
-      ::SetEnvironmentVariableW(L"SONAREL_NO_DEVICES", nullptr);
-    }
-  } unset;
-  ::SetEnvironmentVariableW(L"LUMATRIX_NO_CAMERA", L"1");
-  ::SetEnvironmentVariableW(L"SONAREL_NO_DEVICES", L"1");
+  const simtest::ScopedEnvironment noCamera(L"LUMATRIX_NO_CAMERA", L"1");
+  const simtest::ScopedEnvironment noAudio(L"SONAREL_NO_DEVICES", L"1");
   const HWND frame = StartClient();
   ASSERT_NE(frame, nullptr) << "no client window";
   const HWND chat = ChatWindowOf(frame);

@@ -106,6 +106,23 @@ inline HWND FindProcessWindow(DWORD processId, const std::function<bool(HWND)>& 
   return search.found;
 }
 
+// An environment variable that the clients a test starts inherit (the
+// stand-ins' switches), unset again when the test ends.
+class ScopedEnvironment
+{
+public:
+  ScopedEnvironment(const wchar_t* name, const std::wstring& value) : m_name(name)
+  {
+    ::SetEnvironmentVariableW(name, value.c_str());
+  }
+  ~ScopedEnvironment() { ::SetEnvironmentVariableW(m_name, nullptr); }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+  const wchar_t* m_name;
+};
+
 // The frame's descendant that holds a control of that id.
 inline HWND ParentOfControl(HWND frame, int id)
 {

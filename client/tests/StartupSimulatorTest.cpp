@@ -277,16 +277,8 @@ TEST_F(ClientStart, TheVideoEngineStartsWithTheSettingsAndTheCameraNamed)
   char temp[MAX_PATH] = {};
   ::GetTempPathA(MAX_PATH, temp);
   const std::string log = std::string(temp) + "client_video_start.log";
-  struct Unset
-  {
-    ~Unset()
-    {
-      ::SetEnvironmentVariableW(L"LUMATRIX_CAMERAS", nullptr);
-      ::SetEnvironmentVariableW(L"LUMATRIX_LOG", nullptr);
-    }
-  } unset;
-  ::SetEnvironmentVariableW(L"LUMATRIX_CAMERAS", L"2");
-  ::SetEnvironmentVariableA("LUMATRIX_LOG", log.c_str());
+  const simtest::ScopedEnvironment cameras(L"LUMATRIX_CAMERAS", L"2");
+  const simtest::ScopedEnvironment logged(L"LUMATRIX_LOG", clientpaths::AnsiToWide(log.c_str()));
 
   for (const VideoStartCase& c : cases) {
     SCOPED_TRACE(c.what);
