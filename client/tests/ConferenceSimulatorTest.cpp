@@ -73,20 +73,6 @@ HWND ChatWindowOf(HWND frame)
   return chat;
 }
 
-// The frame's descendant that holds a control of that id.
-HWND ParentOfControl(HWND frame, int id)
-{
-  struct Search { int id; HWND found; } search{id, nullptr};
-  ::EnumChildWindows(frame, [](HWND window, LPARAM param) {
-    auto* s = reinterpret_cast<Search*>(param);
-    if (::GetDlgItem(window, s->id) == nullptr)
-      return TRUE;
-    s->found = window;
-    return FALSE;
-  }, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 class ClientAgainstSimulator : public simtest::SimulatorTest
 {
 protected:
@@ -207,16 +193,8 @@ TEST_F(ClientAgainstSimulator, JoinsChatsAndLeaves)
 // joins, and its chat window tells which devices are missing.
 TEST_F(ClientAgainstSimulator, MissingDevicesAreToldInTheChat)
 {
-  struct Unset
-  {
-    ~Unset()
-    {
-      ::SetEnvironmentVariableW(L"LUMATRIX_NO_CAMERA", nullptr);
-      ::SetEnvironmentVariableW(L"SONAREL_NO_DEVICES", nullptr);
-    }
-  } unset;
-  ::SetEnvironmentVariableW(L"LUMATRIX_NO_CAMERA", L"1");
-  ::SetEnvironmentVariableW(L"SONAREL_NO_DEVICES", L"1");
+  const simtest::ScopedEnvironment noCamera(L"LUMATRIX_NO_CAMERA", L"1");
+  const simtest::ScopedEnvironment noAudio(L"SONAREL_NO_DEVICES", L"1");
   const HWND frame = StartClient();
   ASSERT_NE(frame, nullptr) << "no client window";
   const HWND chat = ChatWindowOf(frame);
@@ -249,8 +227,8 @@ TEST_F(ClientAgainstSimulator, RecordMessagesFromAnotherProcessDoNothing)
   ASSERT_NE(frame, nullptr) << "no client window";
   ASSERT_TRUE(AliceJoined());
   const HWND chat = ChatWindowOf(frame);
-  const HWND panel = ParentOfControl(frame, IDC_PANEL_MEMBERS);
-  const HWND status = ParentOfControl(frame, IDC_STATUS_NETWORK);
+  const HWND panel = simtest::ParentOfControl(frame, IDC_PANEL_MEMBERS);
+  const HWND status = simtest::ParentOfControl(frame, IDC_STATUS_NETWORK);
   ASSERT_NE(chat, nullptr);
   ASSERT_NE(panel, nullptr);
   ASSERT_NE(status, nullptr);

@@ -106,6 +106,37 @@ inline HWND FindProcessWindow(DWORD processId, const std::function<bool(HWND)>& 
   return search.found;
 }
 
+// An environment variable that the clients a test starts inherit (the
+// stand-ins' switches), unset again when the test ends.
+class ScopedEnvironment
+{
+public:
+  ScopedEnvironment(const wchar_t* name, const std::wstring& value) : m_name(name)
+  {
+    ::SetEnvironmentVariableW(name, value.c_str());
+  }
+  ~ScopedEnvironment() { ::SetEnvironmentVariableW(m_name, nullptr); }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+  const wchar_t* m_name;
+};
+
+// The frame's descendant that holds a control of that id.
+inline HWND ParentOfControl(HWND frame, int id)
+{
+  struct Search { int id; HWND found; } search{id, nullptr};
+  ::EnumChildWindows(frame, [](HWND window, LPARAM param) {
+    auto* s = reinterpret_cast<Search*>(param);
+    if (::GetDlgItem(window, s->id) == nullptr)
+      return TRUE;
+    s->found = window;
+    return FALSE;
+  }, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // The launcher's command line that has the client join "Weekly" on the
 // simulator as the given member.
 inline std::wstring ClientCommandLine(const kivsim::Simulator& sim, uint32_t memberId, const std::string& name,

@@ -5,13 +5,16 @@
 // folder in it, resets a prompt sound that is gone to the program's own,
 // keeps a recording folder of a Chinese name, puts a download folder that is
 // gone back to the program's own, and removes the
-// virtual-print folder again when the client ends.
+// virtual-print folder again when the client ends; the video engine starts
+// with the settings of "conference.ini" and the camera named there, or the
+// first camera when the named one is not there.
 #include <afxwin.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -23,7 +26,9 @@
 
 #include "ClientPaths.h"
 #include "ClientTestSupport.h"
+#include "PatternReader.h"
 #include "SimulatorTestSupport.h"
+#include "resource.h"
 
 namespace {
 
@@ -202,6 +207,125 @@ TEST_F(ClientStart, FoldersAndThePromptSoundAreSetUpAndTheScratchFolderGoesAtThe
   ASSERT_TRUE(Ends(m_process));
   EXPECT_FALSE(clientpaths::IsFolder(scratch));
   clientpaths::DeleteFolder(recording);
+}
+
+// The stand-in video engine's two cameras (LUMATRIX_CAMERAS=2); it adds
+// each configuration it is given to the file named by LUMATRIX_LOG.
+const char kFirstCamera[] = "Lumatrix test pattern";
+const char kSecondCamera[] = "Lumatrix test pattern #2";
+
+struct VideoStartCase
+{
+  const char* what;
+  std::vector<std::pair<const char*, std::wstring>> settings;
+  const char* device;  // the camera the engine is started with
+  int camera;          // the camera whose picture the own window shows
+  int blt, adaptive, ownFlag;
+};
+
+// The picture control of the client's own video window, at the foot of its
+// control panel.
+HWND OwnPicture(HWND panel)
+{
+  struct Search { HWND panel; HWND found; } search{panel, nullptr};
+  ::EnumChildWindows(panel, [](HWND window, LPARAM param) {
+    auto* s = reinterpret_cast<Search*>(param);
+    if (::GetDlgCtrlID(window) != IDC_VIDEO_PICTURE || ::GetParent(::GetParent(window)) != s->panel)
+      return TRUE;
+    s->found = window;
+    return FALSE;
+  }, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+int CameraShown(HWND picture)
+{
+  const Pixels p = Capture(picture);
+  if (p.width <= 0 || p.height <= 0)
+    return 0;
+  return lumatrix::ReadCamera(reinterpret_cast<const uint8_t*>(p.rgb.data()), p.width, p.height, p.width * 4);
+}
+
+// The first line of the file that begins with `prefix`, without it.
+std::string LogLine(const std::string& path, const std::string& prefix)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.compare(0, prefix.size(), prefix) == 0)
+      return line.substr(prefix.size());
+  return std::string();
+}
+
+// On a machine with two cameras, the client starts the video engine once,
+// given the control panel, the capture and adaptive switches and the
+// orientation of "conference.ini", the two streams' fixed sizes and rates,
+// and the camera "video_device" names; a camera that is not there gives
+// way to the first one listed.
+TEST_F(ClientStart, TheVideoEngineStartsWithTheSettingsAndTheCameraNamed)
+{
+  const VideoStartCase cases[] = {
+    {"the second camera, flipped, captured by block transfer, adaptive",
+     {{"video_device", clientpaths::AnsiToWide(kSecondCamera)}, {"video_flip", L"1"}, {"appshare_capture_blt", L"1"},
+      {"video_network_adaptive", L"1"}},
+     kSecondCamera, 2, 1, 1, 0},
+    {"an unplugged camera, the switches off",
+     {{"video_device", L"Unplugged camera"}, {"video_flip", L"0"}, {"appshare_capture_blt", L"0"},
+      {"video_network_adaptive", L"0"}},
+     kFirstCamera, 1, 0, 0, 1},
+  };
+  char temp[MAX_PATH] = {};
+  ::GetTempPathA(MAX_PATH, temp);
+  const std::string log = std::string(temp) + "client_video_start.log";
+  const simtest::ScopedEnvironment cameras(L"LUMATRIX_CAMERAS", L"2");
+  const simtest::ScopedEnvironment logged(L"LUMATRIX_LOG", clientpaths::AnsiToWide(log.c_str()));
+
+  for (const VideoStartCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(log.c_str());
+    WriteSettings(c.settings);
+    const HWND frame = simtest::StartClient(simtest::ClientCommandLine(m_sim, kAlice, "Alice"), &m_process, 60000);
+    ASSERT_NE(frame, nullptr) << "no client window";
+    HWND panel = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+      panel = simtest::ParentOfControl(frame, IDC_PANEL_MEMBERS);
+      return panel != nullptr;
+    }, 30000)) << "no control panel";
+    std::string started;
+    ASSERT_TRUE(PumpUntil([&] { return !(started = LogLine(log, "Start: ")).empty(); }, 30000))
+        << "the video engine was not started";
+    char expected[512];
+    std::snprintf(expected, sizeof expected,
+                  "device=%s; panel=%llx; blt=%d; adaptive=%d; "
+                  "stream0=352x288 15fps 256kbps key 45 settings 1 1 flag %d; "
+                  "stream1=352x288 10fps 1024kbps key 45 settings 1 1 flag 1",
+                  c.device, static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(panel)), c.blt, c.adaptive,
+                  c.ownFlag);
+    EXPECT_EQ(started, expected);
+
+    // The camera started is the one whose picture the own window shows.
+    const HWND own = OwnPicture(panel);
+    ASSERT_NE(own, nullptr) << "no own video window";
+    int shown = 0;
+    EXPECT_TRUE(PumpUntil([&] { return (shown = CameraShown(own)) == c.camera; }, 30000))
+        << "the own window shows camera " << shown;
+
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(Ends(m_process));
+    ::CloseHandle(m_process.hProcess);
+    ::CloseHandle(m_process.hThread);
+    m_process = {};
+    // Started once: the engine was given no other configuration.
+    std::ifstream in(log, std::ios::binary);
+    std::string line, all;
+    int lines = 0;
+    while (std::getline(in, line)) {
+      all += line + "\n";
+      ++lines;
+    }
+    EXPECT_EQ(lines, 1) << all;
+  }
+  std::remove(log.c_str());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,25 @@
 namespace lumatrix {
 
 const char kTestDeviceName[] = "Lumatrix test pattern";
+const char kSecondDeviceName[] = "Lumatrix test pattern #2";
+
+std::string DescribeConfig(const VideoEngineConfig& config)
+{
+  char name[VideoEngineConfig::kDeviceNameSize];
+  KIVCopyText(name, sizeof name, config.captureDevice, sizeof name - 1);
+  char line[640];
+  int at = std::snprintf(line, sizeof line, "device=%s; panel=%llx; blt=%u; adaptive=%u", name,
+                         static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(config.panelWindow)),
+                         unsigned(config.captureBlt), unsigned(config.networkAdaptive));
+  for (int s = 0; s < VideoEngineConfig::kStreamCount && at > 0 && size_t(at) < sizeof line; ++s) {
+    const VideoStreamConfig& c = config.streams[s];
+    at += std::snprintf(line + at, sizeof line - size_t(at),
+                        "; stream%d=%dx%d %dfps %dkbps key %d settings %d %d flag %u", s, int(c.width),
+                        int(c.height), int(c.frameRate), int(c.bitRate), int(c.keyFrameInterval),
+                        int(c.setting1), int(c.setting2), unsigned(c.flag));
+  }
+  return line;
+}
 
 namespace {
 
@@ -47,6 +67,25 @@ int Clamp(int value, int low, int high, int otherwise)
   return value < low || value > high ? otherwise : value;
 }
 
+// LUMATRIX_CAMERAS=2: a machine with two cameras; otherwise one.
+int CameraCount()
+{
+  const char* cameras = std::getenv("LUMATRIX_CAMERAS");
+  return cameras != nullptr && std::strcmp(cameras, "2") == 0 ? 2 : 1;
+}
+
+// LUMATRIX_LOG (not empty): the file each configuration given is added to.
+void LogConfig(const char* call, const VideoEngineConfig& config)
+{
+  const char* path = std::getenv("LUMATRIX_LOG");
+  if (path == nullptr || path[0] == '\0')
+    return;
+  if (std::FILE* file = std::fopen(path, "ab")) {
+    std::fprintf(file, "%s: %s\n", call, DescribeConfig(config).c_str());
+    std::fclose(file);
+  }
+}
+
 }  // namespace
 
 CLumatrixEngine::CLumatrixEngine(uint8_t tag) : m_tag(tag)
@@ -79,6 +118,7 @@ VideoEngineConfig CLumatrixEngine::Checked(VideoEngineConfig config)
 
 bool CLumatrixEngine::Start(VideoEngineConfig config)
 {
+  LogConfig("Start", config);
   std::lock_guard<std::mutex> lock(m_mutex);
   m_config = Checked(config);
   if (m_started)
@@ -114,6 +154,7 @@ bool CLumatrixEngine::IsStarted()
 
 bool CLumatrixEngine::SetConfig(VideoEngineConfig config)
 {
+  LogConfig("SetConfig", config);
   std::lock_guard<std::mutex> lock(m_mutex);
   m_config = Checked(config);
   return true;
@@ -134,11 +175,23 @@ void CLumatrixEngine::GetDeviceList(std::list<VideoDeviceInfo>& devices)
   const char* noCamera = std::getenv("LUMATRIX_NO_CAMERA");
   if (noCamera != nullptr && noCamera[0] != '\0')
     return;
-  VideoDeviceInfo device;
-  KIVCopyText(device.name, sizeof device.name, kTestDeviceName, sizeof device.name - 1);
-  for (const VideoPictureSize& size : kTestDeviceSizes)
-    device.sizes.push_back(size);
-  devices.push_back(device);
+  const char* const names[2] = { kTestDeviceName, kSecondDeviceName };
+  for (int camera = 0; camera < CameraCount(); ++camera) {
+    VideoDeviceInfo device;
+    KIVCopyText(device.name, sizeof device.name, names[camera], sizeof device.name - 1);
+    for (const VideoPictureSize& size : kTestDeviceSizes)
+      device.sizes.push_back(size);
+    devices.push_back(device);
+  }
+}
+
+int CLumatrixEngine::ChosenCamera(const VideoEngineConfig& config)
+{
+  if (config.captureDevice[0] == '\0' || std::strcmp(config.captureDevice, kTestDeviceName) == 0)
+    return 1;
+  if (CameraCount() == 2 && std::strcmp(config.captureDevice, kSecondDeviceName) == 0)
+    return 2;
+  return 0;
 }
 
 void CLumatrixEngine::QueryText(char* buffer, int first, int)
@@ -195,11 +248,9 @@ void CLumatrixEngine::SetDeinterlace(bool deinterlace)
 int CLumatrixEngine::GetCaptureDeviceStatus()
 {
   std::lock_guard<std::mutex> lock(m_mutex);
-  // The test device is there when it is chosen or no device is named.
-  return (m_config.captureDevice[0] == '\0' ||
-          std::strcmp(m_config.captureDevice, kTestDeviceName) == 0)
-             ? 1
-             : 0;
+  // A listed camera is there when it is chosen; so is the test device
+  // when no device is named.
+  return ChosenCamera(m_config) != 0 ? 1 : 0;
 }
 
 void CLumatrixEngine::RegisterCallback(CVideoEngineCallback* callback)
@@ -239,6 +290,8 @@ void CLumatrixEngine::CaptureLoop()
       if (m_wake.wait_until(lock, next, [this] { return m_stopping; }))
         return;
       local = m_localVideo;
+      // A camera that is not there shows the test device's picture, as before.
+      const int camera = std::max(1, ChosenCamera(m_config));
       for (int s = 0; s < 2; ++s) {
         const VideoStreamConfig& c = m_config.streams[s];
         work[s].width = c.width;
@@ -246,6 +299,7 @@ void CLumatrixEngine::CaptureLoop()
         work[s].fps = c.frameRate;
         work[s].kbps = c.bitRate;
         work[s].keyInterval = c.keyFrameInterval;
+        work[s].camera = camera;
         work[s].upload = m_upload[s];
         work[s].key = m_keyWanted[s];
         if (m_upload[s])
@@ -273,7 +327,7 @@ void CLumatrixEngine::CaptureStream(int stream, const StreamWork& work,
   if (stream == 1 && CaptureScreen(picture.data(), work.width, work.height)) {
     // the desktop
   } else {
-    DrawTestPattern(picture.data(), work.width, work.height, m_tag, counter, stream);
+    DrawTestPattern(picture.data(), work.width, work.height, m_tag, counter, stream, work.camera);
   }
   if (callback)
     callback->OnCapturedFrame(picture.data(), 0, 0, work.width, work.height, 0, stream, 0,

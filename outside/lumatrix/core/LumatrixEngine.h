@@ -12,13 +12,20 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace lumatrix {
 
-// The one capture device this engine lists.
+// The capture devices this engine lists: the test device, and with
+// LUMATRIX_CAMERAS=2 a second camera after it, as on a machine with two.
 extern const char kTestDeviceName[];
+extern const char kSecondDeviceName[];
+
+// One line of what a configuration given to Start or SetConfig holds, as
+// the engine writes it to the file named by LUMATRIX_LOG.
+std::string DescribeConfig(const VideoEngineConfig& config);
 
 class CLumatrixEngine : public CVideoEngine
 {
@@ -53,6 +60,7 @@ private:
   struct StreamWork
   {
     int width = 0, height = 0, fps = 15, kbps = 256, keyInterval = 30;
+    int camera = 1;
     bool upload = false;
     bool key = false;
   };
@@ -61,6 +69,8 @@ private:
   // Capture thread: one picture of a stream, shown and, when it uploads, sent.
   void CaptureStream(int stream, const StreamWork& work, CVideoEngineCallback* callback);
   static VideoEngineConfig Checked(VideoEngineConfig config);
+  // The listed camera the configuration names (1 or 2), 0 for none listed.
+  static int ChosenCamera(const VideoEngineConfig& config);
 
   const uint8_t m_tag;
   std::mutex m_mutex;  // guards the fields up to m_thread

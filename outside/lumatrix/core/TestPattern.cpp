@@ -27,7 +27,7 @@ void Fill(uint8_t* picture, int width, int height, int x0, int y0, int x1, int y
 }  // namespace
 
 void DrawTestPattern(uint8_t* picture, int width, int height, uint8_t tag, uint32_t counter,
-                     int variant)
+                     int variant, int camera)
 {
   if (picture == nullptr || width <= 0 || height <= 0)
     return;
@@ -63,7 +63,11 @@ void DrawTestPattern(uint8_t* picture, int width, int height, uint8_t tag, uint3
 
   // A square crossing a grey field, four pixels a frame.
   const uint8_t grey = variant ? 96 : 128;
-  Fill(picture, width, height, 0, barsEnd, width, height, grey, grey, uint8_t(grey + 16));
+  if (camera == 2)
+    Fill(picture, width, height, 0, barsEnd, width, height, uint8_t(grey + kSecondCameraBlue), grey,
+         uint8_t(grey - kSecondCameraBlue));
+  else
+    Fill(picture, width, height, 0, barsEnd, width, height, grey, grey, uint8_t(grey + 16));
   const int side = std::max(4, (height - barsEnd) / 2);
   const int span = std::max(1, width - side);
   const int x = int((counter * 4) % uint32_t(span));

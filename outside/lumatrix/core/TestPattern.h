@@ -18,9 +18,14 @@ constexpr int kCodeColumns = 12;
 constexpr int kCodeRows = 2;
 constexpr int kCodeRowDivisor = 8;  // a row is height / 8
 
-// Draws one picture (width * height * 4 bytes, see VideoEngine.h). A
-// variant other than 0 tints the moving part (a second stream).
+// The lower field's colour tells the cameras of one machine apart: camera
+// 1 a reddish grey, camera 2 a steel blue (blue well above red).
+constexpr int kSecondCameraBlue = 64;  // added to the grey's blue, taken from its red
+
+// Draws one picture (width * height * 4 bytes, see VideoEngine.h) of the
+// given camera (1 or 2). A variant other than 0 tints the moving part (a
+// second stream).
 void DrawTestPattern(uint8_t* picture, int width, int height, uint8_t tag, uint32_t counter,
-                     int variant);
+                     int variant, int camera = 1);
 
 }  // namespace lumatrix

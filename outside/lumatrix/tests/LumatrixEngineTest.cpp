@@ -1,6 +1,8 @@
 // The stand-in engine's capture thread: pictures of the test device with
 // its tag and a rising counter, key frames when upload starts and every key
-// frame interval, delta frames between, nothing sent once upload stops.
+// frame interval, delta frames between, nothing sent once upload stops; a
+// second camera on a machine that has two, and the log of the
+// configurations given.
 #include "FrameCodec.h"
 #include "LumatrixEngine.h"
 #include "PatternReader.h"
@@ -10,7 +12,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -43,6 +48,7 @@ public:
     std::lock_guard<std::mutex> lock(m_mutex);
     if (stream == 0) {
       captured.push_back(lumatrix::ReadPatternCode(picture, width, height, width * 4));
+      cameras.push_back(lumatrix::ReadCamera(picture, width, height, width * 4));
       capturedWidth = width;
     }
     m_changed.notify_all();
@@ -56,7 +62,30 @@ public:
   std::condition_variable m_changed;
   std::vector<Sent> sent;
   std::vector<lumatrix::PatternCode> captured;
+  std::vector<int> cameras;
   int capturedWidth = 0;
+};
+
+// Sets an environment variable of the stand-in for one test (empty: unset).
+class ScopedEnv
+{
+public:
+  ScopedEnv(const char* name, const char* value) : m_name(name) { Set(value); }
+  ~ScopedEnv() { Set(""); }
+
+private:
+  void Set(const char* value)
+  {
+#ifdef _WIN32
+    _putenv_s(m_name, value);
+#else
+    if (value[0] == '\0')
+      unsetenv(m_name);
+    else
+      setenv(m_name, value, 1);
+#endif
+  }
+  const char* m_name;
 };
 
 VideoEngineConfig Config(int keyInterval)
@@ -168,6 +197,94 @@ TEST(LumatrixEngine, ListsTheTestDeviceAndKeepsItsConfiguration)
   engine.SetConfig(config);
   EXPECT_EQ(0, engine.GetCaptureDeviceStatus());
   EXPECT_EQ(1, engine.Stop()) << "it was not running";
+}
+
+// A machine with two cameras lists both, each with its sizes; the one
+// chosen by name is there and draws its own picture, still with the
+// engine's tag. Without the second camera, naming it names an unplugged one.
+TEST(LumatrixEngine, ASecondCameraIsListedAndDrawsItsOwnPicture)
+{
+  {
+    lumatrix::CLumatrixEngine engine(0x2A);
+    VideoEngineConfig config = Config(30);
+    std::strcpy(config.captureDevice, lumatrix::kSecondDeviceName);
+    engine.SetConfig(config);
+    EXPECT_EQ(0, engine.GetCaptureDeviceStatus()) << "one camera: the second is not there";
+  }
+  ScopedEnv cameras("LUMATRIX_CAMERAS", "2");
+  lumatrix::CLumatrixEngine engine(0x2A);
+  std::list<VideoDeviceInfo> devices;
+  engine.GetDeviceList(devices);
+  ASSERT_EQ(2u, devices.size());
+  EXPECT_STREQ(lumatrix::kTestDeviceName, devices.front().name);
+  EXPECT_STREQ(lumatrix::kSecondDeviceName, devices.back().name);
+  EXPECT_STRNE(devices.front().name, devices.back().name);
+  EXPECT_EQ(6u, devices.back().sizes.size());
+
+  Recorder recorder;
+  engine.RegisterCallback(&recorder);
+  VideoEngineConfig config = Config(30);
+  std::strcpy(config.captureDevice, lumatrix::kSecondDeviceName);
+  ASSERT_TRUE(engine.Start(config));
+  EXPECT_EQ(1, engine.GetCaptureDeviceStatus());
+  ASSERT_TRUE(recorder.WaitFor([&] { return recorder.captured.size() >= 2; }));
+  {
+    std::lock_guard<std::mutex> lock(recorder.m_mutex);
+    ASSERT_TRUE(recorder.captured[0].valid);
+    EXPECT_EQ(0x2A, recorder.captured[0].tag);
+    EXPECT_EQ(2, recorder.cameras[0]);
+  }
+  // Back to the first camera: its picture comes next.
+  std::strcpy(config.captureDevice, lumatrix::kTestDeviceName);
+  ASSERT_TRUE(engine.SetConfig(config));
+  EXPECT_EQ(1, engine.GetCaptureDeviceStatus());
+  size_t seen;
+  {
+    std::lock_guard<std::mutex> lock(recorder.m_mutex);
+    seen = recorder.cameras.size();
+  }
+  ASSERT_TRUE(recorder.WaitFor([&] {
+    return recorder.cameras.size() >= seen + 2 && recorder.cameras.back() == 1;
+  }));
+  engine.Stop();
+  std::lock_guard<std::mutex> lock(recorder.m_mutex);
+  for (int camera : recorder.cameras)
+    EXPECT_TRUE(camera == 1 || camera == 2) << camera;
+}
+
+// Each configuration given is a line of the log, every field as given
+// (before the engine keeps what it can do).
+TEST(LumatrixEngine, LogsTheConfigurationsItIsGiven)
+{
+  const std::string path = testing::TempDir() + "lumatrix_config.log";
+  std::remove(path.c_str());
+  ScopedEnv log("LUMATRIX_LOG", path.c_str());
+  lumatrix::CLumatrixEngine engine(3);
+  VideoEngineConfig config = Config(45);
+  std::strcpy(config.captureDevice, "Camera A");
+  config.panelWindow = reinterpret_cast<KIVWindowHandle>(uintptr_t(0x1A2B));
+  config.captureBlt = 1;
+  config.streams[0].frameRate = 99;
+  config.streams[0].flag = 0;
+  ASSERT_TRUE(engine.Start(config));
+  config.networkAdaptive = 1;
+  config.streams[1].setting2 = 7;
+  ASSERT_TRUE(engine.SetConfig(config));
+  engine.Stop();
+  std::ifstream in(path);
+  std::string start, set, more;
+  ASSERT_TRUE(std::getline(in, start));
+  ASSERT_TRUE(std::getline(in, set));
+  EXPECT_FALSE(std::getline(in, more)) << more;
+  EXPECT_EQ("Start: device=Camera A; panel=1a2b; blt=1; adaptive=0; "
+            "stream0=176x144 99fps 512kbps key 45 settings 1 1 flag 0; "
+            "stream1=320x240 30fps 512kbps key 45 settings 1 1 flag 1",
+            start);
+  EXPECT_EQ("SetConfig: device=Camera A; panel=1a2b; blt=1; adaptive=1; "
+            "stream0=176x144 99fps 512kbps key 45 settings 1 1 flag 0; "
+            "stream1=320x240 30fps 512kbps key 45 settings 1 7 flag 1",
+            set);
+  std::remove(path.c_str());
 }
 
 }  // namespace

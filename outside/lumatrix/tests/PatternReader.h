@@ -39,4 +39,30 @@ inline PatternCode ReadPatternCode(const uint8_t* picture, int width, int height
   return code;
 }
 
+// Which camera drew the picture (1 or 2), read from the top of the lower
+// field, above the moving square and the captions a renderer writes at the
+// foot; 0 when most of that row is neither camera's colour.
+inline int ReadCamera(const uint8_t* picture, int width, int height, int stride)
+{
+  const int band = kCodeRows * (height / kCodeRowDivisor);
+  const int fieldTop = band + (height - band) / 2;
+  const int y = fieldTop + (height - fieldTop) / 8;
+  int votes[3] = { 0, 0, 0 };
+  const int samples = 16;
+  for (int i = 0; i < samples; ++i) {
+    const uint8_t* p = picture + size_t(y) * stride + size_t((2 * i + 1) * width / (2 * samples)) * 4;
+    const int blueOverRed = int(p[0]) - int(p[2]);
+    if (blueOverRed > kSecondCameraBlue)
+      ++votes[2];
+    else if (blueOverRed <= -8 && blueOverRed >= -32)
+      ++votes[1];
+    else
+      ++votes[0];
+  }
+  for (int camera = 1; camera <= 2; ++camera)
+    if (votes[camera] * 4 >= samples * 3)
+      return camera;
+  return 0;
+}
+
 }  // namespace lumatrix
