@@ -142,10 +142,13 @@ TEST_F(SimDataRelaysTest, ASharedFileReachesOnlyItsRequesterInOrderAndTheSenderH
 
   const std::string done = BuildBody({{"7", T(kA)}});
   b_.Send(b_.signal_, kComplete, done);
-  c_.Send(c_.signal_, kComplete, done);  // a second confirmation is not passed on
   const Message confirmed = a_.Expect(a_.signal_, kComplete);
   EXPECT_EQ(confirmed.body, done);
   EXPECT_EQ(confirmed.header.senderId, kB) << "relayed as the receiver wrote it";
+  // A second confirmation is not passed on. It is sent once B's has come
+  // through: on two connections the server's order of the two is not the
+  // order they were written in.
+  c_.Send(c_.signal_, kComplete, done);
 
   // One completion only: the next thing A hears after C's is B's marker.
   ASSERT_TRUE(sim_.WaitForCount(kComplete, 2, 3s));
