@@ -153,6 +153,9 @@ protected:
   TraceCapture trace;
   kivsim::Simulator sim;
   MessageRecorder received;  // outlives the manager's threads
+  // A test's clock: its send threads read it until TearDown stops them, so
+  // it lives as long as the fixture, not the test's body.
+  SteppedClock clock;
   std::unique_ptr<CConnectionMgr> mgr;
 };
 
@@ -259,7 +262,6 @@ TEST_F(ReconnectionTest, AnAudioChannelThatCannotBeOpenedFailsTheJoinWithEleven)
 // however long the link idles.
 TEST_F(ReconnectionTest, TheHeartbeatFollowsTheMonotonicClock)
 {
-  SteppedClock clock;
   ConnectionTimings timings = ShortTimings();
   timings.clock = clock.Get();
   Make(timings);
@@ -313,7 +315,7 @@ int ChatNumber(const kivsim::ReceivedMessage& message)
 // wakes it. Here it would otherwise look again only after an hour.
 TEST_F(ReconnectionTest, QueueingAMessageWakesTheIdleSendLoops)
 {
-  SteppedClock clock;  // standing still: no heartbeat falls due
+  // The clock stands still: no heartbeat falls due.
   ConnectionTimings timings = ShortTimings();
   timings.clock = clock.Get();
   timings.idleLook = PTimeInterval(3600000);
