@@ -59,6 +59,8 @@ TRIPLES = {"i686": "i686-w64-mingw32", "x86_64": "x86_64-w64-mingw32"}
 # The start-up and import-library objects the toolchain links into every
 # module, built as the toolchain's makers chose.
 TOOLCHAIN_UNITS = re.compile(r"^\.?/?mingw-w64-crt/")
+# Units the assembler made (the toolchain's maths routines among them).
+ASSEMBLED = re.compile(r"^GNU AS\b")
 
 
 def optimisation_levels(path, arch):
@@ -75,6 +77,8 @@ def optimisation_levels(path, arch):
         name = re.search(r"DW_AT_name\s*:\s*(?:\([^)]*\):\s*)?(.*)", unit)
         if producer is None or (name is not None and TOOLCHAIN_UNITS.match(name.group(1).strip())):
             continue
+        if ASSEMBLED.match(producer.group(1)):
+            continue  # written in assembly: no optimisation level to have
         options = re.findall(r"(?:^|\s)(-O\S*)", producer.group(1))
         levels.append(options[-1] if options else "-O0")
     return levels
