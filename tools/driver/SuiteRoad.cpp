@@ -327,7 +327,8 @@ bool CSuiteRoad::Video(StepReport& step)
         return seenByBob.valid && seenByBob.tag != 0 && seenByBob.tag != m_facts.bobTag;
       }, m_options.stepTimeoutMs))
     return Fail(step, bob + L"'s terminal does not show " + m_options.name + L"'s camera (" +
-                          Shown(m_bob->RemoteSquare(), seenByBob) + L"; " +
+                          Shown(m_bob->RemoteSquare(), seenByBob) + L"; his own camera's tag is " +
+                          std::to_wstring(m_facts.bobTag) + L"; " +
                           Wide(m_bob->WatchState(AliceId())) + L")");
   m_facts.aliceSeenByBob = seenByBob.tag;
   if (m_facts.aliceTag != 0 && m_facts.aliceTag != m_facts.aliceSeenByBob)
