@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs the whole test command on fresh clones, several at once, each in its
+# slot of cores beside a busy loop per pinned slot, until RUNS have run:
+#   bash scripts/loadruns.sh [--out DIR] COMMIT RUNS SLOT...
+# SLOT is a core list for taskset ("0,1") or "all" (unpinned, no loop of
+# its own). Each slot runs one clone at a time and takes the next run when
+# its clone is done; every run is a fresh clone of this repository at
+# COMMIT. Each run's output stays in DIR/run-K.log (default
+# build/loadruns) with its Windows tests' logs; DIR/table gets a line per
+# run: commit, cores, start, exit status, time, the test count, the load.
+# The clones are removed when their run is done.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+out=$top/build/loadruns
+if [ "${1:-}" = --out ]; then out=$(realpath -m "$2"); shift 2; fi
+[ $# -ge 3 ] || { sed -n '2,11p' "$0"; exit 2; }
+commit=$(git -C "$top" rev-parse --short "$1") || exit 2
+total=$2; shift 2
+mkdir -p "$out"
+echo 0 > "$out/next"
+
+loops=()
+stop_loops() { [ ${#loops[@]} = 0 ] || kill "${loops[@]}" 2>/dev/null; }
+trap stop_loops EXIT
+for slot in "$@"; do
+  [ "$slot" = all ] || { taskset -c "$slot" bash -c 'while :; do :; done' & loops+=($!); }
+done
+
+take() {  # the next run's number, or nothing when all are taken
+  ( flock 9; local n=$(( $(cat "$out/next") + 1 )); echo $n > "$out/next"; [ $n -le "$total" ] && echo $n ) \
+    9>"$out/lock"
+}
+slot_runs() {  # SLOT
+  local slot=$1 pin=() k
+  [ "$slot" = all ] || pin=(taskset -c "$slot")
+  while k=$(take); do
+    local dir=$out/run-$k
+    rm -rf "$dir"
+    git clone -q "$top" "$dir" && git -C "$dir" checkout -q "$commit"
+    local t0=$SECONDS start
+    start=$(date -u +%H:%M)
+    ( cd "$dir" && "${pin[@]}" bash .ci/run ) >"$out/run-$k.log" 2>&1
+    local rc=$? t=$((SECONDS - t0))
+    echo "run $k | $commit | cores $slot | start $start | exit $rc | $((t / 60)) min $((t % 60)) s |" \
+         "$(grep -E '^tests: ' "$out/run-$k.log" | tail -n 1) | load $(cut -d' ' -f1-3 /proc/loadavg)" >>"$out/table"
+    cp -r "$dir/build/x86_64/Testing" "$out/run-$k.Testing" 2>/dev/null
+    rm -rf "$dir"
+  done
+}
+slots=()
+for slot in "$@"; do slot_runs "$slot" & slots+=($!); done
+status=0
+wait "${slots[@]}" || status=1
+cat "$out/table"
+! grep -q -v ' exit 0 ' "$out/table" && exit $status
+exit 1
