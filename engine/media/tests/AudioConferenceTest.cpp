@@ -26,12 +26,14 @@ class CallbackSink : public MockMCUCallback
 {
 };
 
-// One file per test and member: ctest may run the tests of this program in
-// parallel processes.
+// One file per process, test and member: ctest may run the tests of this
+// program in parallel processes, and another run of the tests may be going
+// on beside this one.
 std::string WavPrefix()
 {
-  return testing::TempDir() + "audio_conference_" +
-         testing::UnitTest::GetInstance()->current_test_info()->name() + "_";
+  return tonetest::OwnTempPath(testing::TempDir(), std::string("audio_conference_") +
+                                                       testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                                       "_");
 }
 
 std::string WavOf(uint32_t memberId)
@@ -92,6 +94,8 @@ protected:
     alice.StopAudio();
     bob.StopAudio();
     SetPlayoutPattern("");
+    std::remove(WavOf(kAlice).c_str());
+    std::remove(WavOf(kBob).c_str());
   }
 
   testing::NiceMock<CallbackSink> aliceSink, bobSink;

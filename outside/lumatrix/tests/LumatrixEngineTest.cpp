@@ -21,9 +21,24 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
 
 using namespace std::chrono;
+
+long ProcessId()
+{
+#if defined(_WIN32)
+  return _getpid();
+#else
+  return static_cast<long>(getpid());
+#endif
+}
 
 struct Sent
 {
@@ -256,7 +271,8 @@ TEST(LumatrixEngine, ASecondCameraIsListedAndDrawsItsOwnPicture)
 // (before the engine keeps what it can do).
 TEST(LumatrixEngine, LogsTheConfigurationsItIsGiven)
 {
-  const std::string path = testing::TempDir() + "lumatrix_config.log";
+  // The process's own file: another run of the tests may share the folder.
+  const std::string path = testing::TempDir() + "lumatrix_config_" + std::to_string(ProcessId()) + ".log";
   std::remove(path.c_str());
   ScopedEnv log("LUMATRIX_LOG", path.c_str());
   lumatrix::CLumatrixEngine engine(3);

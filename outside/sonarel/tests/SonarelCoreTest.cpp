@@ -264,7 +264,7 @@ TEST(SonarelMeters, VoiceActivityWithHangover)
 
 TEST(SonarelWav, HeaderAndSamples)
 {
-  const std::string path = testing::TempDir() + "sonarel_wav_test.wav";
+  const std::string path = tonetest::OwnTempPath(testing::TempDir(), "sonarel_wav_test.wav");
   {
     CWavWriter writer;
     ASSERT_TRUE(writer.Open(path, 16000));
@@ -388,7 +388,7 @@ TEST(SonarelEngine, VoiceDetectionLeavesSilenceUnsent)
 
 TEST(SonarelEngine, TwoEnginesHearEachOthersTone)
 {
-  const std::string pattern = testing::TempDir() + "sonarel_core_%u.wav";
+  const std::string pattern = tonetest::OwnTempPath(testing::TempDir(), "sonarel_core_%u.wav");
 #if defined(_WIN32)
   _putenv_s("SONAREL_PLAYOUT_WAV", pattern.c_str());
 #else
@@ -421,8 +421,12 @@ TEST(SonarelEngine, TwoEnginesHearEachOthersTone)
 #else
   unsetenv("SONAREL_PLAYOUT_WAV");
 #endif
-  const tonetest::WavSamples atBob = tonetest::ReadWav(testing::TempDir() + "sonarel_core_327682.wav");
-  const tonetest::WavSamples atAlice = tonetest::ReadWav(testing::TempDir() + "sonarel_core_327681.wav");
+  const std::string bobFile = tonetest::OwnTempPath(testing::TempDir(), "sonarel_core_327682.wav");
+  const std::string aliceFile = tonetest::OwnTempPath(testing::TempDir(), "sonarel_core_327681.wav");
+  const tonetest::WavSamples atBob = tonetest::ReadWav(bobFile);
+  const tonetest::WavSamples atAlice = tonetest::ReadWav(aliceFile);
+  std::remove(bobFile.c_str());
+  std::remove(aliceFile.c_str());
   ASSERT_TRUE(atBob.valid);
   ASSERT_TRUE(atAlice.valid);
   ASSERT_EQ(50u * kFrameSamples, atBob.samples.size());

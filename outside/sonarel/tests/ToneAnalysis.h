@@ -8,7 +8,25 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace tonetest {
+
+// A file name of this process's own in the temporary folder: several runs
+// of the tests (two checkouts, say) may share one folder at the same time.
+inline std::string OwnTempPath(const std::string& folder, const std::string& name)
+{
+#if defined(_WIN32)
+  const long pid = _getpid();
+#else
+  const long pid = static_cast<long>(getpid());
+#endif
+  return folder + std::to_string(pid) + "_" + name;
+}
 
 struct WavSamples
 {
