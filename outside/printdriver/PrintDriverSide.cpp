@@ -19,6 +19,7 @@
 
 #include "DriverJob.h"
 #include "JobTableFile.h"
+#include "StartProgram.h"
 
 namespace {
 
@@ -114,8 +115,7 @@ bool RunAgent(uint32_t window, const driverside::AgentEvent& event)
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(agent.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                      &process))
+  if (!standin::StartProgram(agent.c_str(), &line[0], CREATE_NO_WINDOW, &startup, &process))
     return false;
   DWORD code = STILL_ACTIVE;
   if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0 || !GetExitCodeProcess(process.hProcess, &code))

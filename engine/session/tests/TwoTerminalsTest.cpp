@@ -329,6 +329,9 @@ TEST_P(TwoTerminalsTest, ChairmanApplicationsOfTwoTerminalsCarryDifferentNumbers
   EXPECT_TRUE(bob.engine.IsChairman());
   ASSERT_TRUE(WaitUntil([this] { return alice.engine.GetChairmanId() == static_cast<int>(kBob); }));
 
+  // The server logs a message once it has handled it: Alice may hear of the
+  // new chairman before Bob's application is in the log.
+  ASSERT_TRUE(sim.WaitForCount(kivsim::e_msg_apply_chairman, 2, milliseconds(10000)));
   std::vector<kivsim::ReceivedMessage> applications = sim.Messages(kivsim::e_msg_apply_chairman);
   ASSERT_EQ(2u, applications.size());
   EXPECT_EQ(kAlice, applications[0].senderId());

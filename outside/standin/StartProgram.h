@@ -1,0 +1,32 @@
+// Starting a program from a stand-in on a busy machine. This Wine's
+// CreateProcessW has been seen to fail now and then with
+// ERROR_INTERNAL_ERROR while the machine was loaded, where the same start a
+// moment later works; a real spooler does not lose a job to that. A start
+// that fails for any reason but a missing or unusable program is tried
+// again, five times in all over about three seconds.
+#pragma once
+
+#include <windows.h>
+
+namespace standin {
+
+inline BOOL StartProgram(const wchar_t* program, wchar_t* line, DWORD flags, STARTUPINFOW* startup,
+                         PROCESS_INFORMATION* process)
+{
+  DWORD pause = 200;
+  for (int attempt = 1;; ++attempt, pause *= 2)
+  {
+    if (CreateProcessW(program, line, nullptr, nullptr, FALSE, flags, nullptr, nullptr, startup, process))
+      return TRUE;
+    const DWORD error = GetLastError();
+    if (attempt == 5 || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+        error == ERROR_BAD_EXE_FORMAT || error == ERROR_ACCESS_DENIED)
+    {
+      SetLastError(error);
+      return FALSE;
+    }
+    Sleep(pause);
+  }
+}
+
+}  // namespace standin
