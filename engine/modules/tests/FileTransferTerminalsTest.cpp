@@ -228,9 +228,16 @@ protected:
     alice->FileShareSide().SendFile(path.c_str(), static_cast<int>(transferId));
   }
 
-  // Bob's confirmations of a transfer since the mark.
+  // Bob's confirmations of a transfer since the mark. The simulator logs a
+  // message once it has handled it: relayed on, the confirmation may reach
+  // Alice before it is in the log, so the first one is waited for.
   size_t ConfirmationsBy(uint32_t member, uint32_t transferId, uint64_t mark)
   {
+    sim.WaitForMessage(
+        [&](const kivsim::ReceivedMessage& m) {
+          return m.msgId() == 2000039 && m.peerId == member && m.Item(0, 0) == std::to_string(transferId);
+        },
+        milliseconds(10000), mark);
     size_t count = 0;
     for (const kivsim::ReceivedMessage& m : sim.Messages(2000039))
       count += m.seq > mark && m.peerId == member && m.Item(0, 0) == std::to_string(transferId);

@@ -305,6 +305,8 @@ TEST_P(TwoTerminalsTest, AKickRemovesOnlyItsTarget)
     EXPECT_TRUE(t->engine.IsInConference()) << t->name;
     EXPECT_EQ(0, t->sink.Read<int>([](const RecordingSink& s) { return s.kicked; })) << t->name;
   }
+  // Logged once handled: Bob may have heard of it first.
+  ASSERT_TRUE(sim.WaitForCount(kivsim::e_msg_kicked_by_chairman, 1, milliseconds(10000)));
   EXPECT_EQ(1u, sim.CountMessages(kivsim::e_msg_kicked_by_chairman));
   const kivsim::RoomState room = sim.Room(kConferenceId);
   EXPECT_EQ(nullptr, room.Find(kBob));
