@@ -329,9 +329,12 @@ TEST_F(EngineSessionTest, LeavingDropsOnlyTheConferenceMessagesOfTheQueue)
   EXPECT_GE(engine.GetReceivedQueueLength(), managerMessages);
 
   // What is left is the manager's: dispatched once a manager sink exists.
+  // More of the manager's may arrive meanwhile: the queue empties all the
+  // same.
   engine.SetMGRCallback(&manager);
-  ASSERT_TRUE(WaitUntil([&] { return trace.ProcessingLines().size() >= managerMessages; }));
-  EXPECT_EQ(engine.GetReceivedQueueLength(), 0u);
+  ASSERT_TRUE(WaitUntil([&] {
+    return trace.ProcessingLines().size() >= managerMessages && engine.GetReceivedQueueLength() == 0;
+  }));
   EXPECT_EQ(trace.Count(Processing("mcu -> e_msg_chat_message")), 0u);
   EXPECT_EQ(trace.Count(Processing("mcu -> e_msg_rolling_text")), 0u);
   EXPECT_EQ(trace.Count(Processing("mcu -> e_msg_conferencelist_update")), 1u);
