@@ -8,7 +8,10 @@
 # COMMIT. Each run's output stays in DIR/run-K.log (default
 # build/loadruns) with its Windows tests' logs; DIR/table gets a line per
 # run: commit, cores, start, exit status, time, the test count, the load.
-# The clones are removed when their run is done.
+# The clones are removed when their run is done. Where it may (as root),
+# each run sees its clone at one path, DIR/clone, in a mount namespace of
+# its own, so that the compiler cache serves every run what the first
+# compiled: built under different paths, no two runs share an object.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=$top/build/loadruns
@@ -30,6 +33,16 @@ take() {  # the next run's number, or nothing when all are taken
   ( flock 9; local n=$(( $(cat "$out/next") + 1 )); echo $n > "$out/next"; [ $n -le "$total" ] && echo $n ) \
     9>"$out/lock"
 }
+mkdir -p "$out/clone"
+in_clone() {  # DIR COMMAND...: runs COMMAND in the clone DIR, seen at $out/clone where it can be
+  local dir=$1; shift
+  if unshare --mount --propagation private true 2>/dev/null; then
+    unshare --mount --propagation private bash -c \
+      'mount --bind "$1" "$2" && cd "$2" && shift 2 && exec "$@"' _ "$dir" "$out/clone" "$@"
+  else
+    cd "$dir" && "$@"
+  fi
+}
 slot_runs() {  # SLOT
   local slot=$1 pin=() k
   [ "$slot" = all ] || pin=(taskset -c "$slot")
@@ -39,7 +52,7 @@ slot_runs() {  # SLOT
     git clone -q "$top" "$dir" && git -C "$dir" checkout -q "$commit"
     local t0=$SECONDS start
     start=$(date -u +%H:%M)
-    ( cd "$dir" && "${pin[@]}" bash .ci/run ) >"$out/run-$k.log" 2>&1
+    ( in_clone "$dir" "${pin[@]}" bash .ci/run ) >"$out/run-$k.log" 2>&1
     local rc=$? t=$((SECONDS - t0))
     echo "run $k | $commit | cores $slot | start $start | exit $rc | $((t / 60)) min $((t % 60)) s |" \
          "$(grep -E '^tests: ' "$out/run-$k.log" | tail -n 1) | load $(cut -d' ' -f1-3 /proc/loadavg)" >>"$out/table"
