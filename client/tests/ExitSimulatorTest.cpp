@@ -42,9 +42,12 @@ using simtest::kBob;
 // loaded machine; a hung one never ends.
 const DWORD kEndMs = 60000;
 // A crashed client ends once its dump is written, which takes this Wine's
-// helper from a minute (a client alone) to minutes (with video flowing): it
-// reads the whole process through the server.
-const DWORD kCrashEndMs = 400000;
+// helper from a minute (a client alone) to many minutes on a busy machine:
+// it reads the whole process through the server, and the file grows as it
+// goes. The wait goes on while the dump grows; it gives up when the dump
+// stood still for kDumpStillMs, and in any case after kCrashEndMs.
+const DWORD kDumpStillMs = 180000;
+const DWORD kCrashEndMs = 900000;
 
 VideoEngineConfig CameraConfig(HWND panel)
 {
@@ -235,6 +238,24 @@ protected:
     return static_cast<long>(code);
   }
 
+  // The same for a crashed client, waited for while its dump grows: -1 when
+  // it did not end, with the dump's bytes and how long they stood still.
+  long WaitForCrashedAliceToEnd(unsigned long long* dumpBytes, DWORD* stillMs)
+  {
+    *dumpBytes = crashrestart::DumpBytes(clientpaths::ProgramFolder());
+    DWORD grown = ::GetTickCount();
+    PumpUntil([&] {
+      const unsigned long long bytes = crashrestart::DumpBytes(clientpaths::ProgramFolder());
+      if (bytes != *dumpBytes) {
+        *dumpBytes = bytes;
+        grown = ::GetTickCount();
+      }
+      return ::WaitForSingleObject(m_process.hProcess, 0) == WAIT_OBJECT_0 || ::GetTickCount() - grown >= kDumpStillMs;
+    }, kCrashEndMs);
+    *stillMs = ::GetTickCount() - grown;
+    return WaitForAliceToEnd(0);
+  }
+
   PROCESS_INFORMATION m_process = {};
   std::unique_ptr<PConfig> m_bobConfig;  // the engine reads it until it leaves
   CKIVProtocol* m_bob = nullptr;
@@ -310,7 +331,11 @@ TEST_F(ClientEnding, ACrashDumpsAndEnds)
   ASSERT_NE(panel, nullptr);
   std::wstring error;
   ASSERT_TRUE(crashrestart::MakeCrash(panel, &error)) << std::string(CW2A(error.c_str()));
-  EXPECT_NE(WaitForAliceToEnd(kCrashEndMs), -1) << "the crashed client did not end";
+  unsigned long long dumpBytes = 0;
+  DWORD stillMs = 0;
+  EXPECT_NE(WaitForCrashedAliceToEnd(&dumpBytes, &stillMs), -1)
+      << "the crashed client did not end; its dump's " << dumpBytes << " bytes last grew " << stillMs / 1000
+      << " s before";
   const std::vector<std::wstring> dumps = ClientDumps();
   ASSERT_EQ(dumps.size(), 1u);
   EXPECT_EQ(FirstBytes(clientpaths::ProgramFolder() + dumps[0], 4), "MDMP");
