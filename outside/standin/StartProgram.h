@@ -3,7 +3,8 @@
 // ERROR_INTERNAL_ERROR while the machine was loaded, where the same start a
 // moment later works; a real spooler does not lose a job to that. A start
 // that fails for any reason but a missing or unusable program is tried
-// again, five times in all over about three seconds.
+// again, five times in all over about three seconds. The tests that start
+// the printing programs themselves use it too.
 #pragma once
 
 #include <windows.h>
@@ -11,12 +12,12 @@
 namespace standin {
 
 inline BOOL StartProgram(const wchar_t* program, wchar_t* line, DWORD flags, STARTUPINFOW* startup,
-                         PROCESS_INFORMATION* process)
+                         PROCESS_INFORMATION* process, BOOL inheritHandles = FALSE)
 {
   DWORD pause = 200;
   for (int attempt = 1;; ++attempt, pause *= 2)
   {
-    if (CreateProcessW(program, line, nullptr, nullptr, FALSE, flags, nullptr, nullptr, startup, process))
+    if (CreateProcessW(program, line, nullptr, nullptr, inheritHandles, flags, nullptr, nullptr, startup, process))
       return TRUE;
     const DWORD error = GetLastError();
     if (attempt == 5 || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||

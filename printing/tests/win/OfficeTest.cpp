@@ -355,8 +355,8 @@ TEST_F(OfficeBackends, TheUsersRunningPresentationProgramKeepsItsPresentations)
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     std::wstring line = L"KIVOfficeStandIn.exe PowerPoint \"" + own + L"\"";
-    ASSERT_TRUE(CreateProcessW((printtest::ProgramFolder() + L"spoolstandin\\KIVOfficeStandIn.exe").c_str(), &line[0],
-                               nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &program));
+    ASSERT_TRUE(standin::StartProgram((printtest::ProgramFolder() + L"spoolstandin\\KIVOfficeStandIn.exe").c_str(),
+                                      &line[0], 0, &startup, &program));
   }
   ASSERT_EQ(0u, WaitForInputIdle(program.hProcess, 60000));
   ASSERT_EQ("PowerPoint - kiv own deck.ppt", WindowTitle(PresentationWindow(program.dwProcessId)));

@@ -232,8 +232,8 @@ TEST_F(Papyra, RecordsOfAProcessThatEndedAreFreedForTheNextPrint)
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
   std::wstring line = L"1 2";
-  ASSERT_TRUE(CreateProcessW((printtest::ProgramFolder() + L"KIVPrinterAgent.exe").c_str(), &line[0], nullptr,
-                             nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process));
+  ASSERT_TRUE(standin::StartProgram((printtest::ProgramFolder() + L"KIVPrinterAgent.exe").c_str(), &line[0],
+                                    CREATE_NO_WINDOW, &startup, &process));
   WaitForSingleObject(process.hProcess, 60000);
   const DWORD dead = process.dwProcessId;
   CloseHandle(process.hThread);

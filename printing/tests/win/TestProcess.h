@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "StartProgram.h"
+
 namespace printtest {
 
 inline std::wstring ProgramFolder()
@@ -50,8 +52,7 @@ inline Run RunProgram(const std::wstring& program, const std::wstring& commandLi
   PROCESS_INFORMATION process = {};
   std::wstring line = commandLine;
   const std::wstring path = ProgramFolder() + program;
-  run.started = CreateProcessW(path.c_str(), &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                               &startup, &process) != FALSE;
+  run.started = standin::StartProgram(path.c_str(), &line[0], CREATE_NO_WINDOW, &startup, &process, TRUE) != FALSE;
   if (!run.started)
   {
     run.failedStep = "CreateProcess";
