@@ -16,6 +16,7 @@
 #include "ClientTestSupport.h"
 #include "MCUCallback.h"
 #include "QuietSink.h"
+#include "StartProgram.h"
 
 namespace simtest {
 
@@ -154,13 +155,13 @@ inline std::wstring ClientCommandLine(const kivsim::Simulator& sim, uint32_t mem
 }
 
 // Starts the client with that line in the program folder and waits for its
-// main frame; nothing when it does not come in time.
+// main frame; nothing when it does not come in time. A start that this
+// Wine refuses on a busy machine is tried again.
 inline HWND StartClient(std::wstring line, PROCESS_INFORMATION* process, DWORD timeoutMs)
 {
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
-  if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        clientpaths::ProgramFolder().c_str(), &startup, process))
+  if (!standin::StartProgram(nullptr, &line[0], 0, &startup, process, FALSE, clientpaths::ProgramFolder().c_str()))
     return nullptr;
   HWND frame = nullptr;
   clienttest::PumpUntil([&] {

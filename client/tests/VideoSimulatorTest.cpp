@@ -77,6 +77,29 @@ lumatrix::PatternCode CodeOf(HWND picture)
                                    p.width * 4);
 }
 
+// What a picture reads, and whose window lies over its centre: the picture
+// is read off the screen, where another program's window may cover it.
+std::string WhatShows(HWND picture)
+{
+  const lumatrix::PatternCode code = CodeOf(picture);
+  std::string text = code.valid ? "tag " + std::to_string(code.tag) + ", counter " + std::to_string(code.counter)
+                                : std::string("no pattern");
+  text += ::IsWindowVisible(picture) ? "; visible" : "; hidden";
+  RECT r;
+  ::GetWindowRect(picture, &r);
+  const POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  const HWND top = ::WindowFromPoint(centre);
+  DWORD owner = 0;
+  DWORD client = 0;
+  ::GetWindowThreadProcessId(top, &owner);
+  ::GetWindowThreadProcessId(picture, &client);
+  wchar_t name[64] = {};
+  ::GetClassNameW(top, name, 64);
+  text += "; at its centre a window of class " + std::string(CW2A(name)) +
+          (top == picture ? " (the picture)" : owner == client ? " (the client's)" : " of process " + std::to_string(owner));
+  return text;
+}
+
 // Where the video engine's text lines lie in a picture: the rows and the
 // rightmost column of pixels in the caption colour (yellow, the default
 // "video_font_color") in the picture's grey lower field, below the test
@@ -351,7 +374,10 @@ TEST_F(VideoAgainstSimulator, BobFollowsTheChairmansLayoutsAndShowsAliceFullScre
   ::PostMessageW(full, WM_KEYDOWN, VK_ESCAPE, 0);
   ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(full) || !::IsWindowVisible(full); }, 20000));
   EXPECT_TRUE(PumpUntil([&] { return ::IsChild(m_frame, window) && ::IsWindowVisible(window); }, 20000));
-  EXPECT_NE(WaitForAlicesPicture(tag), nullptr) << "Alice's picture not back in the panel";
+  const HWND back = WaitForAlicesPicture(tag);
+  if (back == nullptr)
+    kivtest::SaveScreenshotPng(nullptr, L"e2e_video_not_back.png");
+  EXPECT_NE(back, nullptr) << "Alice's picture not back in the panel: " << WhatShows(picture);
 }
 
 // Bob alone: he opens Alice's video by clicking the camera column of her row

@@ -4,7 +4,7 @@
 // moment later works; a real spooler does not lose a job to that. A start
 // that fails for any reason but a missing or unusable program is tried
 // again, five times in all over about three seconds. The tests that start
-// the printing programs themselves use it too.
+// the suite's programs themselves use it too.
 #pragma once
 
 #include <windows.h>
@@ -12,12 +12,13 @@
 namespace standin {
 
 inline BOOL StartProgram(const wchar_t* program, wchar_t* line, DWORD flags, STARTUPINFOW* startup,
-                         PROCESS_INFORMATION* process, BOOL inheritHandles = FALSE)
+                         PROCESS_INFORMATION* process, BOOL inheritHandles = FALSE,
+                         const wchar_t* folder = nullptr)
 {
   DWORD pause = 200;
   for (int attempt = 1;; ++attempt, pause *= 2)
   {
-    if (CreateProcessW(program, line, nullptr, nullptr, inheritHandles, flags, nullptr, nullptr, startup, process))
+    if (CreateProcessW(program, line, nullptr, nullptr, inheritHandles, flags, nullptr, folder, startup, process))
       return TRUE;
     const DWORD error = GetLastError();
     if (attempt == 5 || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
