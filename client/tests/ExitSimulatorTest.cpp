@@ -240,19 +240,11 @@ protected:
 
   // The same for a crashed client, waited for while its dump grows: -1 when
   // it did not end, with the dump's bytes and how long they stood still.
-  long WaitForCrashedAliceToEnd(unsigned long long* dumpBytes, DWORD* stillMs)
+  long WaitForCrashedAliceToEnd(crashrestart::DumpGrowth* dump)
   {
-    *dumpBytes = crashrestart::DumpBytes(clientpaths::ProgramFolder());
-    DWORD grown = ::GetTickCount();
     PumpUntil([&] {
-      const unsigned long long bytes = crashrestart::DumpBytes(clientpaths::ProgramFolder());
-      if (bytes != *dumpBytes) {
-        *dumpBytes = bytes;
-        grown = ::GetTickCount();
-      }
-      return ::WaitForSingleObject(m_process.hProcess, 0) == WAIT_OBJECT_0 || ::GetTickCount() - grown >= kDumpStillMs;
+      return dump->StoodStill(kDumpStillMs) || ::WaitForSingleObject(m_process.hProcess, 0) == WAIT_OBJECT_0;
     }, kCrashEndMs);
-    *stillMs = ::GetTickCount() - grown;
     return WaitForAliceToEnd(0);
   }
 
@@ -331,11 +323,10 @@ TEST_F(ClientEnding, ACrashDumpsAndEnds)
   ASSERT_NE(panel, nullptr);
   std::wstring error;
   ASSERT_TRUE(crashrestart::MakeCrash(panel, &error)) << std::string(CW2A(error.c_str()));
-  unsigned long long dumpBytes = 0;
-  DWORD stillMs = 0;
-  EXPECT_NE(WaitForCrashedAliceToEnd(&dumpBytes, &stillMs), -1)
-      << "the crashed client did not end; its dump's " << dumpBytes << " bytes last grew " << stillMs / 1000
-      << " s before";
+  crashrestart::DumpGrowth dump(clientpaths::ProgramFolder());
+  EXPECT_NE(WaitForCrashedAliceToEnd(&dump), -1)
+      << "the crashed client did not end; its dump's " << dump.Bytes() << " bytes last grew "
+      << dump.StillMs() / 1000 << " s before";
   const std::vector<std::wstring> dumps = ClientDumps();
   ASSERT_EQ(dumps.size(), 1u);
   EXPECT_EQ(FirstBytes(clientpaths::ProgramFolder() + dumps[0], 4), "MDMP");

@@ -667,21 +667,15 @@ bool CSuiteRoad::Crash(StepReport& step)
   // writer reads the process through the server): the wait goes on while
   // the dump grows.
   bool reportClosed = false;
-  unsigned long long dumpBytes = crashrestart::DumpBytes(m_options.programFolder);
-  DWORD grown = ::GetTickCount();
+  crashrestart::DumpGrowth dump(m_options.programFolder);
   WaitUntil([&] {
     reportClosed = crashrestart::CloseCrashReport() || reportClosed;
-    const unsigned long long bytes = crashrestart::DumpBytes(m_options.programFolder);
-    if (bytes != dumpBytes) {
-      dumpBytes = bytes;
-      grown = ::GetTickCount();
-    }
-    return m_client.WaitForEnd(0) || ::GetTickCount() - grown >= kDumpStillMs;
+    return dump.StoodStill(kDumpStillMs) || m_client.WaitForEnd(0);
   }, kCrashedClientEndMs);
   if (!m_client.WaitForEnd(0))
     return Fail(step, L"the crashed client did not end after writing its dump (the dumps' " +
-                          std::to_wstring(dumpBytes) + L" bytes last grew " +
-                          std::to_wstring((::GetTickCount() - grown) / 1000) + L" s before)");
+                          std::to_wstring(dump.Bytes()) + L" bytes last grew " +
+                          std::to_wstring(dump.StillMs() / 1000) + L" s before)");
   // The launcher starts a new client into the same conference.
   if (!m_client.WaitForFrame(m_facts.crashedClient) || !m_client.WaitForMember(m_options.name))
     return Fail(step, L"no client after the crash: " + m_client.Error());
