@@ -81,8 +81,11 @@ TEST_F(ConferenceRequestsTest, BeforeAJoinRequestsAnswer18AndSendNothing)
 TEST_F(ConferenceRequestsTest, AfterLeavingRequestsAnswer18AndSendNothing)
 {
   Join();
-  ASSERT_TRUE(sim.WaitForEvent(kivsim::EventKind::ChannelOpened, kivsim::Side::Conference,
-                               milliseconds(10000)));
+  // The join has written the openings of channels 0, 1 and 3, each on a
+  // connection of its own, but the simulator takes each connection and its
+  // opening on threads of their own: under load it may see one only after
+  // the leave. Once it has all three, any later connection is a new dial.
+  ASSERT_TRUE(sim.WaitForCount(kivsim::e_msg_open_channel, 3, milliseconds(10000)));
   engine.LeaveConference();
   const std::optional<kivsim::ReceivedMessage> leave =
       sim.WaitForMessage(kivsim::e_msg_leave_conference, milliseconds(10000));
@@ -101,12 +104,10 @@ TEST_F(ConferenceRequestsTest, AfterLeavingRequestsAnswer18AndSendNothing)
   const uint64_t closed = sim.LastSeq();
   EXPECT_FALSE(sim.WaitForEvent(kivsim::EventKind::Accepted, kivsim::Side::Conference, milliseconds(0), afterLeave))
       << "the terminal connected again after leaving";
-  // The other channels' openings and keep-alives, on connections of their
-  // own, may still cross the leave (as SentUntilMarker leaves them out); no
-  // request may.
+  // The other channels' keep-alives, on connections of their own, may still
+  // cross the leave (as SentUntilMarker leaves them out); no request may.
   for (const kivsim::ReceivedMessage& m : sim.Messages())
-    if (m.seq > afterLeave && m.seq <= closed && m.msgId() != kivsim::e_msg_channel_heartbeat &&
-        m.msgId() != kivsim::e_msg_open_channel)
+    if (m.seq > afterLeave && m.seq <= closed && m.msgId() != kivsim::e_msg_channel_heartbeat)
       ADD_FAILURE() << "the simulator received message " << m.msgId() << " after the leave";
 }
 
