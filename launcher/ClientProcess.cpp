@@ -1,5 +1,7 @@
 #include "ClientProcess.h"
 
+#include "StartProgram.h"
+
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -18,8 +20,7 @@ bool StartClientProcess(const std::wstring& commandLine)
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION process;
   ZeroMemory(&process, sizeof(process));
-  if (!CreateProcessW(nullptr, text.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
-                      nullptr, nullptr, &startup, &process))
+  if (!kivproc::StartProgram(nullptr, text.data(), CREATE_NEW_CONSOLE, &startup, &process))
     return false;
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);

@@ -5,8 +5,9 @@
 #include <string>
 
 // CreateProcess of the command line (its first word is the quoted program
-// path): no inherited handles, a new console, shown normally. The handles
-// are closed at once; false when the process could not be created.
+// path): no inherited handles, a new console, shown normally, tried again
+// for a few seconds when the system refuses it for a passing reason. The
+// handles are closed at once; false when the process could not be created.
 bool StartClientProcess(const std::wstring& commandLine);
 
 // A process whose executable file name is exactly exeName (case-sensitive)

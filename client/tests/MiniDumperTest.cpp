@@ -16,6 +16,7 @@
 
 #include "ClientPaths.h"
 #include "ClientTestSupport.h"
+#include "StartProgram.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_P(CrashHandler, DumpsAndAsksForARestart)
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  ASSERT_TRUE(::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  ASSERT_TRUE(kivproc::StartProgram(nullptr, &line[0], 0, &startup, &process));
   EXPECT_TRUE(PumpUntil([&] { return !g_requests.empty(); }, 420000)) << mode;  // dumps are slow on a loaded machine
   EXPECT_TRUE(PumpUntil([&] { return ::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 120000));
   ::CloseHandle(process.hProcess);

@@ -28,6 +28,7 @@
 #include "ClientTestSupport.h"
 #include "PatternReader.h"
 #include "SimulatorTestSupport.h"
+#include "StartProgram.h"
 #include "resource.h"
 
 namespace {
@@ -80,8 +81,7 @@ bool Start(std::wstring line, PROCESS_INFORMATION& process)
 {
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
-  return ::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                          clientpaths::ProgramFolder().c_str(), &startup, &process) != FALSE;
+  return kivproc::StartProgram(nullptr, &line[0], 0, &startup, &process, FALSE, clientpaths::ProgramFolder().c_str()) != FALSE;
 }
 
 class ClientStart : public simtest::SimulatorTest

@@ -20,6 +20,7 @@
 #include "GoldenClientLine.h"
 #include "GuiTestSupport.h"
 #include "Screenshot.h"
+#include "StartProgram.h"
 
 namespace {
 
@@ -382,8 +383,7 @@ TEST_F(RidureConferenceList, ACrashedClientIsStartedAgain)
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  ASSERT_TRUE(::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, m_folder.Path().c_str(),
-                               &startup, &process));
+  ASSERT_TRUE(kivproc::StartProgram(nullptr, &line[0], 0, &startup, &process, FALSE, m_folder.Path().c_str()));
   // The child waits on its request while this thread answers it; writing a
   // dump on a loaded machine takes its time.
   const bool restarted = m_folder.WaitForCommandLines(1, 120000);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "SharedBlocks.h"
+#include "StartProgram.h"
 #include "TestBlockNames.h"
 
 namespace {
@@ -43,7 +44,7 @@ std::string DumpInSecondProcess(const std::wstring& block, const std::wstring& m
   STARTUPINFOW si{};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+  if (!kivproc::StartProgram(nullptr, text.data(), 0, &si, &pi))
     return "cannot start ridure_blockdump";
   WaitForSingleObject(pi.hProcess, 60000);
   DWORD code = 99;

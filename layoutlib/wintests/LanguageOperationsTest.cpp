@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "StartProgram.h"
+
 using fxtest::LanguagesFolder;
 using fxtest::MakeOpsLanguages;
 
@@ -215,8 +217,7 @@ TEST(LanguageOperations, AnotherProgramHearsTheSwitch)
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION listener = {};
-    ASSERT_TRUE(::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                 &listener));
+    ASSERT_TRUE(kivproc::StartProgram(nullptr, &command[0], 0, &startup, &listener));
     HANDLE readyOrGone[2] = {ready, listener.hProcess};
     ASSERT_EQ(::WaitForMultipleObjects(2, readyOrGone, FALSE, 60000), WAIT_OBJECT_0) << "the listener's window";
 

@@ -115,7 +115,7 @@ bool RunAgent(uint32_t window, const driverside::AgentEvent& event)
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
-  if (!standin::StartProgram(agent.c_str(), &line[0], CREATE_NO_WINDOW, &startup, &process))
+  if (!kivproc::StartProgram(agent.c_str(), &line[0], CREATE_NO_WINDOW, &startup, &process))
     return false;
   DWORD code = STILL_ACTIVE;
   if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0 || !GetExitCodeProcess(process.hProcess, &code))

@@ -44,7 +44,7 @@ DWORD Run(const std::wstring& program, std::wstring line, DWORD waitMs, DWORD* c
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
-  if (!standin::StartProgram(program.c_str(), &line[0], CREATE_NO_WINDOW, &startup, &process))
+  if (!kivproc::StartProgram(program.c_str(), &line[0], CREATE_NO_WINDOW, &startup, &process))
     return GetLastError() ? GetLastError() : ERROR_GEN_FAILURE;
   CloseHandle(process.hThread);
   if (code && (WaitForSingleObject(process.hProcess, waitMs) != WAIT_OBJECT_0 ||

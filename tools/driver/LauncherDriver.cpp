@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "StartProgram.h"
 #include "WindowProbe.h"
 #include "resource.h"
 
@@ -114,8 +115,8 @@ bool CLauncherDriver::Launch(const std::wstring& program)
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info = {};
-  if (!::CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+  if (!kivproc::StartProgram(program.c_str(), &commandLine[0], 0, &startup, &info, FALSE,
+                              folder.empty() ? nullptr : folder.c_str()))
     return Fail(L"cannot start " + program + L", error " + std::to_wstring(::GetLastError()));
   ::CloseHandle(info.hThread);
   m_process = info.hProcess;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "StartProgram.h"
+
 namespace {
 
 const UINT WM_PROBE = WM_APP + 40;
@@ -136,7 +138,7 @@ int RunProbe(const wchar_t* arguments)
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
-    if (!::CreateProcessW(nullptr, commandLine.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (!kivproc::StartProgram(nullptr, commandLine.GetBuffer(), 0, &si, &pi))
         return -1;
     ::WaitForSingleObject(pi.hProcess, 60000);
     DWORD code = static_cast<DWORD>(-1);

@@ -355,7 +355,7 @@ TEST_F(OfficeBackends, TheUsersRunningPresentationProgramKeepsItsPresentations)
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     std::wstring line = L"KIVOfficeStandIn.exe PowerPoint \"" + own + L"\"";
-    ASSERT_TRUE(standin::StartProgram((printtest::ProgramFolder() + L"spoolstandin\\KIVOfficeStandIn.exe").c_str(),
+    ASSERT_TRUE(kivproc::StartProgram((printtest::ProgramFolder() + L"spoolstandin\\KIVOfficeStandIn.exe").c_str(),
                                       &line[0], 0, &startup, &program));
   }
   ASSERT_EQ(0u, WaitForInputIdle(program.hProcess, 60000));

@@ -232,7 +232,7 @@ TEST_F(Papyra, RecordsOfAProcessThatEndedAreFreedForTheNextPrint)
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
   std::wstring line = L"1 2";
-  ASSERT_TRUE(standin::StartProgram((printtest::ProgramFolder() + L"KIVPrinterAgent.exe").c_str(), &line[0],
+  ASSERT_TRUE(kivproc::StartProgram((printtest::ProgramFolder() + L"KIVPrinterAgent.exe").c_str(), &line[0],
                                     CREATE_NO_WINDOW, &startup, &process));
   WaitForSingleObject(process.hProcess, 60000);
   const DWORD dead = process.dwProcessId;

@@ -52,7 +52,7 @@ inline Run RunProgram(const std::wstring& program, const std::wstring& commandLi
   PROCESS_INFORMATION process = {};
   std::wstring line = commandLine;
   const std::wstring path = ProgramFolder() + program;
-  run.started = standin::StartProgram(path.c_str(), &line[0], CREATE_NO_WINDOW, &startup, &process, TRUE) != FALSE;
+  run.started = kivproc::StartProgram(path.c_str(), &line[0], CREATE_NO_WINDOW, &startup, &process, TRUE) != FALSE;
   if (!run.started)
   {
     run.failedStep = "CreateProcess";

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "StartProgram.h"
+
 namespace {
 
 const wchar_t kChildVariable[] = L"KIV_LUMATRIX_TAG_SIGNAL";
@@ -58,8 +60,7 @@ TEST(EngineTags, EnginesOfProgramsStartedTogetherDrawDifferentTags)
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION child = {};
-    ASSERT_TRUE(::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                 &child));
+    ASSERT_TRUE(kivproc::StartProgram(nullptr, &command[0], 0, &startup, &child));
     children.push_back(child);
   }
   ::SetEnvironmentVariableW(kChildVariable, nullptr);

@@ -1,15 +1,15 @@
-// Starting a program from a stand-in on a busy machine. This Wine's
-// CreateProcessW has been seen to fail now and then with
-// ERROR_INTERNAL_ERROR while the machine was loaded, where the same start a
-// moment later works; a real spooler does not lose a job to that. A start
-// that fails for any reason but a missing or unusable program is tried
-// again, five times in all over about three seconds. The tests that start
-// the suite's programs themselves use it too.
+// Starting a program on a busy machine. CreateProcessW has been seen to fail
+// now and then with ERROR_INTERNAL_ERROR while the machine was loaded, where
+// the same start a moment later works; a person who asked for the program
+// should not lose it to that. A start that fails for any reason but a
+// missing or unusable program is tried again, five times in all over about
+// three seconds. The launcher, the stand-ins and the tests that start
+// programs themselves all start them this way.
 #pragma once
 
 #include <windows.h>
 
-namespace standin {
+namespace kivproc {
 
 inline BOOL StartProgram(const wchar_t* program, wchar_t* line, DWORD flags, STARTUPINFOW* startup,
                          PROCESS_INFORMATION* process, BOOL inheritHandles = FALSE,
@@ -31,4 +31,4 @@ inline BOOL StartProgram(const wchar_t* program, wchar_t* line, DWORD flags, STA
   }
 }
 
-}  // namespace standin
+}  // namespace kivproc
