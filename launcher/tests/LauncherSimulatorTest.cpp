@@ -59,7 +59,10 @@ kivsim::SimConfig SampleConfig(bool withMediaServers)
     kivsim::MediaServer fast;
     fast.id = 1; fast.zone = "Fast"; fast.load = 3; fast.mediaPort = 31001;
     kivsim::MediaServer slow;
-    slow.id = 2; slow.zone = "Slow"; slow.load = 3; slow.mediaPort = 31002; slow.replyDelayMs = 200;
+    // Slow by a second: a loopback round trip on a busy machine has been
+    // seen to take 764 ms, and a reply later than the next tick (2 s) counts
+    // as lost.
+    slow.id = 2; slow.zone = "Slow"; slow.load = 3; slow.mediaPort = 31002; slow.replyDelayMs = 1000;
     kivsim::MediaServer silent;
     silent.id = 3; silent.zone = "Silent"; silent.load = 0; silent.mediaPort = 31003; silent.silent = true;
     config.AddMediaServer(fast).AddMediaServer(slow).AddMediaServer(silent);
@@ -315,8 +318,8 @@ TEST_F(RidureLauncherAgainstSimulator, ProbingPicksTheFastServerForTheClient)
   std::vector<ServerRecord> published;
   ASSERT_TRUE(CSharedBlocks::ReadServers(m_environment.blocks, &published));
   ASSERT_EQ(published.size(), 3u);
-  EXPECT_LT(published[0].delay[0], 200);
-  EXPECT_GE(published[1].delay[0], 201);
+  EXPECT_LT(published[0].delay[0], published[1].delay[0]);
+  EXPECT_GE(published[1].delay[0], 1001);
   EXPECT_EQ(published[2].delay[0], 2000);
   EXPECT_EQ(std::string(list->GetProber().GetBestServer().zone), "Fast");
 

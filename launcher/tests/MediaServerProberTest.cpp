@@ -428,15 +428,16 @@ TEST(RidureProbing, WithoutAFreePortTheTicksGoOnWithoutReplies)
 }
 
 // A fast, a slow and a silent responder of the simulator. The slow one
-// answers 600 ms late: a loopback round trip on a busy machine has been seen
-// to take 283 ms, so the fast one's samples are only said to be shorter.
+// answers 1500 ms late: a loopback round trip on a busy machine has been seen
+// to take 764 ms, so the fast one's samples are only said to be shorter than
+// the slow one's of the same probe.
 TEST(RidureProbing, DelaysAndBestServerAgainstTheSimulator)
 {
   kivsim::SimConfig config;
   kivsim::MediaServer fast;
   fast.id = 1; fast.zone = "Fast"; fast.load = 3; fast.replyDelayMs = 0;
   kivsim::MediaServer slow;
-  slow.id = 2; slow.zone = "Slow"; slow.load = 3; slow.replyDelayMs = 600;
+  slow.id = 2; slow.zone = "Slow"; slow.load = 3; slow.replyDelayMs = 1500;
   kivsim::MediaServer silent;
   silent.id = 3; silent.zone = "Silent"; silent.load = 0; silent.silent = true;
   config.AddMediaServer(fast).AddMediaServer(slow).AddMediaServer(silent);
@@ -468,8 +469,8 @@ TEST(RidureProbing, DelaysAndBestServerAgainstTheSimulator)
   ASSERT_EQ(published.size(), 3u);
   for (int i = 0; i < 5; ++i) {
     EXPECT_GE(published[0].delay[i], 1) << "fast sample " << i;
-    EXPECT_LT(published[0].delay[i], 600) << "fast sample " << i;
-    EXPECT_GE(published[1].delay[i], 601) << "slow sample " << i;
+    EXPECT_LT(published[0].delay[i], published[1].delay[i]) << "fast sample " << i;
+    EXPECT_GE(published[1].delay[i], 1501) << "slow sample " << i;
     EXPECT_EQ(published[2].delay[i], 2000) << "silent sample " << i;
   }
   EXPECT_TRUE(sim.ProtocolErrors().empty());
