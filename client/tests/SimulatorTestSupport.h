@@ -161,7 +161,8 @@ inline HWND StartClient(std::wstring line, PROCESS_INFORMATION* process, DWORD t
 {
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
-  if (!kivproc::StartProgram(nullptr, &line[0], 0, &startup, process, FALSE, clientpaths::ProgramFolder().c_str()))
+  if (!kivproc::StartProgram(nullptr, &line[0], 0, &startup, process, FALSE,
+                             clientpaths::ProgramFolder().c_str()))
     return nullptr;
   HWND frame = nullptr;
   clienttest::PumpUntil([&] {

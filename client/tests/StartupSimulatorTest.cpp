@@ -81,7 +81,8 @@ bool Start(std::wstring line, PROCESS_INFORMATION& process)
 {
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
-  return kivproc::StartProgram(nullptr, &line[0], 0, &startup, &process, FALSE, clientpaths::ProgramFolder().c_str()) != FALSE;
+  return kivproc::StartProgram(nullptr, &line[0], 0, &startup, &process, FALSE,
+                               clientpaths::ProgramFolder().c_str()) != FALSE;
 }
 
 class ClientStart : public simtest::SimulatorTest
