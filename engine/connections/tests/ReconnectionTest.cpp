@@ -408,6 +408,11 @@ TEST_F(ReconnectionTest, AThreadGivenUpByLeaveNeverTouchesTheNextConference)
 {
   ConnectionTimings timings = ShortTimings();
   timings.threadStopWait = PTimeInterval(500);
+  // The hanging attempt must outlast the leave's wait for it, even where a
+  // loaded machine takes seconds from the server's reading of the opening to
+  // the leave: with the usual two seconds the attempt once timed out inside
+  // that wait, and the thread ended there instead of being given up.
+  timings.ioLimit = PTimeInterval(10000);
   Make(timings);
   JoinAndResume();
   kivsim::OpeningScript refuse;
