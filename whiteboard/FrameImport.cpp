@@ -183,6 +183,9 @@ void CMainFrame::ImportDocument(const std::wstring& path, const std::wstring& na
   m_spoolerJobId = 0;
   m_finishedJobs = 0;
   m_jobCount = std::make_shared<std::atomic<uint32_t>>(0xFFFFFFFF);  // until the worker knows it
+  // The new print's id holds from here: word of an earlier print that the
+  // dialog's loop handles before this print starts is not taken for it.
+  ++m_printId;
   m_printing = true;
   // The dialog posts WM_PLAX_START_PRINT once it is up.
   m_waitDlg.DoModal();
@@ -196,7 +199,6 @@ LRESULT CMainFrame::OnStartPrint(WPARAM, LPARAM)
 {
   if (!m_printing)
     return 0;
-  ++m_printId;
   const std::wstring output = Widen(m_printFolder) + L"\\temp\\";
   // The worker holds copies of all it uses and tells its end by a posted
   // message, so nothing here waits for it.
@@ -245,9 +247,11 @@ LRESULT CMainFrame::OnPrintDone(WPARAM printId, LPARAM result)
   return 0;
 }
 
+// The dialog shows once its loop is first idle: word the printer sent
+// before that still reaches it, or its cancel would stay disabled.
 void CMainFrame::ShowPrintState(const wchar_t* text, bool enableCancel)
 {
-  if (!m_waitDlg.GetSafeHwnd() || !m_waitDlg.IsWindowVisible())
+  if (!m_waitDlg.GetSafeHwnd())
     return;
   if (enableCancel)
     m_waitDlg.EnableCancel(true);
@@ -257,7 +261,7 @@ void CMainFrame::ShowPrintState(const wchar_t* text, bool enableCancel)
 
 void CMainFrame::CloseWaitDialog()
 {
-  if (m_waitDlg.GetSafeHwnd() && m_waitDlg.IsWindowVisible())
+  if (m_waitDlg.GetSafeHwnd())
     m_waitDlg.PostMessage(WM_CLOSE);
 }
 

@@ -637,3 +637,97 @@ TEST(PlaxImport, APrintGivenUpWhileItsWorkerStillPrintsDoesNotHoldUpTheNextImpor
   ASSERT_NE(im.board.Model().FindBoard(0x50001), nullptr);
   EXPECT_EQ(im.board.Model().FindBoard(0x50001)->pages.size(), 1u);
 }
+
+namespace {
+
+// Holds the frame's thread, just after it has started a print, until the
+// printer has told its job and pages: that word is then handled before the
+// wait dialog's loop is first idle, that is before the dialog shows.
+struct StartHold {
+  static WNDPROC original;
+  static TestPrinter* printer;
+  HWND frame;
+  explicit StartHold(HWND window, TestPrinter& p) : frame(window)
+  {
+    printer = &p;
+    original = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StartHold::Proc)));
+  }
+  ~StartHold() { ::SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original)); }
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+  {
+    const LRESULT result = ::CallWindowProcW(original, window, message, wParam, lParam);
+    if (message == WM_PLAX_START_PRINT)
+      printer->WaitEntered(1, 30000);  // the printer posts before it counts itself in
+    return result;
+  }
+};
+WNDPROC StartHold::original = nullptr;
+TestPrinter* StartHold::printer = nullptr;
+
+}  // namespace
+
+// The printer may tell its pages before the wait dialog has first shown:
+// the dialog shows with its cancel button enabled all the same, and the
+// user can give the print up.
+TEST(PlaxImport, PagesToldBeforeTheWaitDialogShowsEnableItsCancel)
+{
+  Importer im(0x00010005, L"early");
+  im.chosen = im.printFolder + L"\\doc.txt";
+  WriteText(im.chosen, "text");
+  im.printer.announced = im.printer.printed = im.printer.imagesWritten = 1;
+  im.printer.announceBeforeGate = true;
+  StartHold hold(im.board.Frame(), im.printer);
+
+  bool cancelEnabled = false;
+  std::thread user([&] {
+    HWND dialog = nullptr;
+    cancelEnabled = WaitFor([&] {
+      dialog = WaitDialog();
+      return dialog && ::IsWindowEnabled(::GetDlgItem(dialog, IDC_WAIT_CANCEL));
+    }, 10000);
+    if (cancelEnabled)
+      ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_WAIT_CANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDC_WAIT_CANCEL)));
+    else
+      im.printer.OpenGate();  // the print ends by itself
+  });
+  ::PostMessageW(im.board.Frame(), WM_COMMAND, ID_PLAX_SHARE_PICTURE, 0);
+  const bool ended = PumpUntil([&] { return im.printer.Cancels() == 1 && !WaitDialog(); });
+  user.join();
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(cancelEnabled) << "the cancel button stayed disabled";
+  im.printer.OpenGate();
+  ASSERT_TRUE(im.printer.WaitReturns(1, 30000));
+  ASSERT_TRUE(PumpPosted());
+  EXPECT_EQ(im.printer.cancels, std::vector<uint32_t>{2});
+  EXPECT_EQ(im.BoardCount(), 1u) << "the print given up made a board";
+}
+
+// Word of an earlier print that the frame handles as the next import's
+// dialog opens, before that import's print has started, is not taken for it.
+TEST(PlaxImport, WordOfAnEarlierPrintAsTheNextImportBeginsIsIgnored)
+{
+  Importer im(0x00010005, L"stale");
+  im.chosen = im.printFolder + L"\\doc.txt";
+  WriteText(im.chosen, "text");
+  im.printer.announced = im.printer.printed = im.printer.imagesWritten = 1;
+  im.printer.OpenGate();
+  // Print 1's agent, late: a page count and its end, queued while the file
+  // dialog is open, so handled by the wait dialog's loop before it starts
+  // print 2.
+  const HWND frame = im.board.Frame();
+  im.whileDialogOpen = [frame] {
+    ::PostMessageW(frame, CMainFrame::PrintMessageId(plax::kMsgJobId), 1, 99);
+    ::PostMessageW(frame, CMainFrame::PrintMessageId(plax::kMsgTotalPages), 1, 1);
+    ::PostMessageW(frame, CMainFrame::PrintMessageId(plax::kMsgPrintFinished), 1, 1);
+  };
+  ::PostMessageW(frame, WM_COMMAND, ID_PLAX_SHARE_PICTURE, 0);
+  const bool done = PumpUntil([&] { return im.board.Model().FindBoard(0x50001) && !WaitDialog(); });
+  ASSERT_TRUE(done);
+  ASSERT_TRUE(im.printer.WaitReturns(1, 30000));
+  ASSERT_TRUE(PumpPosted());
+  EXPECT_EQ(im.printer.printIds, std::vector<uint32_t>{2});
+  EXPECT_EQ(im.BoardCount(), 2u) << "the earlier print's word made a board of its own";
+  EXPECT_EQ(im.board.Model().FindBoard(0x50002), nullptr);
+}
