@@ -282,6 +282,31 @@ struct Importer {
   size_t BoardCount() { return board.Model().Boards().size(); }
 };
 
+// The user chooses a one-page text document, whose printer tells its job and
+// pages as soon as the print begins, before it waits at its gate.
+void ChooseOnePageDocument(Importer& im)
+{
+  im.chosen = im.printFolder + L"\\doc.txt";
+  WriteText(im.chosen, "text");
+  im.printer.announced = im.printer.printed = im.printer.imagesWritten = 1;
+  im.printer.announceBeforeGate = true;
+}
+
+// The user presses the wait dialog's cancel button once it is enabled;
+// false when it was not within `ms`.
+bool CancelOnceEnabled(DWORD ms = 30000)
+{
+  HWND dialog = nullptr;
+  if (!WaitFor([&] {
+        dialog = WaitDialog();
+        return dialog && ::IsWindowEnabled(::GetDlgItem(dialog, IDC_WAIT_CANCEL));
+      }, ms))
+    return false;
+  ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_WAIT_CANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDC_WAIT_CANCEL)));
+  return true;
+}
+
 } // namespace
 
 TEST(PlaxImport, PicturesBecomeBoardsOfOnePageAndOversizedOnesAreRefused)
@@ -597,22 +622,10 @@ TEST(PlaxImport, PrintsThatFailOrBreakTheLimitsMakeNoBoard)
 TEST(PlaxImport, APrintGivenUpWhileItsWorkerStillPrintsDoesNotHoldUpTheNextImport)
 {
   Importer im(0x00010005, L"giveup");
-  im.chosen = im.printFolder + L"\\doc.txt";
-  WriteText(im.chosen, "text");
-  im.printer.announced = im.printer.printed = im.printer.imagesWritten = 1;
-  im.printer.announceBeforeGate = true;
+  ChooseOnePageDocument(im);
 
   // The user presses cancel as soon as the printer has told its pages.
-  std::thread user([&] {
-    HWND dialog = nullptr;
-    if (!WaitFor([&] {
-          dialog = WaitDialog();
-          return dialog && ::IsWindowEnabled(::GetDlgItem(dialog, IDC_WAIT_CANCEL));
-        }))
-      return;
-    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_WAIT_CANCEL, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDC_WAIT_CANCEL)));
-  });
+  std::thread user([] { CancelOnceEnabled(); });
   ::PostMessageW(im.board.Frame(), WM_COMMAND, ID_PLAX_SHARE_PICTURE, 0);
   const bool givenUp = PumpUntil([&] { return im.printer.Cancels() == 1 && !WaitDialog(); });
   user.join();
@@ -673,23 +686,13 @@ TestPrinter* StartHold::printer = nullptr;
 TEST(PlaxImport, PagesToldBeforeTheWaitDialogShowsEnableItsCancel)
 {
   Importer im(0x00010005, L"early");
-  im.chosen = im.printFolder + L"\\doc.txt";
-  WriteText(im.chosen, "text");
-  im.printer.announced = im.printer.printed = im.printer.imagesWritten = 1;
-  im.printer.announceBeforeGate = true;
+  ChooseOnePageDocument(im);
   StartHold hold(im.board.Frame(), im.printer);
 
   bool cancelEnabled = false;
   std::thread user([&] {
-    HWND dialog = nullptr;
-    cancelEnabled = WaitFor([&] {
-      dialog = WaitDialog();
-      return dialog && ::IsWindowEnabled(::GetDlgItem(dialog, IDC_WAIT_CANCEL));
-    }, 10000);
-    if (cancelEnabled)
-      ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_WAIT_CANCEL, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDC_WAIT_CANCEL)));
-    else
+    cancelEnabled = CancelOnceEnabled(10000);
+    if (!cancelEnabled)
       im.printer.OpenGate();  // the print ends by itself
   });
   ::PostMessageW(im.board.Frame(), WM_COMMAND, ID_PLAX_SHARE_PICTURE, 0);
@@ -709,9 +712,7 @@ TEST(PlaxImport, PagesToldBeforeTheWaitDialogShowsEnableItsCancel)
 TEST(PlaxImport, WordOfAnEarlierPrintAsTheNextImportBeginsIsIgnored)
 {
   Importer im(0x00010005, L"stale");
-  im.chosen = im.printFolder + L"\\doc.txt";
-  WriteText(im.chosen, "text");
-  im.printer.announced = im.printer.printed = im.printer.imagesWritten = 1;
+  ChooseOnePageDocument(im);
   im.printer.OpenGate();
   // Print 1's agent, late: a page count and its end, queued while the file
   // dialog is open, so handled by the wait dialog's loop before it starts
