@@ -149,10 +149,14 @@ bool CClientDriver::WaitForMemberGone(const std::wstring& name)
 
 bool CClientDriver::OpenVideoOf(const std::wstring& name)
 {
-  const RemoteList list = Members();
-  const int row = list.FindRow(name);
+  // Looked for again while the list is busy: a loaded client may not answer
+  // one look in time, and the list may be refilled between two looks.
   RECT cell = {};
-  if (row < 0 || !list.SubItemRect(row, kVideoColumn, &cell))
+  if (!WaitUntil([&] {
+        const RemoteList list = Members();
+        const int row = list.FindRow(name);
+        return row >= 0 && list.SubItemRect(row, kVideoColumn, &cell);
+      }, m_timeoutMs))
     return Fail(L"no camera cell for " + name);
   Click(m_members, POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
   return true;
