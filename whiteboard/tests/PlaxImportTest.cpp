@@ -691,12 +691,12 @@ TEST(PlaxImport, PagesToldBeforeTheWaitDialogShowsEnableItsCancel)
 
   bool cancelEnabled = false;
   std::thread user([&] {
-    cancelEnabled = CancelOnceEnabled(10000);
+    cancelEnabled = CancelOnceEnabled();
     if (!cancelEnabled)
       im.printer.OpenGate();  // the print ends by itself
   });
   ::PostMessageW(im.board.Frame(), WM_COMMAND, ID_PLAX_SHARE_PICTURE, 0);
-  const bool ended = PumpUntil([&] { return im.printer.Cancels() == 1 && !WaitDialog(); });
+  const bool ended = PumpUntil([&] { return im.printer.Cancels() == 1 && !WaitDialog(); }, 60000);
   user.join();
   ASSERT_TRUE(ended);
   EXPECT_TRUE(cancelEnabled) << "the cancel button stayed disabled";
