@@ -135,9 +135,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, DialogKeys, ::testing::ValuesIn(kKeyCases),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 bool g_visibleAtTick = false;
+const CKeysDlg* g_ticking = nullptr;
+int g_ticks = 0;
 
+// Ends the dialog at the first tick after its loop went idle: on a loaded
+// machine the first tick may come before that. A loop that never goes idle
+// is ended after 200 ticks.
 void CALLBACK EndOnTick(HWND hWnd, UINT, UINT_PTR nIDEvent, DWORD)
 {
+    if (g_ticking->idleKicks == 0 && ++g_ticks < 200)
+        return;
     ::KillTimer(hWnd, nIDEvent);
     g_visibleAtTick = ::IsWindowVisible(hWnd) != FALSE;
     ::PostMessage(hWnd, WM_TEST_STEP, 1234, 0);
@@ -146,7 +153,9 @@ void CALLBACK EndOnTick(HWND hWnd, UINT, UINT_PTR nIDEvent, DWORD)
 TEST(Dialog, ModalDialogIsShownAndATimerInsideItsLoopEndsIt)
 {
     g_visibleAtTick = false;
+    g_ticks = 0;
     CKeysDlg dlg(KeyPolicy::Default);
+    g_ticking = &dlg;
     dlg.onInit = [](CKeysDlg& d) {
         d.PostMessage(WM_TEST_STEP + 1);  // no handler: default processing, the loop goes on
         d.SetTimer(9, 50, EndOnTick);
