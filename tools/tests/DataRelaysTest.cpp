@@ -258,8 +258,12 @@ TEST_F(SimDataRelaysTest, ScrollPositionsPassOnlyFromTheSynchronisingChairman) {
 
 TEST_F(SimDataRelaysTest, TheNetworkStatusCountsTheRelayedBytesOfEachMember) {
   b_.Send(b_.signal_, e_msg_start_network_status_report, std::string());
+  // B's request and A's record come on connections of their own: until B's
+  // first report the server may not have taken the request yet, and a
+  // second that passed before it is reported to nobody.
+  b_.Expect(b_.signal_, kNetworkStatus);
   a_.Send(a_.signal_, kVote, std::string(984, 'v'));  // 1000 bytes with the header
-  b_.Expect(b_.signal_, kVote);
+  ASSERT_TRUE(b_.signal_.ReadUntil(kVote));  // past the reports of earlier seconds
   // The second in which the record passed shows it (a report may come
   // just before it).
   bool seen = false;
