@@ -1,7 +1,8 @@
 // The engines of programs running at once draw different tags, whenever each
 // program makes its engine: a test that reads a picture tells whose camera it
 // shows by the tag alone. Children of this program make their engine at the
-// same moment (on a signal, once all are waiting) and answer with their tag as exit code.
+// same moment (on a signal, once all are waiting), stay until all have drawn
+// and answer with their tag as exit code.
 #include "VideoEngine.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,9 @@ int TagOf(CVideoEngine* engine)
   return std::atoi(text);
 }
 
-// In a child: wait for the signal, make an engine, end with its tag.
+// In a child: wait for the signal, make an engine, say so, and end with its
+// tag once told to: a program that had ended would no longer be one running
+// at once with the others.
 struct ChildMode
 {
   ChildMode()
@@ -36,10 +39,15 @@ struct ChildMode
       return;
     HANDLE go = ::OpenEventW(SYNCHRONIZE, FALSE, signal);
     HANDLE ready = ::OpenSemaphoreW(SEMAPHORE_MODIFY_STATE, FALSE, (std::wstring(signal) + L"-ready").c_str());
-    if (go == nullptr || ready == nullptr || !::ReleaseSemaphore(ready, 1, nullptr) ||
-        ::WaitForSingleObject(go, 60000) != WAIT_OBJECT_0)
+    HANDLE drawn = ::OpenSemaphoreW(SEMAPHORE_MODIFY_STATE, FALSE, (std::wstring(signal) + L"-drawn").c_str());
+    HANDLE end = ::OpenEventW(SYNCHRONIZE, FALSE, (std::wstring(signal) + L"-end").c_str());
+    if (go == nullptr || ready == nullptr || drawn == nullptr || end == nullptr ||
+        !::ReleaseSemaphore(ready, 1, nullptr) || ::WaitForSingleObject(go, 60000) != WAIT_OBJECT_0)
       ::ExitProcess(0);
-    ::ExitProcess(UINT(TagOf(CreateNewVideoEngine())));
+    const int tag = TagOf(CreateNewVideoEngine());
+    if (!::ReleaseSemaphore(drawn, 1, nullptr) || ::WaitForSingleObject(end, 60000) != WAIT_OBJECT_0)
+      ::ExitProcess(0);
+    ::ExitProcess(UINT(tag));
   }
 } childMode;
 
@@ -48,8 +56,12 @@ TEST(EngineTags, EnginesOfProgramsStartedTogetherDrawDifferentTags)
   const std::wstring signal = L"Local\\lumatrix-tags-go-" + std::to_wstring(::GetCurrentProcessId());
   HANDLE go = ::CreateEventW(nullptr, TRUE, FALSE, signal.c_str());
   HANDLE ready = ::CreateSemaphoreW(nullptr, 0, 16, (signal + L"-ready").c_str());
+  HANDLE drawn = ::CreateSemaphoreW(nullptr, 0, 16, (signal + L"-drawn").c_str());
+  HANDLE end = ::CreateEventW(nullptr, TRUE, FALSE, (signal + L"-end").c_str());
   ASSERT_NE(nullptr, go);
   ASSERT_NE(nullptr, ready);
+  ASSERT_NE(nullptr, drawn);
+  ASSERT_NE(nullptr, end);
   ASSERT_TRUE(::SetEnvironmentVariableW(kChildVariable, signal.c_str()));
   wchar_t self[MAX_PATH] = {};
   ::GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -72,6 +84,9 @@ TEST(EngineTags, EnginesOfProgramsStartedTogetherDrawDifferentTags)
   std::multiset<int> tags;
   tags.insert(TagOf(CreateNewVideoEngine()));
   tags.insert(TagOf(CreateNewVideoEngine()));
+  for (size_t i = 0; i < children.size(); ++i)
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(drawn, 60000)) << "a child never made its engine";
+  ::SetEvent(end);
   for (const PROCESS_INFORMATION& child : children) {
     ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(child.hProcess, 60000));
     DWORD code = 0;
@@ -80,11 +95,16 @@ TEST(EngineTags, EnginesOfProgramsStartedTogetherDrawDifferentTags)
     ::CloseHandle(child.hThread);
     ::CloseHandle(child.hProcess);
   }
+  ::CloseHandle(end);
+  ::CloseHandle(drawn);
   ::CloseHandle(ready);
   ::CloseHandle(go);
 
   EXPECT_EQ(0u, tags.count(0)) << "a child made no engine, or an engine drew no tag";
-  EXPECT_EQ(tags.size(), std::set<int>(tags.begin(), tags.end()).size()) << "two engines draw one tag";
+  std::string drawnTags;
+  for (int tag : tags)
+    drawnTags += " " + std::to_string(tag);
+  EXPECT_EQ(tags.size(), std::set<int>(tags.begin(), tags.end()).size()) << "two engines draw one tag:" << drawnTags;
 }
 
 }  // namespace
