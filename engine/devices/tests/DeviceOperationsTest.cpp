@@ -8,8 +8,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,6 +35,8 @@ const std::string kDown = "kbps  \xa1\xfd";                // kbps  ↓
 struct StatusLine
 {
   std::string mode, codec, video, audio, data;
+  Clock::time_point at;
+  std::pair<uint64_t, uint64_t> probe;  // the simulator's counts as it came
 };
 
 // Notes every status line the engine reports.
@@ -44,10 +48,24 @@ public:
     ON_CALL(*this, OnConferenceStatus(_, _, _, _, _))
         .WillByDefault([this](const PString& mode, const PString& codec, const PString& video,
                               const PString& audio, const PString& data) {
+          StatusLine line{mode.AsStdString(), codec.AsStdString(), video.AsStdString(),
+                          audio.AsStdString(), data.AsStdString(), Clock::now(), {}};
           std::lock_guard<std::mutex> lock(mutex);
-          lines.push_back({mode.AsStdString(), codec.AsStdString(), video.AsStdString(),
-                           audio.AsStdString(), data.AsStdString()});
+          if (probe)
+            line.probe = probe();
+          lines.push_back(line);
         });
+  }
+  // Read at each status line, beside it: what the other side counted by then.
+  void SetProbe(std::function<std::pair<uint64_t, uint64_t>()> read)
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    probe = std::move(read);
+  }
+  std::vector<StatusLine> Lines()
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    return lines;
   }
   size_t Count()
   {
@@ -74,6 +92,7 @@ public:
 
   std::mutex mutex;
   std::vector<StatusLine> lines;
+  std::function<std::pair<uint64_t, uint64_t>()> probe;
 };
 
 class DeviceOperationsTest : public ::testing::Test
@@ -185,33 +204,59 @@ TEST_F(DeviceOperationsTest, TheStatusLineIdleAndWithVoiceFlowing)
   EXPECT_EQ(kVideoUp + "0" + kDown + "0kbps", idle.video);
   EXPECT_EQ(kAudioUp + "0" + kDown + "0kbps", idle.audio);
 
-  // Alice talks to Bob: 16-bit samples at 16 kHz are 256 kbit/s before
-  // their headers.
+  // Alice talks to Bob and Bob to Alice.
   ASSERT_EQ(0, alice.StartAudio(0, -2, kL16, false, false, false, false, 0));
   ASSERT_EQ(0, bob.StartAudio(1, -2, kL16, false, false, false, false, 0));
   ASSERT_TRUE(sim.WaitForAudioTraffic(
       kAlice, [](const kivsim::AudioTraffic& t) { return t.forwarded >= 100; }, kWait));
-  long up = 0, down = 0;
+
+  // The status line shows kbit/s over the time that passed: beside each line
+  // the simulator's counts of Alice's voice packets and of those it passed
+  // to her give the kbit each way, at 640 bytes of samples (20 ms) a packet.
+  // How many went depends on how much time the machine gives the voice; the
+  // rates must match what went. Meanwhile the statistics are read through
+  // the interface again and again: each reading takes its own share, and
+  // the status line still shows all the voice.
+  aliceSink.SetProbe([this] {
+    const kivsim::AudioTraffic t = sim.AudioTrafficOf(kAlice);
+    return std::make_pair(t.rtpReceived, t.delivered);
+  });
+  const size_t first = aliceSink.Count();  // every line from here on has a probe
+  int64_t readSent = 0;
+  int readings = 0;
   ASSERT_TRUE(WaitUntil(
       [&] {
-        return StatusSink::Rates(aliceSink.Last().audio, kAudioUp, &up, &down) && up >= 200 &&
-               down >= 200;
+        MediaStatistics statistics;
+        if (alice.GetMediaStatistics(&statistics, 1) == 0) {
+          readSent += statistics.sending.bytesSinceLastReading;
+          ++readings;
+        }
+        const std::vector<StatusLine> lines = aliceSink.Lines();
+        return lines.size() >= first + 5 && lines.back().at - lines[first].at >= milliseconds(4000);
       },
-      kWait))
-      << aliceSink.Last().audio;
-  EXPECT_LE(up, 400) << "kbit/s over one second, not bytes";
-  const std::string codec = aliceSink.Last().codec;
+      kWait * 2));
+  const std::vector<StatusLine> lines = aliceSink.Lines();
+  double shownUp = 0, shownDown = 0;  // kbit
+  for (size_t i = first + 1; i < lines.size(); ++i) {
+    long up = 0, down = 0;
+    ASSERT_TRUE(StatusSink::Rates(lines[i].audio, kAudioUp, &up, &down)) << lines[i].audio;
+    const double seconds = std::chrono::duration<double>(lines[i].at - lines[i - 1].at).count();
+    shownUp += up * seconds;
+    shownDown += down * seconds;
+  }
+  const double sentUp = double(lines.back().probe.first - lines[first].probe.first) * 640 * 8 / 1000;
+  const double sentDown = double(lines.back().probe.second - lines[first].probe.second) * 640 * 8 / 1000;
+  ASSERT_GT(sentUp, 0);
+  ASSERT_GT(sentDown, 0);
+  // Packet headers add a little; bytes or kbytes for kbit would be far off.
+  EXPECT_GE(shownUp / sentUp, 0.5) << shownUp << " kbit shown, " << sentUp << " sent";
+  EXPECT_LE(shownUp / sentUp, 2.0) << shownUp << " kbit shown, " << sentUp << " sent";
+  EXPECT_GE(shownDown / sentDown, 0.5) << shownDown << " kbit shown, " << sentDown << " received";
+  EXPECT_LE(shownDown / sentDown, 2.0) << shownDown << " kbit shown, " << sentDown << " received";
+  EXPECT_GT(readings, 20);
+  EXPECT_GT(readSent, 0) << "the readings through the interface see the voice too";
+  const std::string codec = lines.back().codec;
   EXPECT_EQ(" + L16", codec.substr(codec.size() - 6));
-
-  // Reading the statistics through the interface leaves the status line
-  // its own share: the next status line still shows the voice.
-  MediaStatistics statistics;
-  const size_t before = aliceSink.Count();
-  EXPECT_EQ(0, alice.GetMediaStatistics(&statistics, 1));
-  EXPECT_GT(statistics.sending.bytesSinceLastReading, 0);
-  ASSERT_TRUE(WaitUntil([&] { return aliceSink.Count() >= before + 1; }, kWait));
-  ASSERT_TRUE(StatusSink::Rates(aliceSink.Last().audio, kAudioUp, &up, &down));
-  EXPECT_GE(up, 100);
 }
 
 TEST_F(DeviceOperationsTest, TheStatusLineWithVideoFlowing)
