@@ -300,6 +300,9 @@ class Simulator {
   void SetManagerSilent(bool silent);
   void SetConferenceSilent(bool silent);
   void SetKeepAlive(milliseconds interval);  // 0: no keep-alives
+  // The keep-alives that side has written since Start. A keep-alive that
+  // had looked at the silence before it was set may still be written after.
+  std::uint64_t KeepAlivesSent(Side side) const;
   // Closes the manager connections of that user (0: all) after 'delay';
   // returns how many were found.
   int CloseManagerConnections(std::uint32_t userId, milliseconds delay = milliseconds(0));

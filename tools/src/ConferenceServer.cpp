@@ -534,7 +534,8 @@ void ConferenceServer::Tick() {
       if (c->opened && !c->done && !c->connection->IsClosed()) idle.push_back(c->connection);
   }
   for (auto& c : idle)
-    if (now - c->LastSend() >= interval) SendTo(*c, e_msg_channel_heartbeat, std::string());
+    if (now - c->LastSend() >= interval && SendTo(*c, e_msg_channel_heartbeat, std::string()))
+      ++keepAlivesSent_;
 }
 
 std::uint32_t ConferenceServer::JoinedCount(std::uint32_t conferenceId) const {

@@ -38,6 +38,7 @@ class ConferenceServer {
 
   // Scheduler thread: keep-alives on idle opened channels.
   void Tick();
+  std::uint64_t KeepAlivesSent() const { return keepAlivesSent_; }
 
   // Joined terminals and simulated members.
   std::uint32_t JoinedCount(std::uint32_t conferenceId) const;
@@ -108,6 +109,7 @@ class ConferenceServer {
   std::uint16_t videoPort_ = 0;
   std::uint16_t audioPort_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<std::uint64_t> keepAlivesSent_{0};
   std::thread signalAcceptThread_;
   std::thread videoAcceptThread_;
   std::thread audioThread_;

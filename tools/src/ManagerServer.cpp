@@ -398,7 +398,8 @@ void ManagerServer::Tick() {
   if (interval.count() <= 0) return;
   const Clock::time_point now = Clock::now();
   for (auto& c : LoggedInConnections(0))
-    if (now - c->LastSend() >= interval) SendTo(*c, e_msg_heartbeat, std::string());
+    if (now - c->LastSend() >= interval && SendTo(*c, e_msg_heartbeat, std::string()))
+      ++keepAlivesSent_;
 }
 
 std::vector<std::uint32_t> ManagerServer::OnlineUsers() const {

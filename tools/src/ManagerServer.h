@@ -27,6 +27,7 @@ class ManagerServer {
 
   // Scheduler thread: keep-alives on idle logged-in connections.
   void Tick();
+  std::uint64_t KeepAlivesSent() const { return keepAlivesSent_; }
 
   std::vector<std::uint32_t> OnlineUsers() const;
   // To every logged-in terminal.
@@ -75,6 +76,7 @@ class ManagerServer {
   Socket listener_;
   std::uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<std::uint64_t> keepAlivesSent_{0};
   std::thread acceptThread_;
   mutable std::mutex mutex_;  // guards sessions_ and the sessions' user fields
   std::vector<SessionPtr> sessions_;

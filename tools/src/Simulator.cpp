@@ -280,6 +280,13 @@ void Simulator::SetKeepAlive(milliseconds interval) {
       interval.count() <= 0 ? 0 : static_cast<std::uint32_t>(interval.count());
 }
 
+std::uint64_t Simulator::KeepAlivesSent(Side side) const {
+  std::lock_guard<std::mutex> life(impl_->lifeMutex);
+  if (!impl_->running) return 0;
+  return side == Side::Manager ? impl_->manager->KeepAlivesSent()
+                               : impl_->conference->KeepAlivesSent();
+}
+
 int Simulator::CloseManagerConnections(std::uint32_t userId, milliseconds delay) {
   std::lock_guard<std::mutex> life(impl_->lifeMutex);
   return impl_->running ? impl_->manager->CloseUser(userId, delay) : 0;

@@ -328,6 +328,13 @@ TEST_F(SimConferenceTest, ReopenedSignalChannelReplacesTheOldOne) {
 }
 
 TEST_F(SimConferenceTest, KeepAliveOnEveryOpenedChannelUnlessSilent) {
+  // Alice's manager connection: the manager's keep-alives, written on the
+  // same ticks as the conference server's, time the silence below. It reads
+  // every one, as the interval configured before them is a minute.
+  RawClient manager;
+  ASSERT_TRUE(manager.Connect(sim_.ManagerPort()));
+  ASSERT_TRUE(manager.Send(e_msg_login_request, 0, {{"alice", Md5Hex("secret"), "1", ""}}));
+  ASSERT_TRUE(manager.ReadUntil(e_msg_mgr_logined_list));
   sim_.SetKeepAlive(200ms);
   RawClient signal, video, data;
   Join(signal, kAlice5);
@@ -339,9 +346,18 @@ TEST_F(SimConferenceTest, KeepAliveOnEveryOpenedChannelUnlessSilent) {
     EXPECT_TRUE(beat->body.empty());
   }
   sim_.SetConferenceSilent(true);
-  signal.Read(300ms);
-  EXPECT_FALSE(signal.Read(800ms));
-  EXPECT_FALSE(signal.Closed());
+  const std::uint64_t sent = sim_.KeepAlivesSent(Side::Conference);
+  // Five manager keep-alives more than those written so far: five ticks
+  // since the silence, in which the idle channels' keep-alives fell due too.
+  // A tick that had looked at the silence before it was set may still write
+  // one on each of the three channels, no more.
+  const std::uint64_t ticks = sim_.KeepAlivesSent(Side::Manager) + 5;
+  for (std::uint64_t n = 0; n < ticks; ++n) ASSERT_TRUE(manager.ReadUntil(e_msg_heartbeat));
+  EXPECT_LE(sim_.KeepAlivesSent(Side::Conference), sent + 3);
+  // The channels stay open: after the silence a marker comes through.
+  sim_.SetConferenceSilent(false);
+  EXPECT_TRUE(sim_.SendToMember(kAlice5, kSignalChannel, 2000099, {{"s"}}));
+  EXPECT_TRUE(signal.ReadUntil(2000099));
 }
 
 TEST_F(SimConferenceTest, AudioDatagramsAreCountedOrRecordedAndAnswerable) {

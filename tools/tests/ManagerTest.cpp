@@ -331,15 +331,32 @@ TEST_F(SimManagerTest, OversizeBodyLengthEndsTheConnection) {
 }
 
 TEST_F(SimManagerTest, KeepAliveFlowsOnAnIdleLinkUnlessSilent) {
-  sim_.SetKeepAlive(200ms);
-  RawClient client;
+  RawClient client, signal;
   LogIn(client, "alice", "secret");
+  // Alice's signal channel: the conference server's keep-alives, written on
+  // the same ticks as the manager's, time the silence below.
+  ASSERT_TRUE(signal.Connect(sim_.SignalPort()));
+  ASSERT_TRUE(signal.Send(e_msg_open_channel, 0, {{"Alice", NumberText((5u << 16) | 3u), "0", "1"}}));
+  ASSERT_TRUE(signal.ReadUntil(e_msg_open_channel_response));
+  // Keep-alives from here on (the configured interval is a minute): each
+  // connection reads every one written to it.
+  sim_.SetKeepAlive(200ms);
   auto beat = client.ReadUntil(e_msg_heartbeat, 3s);
   ASSERT_TRUE(beat);
   EXPECT_TRUE(beat->body.empty());
   sim_.SetManagerSilent(true);
-  client.Read(300ms);  // one may have been on its way
-  EXPECT_FALSE(client.Read(800ms));
+  const std::uint64_t sent = sim_.KeepAlivesSent(Side::Manager);
+  // Five signal keep-alives more than those written so far: five ticks since
+  // the silence, in which the idle link's keep-alives fell due too. One that
+  // had looked at the silence before it was set may still be written, and
+  // no other.
+  const std::uint64_t ticks = sim_.KeepAlivesSent(Side::Conference) + 5;
+  for (std::uint64_t n = 0; n < ticks; ++n) ASSERT_TRUE(signal.ReadUntil(e_msg_channel_heartbeat));
+  const std::uint64_t quiet = sim_.KeepAlivesSent(Side::Manager);
+  EXPECT_LE(quiet, sent + 1);
+  // All those written come through on the open connection; after the
+  // silence the keep-alives come again.
+  for (std::uint64_t n = 1; n < quiet; ++n) ASSERT_TRUE(client.ReadUntil(e_msg_heartbeat));
   EXPECT_FALSE(client.Closed());
   sim_.SetManagerSilent(false);
   EXPECT_TRUE(client.ReadUntil(e_msg_heartbeat, 3s));
