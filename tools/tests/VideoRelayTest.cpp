@@ -185,24 +185,30 @@ TEST_F(VideoRelayTest, LaggingViewerDropsToTheNextKeyFrame) {
   const bool allIn = sim.Video().WaitForPacketsIn(kA, kPackets, 100000ms);
   sender.join();
   ASSERT_TRUE(allIn) << sim.Video().Counters(kA).packetsIn << " of " << kPackets << " packets arrived";
-  EXPECT_GT(sim.Video().Counters(kB).dropped, 0u);
+  // With every packet in, the drops are counted: b is sent all the others.
+  const std::uint64_t dropped = sim.Video().Counters(kB).dropped;
+  EXPECT_GT(dropped, 0u);
+  const std::uint64_t kept = kPackets - dropped;
+  ASSERT_GT(kept, 0u);
 
   // What b reads: runs of consecutive packets, each after a gap beginning at a key start.
   std::uint32_t expected = 0;
-  std::uint64_t read = 0;
-  for (;;) {
-    auto got = b.NextVideo(read == 0 ? 5000ms : 1000ms);
-    if (!got) break;
+  for (std::uint64_t read = 0; read < kept; ++read) {
+    auto got = b.NextVideo();
+    ASSERT_TRUE(got) << "only " << read << " of " << kept << " packets came";
     const std::uint32_t sequence = SequenceOf(got->body);
     if (sequence != expected) {
       ASSERT_EQ(1, got->body[9]) << "after a gap at " << expected << " came " << sequence;
     }
     expected = sequence + 1;
-    ++read;
   }
-  EXPECT_GT(read, 0u);
-  EXPECT_LT(read, kPackets);
-  EXPECT_EQ(read, sim.Video().Counters(kB).packetsOut);
+  // A later key frame is the next packet b gets: nothing else was sent.
+  a.SendVideo(Packet(kPackets, true, 0));
+  auto marker = b.NextVideo();
+  ASSERT_TRUE(marker);
+  EXPECT_EQ(kPackets, SequenceOf(marker->body));
+  EXPECT_TRUE(sim.Video().WaitForPacketsOut(kB, kept + 1, 5000ms));
+  EXPECT_EQ(kept + 1, sim.Video().Counters(kB).packetsOut);
 }
 
 TEST_F(VideoRelayTest, StalledVideoChannelIsNotReadUntilReleased) {
