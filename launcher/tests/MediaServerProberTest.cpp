@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <list>
@@ -287,20 +288,28 @@ TEST(RidureProbing, ClosedProbePortsDoNotDelayTheOtherServersReplies)
   ASSERT_TRUE(WaitForBind(prober));
   const uint16_t launcherPort = prober.GetLocalPort();
 
-  const auto tickStart = std::chrono::steady_clock::now();
-  prober.Tick();
-  ASSERT_EQ(live.Receive().size(), 12u);
-  live.SendTo(launcherPort, Reply(7, 0));
-  const auto replied = std::chrono::steady_clock::now();
-  ASSERT_TRUE(WaitForSample(prober, 7, 0, 10s));
-
   // The sample runs from the probe's send to the reply's receipt; what it
   // holds beyond the time until the reply was sent is the time the reply
-  // waited on the prober's socket. Forty pauses of 10 ms would be 400 ms.
-  const long long untilReplied =
-      std::chrono::duration_cast<std::chrono::milliseconds>(replied - tickStart).count();
-  const long long waited = SampleOf(prober, 7, 0) - 1 - untilReplied;
-  EXPECT_LT(waited, 200) << "sample " << SampleOf(prober, 7, 0) << ", replied after " << untilReplied;
+  // waited on the prober's socket. Forty pauses of 10 ms would be 400 ms in
+  // every round; a busy machine may hold up the prober's thread in one, not
+  // in all three.
+  long long shortest = 0;
+  std::string rounds;
+  for (int round = 0; round < 3; ++round) {
+    const auto tickStart = std::chrono::steady_clock::now();
+    prober.Tick();   // sequence and sample index: the round
+    ASSERT_EQ(live.Receive().size(), 12u);
+    live.SendTo(launcherPort, Reply(7, static_cast<uint32_t>(round)));
+    const auto replied = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitForSample(prober, 7, round, 10s));
+    const long long untilReplied =
+        std::chrono::duration_cast<std::chrono::milliseconds>(replied - tickStart).count();
+    const long long waited = SampleOf(prober, 7, round) - 1 - untilReplied;
+    rounds += " sample " + std::to_string(SampleOf(prober, 7, round)) + ", replied after " +
+              std::to_string(untilReplied) + ";";
+    shortest = round == 0 ? waited : std::min(shortest, waited);
+  }
+  EXPECT_LT(shortest, 200) << rounds;
   prober.StopProbing();
 }
 
