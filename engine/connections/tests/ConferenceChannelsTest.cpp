@@ -29,6 +29,16 @@ using conntest::kConferenceId;
 using conntest::kMemberId;
 using conntest::kUserId;
 
+// The terminal's own timings, but for the wait on each thread at leave: a
+// leave held up by a thread blocked in a read takes 20 seconds more, far
+// beyond the second and a bit that a leave takes on a busy machine.
+ConnectionTimings LongStopWait()
+{
+  ConnectionTimings timings;
+  timings.threadStopWait = PTimeInterval(20000);
+  return timings;
+}
+
 kivsim::SimConfig ConferenceConfig()
 {
   kivsim::Conference conference;
@@ -107,7 +117,7 @@ protected:
   MessageRecorder received;  // the sinks outlive the manager's threads
   AudioRecorder audio;
   TestDirectory directory;
-  CConnectionMgr mgr;
+  CConnectionMgr mgr{ LongStopWait() };
 };
 
 TEST_F(ConferenceChannelsTest, JoinOpensTheFourChannelsInOrder)
@@ -333,7 +343,7 @@ TEST_F(ConferenceChannelsTest, LeaveSaysSoAndEndsEveryThreadPromptly)
   const Clock::time_point start = Clock::now();
   mgr.LeaveConference();
   // 1 second for the leave message to go out; no wait on the audio read.
-  EXPECT_LT(MillisecondsSince(start), 3500);
+  EXPECT_LT(MillisecondsSince(start), 8000);
   EXPECT_FALSE(mgr.IsConferenceConnected());
   EXPECT_EQ(0u, mgr.GetThreadCount());
 
@@ -351,7 +361,7 @@ TEST_F(ConferenceChannelsTest, LeaveWithSuspendedReceiveThreads)
   ASSERT_EQ(0, Join());
   const Clock::time_point start = Clock::now();
   mgr.LeaveConference();
-  EXPECT_LT(MillisecondsSince(start), 3500);
+  EXPECT_LT(MillisecondsSince(start), 8000);
   EXPECT_EQ(0u, mgr.GetThreadCount());
   EXPECT_TRUE(sim.WaitForEvent(kivsim::EventKind::Left, kivsim::Side::Conference,
                                milliseconds(1000)));
@@ -425,10 +435,11 @@ TEST_F(ConferenceChannelsTest, LostVideoChannelIsReopenedAfterThreeSeconds)
   const uint64_t seq = sim.LastSeq();
   const Clock::time_point closed = Clock::now();
   ASSERT_EQ(1, sim.CloseChannel(kMemberId, kivsim::kVideoChannel));
-  ASSERT_TRUE(WaitForOpened(kivsim::kVideoChannel, seq, milliseconds(8000)));
+  ASSERT_TRUE(WaitForOpened(kivsim::kVideoChannel, seq, milliseconds(30000)));
+  // A loss seen only when the read timed out (15 seconds) would make it 18.
   const long long waited = MillisecondsSince(closed);
   EXPECT_GE(waited, 2800);
-  EXPECT_LE(waited, 6500);
+  EXPECT_LE(waited, 9000);
 
   const TraceCapture::Line line = trace.FindPrefix("Video channel read error, error dicription: ");
   EXPECT_EQ(2u, line.level);
@@ -487,7 +498,7 @@ TEST_F(ConferenceChannelsTest, ThreeRefusedSignalReopeningsLoseTheServer)
   // The other channels stay up until the engine leaves.
   const Clock::time_point start = Clock::now();
   mgr.LeaveConference();
-  EXPECT_LT(MillisecondsSince(start), 3500);
+  EXPECT_LT(MillisecondsSince(start), 8000);
   EXPECT_EQ(0u, mgr.GetThreadCount());
 }
 

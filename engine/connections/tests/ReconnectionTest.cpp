@@ -209,6 +209,7 @@ TEST_F(ReconnectionTest, ALogoutDuringTheReconnectPauseEndsItAtOnce)
 {
   ConnectionTimings timings = ShortTimings();
   timings.managerReconnectDelay = PTimeInterval(0, 60);
+  timings.threadStopWait = PTimeInterval(20000);
   Make(timings);
   ASSERT_EQ(0, mgr->LoginToManager("alice", "secret", sim.ManagerAddress().c_str()));
   ASSERT_TRUE(sim.WaitForEvent(kivsim::EventKind::LoggedIn, kivsim::Side::Manager, milliseconds(5000)));
@@ -217,8 +218,9 @@ TEST_F(ReconnectionTest, ALogoutDuringTheReconnectPauseEndsItAtOnce)
 
   const Clock::time_point start = Clock::now();
   mgr->LogoutFromManager();
-  // The goodbye's second, and no wait for a pausing thread.
-  EXPECT_LT(MillisecondsSince(start), 4000);
+  // The goodbye's second, and no wait for a pausing thread: that would hold
+  // the logout up for the whole stop wait of 20 seconds.
+  EXPECT_LT(MillisecondsSince(start), 8000);
   EXPECT_EQ(0u, mgr->GetThreadCount());
   EXPECT_TRUE(mgr->RetiredThreadsEnded());
 
