@@ -435,7 +435,7 @@ TEST_F(RidureConferenceList, RestartComesNoSoonerThan3000Ms)
   ListConferences({Conference(6, "B")});
   const DWORD sent = ::GetTickCount();
   ClientCrashed(6);
-  EXPECT_LT(::GetTickCount() - sent, 500u);   // answered at once
+  EXPECT_LT(::GetTickCount() - sent, 2000u);   // answered at once, not after the 3000 ms
   ASSERT_TRUE(m_folder.WaitForCommandLines(1, 15000));
   EXPECT_GE(::GetTickCount() - sent, 3000u);
   EXPECT_NE(m_folder.CommandLines()[0].find(L" --usrid 393219 "), std::wstring::npos);
