@@ -175,9 +175,14 @@ TEST_F(ClientAgainstSimulator, JoinsChatsAndLeaves)
   EXPECT_NE(WindowText(display).find(L"Bob: hi alice"), std::wstring::npos);
   // The stand-in engines have a camera, a microphone and a speaker.
   EXPECT_EQ(WindowText(display).find(L"找不到"), std::wstring::npos);
-  PumpUntil(nullptr, 500);
+  // The client draws the lines when it paints, in its own time: the test
+  // waits until the screen shows both faces and Bob's red text.
+  Pixels pixels;
+  PumpUntil([&] {
+    pixels = Capture(display);
+    return pixels.Count(0xFFCC00) > 2 * 100 && pixels.Count(0xDC0000, 40) > 10;
+  }, 30000);
   kivtest::SaveScreenshotPng(nullptr, L"e2e_chat.png");
-  const Pixels pixels = Capture(display);
   EXPECT_GT(pixels.Count(0xFFCC00), 2 * 100);   // two faces drawn
   EXPECT_GT(pixels.Count(0xDC0000, 40), 10);    // Bob's red text
 
