@@ -180,10 +180,10 @@ TEST_F(ClientAgainstSimulator, JoinsChatsAndLeaves)
   Pixels pixels;
   PumpUntil([&] {
     pixels = Capture(display);
-    return pixels.Count(0xFFCC00) > 2 * 100 && pixels.Count(0xDC0000, 40) > 10;
+    return pixels.Count(0xFFCC00) > 375 && pixels.Count(0xDC0000, 40) > 10;
   }, 30000);
   kivtest::SaveScreenshotPng(nullptr, L"e2e_chat.png");
-  EXPECT_GT(pixels.Count(0xFFCC00), 2 * 100);   // two faces drawn
+  EXPECT_GT(pixels.Count(0xFFCC00), 375);   // two faces drawn, some 250 pixels each
   EXPECT_GT(pixels.Count(0xDC0000, 40), 10);    // Bob's red text
 
   // Closing the window leaves the conference and ends the process.
