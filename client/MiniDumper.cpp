@@ -12,6 +12,12 @@ CMiniDumper* CMiniDumper::s_instance = nullptr;
 std::atomic<int> CMiniDumper::s_conferenceId{-1};
 std::atomic<LONG> CMiniDumper::s_busy{0};
 wchar_t CMiniDumper::s_blockName[64] = L"MYSHARE";
+HANDLE CMiniDumper::s_dumpBegun = nullptr;
+HANDLE CMiniDumper::s_writer = nullptr;
+std::atomic<bool> CMiniDumper::s_dumpNamed{false};
+std::atomic<bool> CMiniDumper::s_dumpEnded{false};
+std::atomic<bool> CMiniDumper::s_terminate{true};
+std::atomic<bool> CMiniDumper::s_requestSent{false};
 
 namespace {
 
@@ -20,6 +26,31 @@ const DWORD kAbortCode = 0xE0000001;
 
 typedef BOOL(WINAPI* MiniDumpWriteDumpFn)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE, PMINIDUMP_EXCEPTION_INFORMATION,
                                           PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION);
+
+// How often the watcher looks at the writer.
+const DWORD kWatchStepMs = 500;
+
+ULONGLONG Ticks(const FILETIME& time)
+{
+  return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// The processor time a thread has used, in 100 ns units (0 when unknown).
+ULONGLONG ThreadTime(HANDLE thread)
+{
+  FILETIME created, exited, kernel, user;
+  if (thread == nullptr || !::GetThreadTimes(thread, &created, &exited, &kernel, &user))
+    return 0;
+  return Ticks(kernel) + Ticks(user);
+}
+
+ULONGLONG FileBytes(const wchar_t* name)
+{
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(name, GetFileExInfoStandard, &data))
+    return 0;
+  return (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
 
 }  // namespace
 
@@ -31,6 +62,42 @@ CMiniDumper::CMiniDumper(bool quiet)
     ::SetUnhandledExceptionFilter(&CMiniDumper::UnhandledExceptionFilter);
     std::set_terminate(&CMiniDumper::OnTerminate);
     std::signal(SIGABRT, &CMiniDumper::OnAbort);
+    // The watcher exists before any crash: starting a thread in a crashed
+    // process may wait for a lock its other threads hold.
+    s_dumpBegun = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (s_dumpBegun != nullptr) {
+      HANDLE watcher = ::CreateThread(nullptr, 64 * 1024, &CMiniDumper::WatchWriter, nullptr,
+                                      STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+      if (watcher != nullptr)
+        ::CloseHandle(watcher);
+    }
+  }
+}
+
+DWORD WINAPI CMiniDumper::WatchWriter(void*)
+{
+  for (;;) {
+    ::WaitForSingleObject(s_dumpBegun, INFINITE);
+    ULONGLONG time = ThreadTime(s_writer);
+    ULONGLONG bytes = 0;
+    DWORD movedAt = ::GetTickCount();
+    while (!s_dumpEnded.load()) {
+      ::Sleep(kWatchStepMs);
+      const ULONGLONG timeNow = ThreadTime(s_writer);
+      const ULONGLONG bytesNow = s_dumpNamed.load() ? FileBytes(s_instance->m_dumpFileName) : 0;
+      const DWORD now = ::GetTickCount();
+      if (timeNow != time || bytesNow != bytes) {
+        time = timeNow;
+        bytes = bytesNow;
+        movedAt = now;
+      } else if (now - movedAt >= kWriterStuckMs && !s_dumpEnded.exchange(true)) {
+        // The writer waits for what the crashed process will never give:
+        // the dump is given up, the launcher still asked for a restart.
+        s_instance->SendRestartRequest();
+        if (s_terminate.load())
+          ::TerminateProcess(::GetCurrentProcess(), 0);
+      }
+    }
   }
 }
 
@@ -96,6 +163,38 @@ void CMiniDumper::WriteMiniDump(EXCEPTION_POINTERS* exceptionPointers, bool term
       ::TerminateProcess(::GetCurrentProcess(), 0);
     return;
   }
+  s_requestSent = false;
+  s_terminate = terminate;
+  s_dumpNamed = false;
+  s_dumpEnded = false;
+  HANDLE writer = nullptr;
+  if (::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &writer,
+                        THREAD_QUERY_INFORMATION, FALSE, 0)) {
+    HANDLE before = s_writer;
+    s_writer = writer;
+    if (before != nullptr)
+      ::CloseHandle(before);
+  }
+  if (s_dumpBegun != nullptr)
+    ::SetEvent(s_dumpBegun);
+
+  WriteDumpFile(exceptionPointers);
+
+  if (s_dumpEnded.exchange(true)) {
+    // The watcher gave the dump up and sends the request in its place.
+    if (terminate)
+      ::Sleep(INFINITE);
+    s_busy = 0;
+    return;
+  }
+  SendRestartRequest();
+  if (terminate)
+    ::TerminateProcess(::GetCurrentProcess(), 0);
+  s_busy = 0;
+}
+
+void CMiniDumper::WriteDumpFile(EXCEPTION_POINTERS* exceptionPointers)
+{
   m_time = _time64(nullptr);
   m_exceptionPointers = exceptionPointers;
   wchar_t module[MAX_PATH] = {};
@@ -120,6 +219,7 @@ void CMiniDumper::WriteMiniDump(EXCEPTION_POINTERS* exceptionPointers, bool term
       ? reinterpret_cast<MiniDumpWriteDumpFn>(reinterpret_cast<void*>(::GetProcAddress(dbghelp, "MiniDumpWriteDump")))
       : nullptr;
   BuildDumpFileName();
+  s_dumpNamed = true;
   if (writeDump != nullptr) {
     HANDLE file = ::CreateFileW(m_dumpFileName, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -135,15 +235,12 @@ void CMiniDumper::WriteMiniDump(EXCEPTION_POINTERS* exceptionPointers, bool term
   }
   if (dbghelp != nullptr)
     ::FreeLibrary(dbghelp);
-
-  SendRestartRequest();
-  if (terminate)
-    ::TerminateProcess(::GetCurrentProcess(), 0);
-  s_busy = 0;
 }
 
 void CMiniDumper::SendRestartRequest()
 {
+  if (s_requestSent.exchange(true))
+    return;
   const int conferenceId = s_conferenceId.load();
   if (conferenceId < 0)
     return;

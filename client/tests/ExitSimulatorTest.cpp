@@ -43,9 +43,10 @@ using simtest::kBob;
 const DWORD kEndMs = 60000;
 // A crashed client ends once its dump is written, which takes this Wine's
 // helper from a minute (a client alone) to many minutes on a busy machine:
-// it reads the whole process through the server, and the file grows as it
-// goes. The wait goes on while the dump grows; it gives up when the dump
-// stood still for kDumpStillMs, and in any case after kCrashEndMs.
+// it computes, then reads the whole process through the server, and the
+// file grows as it goes. The wait goes on while the crashed thread computes
+// or the dump grows; it gives up when both stood still for kDumpStillMs, and
+// in any case after kCrashEndMs.
 const DWORD kDumpStillMs = 180000;
 const DWORD kCrashEndMs = 900000;
 
@@ -322,11 +323,12 @@ TEST_F(ClientEnding, ACrashDumpsAndEnds)
   const HWND panel = ParentOfControl(frame, IDC_PANEL_MEMBERS);
   ASSERT_NE(panel, nullptr);
   std::wstring error;
-  ASSERT_TRUE(crashrestart::MakeCrash(panel, &error)) << std::string(CW2A(error.c_str()));
-  crashrestart::DumpGrowth dump(clientpaths::ProgramFolder());
+  HANDLE crashThread = nullptr;
+  ASSERT_TRUE(crashrestart::MakeCrash(panel, &error, &crashThread)) << std::string(CW2A(error.c_str()));
+  crashrestart::DumpGrowth dump(clientpaths::ProgramFolder(), crashThread);
   EXPECT_NE(WaitForCrashedAliceToEnd(&dump), -1)
-      << "the crashed client did not end; its dump's " << dump.Bytes() << " bytes last grew "
-      << dump.StillMs() / 1000 << " s before";
+      << "the crashed client did not end; its dump's " << dump.Bytes() << " bytes and the crashed thread's "
+      << dump.WriterMs() << " ms of processor time last changed " << dump.StillMs() / 1000 << " s before";
   const std::vector<std::wstring> dumps = ClientDumps();
   ASSERT_EQ(dumps.size(), 1u);
   EXPECT_EQ(FirstBytes(clientpaths::ProgramFolder() + dumps[0], 4), "MDMP");

@@ -33,9 +33,9 @@ const int kDialogAction = 1074;
 const wchar_t kNoticeTitle[] = L"提示";
 const wchar_t kChairGranted[] = L"恭喜您,申请主席成功!";
 // A crashed client ends once its dump is written: a minute or more here,
-// several on a busy machine. It is waited for as long as its dump grows:
-// the wait gives up when the dump stood still for kDumpStillMs, and in any
-// case after kCrashedClientEndMs.
+// several on a busy machine. It is waited for as long as its crashed thread
+// computes or its dump grows: the wait gives up when both stood still for
+// kDumpStillMs, and in any case after kCrashedClientEndMs.
 const DWORD kDumpStillMs = 120000;
 const DWORD kCrashedClientEndMs = 900000;
 // The recorder dialog, the control panel's recording button and its texts.
@@ -654,8 +654,10 @@ bool CSuiteRoad::Crash(StepReport& step)
   m_facts.crashedClient = m_client.ProcessId();
   m_facts.dumpsBefore = crashrestart::CountDumps(m_options.programFolder);
   std::wstring error;
-  if (!crashrestart::MakeCrash(m_client.ControlPanel(), &error))
+  HANDLE crashThread = nullptr;
+  if (!crashrestart::MakeCrash(m_client.ControlPanel(), &error, &crashThread))
     return Fail(step, error);
+  crashrestart::DumpGrowth dump(m_options.programFolder, crashThread);
   // The crash handler writes its dump first.
   if (!WaitUntil([&] { return crashrestart::CountDumps(m_options.programFolder) > m_facts.dumpsBefore; },
                  m_options.stepTimeoutMs))
@@ -665,16 +667,16 @@ bool CSuiteRoad::Crash(StepReport& step)
   // handler ends the process once the dump is whole and the request sent.
   // Under this Wine writing the dump takes minutes on a busy machine (the
   // writer reads the process through the server): the wait goes on while
-  // the dump grows.
+  // the crashed thread computes or the dump grows.
   bool reportClosed = false;
-  crashrestart::DumpGrowth dump(m_options.programFolder);
   WaitUntil([&] {
     reportClosed = crashrestart::CloseCrashReport() || reportClosed;
     return dump.StoodStill(kDumpStillMs) || m_client.WaitForEnd(0);
   }, kCrashedClientEndMs);
   if (!m_client.WaitForEnd(0))
-    return Fail(step, L"the crashed client did not end after writing its dump (the dumps' " +
-                          std::to_wstring(dump.Bytes()) + L" bytes last grew " +
+    return Fail(step, L"the crashed client did not end after writing its dump (its " +
+                          std::to_wstring(dump.Bytes()) + L" bytes and the crashed thread's " +
+                          std::to_wstring(dump.WriterMs()) + L" ms of processor time last changed " +
                           std::to_wstring(dump.StillMs() / 1000) + L" s before)");
   // The launcher starts a new client into the same conference.
   if (!m_client.WaitForFrame(m_facts.crashedClient) || !m_client.WaitForMember(m_options.name))
