@@ -7,12 +7,19 @@
 // harness before any test, with no test's handles, this program makes the
 // desktop first and keeps it until the harness stops the prefix.
 //   kivdeskhold.exe READY_FILE   writes READY_FILE once the desktop is up
+// A desktop process that could not reach the display leaves a desktop on
+// which no window can be made; this program then ends with 2 and writes
+// nothing, and the harness starts the prefix again.
 #include <windows.h>
 
 int wmain(int argc, wchar_t** argv)
 {
   if (GetDesktopWindow() == nullptr)
     return 1;
+  HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  if (probe == nullptr)
+    return 2;
+  DestroyWindow(probe);
   if (argc > 1) {
     HANDLE ready = CreateFileW(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (ready == INVALID_HANDLE_VALUE)
