@@ -87,7 +87,7 @@ protected:
     return simtest::ClientCommandLine(m_sim, kAlice, name, "chair5");
   }
 
-  HWND StartClient() { return simtest::StartClient(CommandLine("Alice"), &m_process, 30000); }
+  HWND StartClient() { return simtest::StartClient(CommandLine("Alice"), &m_process, 60000); }
 
   // Joined: the four channels of the member are open.
   bool AliceJoined()

@@ -9,6 +9,7 @@
 #include <KivSim.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "MCUCallback.h"
 #include "QuietSink.h"
 #include "StartProgram.h"
+#include "WindowProbe.h"
 
 namespace simtest {
 
@@ -53,7 +55,8 @@ protected:
 
 // Ends a client the test started, if it still runs, and lets go of its
 // handles. Given the client's frame, the client is first asked to close
-// and given 20 s to end.
+// and given 20 s to end. A client that is made to end is waited for: the
+// next client would find it still running.
 inline void EndClient(PROCESS_INFORMATION& process, HWND frame = nullptr)
 {
   if (process.hProcess == nullptr)
@@ -61,8 +64,10 @@ inline void EndClient(PROCESS_INFORMATION& process, HWND frame = nullptr)
   if (::WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
     if (frame != nullptr)
       ::PostMessageW(frame, WM_CLOSE, 0, 0);
-    if (frame == nullptr || ::WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0)
+    if (frame == nullptr || ::WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) {
       ::TerminateProcess(process.hProcess, 1);
+      ::WaitForSingleObject(process.hProcess, 20000);
+    }
   }
   ::CloseHandle(process.hProcess);
   ::CloseHandle(process.hThread);
@@ -155,21 +160,34 @@ inline std::wstring ClientCommandLine(const kivsim::Simulator& sim, uint32_t mem
 }
 
 // Starts the client with that line in the program folder and waits for its
-// main frame; nothing when it does not come in time. A start that this
-// Wine refuses on a busy machine is tried again.
+// main frame; nothing when it ends or the frame does not come in time, and
+// then the test's output says what the client showed instead. A start
+// that this Wine refuses on a busy machine is tried again.
 inline HWND StartClient(std::wstring line, PROCESS_INFORMATION* process, DWORD timeoutMs)
 {
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   if (!kivproc::StartProgram(nullptr, &line[0], 0, &startup, process, FALSE,
-                             clientpaths::ProgramFolder().c_str()))
+                             clientpaths::ProgramFolder().c_str())) {
+    std::fprintf(stderr, "the client could not be started (error %lu)\n", ::GetLastError());
     return nullptr;
+  }
+  const DWORD start = ::GetTickCount();
   HWND frame = nullptr;
+  bool ended = false;
   clienttest::PumpUntil([&] {
     frame = FindProcessWindow(process->dwProcessId, IsClientFrame);
-    return frame != nullptr;
+    ended = frame == nullptr && ::WaitForSingleObject(process->hProcess, 0) == WAIT_OBJECT_0;
+    return frame != nullptr || ended;
   }, timeoutMs);
-  return frame;
+  if (frame != nullptr)
+    return frame;
+  DWORD code = 0;
+  ::GetExitCodeProcess(process->hProcess, &code);
+  const std::string shown = ended ? "it ended with exit code " + std::to_string(code)
+                                  : "it shows " + windowprobe::Utf8(windowprobe::DescribeProcess(process->dwProcessId));
+  std::fprintf(stderr, "the client showed no frame within %lu ms: %s\n", ::GetTickCount() - start, shown.c_str());
+  return nullptr;
 }
 
 }  // namespace simtest

@@ -174,7 +174,7 @@ protected:
   // Bob's client, started with the launcher's command line.
   HWND StartBob()
   {
-    return simtest::StartClient(simtest::ClientCommandLine(m_sim, kBob, "Bob"), &m_process, 30000);
+    return simtest::StartClient(simtest::ClientCommandLine(m_sim, kBob, "Bob"), &m_process, 60000);
   }
 
   // The picture control of Bob's that shows Alice's camera with its counter

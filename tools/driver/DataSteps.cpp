@@ -190,7 +190,9 @@ bool CSuiteRoad::Whiteboard(StepReport& step)
       return Fail(step, L"the control panel has no data-right button");
     ::PostMessageW(rightButton, BM_CLICK, 0, 0);
     if (!WaitUntil([&] { return m_bob->HoldsDataRight(alice); }, m_options.stepTimeoutMs))
-      return Fail(step, L"the second terminal was not told that " + m_options.name + L" holds the data right");
+      return Fail(step, L"the second terminal was not told that " + m_options.name +
+                            L" holds the data right (the button: " + Describe(rightButton) + L"; the client shows " +
+                            DescribeProcess(m_client.ProcessId()) + L")");
   }
 
   // She brings the data tabs back beside the cameras and switches them to
@@ -308,7 +310,8 @@ bool CSuiteRoad::Browse(StepReport& step)
         address = boxes.empty() ? nullptr : boxes.front();
         return address != nullptr && ::IsWindowVisible(browser) && ::IsWindowVisible(address);
       }, m_options.stepTimeoutMs))
-    return Fail(step, L"the client does not show its shared browser");
+    return Fail(step, L"the client does not show its shared browser (the tab: " + Describe(tab) + L", its page " +
+                          Describe(browser) + L"; the client shows " + DescribeProcess(m_client.ProcessId()) + L")");
 
   // She types the page's address and presses Enter.
   ::SendMessageW(address, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(url.c_str()));

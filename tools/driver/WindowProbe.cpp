@@ -86,6 +86,58 @@ std::vector<HWND> Descendants(HWND window, const std::function<bool(HWND)>& test
   return search.found;
 }
 
+std::wstring Describe(HWND window)
+{
+  if (window == nullptr)
+    return L"none";
+  if (!::IsWindow(window))
+    return L"a window that is gone";
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  std::wstring line = L"[" + std::wstring(name) + L"] \"" + TextOf(window) + L"\"";
+  if (!::IsWindowVisible(window))
+    line += L" hidden";
+  if (!::IsWindowEnabled(window))
+    line += L" disabled";
+  return line;
+}
+
+std::wstring DescribeProcess(DWORD processId)
+{
+  const std::vector<HWND> windows = VisibleWindowsOf(processId);
+  if (windows.empty())
+    return L"no visible window";
+  // A thread that does not answer is not asked for texts either.
+  DWORD_PTR result = 0;
+  const bool answers =
+      ::SendMessageTimeoutW(windows.front(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) != 0;
+  std::wstring report = answers ? L"" : L"its windows' thread does not answer within 5 s; ";
+  for (size_t w = 0; w < windows.size(); ++w) {
+    HWND window = windows[w];
+    if (!answers) {
+      wchar_t name[64] = {};
+      ::GetClassNameW(window, name, 64);
+      report += (w == 0 ? L"[" : L"; [") + std::wstring(name) + L"]";
+      continue;
+    }
+    report += (w == 0 ? L"" : L"; ") + Describe(window);
+    // The texts a dialog or message box shows.
+    const std::vector<HWND> texts = Descendants(window, [](HWND child) {
+      return ::IsWindowVisible(child) && HasClass(child, L"Static") && !TextOf(child).empty();
+    });
+    for (size_t i = 0; i < texts.size() && i < 4; ++i)
+      report += L" saying \"" + TextOf(texts[i]) + L"\"";
+  }
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  const DWORD thread = ::GetWindowThreadProcessId(windows.front(), nullptr);
+  if (answers && ::GetGUIThreadInfo(thread, &info))
+    report += L"; active " + Describe(info.hwndActive) + L", focus " + Describe(info.hwndFocus) + L", capture " +
+              Describe(info.hwndCapture) + (info.flags & GUI_INMENUMODE ? L", in a menu" : L"") +
+              (info.flags & GUI_INMOVESIZE ? L", moving or sizing" : L"");
+  return report;
+}
+
 std::vector<DWORD> ProcessesNamed(const std::wstring& exeName)
 {
   std::vector<DWORD> found;

@@ -24,6 +24,15 @@ std::vector<HWND> Descendants(HWND window, const std::function<bool(HWND)>& test
 // The processes of that program name.
 std::vector<DWORD> ProcessesNamed(const std::wstring& exeName);
 
+// A window in a line of a report: its class, its text, and whether it is
+// hidden or disabled.
+std::wstring Describe(HWND window);
+// What a process shows, for a report when it does not do what was asked:
+// its visible top-level windows with the texts in them (a message box says
+// its message), its active, focus and capture windows, and whether its
+// windows' thread answers.
+std::wstring DescribeProcess(DWORD processId);
+
 // A list view of another process: its requests take their arguments in
 // that process's memory.
 class RemoteList
