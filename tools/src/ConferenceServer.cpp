@@ -256,9 +256,13 @@ void ConferenceServer::HandleOpening(Channel& channel, const ReceivedMessage& me
   std::uint32_t roomSize = 0;
   std::uint32_t counted = 0;
   bool sharedBrowsing = false;
+  bool silent = false;
+  std::uint32_t serverSender = 0;
   {
     std::lock_guard<std::mutex> lock(state_.mutex);
     sharedBrowsing = state_.config.sharedBrowsing;
+    silent = state_.conferenceSilent;
+    serverSender = state_.config.serverSenderId;
     script = SimState::Take(state_.channelScripts[index]);
     for (const Conference& c : state_.config.conferences) {
       if (c.id == conferenceId) {
@@ -324,6 +328,18 @@ void ConferenceServer::HandleOpening(Channel& channel, const ReceivedMessage& me
       replaced = member.channels[index].lock();
       member.channels[index] = channel.connection;
       channel.opened = true;
+      if (index == kSignalChannel && !silent) {
+        // The answer is the channel's first message: written before the
+        // channel can be found open, so that no keep-alive and nothing
+        // sent to the member goes out ahead of it. Where shared browsing
+        // is set up, every admitted terminal may open shared pages:
+        // without this leave its browser opens none of its own. The
+        // terminal handles it once its browser exists (it reads the
+        // conference only after its windows are made).
+        channel.connection->Send(e_msg_open_channel_response, serverSender, 0, BuildBody({{"1", "0", "0"}}));
+        if (sharedBrowsing)
+          channel.connection->Send(e_msg_allow_create_collaborative_viewing, serverSender, 0, std::string());
+      }
     }
   }
   if (refusal != 0) {
@@ -333,13 +349,6 @@ void ConferenceServer::HandleOpening(Channel& channel, const ReceivedMessage& me
   // A reopened channel replaces the one the server still held.
   if (replaced && replaced != channel.connection) replaced->Close();
   if (index == kSignalChannel) {
-    SendTo(*channel.connection, e_msg_open_channel_response, BuildBody({{"1", "0", "0"}}));
-    // Where shared browsing is set up, every admitted terminal may open
-    // shared pages: without this leave its browser opens none of its own.
-    // The terminal handles it once its browser exists (it reads the
-    // conference only after its windows are made).
-    if (sharedBrowsing)
-      SendTo(*channel.connection, e_msg_allow_create_collaborative_viewing, std::string());
     // After the answer, before the opening shows: whoever waits for it
     // finds the member lists already sent.
     rooms_.TerminalChanged(memberId, stillJoined);

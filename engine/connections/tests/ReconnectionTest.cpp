@@ -354,6 +354,9 @@ TEST_F(ReconnectionTest, AFailedWriteIsWrittenFirstOnceTheChannelIsBack)
   // While the channel is down the send thread sleeps; the reopened channel
   // wakes it (here it would otherwise look again only after an hour).
   timings.connectionWait = PTimeInterval(3600000);
+  // The stuck write fails only after this thread has had ample time to
+  // fill the queue again: on a busy machine two seconds were not enough.
+  timings.ioLimit = PTimeInterval(10000);
   Make(timings);
   JoinAndResume();
   sim.SetSignalStalled(kMemberId, true);
