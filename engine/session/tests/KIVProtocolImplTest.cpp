@@ -559,7 +559,16 @@ TEST_F(EngineSessionTest, AMemberVideoRequestTheQueueRefusesChangesNothing)
   sim.ScriptChannelOpenings(kivsim::kSignalChannel, never);
   const uint64_t before = sim.LastSeq();
   ASSERT_EQ(sim.CloseChannel(SimSetup::kAliceMember, kivsim::kSignalChannel), 1);
-  ASSERT_TRUE(sim.WaitForMessage(kivsim::e_msg_open_channel, milliseconds(60000), before).has_value());
+  // The signal channel's own reopening: the engine writes it only after it
+  // has let go of the closed connection. Until then it may still write on
+  // that one, and under load the join's other openings can be logged late.
+  ASSERT_TRUE(sim.WaitForMessage(
+                     [](const kivsim::ReceivedMessage& m) {
+                       return m.side == kivsim::Side::Conference && m.msgId() == kivsim::e_msg_open_channel &&
+                              m.Item(0, 2) == "0";
+                     },
+                     milliseconds(60000), before)
+                  .has_value());
   const std::string chat = kivsim::BuildBody({{"x", "0", "0", "0", "0", "0", "0", "0", "0", "SimSun"}});
   int queued = 0;
   while (queued < 5000 && engine.GetConnectionMgr().QueueMCUMessage(0, 2000034, 0, static_cast<uint16_t>(chat.size()),
