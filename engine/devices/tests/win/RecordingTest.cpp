@@ -214,13 +214,20 @@ protected:
 void ExpectBothVoices(const Recording& r)
 {
   ASSERT_GE(r.samples.size(), 16000u);
-  // The last second: both voices, well above any other tone.
-  const size_t first = r.samples.size() - 16000;
-  const double own = tonetest::GoertzelPower(r.samples, first, 16000, 440, 16000);
-  const double heard = tonetest::GoertzelPower(r.samples, first, 16000, 660, 16000);
-  const double other = tonetest::GoertzelPower(r.samples, first, 16000, 1000, 16000);
-  EXPECT_GT(own, 100 * (other + 1));
-  EXPECT_GT(heard, 100 * (other + 1));
+  // Half a second in which both voices sound, well above any other tone.
+  // Not necessarily the last: the recorder fills with silence what a voice
+  // engine held up on a busy machine did not deliver in time.
+  const size_t window = 8000;
+  double own = 0, heard = 0, other = 0;
+  for (size_t first = 0; first + window <= r.samples.size(); first += window / 4) {
+    own = tonetest::GoertzelPower(r.samples, first, window, 440, 16000);
+    heard = tonetest::GoertzelPower(r.samples, first, window, 660, 16000);
+    other = tonetest::GoertzelPower(r.samples, first, window, 1000, 16000);
+    if (own > 100 * (other + 1) && heard > 100 * (other + 1))
+      return;
+  }
+  ADD_FAILURE() << "no half second with both voices in " << r.samples.size() << " samples (the last: 440 Hz "
+                << own << ", 660 Hz " << heard << ", 1000 Hz " << other << ")";
 }
 
 TEST_F(RecordingTest, ARecordingReadsBackWithPicturesAndBothVoices)
