@@ -391,24 +391,43 @@ TEST_F(KIVProtocolDllHandlesTest, EveryHandleAnEngineTookIsGivenBackWhenItIsDest
   LiveOnce();
   if (HasFatalFailure())
     return;
-  const std::map<std::wstring, int> before = HandlesByKind();
   const int lives = 4;
-  for (int life = 0; life < lives && !HasFatalFailure(); ++life)
+  // The table after the first engine, then after each later one.
+  std::vector<std::map<std::wstring, int>> tables{ HandlesByKind() };
+  for (int life = 0; life < lives && !HasFatalFailure(); ++life) {
     LiveOnce();
-  const std::map<std::wstring, int> after = HandlesByKind();
-  // A handle left by every engine is one more per life at least. The
-  // thread library makes an event of its own the first time two of its
-  // threads meet on its lock, once in the process's life and at any moment:
-  // one more of a kind is allowed for that. The runtime's mutexes (the
-  // stand-ins' and the simulator's here) take an event when two threads
-  // first meet on one and keep it: events only when that happened, which
-  // is fewer than one an engine.
-  for (const auto& kind : after) {
-    const auto was = before.find(kind.first);
-    const int grown = kind.second - (was == before.end() ? 0 : was->second);
-    EXPECT_LE(grown, kind.first == L"Event" ? lives - 1 : 1) << std::string(kind.first.begin(), kind.first.end()) << " handles grew by "
-                        << grown << " over " << lives << " engines\nbefore: " << Describe(before)
-                        << "\nafter:  " << Describe(after);
+    tables.push_back(HandlesByKind());
+  }
+  if (HasFatalFailure())
+    return;
+  const auto count = [](const std::map<std::wstring, int>& table, const std::wstring& kind) {
+    const auto found = table.find(kind);
+    return found == table.end() ? 0 : found->second;
+  };
+  // A handle an engine leaves behind is there once more after every life.
+  // Some handles come once and stay for the life of a thread that outlives
+  // the engines, whenever that thread first needs them: Wine's sockets make
+  // an event for a thread the first time it waits on one of them, and the
+  // thread library one the first time two threads meet on its lock. Those
+  // come in some lives, on a busy machine in later ones too, not in every
+  // one, and a few at a time.
+  for (const auto& kind : tables.back()) {
+    int grown = 0;
+    int livesThatGrewIt = 0;
+    for (int life = 1; life <= lives; ++life) {
+      const int step = count(tables[life], kind.first) - count(tables[life - 1], kind.first);
+      grown += step;
+      livesThatGrewIt += step > 0 ? 1 : 0;
+    }
+    const std::string name(kind.first.begin(), kind.first.end());
+    std::ostringstream steps;
+    for (const auto& table : tables)
+      steps << "\n  " << Describe(table);
+    EXPECT_LT(livesThatGrewIt, lives) << name << " handles grew in every one of " << lives
+                                      << " engines' lives; the table after each:" << steps.str();
+    EXPECT_LE(grown, kind.first == L"Event" ? lives : 1)
+      << name << " handles grew by " << grown << " over " << lives
+      << " engines; the table after each:" << steps.str();
   }
 }
 
