@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# scripts/wine-run ends with the exit code of the program it ran, also when
+# Wine kills the program's Unix side because it was slow to finish its exit
+# (as on a busy machine); and when the run is ended from outside before the
+# program (a time-out), the program ends too.
+#   wine_run_test.sh WINE_RUN PREFIX EXITWITH_EXE
+set -u
+run=$1 prefix=$2 exe=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+win() { echo "Z:${1//\//\\}"; }
+failed=0
+expect() {  # WHAT WANTED GOT
+  if [ "$2" = "$3" ]; then echo "ok: $1"
+  else echo "FAILED: $1: status $3, not $2"; failed=1; fi
+}
+
+# Wine through a wrapper whose processes take a second to finish their exit:
+# past the half second after which the Wine server kills them.
+cc -shared -fPIC -o "$work/slowexit.so" -x c - <<'CODE' || exit 1
+#include <unistd.h>
+__attribute__((destructor)) static void slow_exit(void) { usleep(1000000); }
+CODE
+cat >"$work/slowwine" <<SCRIPT
+#!/bin/sh
+LD_PRELOAD="$work/slowexit.so" exec ${KIV_WINE:-/usr/lib/wine/wine64} "\$@"
+SCRIPT
+chmod +x "$work/slowwine"
+
+for code in 0 3 256 3221225477; do
+  # Wine's Unix status for a code: its low byte, 1 when that is 0.
+  wanted=$(( code == 0 ? 0 : (code & 255) == 0 ? 1 : code & 255 ))
+  bash "$run" --prefix "$prefix" "$exe" $code </dev/null
+  expect "exit code $code" $wanted $?
+  KIV_WINE="$work/slowwine" bash "$run" --prefix "$prefix" "$exe" $code </dev/null
+  expect "exit code $code, slow to finish its exit" $wanted $?
+done
+
+# The run ended from outside: the program, which would write "late" four
+# seconds after it started, writes nothing. A program started after that
+# one ended, and waiting longer, marks when "late" would have come.
+bash "$run" --prefix "$prefix" "$exe" wait 4 "$(win "$work/started")" "$(win "$work/late")" </dev/null &
+harness=$!
+while [ ! -e "$work/started" ]; do
+  kill -0 $harness 2>/dev/null || { echo "FAILED: the waiting program did not start"; exit 1; }
+  sleep 0.1
+done
+pkill -KILL -P $harness
+wait $harness
+bash "$run" --prefix "$prefix" "$exe" wait 6 "$(win "$work/marker-started")" "$(win "$work/marker")" </dev/null
+[ -e "$work/marker" ] || { echo "FAILED: the marking program did not end its wait"; exit 1; }
+if [ -e "$work/late" ]; then echo "FAILED: the program ran on after its run was ended"; failed=1
+else echo "ok: the program ended with its run"; fi
+exit $failed
