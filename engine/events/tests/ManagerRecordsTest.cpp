@@ -239,6 +239,11 @@ TEST_F(ManagerHandlersTest, TheOnlineUsersAreCopiedWholeWhileTheHandlerRewritesT
       for (const OnlineUserRecord& user : users)
         if (user.userId != expectedId++)
           ++bad;
+      // A pause before the next copy, as any caller makes: the lock goes to
+      // whoever asks first once it is free, and a reader taking it again at
+      // once keeps a processor that was woken too late from it. Under load
+      // one such reader held the processor off for ten seconds.
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
   });
   Outcome outcome = Run(messages);
