@@ -175,6 +175,9 @@ TEST_F(SimConferenceTest, NeverAnswerAndCloseAtOnce) {
   sim_.ScriptChannelOpenings(kSignalChannel, never);
   RawClient waiting;
   SendOpening(waiting, kSignalChannel, kAlice5);
+  // Logged once handled: the opening has taken its script before the next
+  // script is set (on a busy machine it had not, and took the next one).
+  ASSERT_TRUE(sim_.WaitForMessage(e_msg_open_channel, 5s));
   EXPECT_FALSE(waiting.Read(500ms));
   EXPECT_FALSE(waiting.Closed());
   EXPECT_TRUE(sim_.Members(5).empty());
