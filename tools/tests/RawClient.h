@@ -75,11 +75,13 @@ class RawClient {
   // True once the peer has closed the connection (waits up to the time-out).
   bool WaitClosed(milliseconds timeout = milliseconds(5000)) {
     const auto deadline = Clock::now() + timeout;
-    char byte;
+    // Whatever was still in flight is skipped a buffer at a time: a byte at
+    // a time, the answers to a login took the whole time on a busy machine.
+    char skipped[4096];
     while (Clock::now() < deadline) {
       if (socket_.WaitReadable(20) == 0) continue;
-      const int n = socket_.Recv(&byte, 1);
-      if (n <= 0) return true;  // skips whatever was still in flight
+      const int n = socket_.Recv(skipped, sizeof skipped);
+      if (n <= 0) return true;
     }
     return false;
   }
