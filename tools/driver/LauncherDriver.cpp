@@ -102,8 +102,12 @@ bool CLauncherDriver::WaitFor(Test test, const wchar_t* what)
       ::wsprintfW(hex, L"0x%08lX", static_cast<unsigned long>(code));
       return Fail(std::wstring(L"the launcher ended (exit code ") + hex + L") while waiting for " + what);
     }
-    if (::GetTickCount() - start >= m_stepTimeoutMs)
-      return Fail(std::wstring(L"no ") + what + L" within the time");
+    if (::GetTickCount() - start >= m_stepTimeoutMs) {
+      std::wstring shows;
+      if (m_process != nullptr)
+        shows = L"; the launcher shows " + windowprobe::DescribeProcess(::GetProcessId(m_process));
+      return Fail(std::wstring(L"no ") + what + L" within the time" + shows);
+    }
     ::Sleep(kPollMs);
   }
 }

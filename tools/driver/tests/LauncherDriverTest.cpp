@@ -23,6 +23,7 @@
 #include "KivSim.h"
 #include "LauncherDriver.h"
 #include "SharedBlocks.h"
+#include "WindowProbe.h"
 
 namespace {
 
@@ -212,8 +213,7 @@ protected:
   }
   std::string Why(const CLauncherDriver& driver) const
   {
-    const std::wstring& error = driver.Error();
-    return std::string(error.begin(), error.end());
+    return windowprobe::Utf8(driver.Error());
   }
   // Starts a launcher that must say that one runs already, answers its box
   // and waits for it to end.
