@@ -1,6 +1,6 @@
 // exitwith.exe: a program for the run harness's own test.
-//   exitwith CODE                       ends with CODE
-//   exitwith wait SECONDS STARTED LATE  writes STARTED, then LATE after SECONDS
+//   exitwith CODE          ends with CODE
+//   exitwith hold STARTED  writes STARTED, then waits until it is ended
 #include <windows.h>
 
 #include <cstdlib>
@@ -19,10 +19,11 @@ void Touch(const wchar_t* path)
 
 int wmain(int argc, wchar_t** argv)
 {
-  if (argc == 5 && std::wcscmp(argv[1], L"wait") == 0) {
-    Touch(argv[3]);
-    Sleep(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)) * 1000);
-    Touch(argv[4]);
+  if (argc == 3 && std::wcscmp(argv[1], L"hold") == 0) {
+    Touch(argv[2]);
+    // Nothing sets it: only an end from outside ends this.
+    HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    WaitForSingleObject(never, INFINITE);
     return 0;
   }
   if (argc == 2)

@@ -27,28 +27,29 @@ LD_PRELOAD="$work/slowexit.so" exec ${KIV_WINE:-/usr/lib/wine/wine64} "\$@"
 SCRIPT
 chmod +x "$work/slowwine"
 
-for code in 0 3 256 3221225477; do
-  # Wine's Unix status for a code: its low byte, 1 when that is 0.
-  wanted=$(( code == 0 ? 0 : (code & 255) == 0 ? 1 : code & 255 ))
+# Each code with the Unix status Wine gives it: its low byte, 1 when that is 0.
+for case in 0:0 3:3 256:1 3221225477:5; do
+  code=${case%%:*} wanted=${case#*:}
   bash "$run" --prefix "$prefix" "$exe" $code </dev/null
   expect "exit code $code" $wanted $?
   KIV_WINE="$work/slowwine" bash "$run" --prefix "$prefix" "$exe" $code </dev/null
   expect "exit code $code, slow to finish its exit" $wanted $?
 done
 
-# The run ended from outside: the program, which would write "late" four
-# seconds after it started, writes nothing. A program started after that
-# one ended, and waiting longer, marks when "late" would have come.
-bash "$run" --prefix "$prefix" "$exe" wait 4 "$(win "$work/started")" "$(win "$work/late")" </dev/null &
+# The run ended from outside while its program holds: the program's process
+# ends too (Wine names it by its command line, which names this work folder).
+started=$(win "$work/started")
+bash "$run" --prefix "$prefix" "$exe" hold "$started" </dev/null &
 harness=$!
 while [ ! -e "$work/started" ]; do
-  kill -0 $harness 2>/dev/null || { echo "FAILED: the waiting program did not start"; exit 1; }
+  kill -0 $harness 2>/dev/null || { echo "FAILED: the holding program did not start"; exit 1; }
   sleep 0.1
 done
+holding() { pgrep -f "exitwith.exe hold ${started//\\/.}" >/dev/null; }
+holding || { echo "FAILED: the holding program's process is not found"; exit 1; }
 pkill -KILL -P $harness
 wait $harness
-bash "$run" --prefix "$prefix" "$exe" wait 6 "$(win "$work/marker-started")" "$(win "$work/marker")" </dev/null
-[ -e "$work/marker" ] || { echo "FAILED: the marking program did not end its wait"; exit 1; }
-if [ -e "$work/late" ]; then echo "FAILED: the program ran on after its run was ended"; failed=1
+for _ in $(seq 600); do holding || break; sleep 0.1; done
+if holding; then echo "FAILED: the program ran on a minute after its run was ended"; failed=1
 else echo "ok: the program ended with its run"; fi
 exit $failed
