@@ -278,9 +278,26 @@ TEST_F(Papyra, CancellingAPrintIdWithoutRecordsSucceedsAndKeepsTheTable)
   EXPECT_EQ(table, ReadFileBytes(TablePath()));
 }
 
+const wchar_t kLockName[] = L"Global\\Norva Virtual Printer UI Mutex";
+
 HANDLE PrintMutex()
 {
-  return CreateMutexW(nullptr, FALSE, L"Global\\Norva Virtual Printer UI Mutex");
+  return CreateMutexW(nullptr, FALSE, kLockName);
+}
+
+// An event of the lock's name, made once nobody holds the mutex open any
+// more (while someone does, the name belongs to a mutex). Waits up to a
+// minute; null, with the last error kept, when the name never came free.
+HANDLE EventOnTheFreedLockName()
+{
+  const DWORD deadline = GetTickCount() + 60000;
+  for (;;)
+  {
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, kLockName);
+    if (event || GetLastError() != ERROR_INVALID_HANDLE || GetTickCount() >= deadline)
+      return event;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
 }
 
 // A print holds the lock for its whole run. A cancel made meanwhile (from
@@ -309,8 +326,12 @@ TEST_F(Papyra, ACancelDuringAPrintTakesEffectOnceThePrintReturns)
   while (ReadFileBytes(TablePath()).size() != kTable && GetTickCount() < deadline)
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
   EXPECT_EQ(std::vector<uint8_t>(kTable, 0), ReadFileBytes(TablePath()));
-  for (HANDLE h : {taken, release})
-    CloseHandle(h);
+  // Its thread lets go of the lock once the table is written.
+  HANDLE freed = EventOnTheFreedLockName();
+  EXPECT_NE(nullptr, freed) << "the cancel still holds the lock a minute on, error " << GetLastError();
+  for (HANDLE h : {taken, release, freed})
+    if (h)
+      CloseHandle(h);
 }
 
 // A lock that cannot even be made (its name taken by another kind of
@@ -318,8 +339,8 @@ TEST_F(Papyra, ACancelDuringAPrintTakesEffectOnceThePrintReturns)
 // thread to wait for it in vain.
 TEST_F(Papyra, ACancelWithoutTheLockFailsAtOnce)
 {
-  HANDLE squatter = CreateEventW(nullptr, TRUE, FALSE, L"Global\\Norva Virtual Printer UI Mutex");
-  ASSERT_NE(nullptr, squatter);
+  HANDLE squatter = EventOnTheFreedLockName();
+  ASSERT_NE(nullptr, squatter) << "error " << GetLastError();
   const bool one = CancelVirtualPrint(12345);
   const bool all = CancelAllVirtualPrint();
   CloseHandle(squatter);
