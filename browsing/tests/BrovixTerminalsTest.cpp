@@ -96,7 +96,13 @@ protected:
         // She holds the data-operation right, without which the engines
         // would not hand her records to the others' browsers.
         ASSERT_TRUE(sim.SetDataRight(SimSetup::kAliceMember, true));
-        ASSERT_TRUE(WaitUntil([&] { return HoldsDataRight(*bob, SimSetup::kAliceMember); }));
+        ASSERT_TRUE(WaitUntil([&] {
+            return HoldsDataRight(*alice, SimSetup::kAliceMember) && HoldsDataRight(*bob, SimSetup::kAliceMember);
+        }));
+        // Her engine hands the right on to her browser once it holds it: it
+        // must be queued there before anything she types, or her browser
+        // would still refuse the address.
+        ASSERT_TRUE(enginetest::WaitForDispatcherRounds(*alice));
         // She leads: her tab changes and scroll positions go to the others.
         alice->StartChairmanSync();
         ASSERT_TRUE(WaitUntil([&] { return alice->IsChairmanSyncOn() && bob->IsChairmanSyncOn(); }));
