@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
 # Runs the whole test command on fresh clones, several at once, each in its
 # slot of cores beside a busy loop per pinned slot, until RUNS have run:
-#   bash scripts/loadruns.sh [--out DIR] COMMIT RUNS SLOT...
+#   bash scripts/loadruns.sh [--out DIR] [--no-loops] COMMIT RUNS SLOT...
 # SLOT is a core list for taskset ("0,1") or "all" (unpinned, no loop of
-# its own). Each slot runs one clone at a time and takes the next run when
-# its clone is done; every run is a fresh clone of this repository at
-# COMMIT. Each run's output stays in DIR/run-K.log (default
-# build/loadruns) with its Windows tests' logs; DIR/table gets a line per
-# run: commit, cores, start, exit status, time, the test count, the load.
-# The clones are removed when their run is done. Where it may (as root),
-# each run sees its clone at one path, DIR/clone, in a mount namespace of
-# its own, so that the compiler cache serves every run what the first
-# compiled: built under different paths, no two runs share an object.
+# its own). With --no-loops the pinned slots get no busy loop: the other
+# runs, which may use every core, are their load. Each slot runs one clone
+# at a time and takes the next run when its clone is done; every run is a
+# fresh clone of this repository at COMMIT. Each run's output stays in
+# DIR/run-K.log (default build/loadruns) with its Windows tests' logs;
+# DIR/table gets a line per run: commit, cores, start, exit status, time,
+# the test count, the load. The clones are removed when their run is done.
+# Where it may (as root), each run sees its clone at one path, DIR/clone,
+# in a mount namespace of its own, so that the compiler cache serves every
+# run what the first compiled: built under different paths, no two runs
+# share an object.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=$top/build/loadruns
 if [ "${1:-}" = --out ]; then out=$(realpath -m "$2"); shift 2; fi
-[ $# -ge 3 ] || { sed -n '2,11p' "$0"; exit 2; }
+busy_loops=yes
+if [ "${1:-}" = --no-loops ]; then busy_loops=; shift; fi
+[ $# -ge 3 ] || { sed -n '2,16p' "$0"; exit 2; }
 commit=$(git -C "$top" rev-parse --short "$1") || exit 2
 total=$2; shift 2
 mkdir -p "$out"
@@ -26,7 +30,7 @@ loops=()
 stop_loops() { [ ${#loops[@]} = 0 ] || kill "${loops[@]}" 2>/dev/null; }
 trap stop_loops EXIT
 for slot in "$@"; do
-  [ "$slot" = all ] || { taskset -c "$slot" bash -c 'while :; do :; done' & loops+=($!); }
+  [ "$slot" = all ] || [ -z "$busy_loops" ] || { taskset -c "$slot" bash -c 'while :; do :; done' & loops+=($!); }
 done
 
 take() {  # the next run's number, or nothing when all are taken
