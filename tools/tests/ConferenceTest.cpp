@@ -316,6 +316,9 @@ TEST_F(SimConferenceTest, CloseChannelLaterAndReopen) {
 TEST_F(SimConferenceTest, ReopenedSignalChannelReplacesTheOldOne) {
   RawClient first, second;
   Join(first, kAlice5);
+  // Her first joining is handled to its end (the member list it sends)
+  // before she opens again; else that list could reach the new channel too.
+  ASSERT_TRUE(first.ReadUntil(e_msg_memberlist_update));
   Join(second, kAlice5);
   EXPECT_TRUE(first.WaitClosed());
   EXPECT_EQ(sim_.Members(5), (std::vector<std::uint32_t>{kAlice5}));
