@@ -36,6 +36,11 @@ for case in 0:0 3:3 256:1 3221225477:5; do
   expect "exit code $code, slow to finish its exit" $wanted $?
 done
 
+# A failing program's whole code is named: its status keeps the low byte only.
+said=$(bash "$run" --prefix "$prefix" "$exe" 3221225473 2>&1 </dev/null)
+if grep -q "exit code was 3221225473 (0xC0000001)" <<<"$said"; then echo "ok: the whole code is named"
+else echo "FAILED: the whole code is not named: $said"; failed=1; fi
+
 # The run ended from outside while its program holds: the program's process
 # ends too (Wine names it by its command line, which names this work folder).
 started=$(win "$work/started")

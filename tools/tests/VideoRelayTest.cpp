@@ -105,9 +105,10 @@ TEST_F(VideoRelayTest, FirstViewerAsksForUploadAndLastOneStopsIt) {
   ASSERT_TRUE(next);
   EXPECT_EQ((ParamGroups{{"1"}}), next->groups) << "one viewer left: no stop in between";
   c.Request(e_msg_close_video, kA, 0);
-  auto stop = a.signal.Read();
+  // A member list may still be on its way (a server may send one at any
+  // time): the stop is waited for past it.
+  auto stop = a.signal.ReadUntil(e_msg_stop_video_upload);
   ASSERT_TRUE(stop);
-  EXPECT_EQ(e_msg_stop_video_upload, stop->header.msgId);
   EXPECT_EQ((ParamGroups{{"0"}}), stop->groups);
   EXPECT_TRUE(sim.ProtocolErrors().empty());
 }
