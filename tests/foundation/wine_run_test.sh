@@ -52,6 +52,14 @@ while [ ! -e "$work/started" ]; do
 done
 holding() { pgrep -f "exitwith.exe hold ${started//\\/.}" >/dev/null; }
 holding || { echo "FAILED: the holding program's process is not found"; exit 1; }
+# Where the machine allows it, the program runs with the address-space layout
+# fixed (ADDR_NO_RANDOMIZE), so that Wine's loader heap never lies where its
+# shared data page goes.
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  layout=$(cat "/proc/$(pgrep -f "^Z:.*exitwith.exe hold ${started//\\/.}" | head -n 1)/personality")
+  if (( 0x$layout & 0x0040000 )); then echo "ok: the layout is fixed"
+  else echo "FAILED: the program runs with a random layout (personality $layout)"; failed=1; fi
+fi
 pkill -KILL -P $harness
 wait $harness
 for _ in $(seq 600); do holding || break; sleep 0.1; done
