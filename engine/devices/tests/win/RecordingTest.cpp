@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -27,30 +28,46 @@ const uint32_t kBob = SimSetup::kBobMember;
 const int kL16 = 103;
 const milliseconds kWait(20000);
 
-// A red window in the screen's top left corner.
+// A red window in the screen's top left corner, above the others. Its own
+// thread keeps it painted while the test waits: a window of another program
+// that passes over the corner leaves it to be painted again, as a program
+// that pumps its messages does.
 class RedWindow
 {
 public:
   RedWindow()
   {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 0));
-    wc.lpszClassName = L"RecordingTestRed";
-    RegisterClassW(&wc);
-    m_hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 0,
-                             0, 400, 400, nullptr, nullptr, wc.hInstance, nullptr);
-    ShowWindow(m_hwnd, SW_SHOWNOACTIVATE);
-    UpdateWindow(m_hwnd);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-      DispatchMessageW(&msg);
+    HANDLE shown = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_thread = std::thread([this, shown] {
+      WNDCLASSW wc = {};
+      wc.lpfnWndProc = DefWindowProcW;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 0));
+      wc.lpszClassName = L"RecordingTestRed";
+      RegisterClassW(&wc);
+      const HWND hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 0,
+                                        0, 400, 400, nullptr, nullptr, wc.hInstance, nullptr);
+      ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+      UpdateWindow(hwnd);
+      m_threadId = GetCurrentThreadId();
+      SetEvent(shown);
+      MSG msg;
+      while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+        DispatchMessageW(&msg);
+      DestroyWindow(hwnd);
+    });
+    WaitForSingleObject(shown, INFINITE);
+    CloseHandle(shown);
   }
-  ~RedWindow() { DestroyWindow(m_hwnd); }
+  ~RedWindow()
+  {
+    PostThreadMessageW(m_threadId, WM_QUIT, 0, 0);
+    m_thread.join();
+  }
 
 private:
-  HWND m_hwnd;
+  std::thread m_thread;
+  DWORD m_threadId = 0;
 };
 
 // The recordings of one test case: a folder of its own.
