@@ -1,7 +1,7 @@
 // Recording a conference into an AVI through the recorder stand-in
 // (capturo.dll): Alice records while she and Bob talk (her microphone is a
 // 440 Hz tone, his 660 Hz) and a red window is on the screen. The file reads
-// back through avifil32 with its pictures (the red window in the corner)
+// back through avifil32 with its pictures (the red window at the right edge)
 // and its sound (both voices). A second start and a second stop are
 // refused; after audio was stopped and started again the next recording
 // takes the new voice engine's sound, in a file of its own.
@@ -28,10 +28,18 @@ const uint32_t kBob = SimSetup::kBobMember;
 const int kL16 = 103;
 const milliseconds kWait(20000);
 
-// A red window in the screen's top left corner, above the others. Its own
-// thread keeps it painted while the test waits: a window of another program
-// that passes over the corner leaves it to be painted again, as a program
-// that pumps its messages does.
+// A red window at the middle of the screen's right edge, above the others.
+// Not in a corner where other tests' windows are placed by default: on this
+// display a window that another program shows later lies over it, topmost
+// or not. Its own thread keeps it painted while the test waits: a window
+// that passes over it leaves it to be painted again, as a program that
+// pumps its messages does.
+const int kRedSide = 400;
+POINT RedCorner()
+{
+  return POINT{GetSystemMetrics(SM_CXSCREEN) - kRedSide, GetSystemMetrics(SM_CYSCREEN) / 2 - kRedSide / 2};
+}
+
 class RedWindow
 {
 public:
@@ -45,8 +53,9 @@ public:
       wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 0));
       wc.lpszClassName = L"RecordingTestRed";
       RegisterClassW(&wc);
-      const HWND hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 0,
-                                        0, 400, 400, nullptr, nullptr, wc.hInstance, nullptr);
+      const POINT at = RedCorner();
+      const HWND hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, at.x,
+                                        at.y, kRedSide, kRedSide, nullptr, nullptr, wc.hInstance, nullptr);
       ShowWindow(hwnd, SW_SHOWNOACTIVATE);
       UpdateWindow(hwnd);
       m_threadId = GetCurrentThreadId();
@@ -69,6 +78,35 @@ private:
   std::thread m_thread;
   DWORD m_threadId = 0;
 };
+
+// The visible windows over a point of the screen, topmost first: what a
+// picture of the screen shows there.
+std::string WindowsAt(POINT at)
+{
+  struct Search {
+    POINT at;
+    std::string found;
+  } search{at, {}};
+  EnumWindows(
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        RECT rect;
+        if (!IsWindowVisible(hwnd) || !GetWindowRect(hwnd, &rect) || !PtInRect(&rect, s->at))
+          return TRUE;
+        char name[128] = {}, title[128] = {};
+        GetClassNameA(hwnd, name, sizeof name);
+        GetWindowTextA(hwnd, title, sizeof title);
+        DWORD process = 0;
+        GetWindowThreadProcessId(hwnd, &process);
+        s->found += std::string(s->found.empty() ? "" : "; ") + "[" + name + "] \"" + title + "\" of process " +
+                    std::to_string(process) + (process == GetCurrentProcessId() ? " (this one)" : "") + " at " +
+                    std::to_string(rect.left) + "," + std::to_string(rect.top) + " " +
+                    std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found.empty() ? "no window" : search.found;
+}
 
 // The recordings of one test case: a folder of its own.
 class RecordingFolder
@@ -257,6 +295,10 @@ TEST_F(RecordingTest, ARecordingReadsBackWithPicturesAndBothVoices)
   EXPECT_EQ(0, alice.StartRecording(10, 2)) << "a recording runs: nothing failed";
   EXPECT_TRUE(alice.IsRecording());
   Talk();
+  // The point the picture is read at (the red window's middle), with what
+  // the screen shows there now.
+  const POINT middle{RedCorner().x + kRedSide / 2, RedCorner().y + kRedSide / 2};
+  const std::string overMiddle = WindowsAt(middle);
   ASSERT_EQ(0, alice.StopRecording());
   EXPECT_FALSE(alice.IsRecording());
   EXPECT_EQ(1, alice.StopRecording()) << "nothing records any more";
@@ -281,15 +323,16 @@ TEST_F(RecordingTest, ARecordingReadsBackWithPicturesAndBothVoices)
   const double soundSeconds = r.samples.size() / 16000.0;
   EXPECT_NEAR(r.frames / 10.0, soundSeconds, 0.15);
   ExpectBothVoices(r);
-  // The red window, scaled with the screen (1600 to 480 pixels), fills the
-  // picture's top left corner; the rows are stored bottom up.
+  // The red window, scaled with the screen (1600 to 480 pixels), shows at
+  // the right edge of the picture; the rows are stored bottom up.
   ASSERT_EQ(r.picture.biSizeImage, r.lastFrame.size());
   const int rowBytes = (r.picture.biWidth * 3 + 3) & ~3;
-  const int y = r.picture.biHeight - 1 - 40;
-  const uint8_t* pixel = &r.lastFrame[static_cast<size_t>(y) * rowBytes + 40 * 3];
-  EXPECT_LT(pixel[0], 40);   // blue
-  EXPECT_LT(pixel[1], 40);   // green
-  EXPECT_GT(pixel[2], 200);  // red
+  const int x = middle.x * r.picture.biWidth / GetSystemMetrics(SM_CXSCREEN);
+  const int y = r.picture.biHeight - 1 - middle.y * r.picture.biHeight / GetSystemMetrics(SM_CYSCREEN);
+  const uint8_t* pixel = &r.lastFrame[static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) * 3];
+  EXPECT_LT(pixel[0], 40) << overMiddle;   // blue
+  EXPECT_LT(pixel[1], 40) << overMiddle;   // green
+  EXPECT_GT(pixel[2], 200) << overMiddle;  // red
 }
 
 TEST_F(RecordingTest, AfterAudioRestartedTheNextRecordingTakesTheNewVoiceEngine)
