@@ -353,28 +353,29 @@ SOCKET BindAny(uint16_t port)
   return sock;
 }
 
-uint16_t PortOf(SOCKET sock)
-{
-  sockaddr_in local{};
-  int length = sizeof(local);
-  getsockname(sock, reinterpret_cast<sockaddr*>(&local), &length);
-  return ntohs(local.sin_port);
-}
-
 TEST(RidureProbing, BindsTheNextFreePort)
 {
   Winsock winsock;
-  // Find two neighbouring free ports P and P+1 and hold them.
-  for (int tries = 0; tries < 20; ++tries) {
-    SOCKET first = BindAny(0);
-    uint16_t port = PortOf(first);
-    SOCKET next = port < 65530 ? BindAny(static_cast<uint16_t>(port + 1)) : INVALID_SOCKET;
-    if (next == INVALID_SOCKET) {
-      closesocket(first);
+  // Three neighbouring free ports P, P+1 and P+2 below the range the system
+  // hands out by itself, where the other programs' sockets come and go (on a
+  // busy machine one of them took P+2 between the search and the probe): P
+  // and P+1 are held, P+2 is let go just before the prober starts at P. Each
+  // test program searches from a place of its own.
+  const int from = 20000 + static_cast<int>(GetCurrentProcessId() % 4000) * 2;
+  for (int port = from; port < from + 2000; port += 3) {
+    SOCKET first = BindAny(static_cast<uint16_t>(port));
+    SOCKET next = first != INVALID_SOCKET ? BindAny(static_cast<uint16_t>(port + 1)) : INVALID_SOCKET;
+    SOCKET third = next != INVALID_SOCKET ? BindAny(static_cast<uint16_t>(port + 2)) : INVALID_SOCKET;
+    if (third == INVALID_SOCKET) {
+      if (next != INVALID_SOCKET)
+        closesocket(next);
+      if (first != INVALID_SOCKET)
+        closesocket(first);
       continue;
     }
+    closesocket(third);
     CMediaServerProber prober(nullptr);
-    prober.StartProbing(port, 10);
+    prober.StartProbing(static_cast<uint16_t>(port), 10);
     ASSERT_TRUE(WaitForBind(prober));
     EXPECT_EQ(prober.GetLocalPort(), port + 2);
     prober.StopProbing();
@@ -382,7 +383,7 @@ TEST(RidureProbing, BindsTheNextFreePort)
     closesocket(first);
     return;
   }
-  FAIL() << "no two neighbouring free ports";
+  FAIL() << "no three neighbouring free ports";
 }
 
 // Every port it may use is taken: the window thread does not wait for the

@@ -8,6 +8,7 @@
 #include "EngineTestSupport.h"
 #include "SerialLog.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -82,8 +83,27 @@ TEST_F(CameraLineTest, OwnCommandsAreFramesHeldForHalfASecondAtTheStoredPortSett
   ASSERT_EQ(0, JoinSim(engine, sim, kAlice, "Alice"));
   engine.SetMCUCallback(&sink);
   const int own = static_cast<int>(kAlice);
+  const auto given = std::chrono::steady_clock::now();
   for (int command : {0, 11, 7, 11, 4, 11})
     ASSERT_EQ(0, engine.ControlPTZ(own, command));
+  // Each movement runs half a second before its stop: the first stop is not
+  // on the line before half a second from the commands, the second not
+  // before a second. The line is looked at until then. (The line's reader
+  // may see a frame late, so the gaps between the times it gives can be
+  // shorter; what it has seen by a moment was on the line before it.)
+  const auto holdsFor = [&](size_t frames, std::chrono::milliseconds hold) {
+    while (true) {
+      const size_t seen = AllBytes(ReadLog()).size() / kFrame;
+      const auto now = std::chrono::steady_clock::now();
+      if (now - given >= hold - std::chrono::milliseconds(50))
+        return true;
+      if (seen >= frames)
+        return false;
+      ::Sleep(10);
+    }
+  };
+  EXPECT_TRUE(holdsFor(2, std::chrono::milliseconds(500))) << "the first stop came early";
+  EXPECT_TRUE(holdsFor(4, std::chrono::milliseconds(1000))) << "the second stop came early";
   const std::vector<uint8_t> expected = Frames({kUp, kStop, kZoomIn, {0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01}, kHome});
   ASSERT_TRUE(WaitForBytes(expected.size()));
   const std::vector<serialtest::LineRead> reads = ReadLog();
@@ -91,12 +111,6 @@ TEST_F(CameraLineTest, OwnCommandsAreFramesHeldForHalfASecondAtTheStoredPortSett
   // The empty settings but the port: 110 baud, one stop bit.
   EXPECT_EQ(110, reads.front().baud);
   EXPECT_EQ(1, reads.front().stopBits);
-  // Each movement runs half a second before its stop (the line's reader may
-  // see the first frame late, so a little less may be measured).
-  const std::vector<long> times = serialtest::FrameTimes(reads, kFrame);
-  ASSERT_EQ(5u, times.size());
-  EXPECT_GE(times[1] - times[0], 400);
-  EXPECT_GE(times[3] - times[2], 400);
   // The settings read back through the engine.
   std::list<PString> names;
   int portIndex = -1, baud = -1, dataBits = -1, stopBits = -1, parity = -1, protocol = -1;

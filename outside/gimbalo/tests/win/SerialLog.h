@@ -76,18 +76,4 @@ inline bool WaitForBytes(size_t count, std::chrono::milliseconds timeout = std::
   return true;
 }
 
-// The time each frame of `frameLength` bytes began on the line (the read
-// that carried its first byte).
-inline std::vector<long> FrameTimes(const std::vector<LineRead>& reads, size_t frameLength)
-{
-  std::vector<long> times;
-  size_t offset = 0;
-  for (const LineRead& r : reads) {
-    for (size_t i = 0; i < r.bytes.size(); ++i, ++offset)
-      if (offset % frameLength == 0)
-        times.push_back(r.ms);
-  }
-  return times;
-}
-
 }  // namespace serialtest
