@@ -30,17 +30,26 @@ inline int LinePort()
   return port != nullptr ? std::atoi(port) : 0;
 }
 
-inline std::vector<LineRead> ReadLog()
+// The log's Windows path; empty when the test runs without a line.
+inline std::string LogPath()
 {
-  std::vector<LineRead> reads;
   const char* path = std::getenv("KIV_TEST_SERIAL_LOG");
   if (path == nullptr)
-    return reads;
+    return std::string();
   std::string windowsPath = std::string("Z:") + path;
   for (char& c : windowsPath)
     if (c == '/')
       c = '\\';
-  std::ifstream file(windowsPath);
+  return windowsPath;
+}
+
+inline std::vector<LineRead> ReadLog()
+{
+  std::vector<LineRead> reads;
+  const std::string path = LogPath();
+  if (path.empty())
+    return reads;
+  std::ifstream file(path);
   std::string line;
   while (std::getline(file, line)) {
     std::istringstream fields(line);
