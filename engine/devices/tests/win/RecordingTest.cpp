@@ -93,15 +93,22 @@ std::string WindowsAt(POINT at)
         RECT rect;
         if (!IsWindowVisible(hwnd) || !GetWindowRect(hwnd, &rect) || !PtInRect(&rect, s->at))
           return TRUE;
-        char name[128] = {}, title[128] = {};
-        GetClassNameA(hwnd, name, sizeof name);
-        GetWindowTextA(hwnd, title, sizeof title);
+        // UTF-8, as the rest of the log: a Chinese title stays readable.
+        auto utf8 = [](const wchar_t* text) {
+          char bytes[512] = {};
+          WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr);
+          return std::string(bytes);
+        };
+        wchar_t name[128] = {}, title[128] = {};
+        GetClassNameW(hwnd, name, 128);
+        GetWindowTextW(hwnd, title, 128);
         DWORD process = 0;
         GetWindowThreadProcessId(hwnd, &process);
-        s->found += std::string(s->found.empty() ? "" : "; ") + "[" + name + "] \"" + title + "\" of process " +
-                    std::to_string(process) + (process == GetCurrentProcessId() ? " (this one)" : "") + " at " +
-                    std::to_string(rect.left) + "," + std::to_string(rect.top) + " " +
-                    std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top);
+        s->found += std::string(s->found.empty() ? "" : "; ") + "[" + utf8(name) + "] \"" + utf8(title) +
+                    "\" of process " + std::to_string(process) +
+                    (process == GetCurrentProcessId() ? " (this one)" : "") + " at " + std::to_string(rect.left) +
+                    "," + std::to_string(rect.top) + " " + std::to_string(rect.right - rect.left) + "x" +
+                    std::to_string(rect.bottom - rect.top);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));
