@@ -91,30 +91,8 @@ TEST_F(CameraLineTest, OwnCommandsAreFramesHeldForHalfASecondAtTheStoredPortSett
   // before a second. The line is looked at until then. (The line's reader
   // may see a frame late, so the gaps between the times it gives can be
   // shorter; what it has seen by a moment was on the line before it.)
-  const std::string log = serialtest::LogPath();
-  const std::string logFolder = log.substr(0, log.find_last_of('\\'));
   const auto holdsFor = [&](size_t frames, std::chrono::milliseconds hold) {
-    // Woken whenever the reader writes to its log, until the stop is due.
-    HANDLE written = ::FindFirstChangeNotificationA(logFolder.c_str(), FALSE,
-                                                    FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
-    EXPECT_NE(INVALID_HANDLE_VALUE, written) << logFolder;
-    bool held = true;
-    while (written != INVALID_HANDLE_VALUE) {
-      const size_t seen = AllBytes(ReadLog()).size() / kFrame;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          given + hold - std::chrono::milliseconds(50) - std::chrono::steady_clock::now());
-      if (left.count() <= 0)
-        break;
-      if (seen >= frames) {
-        held = false;
-        break;
-      }
-      ::WaitForSingleObject(written, static_cast<DWORD>(left.count()));
-      ::FindNextChangeNotification(written);
-    }
-    if (written != INVALID_HANDLE_VALUE)
-      ::FindCloseChangeNotification(written);
-    return held;
+    return !serialtest::WaitForBytesUntil(frames * kFrame, given + hold - std::chrono::milliseconds(50));
   };
   EXPECT_TRUE(holdsFor(2, std::chrono::milliseconds(500))) << "the first stop came early";
   EXPECT_TRUE(holdsFor(4, std::chrono::milliseconds(1000))) << "the second stop came early";

@@ -73,16 +73,40 @@ inline std::vector<uint8_t> AllBytes(const std::vector<LineRead>& reads)
   return bytes;
 }
 
-// Waits until at least `count` bytes were written on the line.
+// Whether at least `count` bytes were written on the line before the moment
+// `until` (a look at the log that began after it does not count); woken
+// whenever the line's reader writes to its log.
+inline bool WaitForBytesUntil(size_t count, std::chrono::steady_clock::time_point until)
+{
+  const std::string log = LogPath();
+  const std::string folder = log.substr(0, log.find_last_of('\\'));
+  HANDLE written = ::FindFirstChangeNotificationA(folder.c_str(), FALSE,
+                                                  FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
+  bool arrived = false;
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until)
+      break;
+    if (AllBytes(ReadLog()).size() >= count) {
+      arrived = true;
+      break;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+    if (written == INVALID_HANDLE_VALUE) {
+      ::Sleep(static_cast<DWORD>(left < 20 ? left : 20));  // no notification: look again shortly
+      continue;
+    }
+    ::WaitForSingleObject(written, static_cast<DWORD>(left));
+    ::FindNextChangeNotification(written);
+  }
+  if (written != INVALID_HANDLE_VALUE)
+    ::FindCloseChangeNotification(written);
+  return arrived;
+}
+
 inline bool WaitForBytes(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(20))
 {
-  const auto until = std::chrono::steady_clock::now() + timeout;
-  while (AllBytes(ReadLog()).size() < count) {
-    if (std::chrono::steady_clock::now() >= until)
-      return false;
-    ::Sleep(20);
-  }
-  return true;
+  return WaitForBytesUntil(count, std::chrono::steady_clock::now() + timeout);
 }
 
 }  // namespace serialtest
