@@ -236,11 +236,15 @@ void CMainFrame::ApplyReceivedAction(const std::vector<uint8_t>& record)
         return;
     switch (action.command) {
     case BROWSE_NAVIGATE: {
-        // An address that may not be opened here makes no page either, so
-        // such records cannot use up the pages a terminal may hold.
+        // An address that may not be opened here (another member's opened
+        // file, a share) still makes its page, blank: every member's page
+        // list holds the same pages, and that member's later records about
+        // it find it. A page that showed something else goes blank too, as
+        // it no longer shows what the member's page does.
         std::wstring url;
-        if (IsShareableUrl(FromAnsi(action.url), &url))
-            m_pTabView->NavigateOrCreate(action.pageId, url, true);
+        if (!IsShareableUrl(FromAnsi(action.url), &url))
+            url = L"about:blank";
+        m_pTabView->NavigateOrCreate(action.pageId, url, true);
         break;
     }
     case BROWSE_ACTIVATE:

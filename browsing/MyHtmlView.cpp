@@ -30,6 +30,7 @@ IMPLEMENT_DYNAMIC(CMyHtmlView, CHtmlView)
 BEGIN_MESSAGE_MAP(CMyHtmlView, CHtmlView)
     ON_MESSAGE(WM_PARENTNOTIFY, &CMyHtmlView::OnParentNotify)
     ON_WM_TIMER()
+    ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 CMyHtmlView::CMyHtmlView(CMainFrame* pFrame, CMyTabView* pTabView, uint32_t pageId)
@@ -119,6 +120,14 @@ void CMyHtmlView::OnTimer(UINT_PTR nIDEvent)
         return;
     }
     KillTimer(nIDEvent);
+}
+
+// The tab view owns its pages: a page told to close goes through it, so that
+// the view forgets it (and deletes this object with the window). Nothing is
+// sent: a closed tab is not a page the user closed.
+void CMyHtmlView::OnClose()
+{
+    m_pTabView->Close(m_pageId);
 }
 
 BOOL CMyHtmlView::PreTranslateMessage(MSG* pMsg)

@@ -46,6 +46,7 @@ protected:
 
     afx_msg LRESULT OnParentNotify(WPARAM wParam, LPARAM lParam);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnClose();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -309,6 +309,16 @@ void CMyTabView::OnLButtonClick(TabCtrl*, HTAB hTab, CPoint point)
     m_pFrame->Session().OnPageClosed(closedId, pActive ? std::optional<uint32_t>(pActive->GetPageId()) : std::nullopt);
 }
 
+// Whoever removes a tab, its page goes too: closing here the page is
+// already being destroyed and the message finds no window; a tab the
+// strip lets go of otherwise leaves no page behind without one.
+void CMyTabView::OnTabPreDestroy(TabCtrl*, HTAB hTab)
+{
+    const HWND hWnd = m_tab.GetTabWnd(hTab);
+    if (hWnd && ::IsWindow(hWnd))
+        ::PostMessage(hWnd, WM_CLOSE, 0, 0);
+}
+
 void CMyTabView::OnButtonMenuClicked(TabCtrl*, const CRect&)
 {
     m_pFrame->OpenInNewPage(L"about:blank");

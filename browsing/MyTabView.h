@@ -57,6 +57,7 @@ protected:
     void OnTabSelected(TabCtrl* pCtrl, HTAB hTab) override;
     void OnLButtonClick(TabCtrl* pCtrl, HTAB hTab, CPoint point) override;
     void OnButtonMenuClicked(TabCtrl* pCtrl, const CRect& rcButton) override;
+    void OnTabPreDestroy(TabCtrl* pCtrl, HTAB hTab) override;
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnSize(UINT nType, int cx, int cy);

@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <set>
 
-// Open pages are bounded: each holds a browser with its own document.
-constexpr size_t kMaxOpenPages = 32;
+// Open pages are bounded: each holds a browser with its own document and a
+// few windows. Every member's pages share the one strip at every member: a
+// group keeps nothing near this many open however long it meets, and this
+// many browsers stay well inside the 10,000 windows one process may have.
+constexpr size_t kMaxOpenPages = 256;
 
 class CPageIdSet
 {

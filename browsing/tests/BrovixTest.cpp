@@ -88,10 +88,12 @@ TEST_F(BrovixTest, RedirectsAndUnaskedPopupsStayLocal)
         EXPECT_NE(0x70002u, r.pageId) << r.url;
 }
 
-TEST_F(BrovixTest, OnlyWebPagesAreOpenedFromTheNetwork)
+TEST_F(BrovixTest, OnlyWebPagesAreOpenedFromTheNetworkButEveryReceivedPageIsMade)
 {
-    // Before SetReady received records still make pages, but only for
-    // addresses that may be opened: the others make none.
+    // Before SetReady received records still make pages. An address that
+    // may not be opened here (another member's opened file, a share, a
+    // script) makes its page all the same, blank, so that every member's
+    // page list holds the same pages.
     const std::string web = Narrow(server.Url("/a.html"));
     const char* const refused[] = {
         "file:///C:/windows/win.ini", "C:\\windows\\win.ini", "\\\\server\\share\\x.html",
@@ -112,46 +114,75 @@ TEST_F(BrovixTest, OnlyWebPagesAreOpenedFromTheNetwork)
     b.share->ReceiveAction(shortRecord.data(), 1031);
     const std::vector<uint8_t> closeNobody = MakeRecord(3, 0x90009, "");
     b.share->ReceiveAction(closeNobody.data(), 1032);
-    // A refused address for the open page leaves it as it is.
-    const std::vector<uint8_t> refusedThere = MakeRecord(1, 0x50009, "file:///C:/windows/win.ini");
-    b.share->ReceiveAction(refusedThere.data(), 1032);
-    // A later marker: a blank page of its own; by then only the web page was made and fetched.
+    // A later marker: a blank page of its own.
     const std::vector<uint8_t> blank = MakeRecord(1, 0x5000A, "about:blank");
     b.share->ReceiveAction(blank.data(), 1032);
-    ASSERT_TRUE(PumpUntil([&] { return b.TabCount() >= 2; })) << State();
-    b.PickTab(0);
-    ASSERT_TRUE(PumpUntil([&] { return b.TabText(0) == L"Alpha page"; })) << State();
-    EXPECT_EQ(2, b.TabCount()) << State();
+    ASSERT_TRUE(PumpUntil([&] { return b.TabCount() >= 8; })) << State();
+    EXPECT_EQ(8, b.TabCount()) << State();
+
+    // The web page loads when it comes to the front; a refused one shows a
+    // blank page and nothing of its address.
+    auto bringToFront = [&](uint32_t id) {
+        const std::vector<uint8_t> record = MakeRecord(2, id, "");
+        b.share->ReceiveAction(record.data(), 1032);
+    };
+    bringToFront(0x50009);
+    ASSERT_TRUE(PumpUntil([&] { return b.TabText(6) == L"Alpha page"; })) << State();
     EXPECT_EQ(web, Narrow(TextOf(b.AddressBox())));
+    for (int tab = 0; tab < 6; ++tab) {
+        bringToFront(0x50001 + static_cast<uint32_t>(tab));
+        ASSERT_TRUE(PumpUntil([&] { return b.ActiveTab() == tab && TextOf(b.AddressBox()) == L"about:blank"; }))
+            << refused[tab] << "; " << State();
+        EXPECT_EQ(L"about:bl...", b.TabText(tab)) << refused[tab];
+    }
+    // A refused address for a page that shows a web page blanks it: it no
+    // longer shows what the member's page does not.
+    const std::vector<uint8_t> refusedThere = MakeRecord(1, 0x50009, "file:///C:/windows/win.ini");
+    b.share->ReceiveAction(refusedThere.data(), 1032);
+    bringToFront(0x50009);
+    ASSERT_TRUE(PumpUntil([&] { return b.ActiveTab() == 6 && TextOf(b.AddressBox()) == L"about:blank"; })) << State();
+    EXPECT_EQ(L"about:bl...", b.TabText(6));
+    EXPECT_EQ(8, b.TabCount());
     EXPECT_EQ(requestsBefore + 1, server.Requests());
-    // The not-leading member's tab picks were not sent.
+    // The not-leading member's tab picks were not sent, nor what it received.
     EXPECT_TRUE(b.relay.sent.empty());
 }
 
-TEST_F(BrovixTest, ThePagesStopAtTheirLimitAndTheUserIsToldSo)
+TEST_F(BrovixTest, PagesOfSeveralMembersGoFarBeyondThirtyTwoAndStopAtTheirLimit)
 {
     Ready();
-    // Refused addresses take no page, however many come.
-    for (uint32_t i = 1; i <= 40; ++i) {
-        const std::vector<uint8_t> record = MakeRecord(1, 0x50000 | i, "file:///C:/windows/win.ini");
+    // Three members leave their pages open through a long meeting: 90 pages,
+    // refused addresses among them, all made.
+    const uint32_t members[] = {5, 6, 9};
+    for (uint32_t n = 1; n <= 30; ++n)
+        for (uint32_t member : members) {
+            const std::vector<uint8_t> record =
+                MakeRecord(1, member << 16 | n, n % 10 == 0 ? "file:///C:/x.html" : "about:blank");
+            b.share->ReceiveAction(record.data(), 1032);
+        }
+    ASSERT_TRUE(PumpUntil([&] { return b.TabCount() >= 90; })) << b.TabCount();
+    EXPECT_EQ(90, b.TabCount());
+    // Up to 256 open pages, and no further.
+    for (uint32_t n = 1; n <= 167; ++n) {
+        const std::vector<uint8_t> record = MakeRecord(1, 0xA0000 | n, "about:blank");
         b.share->ReceiveAction(record.data(), 1032);
     }
-    const std::vector<uint8_t> first = MakeRecord(1, 0x50100, "about:blank");
-    b.share->ReceiveAction(first.data(), 1032);
-    ASSERT_TRUE(PumpUntil([&] { return b.TabCount() >= 1; })) << State();
-    EXPECT_EQ(1, b.TabCount());
-    // Pages another member opens fill the browser up to 32, and no further.
-    for (uint32_t i = 1; i <= 32; ++i) {
-        const std::vector<uint8_t> record = MakeRecord(1, 0x50100 | i, "about:blank");
-        b.share->ReceiveAction(record.data(), 1032);
-    }
-    ASSERT_TRUE(PumpUntil([&] { return b.TabCount() == 32; })) << State();
+    // A later marker: the first page comes to the front.
+    const std::vector<uint8_t> activate = MakeRecord(2, 0x50001, "");
+    b.share->ReceiveAction(activate.data(), 1032);
+    ASSERT_TRUE(PumpUntil([&] { return b.ActiveTab() == 0; })) << b.TabCount();
+    EXPECT_EQ(256, b.TabCount());
     // Asking for one more here says why there is none.
-    const int tabs = b.TabCount();
     ::PostMessage(b.frame, WM_COMMAND, 32777, 0);
-    ASSERT_TRUE(PumpUntil([&] { return boxes.size() == 1; })) << State();
-    EXPECT_EQ(L"提示: 最多只能同时打开32个页面,请先关闭一些页面再试!", boxes[0]);
-    EXPECT_EQ(tabs, b.TabCount());
+    ASSERT_TRUE(PumpUntil([&] { return boxes.size() == 1; })) << b.TabCount();
+    EXPECT_EQ(L"提示: 最多只能同时打开256个页面,请先关闭一些页面再试!", boxes[0]);
+    EXPECT_EQ(256, b.TabCount());
+    // A closed page makes room again, for a page of another member's.
+    const std::vector<uint8_t> close = MakeRecord(3, 0x60001, "");
+    b.share->ReceiveAction(close.data(), 1032);
+    const std::vector<uint8_t> another = MakeRecord(1, 0xB0001, "about:blank");
+    b.share->ReceiveAction(another.data(), 1032);
+    ASSERT_TRUE(PumpUntil([&] { return b.TabCount() == 256 && b.ActiveTab() == 255; })) << b.TabCount();
     kivtest::SaveScreenshotPng(b.frame, L"brovix_full.png");
 }
 
@@ -192,6 +223,32 @@ TEST_F(BrovixTest, AnswerToTheCloseQuestionAfterTheOtherMemberClosedThePageClose
     ASSERT_EQ(sentBefore + 1, a.relay.sent.size()) << State();
     EXPECT_EQ(1, a.relay.sent.back().command);
     EXPECT_EQ(0x70001u, a.relay.sent.back().pageId);
+}
+
+TEST_F(BrovixTest, ATabTheStripLetsGoOfClosesItsPage)
+{
+    Ready();
+    const std::vector<uint8_t> one = MakeRecord(1, 0x50001, "about:blank");
+    const std::vector<uint8_t> two = MakeRecord(1, 0x50002, Narrow(server.Url("/a.html")).c_str());
+    b.share->ReceiveAction(one.data(), 1032);
+    b.share->ReceiveAction(two.data(), 1032);
+    ASSERT_TRUE(PumpUntil([&] { return b.TabCount() == 2 && b.TabText(1) == L"Alpha page"; })) << State();
+    const HWND page = b.Strip()->GetTabWnd(b.Strip()->GetTab(0));
+    ASSERT_TRUE(::IsWindow(page));
+
+    // The strip removes the first tab by itself: the page goes with it.
+    b.Strip()->Delete(b.Strip()->GetTab(0));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(page); })) << State();
+    EXPECT_EQ(std::vector<std::wstring>{L"Alpha page"}, b.Tabs());
+    // The view no longer holds it: the member's next record for that page
+    // makes it anew, and the other page is left as it was.
+    const std::vector<uint8_t> again = MakeRecord(1, 0x50001, "about:blank");
+    b.share->ReceiveAction(again.data(), 1032);
+    ASSERT_TRUE(PumpUntil([&] { return b.TabCount() == 2; })) << State();
+    const HWND made = b.Strip()->GetTabWnd(b.Strip()->GetTab(1));
+    EXPECT_TRUE(::IsWindow(made) && ::IsWindowVisible(made));
+    EXPECT_EQ(L"Alpha page", b.TabText(0));
+    EXPECT_TRUE(b.relay.sent.empty()) << State();
 }
 
 TEST_F(BrovixTest, TheRecordMessageCarriesNothingThatIsActedOn)
