@@ -67,6 +67,37 @@ TEST_F(BrovixTest, PagesOpenActivateNavigateScrollAndCloseAlike)
         EXPECT_NE(1, r.command) << r.url;
 }
 
+TEST_F(BrovixTest, RecordsAreAppliedWithoutTheOperateRightAndWhileItChanges)
+{
+    Ready();
+    const std::wstring alpha = server.Url("/a.html"), beta = server.Url("/b.html"), longPage = server.Url("/long.html");
+    // B may not browse: what A does still shows at B.
+    b.share->SetOperateRight(false);
+    a.Type(alpha);
+    ASSERT_TRUE(PumpUntil([&] { return b.Tabs() == std::vector<std::wstring>{L"Alpha page"}; })) << State();
+    EXPECT_FALSE(::IsWindowEnabled(b.AddressBox()));
+    // The right comes and goes between A's records.
+    brovixtest::StartPage home(beta);
+    ::SendMessage(a.frame, WM_COMMAND, 32777, 0);
+    b.share->SetOperateRight(true);
+    b.share->SetOperateRight(false);
+    ASSERT_TRUE(PumpUntil([&] { return b.Tabs() == std::vector<std::wstring>{L"Alpha page", L"Beta pag..."}; })) << State();
+    a.PickTab(0);
+    b.share->SetOperateRight(true);
+    ASSERT_TRUE(PumpUntil([&] { return b.ActiveTab() == 0; })) << State();
+    b.share->SetOperateRight(false);
+    a.Type(longPage);
+    ASSERT_TRUE(PumpUntil([&] { return b.TabText(0) == L"Long page"; })) << State();
+    ::SendMessage(a.ShownPage(), WM_VSCROLL, SB_PAGEDOWN, 0);
+    const int down = a.PageScroll();
+    ASSERT_GT(down, 0);
+    ASSERT_TRUE(PumpUntil([&] { return b.PageScroll() == down; })) << State();
+    a.PressCloseMark(1);
+    ASSERT_TRUE(PumpUntil([&] { return b.Tabs() == std::vector<std::wstring>{L"Long page"}; })) << State();
+    EXPECT_FALSE(::IsWindowEnabled(b.AddressBox()));
+    EXPECT_TRUE(b.relay.sent.empty()) << State();
+}
+
 TEST_F(BrovixTest, RedirectsAndUnaskedPopupsStayLocal)
 {
     Ready();
