@@ -27,9 +27,13 @@ bool CBrowseSession::OnNavigateComplete(PageSendState& page, uint32_t pageId, co
 {
   if (!page.userStarted || url == page.lastSentUrl)
     return false;
+  // A page opened here on something the others must not be sent to (a local
+  // file, a share) still exists at every member: they get it as a blank page,
+  // so that every member's tabs hold the same pages and later activations and
+  // closes of it find it there too.
   std::wstring address;
   if (!IsShareableUrl(url, &address))
-    return false;
+    address = L"about:blank";
   if (!Send(BROWSE_NAVIGATE, pageId, EncodeUrlForWire(address, m_encoder)))
     return false;
   page.lastSentUrl = url;

@@ -1,5 +1,6 @@
 // Which addresses a page may be sent to when the address came from another
-// member (and which ones this terminal puts on the wire): web pages only.
+// member, and which ones this terminal puts on the wire (any other page goes
+// out as a blank one): web pages only.
 // Anything else a browser control would open (local files, shares, script
 // and data URLs, its own about: pages, registered application protocols)
 // could read or run things on the receiver's machine.

@@ -270,13 +270,29 @@ TEST_F(BrowseSessionTest, OnlyNavigationsStartedHereAreSentOnce)
   page.userStarted = true;
   EXPECT_FALSE(session.OnNavigateComplete(page, 0x70001u, L"http://h/a"));  // unchanged
   EXPECT_TRUE(session.OnNavigateComplete(page, 0x70001u, L"http://h/b"));
-  page.userStarted = true;
-  EXPECT_FALSE(session.OnNavigateComplete(page, 0x70001u, L"file:///c:/secret.txt"));
   ASSERT_EQ(2u, callback.actions.size());
   EXPECT_EQ(BROWSE_NAVIGATE, callback.actions[0].command);
   EXPECT_EQ(0x70001u, callback.actions[0].pageId);
   EXPECT_EQ("http://h/a", callback.actions[0].url);
   EXPECT_EQ("http://h/b", callback.actions[1].url);
+}
+
+TEST_F(BrowseSessionTest, APageOpenedOnALocalFileReachesTheOthersAsABlankPage)
+{
+  session.SetCallback(&callback);
+  PageSendState page;
+  page.userStarted = true;
+  EXPECT_TRUE(session.OnNavigateComplete(page, 0x70002u, L"file:///c:/secret.txt"));
+  EXPECT_FALSE(page.userStarted);
+  page.userStarted = true;
+  EXPECT_FALSE(session.OnNavigateComplete(page, 0x70002u, L"file:///c:/secret.txt"));  // unchanged
+  EXPECT_TRUE(session.OnNavigateComplete(page, 0x70002u, L"\\\\host\\share\\notes.html"));
+  ASSERT_EQ(2u, callback.actions.size());
+  for (const BrowseAction& sent : callback.actions) {
+    EXPECT_EQ(BROWSE_NAVIGATE, sent.command);
+    EXPECT_EQ(0x70002u, sent.pageId);
+    EXPECT_EQ("about:blank", sent.url);  // the path itself never goes on the wire
+  }
 }
 
 TEST_F(BrowseSessionTest, WithoutACallbackNothingIsSent)
