@@ -341,7 +341,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0)
   {
-    if (msg.message == WM_TIMER && msg.hwnd == nullptr)
+    if (msg.message == WM_TIMER && msg.hwnd == nullptr && !PresentationProgramIsAPersons())
       break;
     DispatchMessageW(&msg);
   }
