@@ -53,7 +53,8 @@ CAutoObject* PowerPointApplication();
 // window; false when it could not show itself. A program started for
 // automation becomes the person's the same way when they open a
 // presentation in it.
-bool StartPresentationProgramForPerson(HINSTANCE instance, const std::wstring& document);
+// `registered`: whether it registers itself as the running program.
+bool StartPresentationProgramForPerson(HINSTANCE instance, const std::wstring& document, bool registered = true);
 
 // Whether a person holds the presentation program: it then runs until they
 // close it.

@@ -174,7 +174,7 @@ bool PresentationProgramIsAPersons()
   return g_program.heldByPerson;
 }
 
-bool StartPresentationProgramForPerson(HINSTANCE instance, const std::wstring& document)
+bool StartPresentationProgramForPerson(HINSTANCE instance, const std::wstring& document, bool registered)
 {
   CAutoObject* application = PowerPointApplication();
   g_program.heldByPerson = true;
@@ -192,7 +192,7 @@ bool StartPresentationProgramForPerson(HINSTANCE instance, const std::wstring& d
   if (!g_program.window)
     return false;
   ShowOpen();
-  return SUCCEEDED(RegisterActiveObject(application, kPowerPointClass, ACTIVEOBJECT_STRONG, &g_program.activeCookie));
+  return !registered || SUCCEEDED(RegisterActiveObject(application, kPowerPointClass, ACTIVEOBJECT_STRONG, &g_program.activeCookie));
 }
 
 }  // namespace office

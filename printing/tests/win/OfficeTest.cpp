@@ -10,6 +10,7 @@
 // call). A print cancelled as the whiteboard's Cancel button does it
 // stops the driver side, removes the job and frees its record.
 #include <windows.h>
+#include <oleauto.h>
 
 #include <gtest/gtest.h>
 
@@ -346,12 +347,18 @@ std::string WindowTitle(HWND window)
   return std::string(title, title + lstrlenW(title));
 }
 
+// The user's program registered as the running program, and not yet so
+// registered (as just after its start): the print reaches it all the same.
+class OfficeUsersProgram : public OfficeBackends
+{
+};
+
 // The user has the presentation program open with a presentation of their
 // own when a presentation is imported. The program runs once per session,
 // so the print works in the user's program: it prints its presentation
 // there and closes only that, and the program goes on running with the
 // user's presentation (no quit, no question to save it).
-TEST_F(OfficeBackends, TheUsersRunningPresentationProgramKeepsItsPresentations)
+TEST_P(OfficeUsersProgram, TheUsersRunningPresentationProgramKeepsItsPresentations)
 {
   const std::wstring own = WriteDocument(L"kiv own deck.ppt", "slides=5");
   const std::wstring shared = WriteDocument(L"kiv shared deck.ppt", "slides=2");
@@ -361,12 +368,25 @@ TEST_F(OfficeBackends, TheUsersRunningPresentationProgramKeepsItsPresentations)
     printtest::CScopedVariable run(L"KIV_SPOOL_STANDIN_RUN", std::to_wstring(GetCurrentProcessId()));
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
-    std::wstring line = L"KIVOfficeStandIn.exe PowerPoint \"" + own + L"\"";
+    std::wstring line = L"KIVOfficeStandIn.exe PowerPoint \"" + own + L"\"" + (GetParam() ? L" unregistered" : L"");
     ASSERT_TRUE(kivproc::StartProgram((printtest::ProgramFolder() + L"spoolstandin\\KIVOfficeStandIn.exe").c_str(),
                                       &line[0], 0, &startup, &program));
   }
   ASSERT_EQ(0u, WaitForInputIdle(program.hProcess, 60000));
   ASSERT_EQ("PowerPoint - kiv own deck.ppt", WindowTitle(PresentationWindow(program.dwProcessId)));
+  {
+    // Whether the program is found as the running one.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    CLSID clsid = {};
+    IUnknown* running = nullptr;
+    const bool found = SUCCEEDED(CLSIDFromProgID(L"PowerPoint.Application", &clsid)) &&
+                       SUCCEEDED(GetActiveObject(clsid, nullptr, &running)) && running;
+    if (running)
+      running->Release();
+    if (SUCCEEDED(com))
+      CoUninitialize();
+    EXPECT_EQ(GetParam() == 0, found) << "the premise: registered as running or not";
+  }
 
   const std::vector<std::string> lines = Print(shared, L"");
   DeleteFileW(shared.c_str());
@@ -390,6 +410,11 @@ TEST_F(OfficeBackends, TheUsersRunningPresentationProgramKeepsItsPresentations)
   EXPECT_EQ(kPowerPointOpen + "Presentation.PrintOut call 0\nspooled kiv shared deck.ppt 2\nPresentation.Close call 0\n",
             WaitForServerEnd("PowerPoint"));
 }
+
+INSTANTIATE_TEST_SUITE_P(RunningObjectTable, OfficeUsersProgram, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param ? "NotYetRegistered" : "Registered");
+                         });
 
 // The print starts the presentation program, and while it prints the user
 // opens a presentation of their own: the program runs once per session, so
