@@ -356,15 +356,15 @@ PrintOutcome PrintPresentation(const wchar_t* path, size_t freeRecords)
       if (outcome.result == kFailed)
         PyLog("PYLOG : Print ppt fail!\n");
     }
-    if (presentation.Object())
-      Automation(Call::Method, nullptr, presentation.Object(), L"Close");
+    const bool closed =
+        !presentation.Object() || SUCCEEDED(Automation(Call::Method, nullptr, presentation.Object(), L"Close"));
     // Decided again at the quit: a presentation the user opened meanwhile
     // went to this program (it runs once per session) and would close
-    // with it.
+    // with it. One the print could not close is its own.
     Var shown, left;
     if (powerPoint.Get() && !powerPoint.LeavesRunning() &&
         ((SUCCEEDED(Get(powerPoint.Get(), L"Visible", shown)) && shown.Long() != 0) ||
-         (SUCCEEDED(Get(presentations.Object(), L"Count", left)) && left.Long() > 0)))
+         (SUCCEEDED(Get(presentations.Object(), L"Count", left)) && left.Long() > (closed ? 0 : 1))))
     {
       PyLog("PYLOG : PowerPoint is in use, left running\n");
       powerPoint.LeaveRunning();
