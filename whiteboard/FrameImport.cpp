@@ -28,6 +28,10 @@ namespace {
 
 // The frame's own result when the virtual printer could not be set up.
 constexpr int kPrinterNotSet = 0x7FFF0001;
+// The front end's result when another print held the virtual printer for
+// all the time the front end waits for it: nothing was printed, and a
+// later try may well go through.
+constexpr int kPrinterBusy = -3;
 constexpr UINT kMaxPictureSide = 5000;
 
 void Notice(HWND owner, const wchar_t* text)
@@ -236,6 +240,8 @@ LRESULT CMainFrame::OnPrintDone(WPARAM printId, LPARAM result)
     ShowPrintState(L"文档打印失败,无法配置虚拟打印机!", true);
   else if (code == 2)
     ShowPrintState(L"很抱歉,无法打印空文档!", true);
+  else if (code == kPrinterBusy)
+    ShowPrintState(L"很抱歉,虚拟打印机正忙于其它文档的打印,请稍后再试!", true);
   else if (code != 0)
     ShowPrintState(L"很抱歉,系统无法打印此文档!", true);
   else {

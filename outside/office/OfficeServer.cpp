@@ -328,7 +328,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
   {
     int count = 0;
     wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
-    const bool shown = StartPresentationProgramForPerson(instance, words && count > 2 ? words[2] : L"");
+    // "PowerPoint <document> unregistered": the program has not yet
+    // registered itself as the running one (the real one does so only a
+    // while after it shows its window).
+    const bool registered = !(words && count > 3 && lstrcmpW(words[3], L"unregistered") == 0);
+    const bool shown =
+        StartPresentationProgramForPerson(instance, words && count > 2 ? words[2] : L"", registered);
     LocalFree(words);
     if (!shown)
       PostQuitMessage(1);
@@ -341,7 +346,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0)
   {
-    if (msg.message == WM_TIMER && msg.hwnd == nullptr)
+    if (msg.message == WM_TIMER && msg.hwnd == nullptr && !PresentationProgramIsAPersons())
       break;
     DispatchMessageW(&msg);
   }

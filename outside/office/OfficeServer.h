@@ -50,7 +50,14 @@ public:
 CAutoObject* PowerPointApplication();
 
 // The presentation program as a person starts it, `document` open in its
-// window; false when it could not show itself.
-bool StartPresentationProgramForPerson(HINSTANCE instance, const std::wstring& document);
+// window; false when it could not show itself. A program started for
+// automation becomes the person's the same way when they open a
+// presentation in it.
+// `registered`: whether it registers itself as the running program.
+bool StartPresentationProgramForPerson(HINSTANCE instance, const std::wstring& document, bool registered = true);
+
+// Whether a person holds the presentation program: it then runs until they
+// close it.
+bool PresentationProgramIsAPersons();
 
 }  // namespace office

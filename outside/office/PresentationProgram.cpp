@@ -90,6 +90,19 @@ public:
   ~CPresentationApplication() override { g_program.application = nullptr; }
 };
 
+// A person opens a presentation of their own while a print runs (the
+// tests name it in "KIV_OFFICE_PERSON_OPENS"): the program runs once per
+// session, so the file goes to this program, which shows itself with it and
+// becomes that person's, as if they had started it.
+void OpenedByPersonWhilePrinting()
+{
+  wchar_t document[MAX_PATH] = {};
+  if (g_program.heldByPerson || !GetEnvironmentVariableW(L"KIV_OFFICE_PERSON_OPENS", document, MAX_PATH))
+    return;
+  LogCall(L"PowerPoint opened " + TitleOf(document) + L" for its person");
+  StartPresentationProgramForPerson(GetModuleHandleW(nullptr), document);
+}
+
 CAutoObject* Presentation(const std::wstring& path)
 {
   const std::vector<Fields> lines = ReadDocument(path);
@@ -102,7 +115,12 @@ CAutoObject* Presentation(const std::wstring& path)
               list->Add(L"Count", [slides](WORD, DISPPARAMS*, VARIANT* r) { return ReturnLong(r, slides); });
               return ReturnObject(result, list);
             })
-      ->Add(L"PrintOut", [path, slides](WORD, DISPPARAMS*, VARIANT*) { return PrintPages(TitleOf(path), slides); })
+      ->Add(L"PrintOut",
+            [path, slides](WORD, DISPPARAMS*, VARIANT*) {
+              const HRESULT printed = PrintPages(TitleOf(path), slides);
+              OpenedByPersonWhilePrinting();
+              return printed;
+            })
       ->Add(L"Close", [path](WORD, DISPPARAMS*, VARIANT*) {
         auto found = std::find(g_program.open.begin(), g_program.open.end(), path);
         if (found != g_program.open.end())
@@ -151,7 +169,12 @@ CAutoObject* PowerPointApplication()
   return powerPoint;
 }
 
-bool StartPresentationProgramForPerson(HINSTANCE instance, const std::wstring& document)
+bool PresentationProgramIsAPersons()
+{
+  return g_program.heldByPerson;
+}
+
+bool StartPresentationProgramForPerson(HINSTANCE instance, const std::wstring& document, bool registered)
 {
   CAutoObject* application = PowerPointApplication();
   g_program.heldByPerson = true;
@@ -169,7 +192,7 @@ bool StartPresentationProgramForPerson(HINSTANCE instance, const std::wstring& d
   if (!g_program.window)
     return false;
   ShowOpen();
-  return SUCCEEDED(RegisterActiveObject(application, kPowerPointClass, ACTIVEOBJECT_STRONG, &g_program.activeCookie));
+  return !registered || SUCCEEDED(RegisterActiveObject(application, kPowerPointClass, ACTIVEOBJECT_STRONG, &g_program.activeCookie));
 }
 
 }  // namespace office

@@ -16,6 +16,7 @@ enum PrintResult
   kNothingToPrint = 2,
   kFailed = -1,
   kLackRecords = -2,
+  kPrinterBusy = -3,   // RunVirtualPrint alone: the job table stayed locked
   kNoProgram = -5,
 };
 

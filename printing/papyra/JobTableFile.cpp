@@ -91,6 +91,7 @@ CPrintLock::CPrintLock(DWORD timeoutMs)
   }
   const DWORD waited = WaitForSingleObject(m_mutex, timeoutMs);
   m_held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+  m_timedOut = waited == WAIT_TIMEOUT;
   if (!m_held)
     PyLog("PYLOG : Wait mutex fail (%lu)\n", waited);
 }

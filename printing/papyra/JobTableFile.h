@@ -31,9 +31,16 @@ bool Write(const std::wstring& path, JobTableLayout layout, const CJobTable& tab
 class CPrintLock
 {
 public:
-  // A print holds the lock for its whole run (up to a minute per job), so
-  // another print waits long. A cancel does not wait on the caller's
-  // thread at all (see CancelVirtualPrint).
+  // A print holds the lock for its whole run, so another print waits long;
+  // yet not without end. The whiteboard's wait dialog cannot be left while
+  // the print call runs (its cancel comes with the call's result), and a
+  // holder that never lets go (an Office program stopped at a question, a
+  // driver side that hangs) would hold the import there for good. After
+  // this wait the print gives up and says the printer is busy, and its
+  // user may try again. A print of many jobs can hold the lock longer
+  // (up to a minute per job, each sheet of a workbook a job): a print
+  // behind it is then refused as busy. A cancel does not wait on the
+  // caller's thread at all (see CancelVirtualPrint).
   static const DWORD kPrintWaitMs = 10 * 60 * 1000;
 
   explicit CPrintLock(DWORD timeoutMs);
@@ -42,6 +49,8 @@ public:
   CPrintLock& operator=(const CPrintLock&) = delete;
 
   bool Held() const { return m_held; }
+  // Whether someone else held it for the whole wait.
+  bool TimedOut() const { return m_timedOut; }
   // Whether the mutex exists at all: when it cannot even be created (the
   // name taken by an object of another kind), no wait will ever get it.
   bool Exists() const { return m_mutex != nullptr; }
@@ -49,4 +58,5 @@ public:
 private:
   HANDLE m_mutex = nullptr;
   bool m_held = false;
+  bool m_timedOut = false;
 };

@@ -184,6 +184,7 @@ public:
   // The program is someone's own (it shows itself or holds their
   // documents): quitting it would close their work.
   void LeaveRunning() { m_leaveRunning = true; }
+  bool LeavesRunning() const { return m_leaveRunning; }
 
 private:
   bool m_quitWithoutSaving = false;
@@ -317,6 +318,7 @@ PrintOutcome PrintPresentation(const wchar_t* path, size_t freeRecords)
 {
   PrintOutcome outcome;
   const std::set<DWORD> before = PowerPointProcesses();
+  bool leftRunning = false;
   {
     COfficeApp powerPoint(L"PowerPoint.Application", true);
     Var visible, presentations, before, presentation, slides, count;
@@ -354,11 +356,25 @@ PrintOutcome PrintPresentation(const wchar_t* path, size_t freeRecords)
       if (outcome.result == kFailed)
         PyLog("PYLOG : Print ppt fail!\n");
     }
-    if (presentation.Object())
-      Automation(Call::Method, nullptr, presentation.Object(), L"Close");
+    const bool closed =
+        !presentation.Object() || SUCCEEDED(Automation(Call::Method, nullptr, presentation.Object(), L"Close"));
+    // Decided again at the quit: a presentation the user opened meanwhile
+    // went to this program (it runs once per session) and would close
+    // with it. One the print could not close is its own.
+    Var shown, left;
+    if (powerPoint.Get() && !powerPoint.LeavesRunning() &&
+        ((SUCCEEDED(Get(powerPoint.Get(), L"Visible", shown)) && shown.Long() != 0) ||
+         (SUCCEEDED(Get(presentations.Object(), L"Count", left)) && left.Long() > (closed ? 0 : 1))))
+    {
+      PyLog("PYLOG : PowerPoint is in use, left running\n");
+      powerPoint.LeaveRunning();
+    }
+    leftRunning = powerPoint.LeavesRunning();
     PyLog("PYLOG : Print ppt end.\n");
   }
-  KillPowerPointProcesses(before);
+  // A program left running for its user is not a stray one.
+  if (!leftRunning)
+    KillPowerPointProcesses(before);
   return outcome;
 }
 

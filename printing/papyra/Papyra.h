@@ -27,7 +27,10 @@ PAPYRA_API unsigned int GetMaxJobInfoSize();
 
 // 0 printed (ids and count filled), 1 cancelled in the spooler or a job
 // never showed up, 2 nothing to print, -1 failure, -2 not enough free
-// job records, -5 no program is registered for the document's type.
+// job records, -3 the printer was busy: another print (or the driver
+// side) held the job table for the whole wait (CPrintLock::kPrintWaitMs)
+// and nothing was printed, -5 no program is registered for the
+// document's type.
 PAPYRA_API int RunVirtualPrint(HWND window, DWORD printId, const wchar_t* document, const wchar_t* saveFolder,
                                BYTE firstValue, DWORD secondValue, DWORD thirdValue, DWORD* jobIds,
                                WORD& jobCount);

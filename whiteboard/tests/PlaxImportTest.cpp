@@ -571,6 +571,9 @@ TEST(PlaxImport, PrintsThatFailOrBreakTheLimitsMakeNoBoard)
     { "fewer pages finished than announced", 2, 1, 0, 1, nullptr },
     { "nothing to print", 2, 2, 2, 1, L"很抱歉,无法打印空文档!" },
     { "the printer failed", 2, 2, -1, 1, L"很抱歉,系统无法打印此文档!" },
+    // Another print held the printer for the whole wait: the user may try
+    // again later.
+    { "the printer stayed busy", 2, 2, -3, 1, L"很抱歉,虚拟打印机正忙于其它文档的打印,请稍后再试!" },
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -10,6 +10,7 @@
 // call). A print cancelled as the whiteboard's Cancel button does it
 // stops the driver side, removes the job and frees its record.
 #include <windows.h>
+#include <oleauto.h>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,13 @@ const std::string kPowerPointOpen =
     "Presentation.Slides get 0\n"
     "Slides.Count get 0\n";
 
+// The quit of a program the print started, once it was asked again
+// whether it shows itself or holds presentations.
+const std::string kPowerPointQuit =
+    "PowerPoint.Visible get 0\n"
+    "Presentations.Count get 0\n"
+    "PowerPoint.Quit call 0\n";
+
 struct OfficeCase
 {
   const char* name;
@@ -135,10 +143,10 @@ std::vector<OfficeCase> Cases()
 {
   return {
       {"PresentationWithoutSlides", L"kiv deck.ppt", "slides=0", L"", L"15.0", 2, {},
-       kPowerPointOpen + "Presentation.Close call 0\nPowerPoint.Quit call 0\n"},
+       kPowerPointOpen + "Presentation.Close call 0\n" + kPowerPointQuit},
       {"PresentationWithSlides", L"kiv slides.ppt", "slides=3", L"", L"15.0", 0, {3},
        kPowerPointOpen + "Presentation.PrintOut call 0\nspooled kiv slides.ppt 3\n"
-                         "Presentation.Close call 0\nPowerPoint.Quit call 0\n"},
+                         "Presentation.Close call 0\n" + kPowerPointQuit},
       {"EmptyWorkbook", L"kiv empty.xls", "sheet pages=0", L"", L"15.0", 2, {},
        kExcelOpen + SheetLooked(1, true) + "Sheet1.Activate call 0\n" + kExcelClose},
       {"HiddenSheetWithDataIsSkipped", L"kiv hidden.xlsx", "sheet visible=0 pages=3 rows=40\n", L"", L"15.0", 2, {},
@@ -311,7 +319,7 @@ std::string CaseName(const ::testing::TestParamInfo<int>& info)
 
 INSTANTIATE_TEST_SUITE_P(Documents, OfficeBackends, ::testing::Range(0, static_cast<int>(Cases().size())), CaseName);
 
-// The presentation program's window of a process, else null.
+// The presentation program's window of a process (of any, for 0), else null.
 HWND PresentationWindow(DWORD process)
 {
   std::pair<DWORD, HWND> found(process, nullptr);
@@ -322,7 +330,7 @@ HWND PresentationWindow(DWORD process)
         GetWindowThreadProcessId(window, &owner);
         wchar_t name[64] = {};
         GetClassNameW(window, name, 64);
-        if (owner != wanted->first || lstrcmpW(name, L"KivOfficeStandInPresentations") != 0)
+        if ((wanted->first && owner != wanted->first) || lstrcmpW(name, L"KivOfficeStandInPresentations") != 0)
           return TRUE;
         wanted->second = window;
         return FALSE;
@@ -339,12 +347,18 @@ std::string WindowTitle(HWND window)
   return std::string(title, title + lstrlenW(title));
 }
 
+// The user's program registered as the running program, and not yet so
+// registered (as just after its start): the print reaches it all the same.
+class OfficeUsersProgram : public OfficeBackends
+{
+};
+
 // The user has the presentation program open with a presentation of their
 // own when a presentation is imported. The program runs once per session,
 // so the print works in the user's program: it prints its presentation
 // there and closes only that, and the program goes on running with the
 // user's presentation (no quit, no question to save it).
-TEST_F(OfficeBackends, TheUsersRunningPresentationProgramKeepsItsPresentations)
+TEST_P(OfficeUsersProgram, TheUsersRunningPresentationProgramKeepsItsPresentations)
 {
   const std::wstring own = WriteDocument(L"kiv own deck.ppt", "slides=5");
   const std::wstring shared = WriteDocument(L"kiv shared deck.ppt", "slides=2");
@@ -354,12 +368,25 @@ TEST_F(OfficeBackends, TheUsersRunningPresentationProgramKeepsItsPresentations)
     printtest::CScopedVariable run(L"KIV_SPOOL_STANDIN_RUN", std::to_wstring(GetCurrentProcessId()));
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
-    std::wstring line = L"KIVOfficeStandIn.exe PowerPoint \"" + own + L"\"";
+    std::wstring line = L"KIVOfficeStandIn.exe PowerPoint \"" + own + L"\"" + (GetParam() ? L" unregistered" : L"");
     ASSERT_TRUE(kivproc::StartProgram((printtest::ProgramFolder() + L"spoolstandin\\KIVOfficeStandIn.exe").c_str(),
                                       &line[0], 0, &startup, &program));
   }
   ASSERT_EQ(0u, WaitForInputIdle(program.hProcess, 60000));
   ASSERT_EQ("PowerPoint - kiv own deck.ppt", WindowTitle(PresentationWindow(program.dwProcessId)));
+  {
+    // Whether the program is found as the running one.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    CLSID clsid = {};
+    IUnknown* running = nullptr;
+    const bool found = SUCCEEDED(CLSIDFromProgID(L"PowerPoint.Application", &clsid)) &&
+                       SUCCEEDED(GetActiveObject(clsid, nullptr, &running)) && running;
+    if (running)
+      running->Release();
+    if (SUCCEEDED(com))
+      CoUninitialize();
+    EXPECT_EQ(GetParam() == 0, found) << "the premise: registered as running or not";
+  }
 
   const std::vector<std::string> lines = Print(shared, L"");
   DeleteFileW(shared.c_str());
@@ -381,6 +408,53 @@ TEST_F(OfficeBackends, TheUsersRunningPresentationProgramKeepsItsPresentations)
   CloseHandle(program.hProcess);
   DeleteFileW(own.c_str());
   EXPECT_EQ(kPowerPointOpen + "Presentation.PrintOut call 0\nspooled kiv shared deck.ppt 2\nPresentation.Close call 0\n",
+            WaitForServerEnd("PowerPoint"));
+}
+
+INSTANTIATE_TEST_SUITE_P(RunningObjectTable, OfficeUsersProgram, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param ? "NotYetRegistered" : "Registered");
+                         });
+
+// The print starts the presentation program, and while it prints the user
+// opens a presentation of their own: the program runs once per session, so
+// the file goes to the program the print started, which shows itself with
+// it. The print closes only its own presentation and leaves the program
+// running with the user's: whether to quit is decided again at the quit.
+TEST_F(OfficeBackends, APresentationTheUserOpensWhileThePrintRunsStaysOpen)
+{
+  const std::wstring own = WriteDocument(L"kiv opened meanwhile.ppt", "slides=4");
+  const std::wstring shared = WriteDocument(L"kiv printed deck.ppt", "slides=2");
+  std::vector<std::string> lines;
+  {
+    printtest::CScopedVariable opens(L"KIV_OFFICE_PERSON_OPENS", own);
+    lines = Print(shared, L"");
+  }
+  DeleteFileW(shared.c_str());
+  ASSERT_GT(lines.size(), 1u) << "the client said too little";
+  const std::vector<std::string> ids = JobIds(lines[1]);
+  ASSERT_EQ(1u, ids.size()) << lines[1];
+  EXPECT_EQ("result 0 jobs 1 " + ids[0], lines[1]);
+
+  const HWND window = PresentationWindow(0);
+  EXPECT_EQ("PowerPoint - kiv opened meanwhile.ppt", WindowTitle(window)) << "the user's presentation was closed";
+  DWORD id = 0;
+  if (window)
+    GetWindowThreadProcessId(window, &id);
+  HANDLE program = id ? OpenProcess(SYNCHRONIZE, FALSE, id) : nullptr;
+  // The user closes it.
+  if (window)
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  if (program)
+  {
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(program, 60000)) << "the program stayed after its window closed";
+    CloseHandle(program);
+  }
+  DeleteFileW(own.c_str());
+  EXPECT_EQ(kPowerPointOpen +
+                "Presentation.PrintOut call 0\nspooled kiv printed deck.ppt 2\n"
+                "PowerPoint opened kiv opened meanwhile.ppt for its person\n"
+                "Presentation.Close call 0\nPowerPoint.Visible get 0\n",
             WaitForServerEnd("PowerPoint"));
 }
 

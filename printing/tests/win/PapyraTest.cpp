@@ -19,6 +19,7 @@
 #include "Papyra.h"
 #include "TestPrinters.h"
 #include "TestProcess.h"
+#include "VirtualPrint.h"
 
 namespace {
 
@@ -358,6 +359,59 @@ TEST_F(Papyra, AWaitingCancelKeepsTheLibraryLoadedUntilItIsDone)
   ASSERT_TRUE(printtest::Started(run));
   EXPECT_EQ(0u, run.exitCode);
   EXPECT_EQ("cancel 1\r\nunloaded\r\ntable written\r\n", run.errors);
+}
+
+// A print waits for the job table's lock only so long (the export waits
+// CPrintLock::kPrintWaitMs; here a fifth of a second): one that did not
+// get it says the printer was busy with another print (-3), so that its
+// user can be told to try again, rather than that the document cannot be
+// printed. A lock that cannot even be made is a failure (-1). Either way
+// nothing is printed and nothing touched.
+TEST_F(Papyra, APrintThatDoesNotGetTheLockInItsWaitSaysThePrinterIsBusy)
+{
+  const std::wstring document = TempDocument(L"kiv busy printer.txt", "text");
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring pages = std::wstring(folder) + L"kivprint busy pages";
+  for (const bool heldByAnother : {true, false})
+  {
+    SCOPED_TRACE(heldByAnother ? "held by another print" : "its name taken");
+    HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE squatter = nullptr;
+    std::thread holder;
+    if (heldByAnother)
+      holder = std::thread([&] {
+        HANDLE mutex = PrintMutex();
+        WaitForSingleObject(mutex, INFINITE);
+        SetEvent(taken);
+        WaitForSingleObject(release, INFINITE);
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
+      });
+    else
+    {
+      squatter = EventOnTheFreedLockName();
+      SetEvent(taken);
+    }
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(taken, 30000));
+    DWORD ids[20] = {};
+    WORD count = 99;
+    const int result = papyra::RunPrint(200, reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1234)), 9,
+                                        document.c_str(), pages.c_str(), 3, 100, 900, ids, count);
+    SetEvent(release);
+    if (holder.joinable())
+      holder.join();
+    EXPECT_EQ(heldByAnother ? -3 : -1, result);
+    EXPECT_EQ(0, count);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(TablePath().c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(pages.c_str()));
+    EXPECT_EQ(std::wstring(kUserPrinter), DefaultPrinter());
+    for (HANDLE h : {taken, release, squatter})
+      if (h)
+        CloseHandle(h);
+  }
+  DeleteFileW(document.c_str());
 }
 
 TEST_F(Papyra, ALockAbandonedByADeadHolderCountsAsTaken)
