@@ -1,7 +1,9 @@
 // A file packet as any member may send it on the data channel, fed to a
-// receiver that is taking a file. Properties: the parser never reads past
-// the body and splits it exactly; the receiver never counts more bytes
-// than the file announced and never writes outside its download folder.
+// receiver that is taking two members' files at once (a server may
+// interleave them). Properties: the parser never reads past the body and
+// splits it exactly; the receiver never counts more bytes than a file
+// announced; a member who leaves loses its own file and no other; nothing
+// is written outside the receiver's folders.
 #include "FileReceiver.h"
 #include "FileTransferWire.h"
 
@@ -35,7 +37,14 @@ public:
     if (bytes > 1000)
       abort();  // more than the announced size was counted
   }
-  void OnFileReceived(int32_t, uint32_t, uint32_t, bool) override {}
+  void OnFileReceived(int32_t, uint32_t senderId, uint32_t, bool) override
+  {
+    if (senderId == gone)
+      abort();  // a member who left completed a file
+    ++received;
+  }
+  uint32_t gone = 0;
+  int received = 0;
 };
 
 } // namespace
@@ -54,19 +63,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     abort();
 
   static SilentHost host;
+  host.gone = 0;
+  host.received = 0;
   CFileReceiver receiver(host);
-  FileTransferInfo info;
-  memset(&info, 0, sizeof(info));
-  strcpy(info.name, "fuzz.bin");
-  info.size = 1000;
-  info.kind = static_cast<int32_t>(transferId & 1);
-  info.transferId = transferId;
-  info.senderId = senderId;
-  receiver.StartReceivedFile(info, senderId);
-  // Feed the payload as several packets of the same transfer.
-  for (size_t at = 0; at < length; at += 300)
-    receiver.WriteReceivedPacket(transferId, senderId, length - at < 300 ? length - at : 300,
-                                 payload + at);
+  // The packet's sender and another member, each taking a file of that id.
+  const uint32_t other = senderId ^ 1;
+  for (uint32_t member : { senderId, other }) {
+    FileTransferInfo info;
+    memset(&info, 0, sizeof(info));
+    strcpy(info.name, "fuzz.bin");
+    info.size = 1000;
+    info.kind = static_cast<int32_t>(transferId & 1);
+    info.transferId = transferId;
+    info.senderId = member;
+    receiver.StartReceivedFile(info, member);
+  }
+  // The payload as several packets of the same transfer, to each member's
+  // file in turn; the other member leaves half way.
+  bool left = false;
+  for (size_t at = 0; at < length; at += 300) {
+    const size_t n = length - at < 300 ? length - at : 300;
+    receiver.WriteReceivedPacket(transferId, senderId, n, payload + at);
+    if (!left && at >= length / 2) {
+      receiver.AbandonFrom(other);
+      host.gone = other;
+      left = true;
+    }
+    if (receiver.WriteReceivedPacket(transferId, other, n, payload + at) && left)
+      abort();  // a packet joined the file of a member who left
+  }
+  if (host.received > 2)
+    abort();
   receiver.Abandon();
   return 0;
 }

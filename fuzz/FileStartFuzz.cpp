@@ -1,8 +1,9 @@
 // A file-transfer start message (or file offer) body as any member may
 // send it. Properties: the record's name is always NUL-terminated within
 // its 260 bytes, and the name a receiver would store is a single plain
-// component under any code page: no separator, colon, "." or "..", control
-// character or device name.
+// component under any code page: no separator, colon, "." or "..", byte
+// below 0x20, character the system refuses in names (<>"|?*) or device
+// name. DEL (0x7F) is a character names may hold.
 #include "FileTransferWire.h"
 
 #include <cctype>
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ++i;
         continue;
       }
-      if (c == '\\' || c < 0x20)
+      if (c == '\\' || c < 0x20 || strchr("<>\"|?*", c) != nullptr)
         abort();
     }
   }

@@ -315,6 +315,11 @@ class Simulator {
   // Closes a member's data channel once that many more of its file packets
   // have been relayed (0: never), in the middle of a file.
   void CloseDataChannelAfterPackets(std::uint32_t memberId, int packets);
+  // A slow link: once that many more of the member's file packets have
+  // been relayed (0: at once), its file starts and packets wait, in order,
+  // until ReleaseDataChannel passes them on.
+  void HoldDataChannelAfterPackets(std::uint32_t memberId, int packets);
+  void ReleaseDataChannel(std::uint32_t memberId);
 
   // --- Manager side -------------------------------------------------------
   std::vector<std::uint32_t> OnlineUsers() const;  // logged-in user ids

@@ -81,6 +81,12 @@ struct SimulatedMember {
 // What a second login of an account that is already online gets.
 enum class DuplicateLogin { Replace, Refuse };
 
+// How the conference server passes several members' files on to one
+// receiver: each member's data channel as it comes, so that their files
+// interleave, or one file at a time, holding the others back until the
+// file in progress there has had all its bytes.
+enum class FileRelay { Interleaved, OneAtATime };
+
 struct SimConfig {
   std::string listenAddress = "127.0.0.1";
   // 0: an ephemeral port (the simulator reports the one it got).
@@ -110,6 +116,10 @@ struct SimConfig {
   // sender: relayed unchanged, with the receiver's member id as sender (the
   // default), or as the server's own message (serverSenderId).
   bool completionFromServer = false;
+  // Whether every receiver's confirmation of a file reaches the file's
+  // sender, or only the first (the default). The protocol leaves it open.
+  bool everyConfirmation = false;
+  FileRelay fileRelay = FileRelay::Interleaved;
   std::vector<Account> accounts;
   std::vector<Conference> conferences;
   std::vector<MediaServer> mediaServers;
@@ -128,7 +138,8 @@ struct SimConfig {
   //                      audio_port, keepalive_ms, duplicate_login
   //                      (replace | refuse), member_list_page,
   //                      shared_browsing, server_sender,
-  //                      completion_from_server
+  //                      completion_from_server, every_confirmation,
+  //                      file_relay (interleaved | one_at_a_time)
   //   [account NAME]     password (or password_md5), name, user_id, frozen
   //   [conference ID]    name, start, end, creator, password,
   //                      chairman_password, room_size, server, signal_port,

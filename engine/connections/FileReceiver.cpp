@@ -8,123 +8,152 @@
 CFileReceiver::CFileReceiver(CFileReceiverHost& host, Clock clock)
   : m_host(host),
     m_clock(clock ? clock : Clock(&CFileTransferWire::SteadyMilliseconds)),
-    m_active(false),
-    m_received(0),
     m_progressClockStarted(false),
     m_lastProgress(0)
 {
-  memset(&m_current, 0, sizeof(m_current));
 }
 
 CFileReceiver::~CFileReceiver()
 {
-  PWaitAndSignal lock(m_mutex);
-  DropOutput();
+  Abandon();
 }
 
 bool CFileReceiver::StartReceivedFile(const FileTransferInfo& info, uint32_t envelopeSenderId)
 {
   PWaitAndSignal lock(m_mutex);
-  DropOutput();
-  Reset();
-  m_current = info;
-  m_current.name[FileTransferInfo::kNameSize - 1] = '\0';
-  m_active = true;
+  Files::iterator it = m_files.find(envelopeSenderId);
+  if (it != m_files.end()) {
+    DropOutput(*it->second);
+    m_files.erase(it);
+  }
+  else if (m_files.size() >= MaxFilesInProgress) {
+    PTRACE(2, "File transfer: file of member " << envelopeSenderId << " ignored: "
+              << m_files.size() << " files are in progress");
+    return false;
+  }
 
-  const char* refusal = nullptr;
-  PString folder;
-  const uint32_t limit = m_host.GetMaxTransferFileSize();
+  std::unique_ptr<Incoming> in(new Incoming);
+  in->info = info;
+  in->info.name[FileTransferInfo::kNameSize - 1] = '\0';
+  // A member that queued the file in an earlier conference names the id it
+  // had there; its packets carry the id it has now, the envelope's.
   if (info.senderId != envelopeSenderId)
-    refusal = "its sender is not the member who announced it";
-  else if (!CFileTransferWire::ConfineReceivedName(m_current.name, m_name))
-    refusal = "its name cannot be stored";
-  else if (limit != 0 && info.size > limit)
-    refusal = "it is larger than max_transfer_file_size";
-  else {
-    folder = info.kind == 0 ? m_host.GetPrintFolder() : m_host.GetDownloadFolder();
-    if (folder.IsEmpty())
-      refusal = "no folder is set for it";
-    else if (info.kind == 0)
-      folder = CFileTransferWire::FolderPrefix(folder) + PString(static_cast<unsigned>(info.senderId & 0xFFFF));
-    if (refusal == nullptr && !PDirectory::Create(folder))
-      refusal = "its folder cannot be created";
-  }
+    PTRACE(2, "File transfer: file " << in->info.name << " of member " << envelopeSenderId
+              << " names sender " << info.senderId << ", taken as the member's own");
+  in->info.senderId = envelopeSenderId;
 
-  if (refusal == nullptr) {
-    m_folder = CFileTransferWire::FolderPrefix(folder);
-    for (int n = 0; n < MaxTemporaryNameTries && !m_file.IsOpen(); ++n) {
-      m_tempPath = PFilePath(m_folder + psprintf("~kiv%08x_%08x_%d.part", info.transferId,
-                                                 info.senderId, n));
-      m_file.Open(m_tempPath, PFile::WriteOnly, PFile::Create | PFile::Exclusive);
-    }
-    if (!m_file.IsOpen())
-      refusal = "its temporary file cannot be created";
-  }
+  const char* refusal = OpenOutput(*in);
   if (refusal != nullptr) {
-    PTRACE(2, "File transfer: file " << m_current.name << " of member " << info.senderId
+    PTRACE(2, "File transfer: file " << in->info.name << " of member " << envelopeSenderId
               << " (transfer " << info.transferId << ", " << info.size
               << " bytes) refused: " << refusal);
-    m_tempPath = PFilePath();
+    in->tempPath = PFilePath();
   }
 
-  const bool opened = m_file.IsOpen();
+  const bool opened = in->file.IsOpen();
+  it = m_files.emplace(envelopeSenderId, std::move(in)).first;
   if (info.size == 0)
-    FinishFile();
+    FinishFile(it);
   return opened;
+}
+
+const char* CFileReceiver::OpenOutput(Incoming& in)
+{
+  const FileTransferInfo& info = in.info;
+  if (!CFileTransferWire::ConfineReceivedName(info.name, in.name))
+    return "its name cannot be stored";
+  if (info.kind != 0) {
+    const uint32_t limit = m_host.GetMaxTransferFileSize();
+    if (limit != 0 && info.size > limit)
+      return "it is larger than max_transfer_file_size";
+  }
+  PString folder = info.kind == 0 ? m_host.GetPrintFolder() : m_host.GetDownloadFolder();
+  if (folder.IsEmpty())
+    return "no folder is set for it";
+  if (info.kind == 0)
+    folder = CFileTransferWire::FolderPrefix(folder) + PString(static_cast<unsigned>(info.senderId & 0xFFFF));
+  if (!PDirectory::Create(folder))
+    return "its folder cannot be created";
+
+  in.folder = CFileTransferWire::FolderPrefix(folder);
+  for (int n = 0; n < MaxTemporaryNameTries && !in.file.IsOpen(); ++n) {
+    in.tempPath = PFilePath(in.folder + psprintf("~kiv%08x_%08x_%d.part", info.transferId,
+                                                 info.senderId, n));
+    in.file.Open(in.tempPath, PFile::WriteOnly, PFile::Create | PFile::Exclusive);
+  }
+  if (!in.file.IsOpen())
+    return "its temporary file cannot be created";
+  return nullptr;
 }
 
 bool CFileReceiver::WriteReceivedPacket(uint32_t transferId, uint32_t senderId, size_t length,
                                         const void* data)
 {
   PWaitAndSignal lock(m_mutex);
-  if (!m_active || transferId != m_current.transferId || senderId != m_current.senderId)
+  Files::iterator it = m_files.find(senderId);
+  if (it == m_files.end() || transferId != it->second->info.transferId)
     return false;
+  Incoming& in = *it->second;
 
-  const uint32_t remaining = m_current.size - m_received;
+  const uint32_t remaining = in.info.size - in.received;
   if (length > remaining) {
     // More than announced: what is written cannot be the file.
-    PTRACE(2, "File transfer: transfer " << transferId << " overran its size, file dropped");
-    DropOutput();
+    PTRACE(2, "File transfer: transfer " << transferId << " of member " << senderId
+              << " overran its size, file dropped");
+    DropOutput(in);
     length = remaining;
   }
-  if (m_file.IsOpen() && length != 0 &&
-      !m_file.Write(data, static_cast<PINDEX>(length))) {
-    PTRACE(2, "File transfer: cannot write " << m_tempPath << ", file dropped");
-    DropOutput();
+  if (in.file.IsOpen() && length != 0 &&
+      !in.file.Write(data, static_cast<PINDEX>(length))) {
+    PTRACE(2, "File transfer: cannot write " << in.tempPath << ", file dropped");
+    DropOutput(in);
   }
-  m_received += static_cast<uint32_t>(length);
+  in.received += static_cast<uint32_t>(length);
 
-  if (m_received >= m_current.size) {
-    FinishFile();
+  if (in.received >= in.info.size) {
+    FinishFile(it);
     return true;
   }
   // Progress only of a file being stored: one refused or dropped must not
   // look as if it arrived.
-  if (m_current.kind == 1 && m_file.IsOpen()) {
+  if (in.info.kind == 1 && in.file.IsOpen()) {
     const uint64_t now = m_clock();
     if (!m_progressClockStarted) {
       m_progressClockStarted = true;
       m_lastProgress = now;
     }
     if (now - m_lastProgress >= ProgressIntervalMs) {
-      m_host.OnReceiveProgress(transferId, m_received);
+      m_host.OnReceiveProgress(transferId, in.received);
       m_lastProgress = now;
     }
   }
   return true;
 }
 
+void CFileReceiver::AbandonFrom(uint32_t senderId)
+{
+  PWaitAndSignal lock(m_mutex);
+  Files::iterator it = m_files.find(senderId);
+  if (it == m_files.end())
+    return;
+  PTRACE(2, "File transfer: member " << senderId << " left, its file "
+            << it->second->info.name << " is dropped");
+  DropOutput(*it->second);
+  m_files.erase(it);
+}
+
 void CFileReceiver::Abandon()
 {
   PWaitAndSignal lock(m_mutex);
-  DropOutput();
-  Reset();
+  for (auto& entry : m_files)
+    DropOutput(*entry.second);
+  m_files.clear();
 }
 
 bool CFileReceiver::IsReceiving() const
 {
   PWaitAndSignal lock(m_mutex);
-  return m_active;
+  return !m_files.empty();
 }
 
 PString CFileReceiver::GetLastStoredPath() const
@@ -133,51 +162,42 @@ PString CFileReceiver::GetLastStoredPath() const
   return m_lastStoredPath;
 }
 
-void CFileReceiver::DropOutput()
+void CFileReceiver::DropOutput(Incoming& in)
 {
-  if (m_file.IsOpen())
-    m_file.Close();
-  if (!m_tempPath.IsEmpty())
-    PFile::Remove(m_tempPath);
-  m_tempPath = PFilePath();
+  if (in.file.IsOpen())
+    in.file.Close();
+  if (!in.tempPath.IsEmpty())
+    PFile::Remove(in.tempPath);
+  in.tempPath = PFilePath();
 }
 
-void CFileReceiver::Reset()
-{
-  memset(&m_current, 0, sizeof(m_current));
-  m_active = false;
-  m_received = 0;
-  m_folder = PString();
-  m_name.clear();
-}
-
-bool CFileReceiver::StoreFile()
+bool CFileReceiver::StoreFile(Incoming& in)
 {
   m_lastStoredPath = PString();
-  if (!m_file.IsOpen()) {
-    DropOutput();
+  if (!in.file.IsOpen()) {
+    DropOutput(in);
     return false;
   }
-  m_file.Close();
+  in.file.Close();
   // The whiteboard reads a page image by its fixed name, and the
   // file-sharing module knows a shared file by the name it offered: both
   // take the place of an older file of that name.
-  if (!PFile::Rename(m_tempPath, PString(m_name), true)) {
-    PTRACE(2, "File transfer: cannot give " << m_tempPath << " the name " << m_name.c_str());
-    DropOutput();
+  if (!PFile::Rename(in.tempPath, PString(in.name), true)) {
+    PTRACE(2, "File transfer: cannot give " << in.tempPath << " the name " << in.name.c_str());
+    DropOutput(in);
     return false;
   }
-  m_lastStoredPath = m_folder + m_name.c_str();
-  m_tempPath = PFilePath();
+  m_lastStoredPath = in.folder + in.name.c_str();
+  in.tempPath = PFilePath();
   return true;
 }
 
-void CFileReceiver::FinishFile()
+void CFileReceiver::FinishFile(Files::iterator it)
 {
-  const FileTransferInfo done = m_current;
-  const uint32_t received = m_received;
-  const bool stored = StoreFile();
-  Reset();
+  std::unique_ptr<Incoming> in = std::move(it->second);
+  m_files.erase(it);
+  const FileTransferInfo& done = in->info;
+  const bool stored = StoreFile(*in);
   if (!stored) {
     PTRACE(2, "File transfer: file " << done.name << " of member " << done.senderId
               << " (transfer " << done.transferId << ") was not stored: confirmed to its sender,"
@@ -186,7 +206,7 @@ void CFileReceiver::FinishFile()
   else if (done.kind == 1) {
     m_progressClockStarted = true;
     m_lastProgress = m_clock();
-    m_host.OnReceiveProgress(done.transferId, received);
+    m_host.OnReceiveProgress(done.transferId, in->received);
   }
   m_host.OnFileReceived(done.kind, done.senderId, done.transferId, stored);
 }

@@ -1,20 +1,29 @@
-// The file receiver: stores the file another member sends on the data
+// The file receiver: stores the files other members send on the data
 // channel, fed by the start-message and packet handlers on the data
 // channel's receive thread.
 //
+// One file is in progress per sending member, keyed by the member id on
+// the envelope of its start message, which is also the one its packets
+// carry: a server may pass the data channels of several members on as they
+// come, interleaving their files. A new start from the same member ends
+// that member's unfinished file (its sender starts a file again after a
+// broken channel); a start from another member leaves it alone. A member
+// who leaves takes its unfinished file with it.
+//
 // A file is written under a temporary name in its target folder and gets
 // its own name only once its last byte has arrived, so a half file never
-// carries a real name: a file that does not arrive whole (a new start
-// message, the channel or the conference lost) is deleted. The name a
-// member sent is confined to its last component; a page image (kind 0) is
-// stored in the sub-folder of its sender's user id in the virtual print
-// folder, a shared file (any other kind) in the download folder. Either
-// replaces a file of the same name there, in one rename, so the stored
-// file holds exactly the received bytes and the module that offered it
-// knows it by the name it offered. A file is refused (counted, not
-// written) when its name cannot be confined, its folder is not set, its
-// announced size is above the configured limit, or its sender differs
-// from the member who sent the start message.
+// carries a real name: a file that does not arrive whole (a new start of
+// its member, its member gone, the channel or the conference lost) is
+// deleted. The name a member sent is confined to its last component; a
+// page image (kind 0) is stored in the sub-folder of its sender's user id
+// in the virtual print folder, a shared file (any other kind) in the
+// download folder. Either replaces a file of the same name there, in one
+// rename, so the stored file holds exactly the received bytes and the
+// module that offered it knows it by the name it offered. A file is
+// refused (counted, not written) when its name cannot be confined, its
+// folder is not set, or it is a shared file above the configured limit
+// (the limit is the file-sharing module's; page images are the
+// whiteboard's).
 //
 // Once the count reaches the announced size the file is complete, stored
 // or not, and its sender hears so: its queue waits for that word before
@@ -25,6 +34,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include <ptlib.h>
@@ -56,17 +67,23 @@ public:
   static constexpr unsigned ProgressIntervalMs = 201;
   // Temporary names tried before a file is refused.
   static constexpr int MaxTemporaryNameTries = 1000;
+  // Files in progress at once: one per member, and a conference has no
+  // more members than user ids.
+  static constexpr size_t MaxFilesInProgress = 65536;
 
   explicit CFileReceiver(CFileReceiverHost& host, Clock clock = Clock());
   ~CFileReceiver();
 
-  // A start message: the file before it, if unfinished, is dropped. True
-  // when the output file was opened (a 0-byte file completes at once).
+  // A start message of the member on its envelope: that member's file
+  // before it, if unfinished, is dropped. True when the output file was
+  // opened (a 0-byte file completes at once).
   bool StartReceivedFile(const FileTransferInfo& info, uint32_t envelopeSenderId);
-  // True when the packet belongs to the file being received.
+  // True when the packet belongs to the file its sender is sending.
   bool WriteReceivedPacket(uint32_t transferId, uint32_t senderId, size_t length,
                            const void* data);
-  // Drops an unfinished file (leaving the conference, closing the engine).
+  // The member left: its unfinished file is dropped (message processor).
+  void AbandonFrom(uint32_t senderId);
+  // Drops every unfinished file (leaving the conference, closing the engine).
   void Abandon();
 
   bool IsReceiving() const;
@@ -74,22 +91,28 @@ public:
   PString GetLastStoredPath() const;
 
 private:
-  void DropOutput();      // mutex held
-  void FinishFile();      // mutex held
-  bool StoreFile();       // mutex held; true when stored
-  void Reset();           // mutex held
+  struct Incoming
+  {
+    FileTransferInfo info;  // its sender id is the key's
+    PFile file;
+    PString folder;      // with its trailing separator
+    std::string name;    // confined name
+    PFilePath tempPath;
+    uint32_t received = 0;
+  };
+  typedef std::map<uint32_t, std::unique_ptr<Incoming>> Files;
+
+  // All with the mutex held.
+  const char* OpenOutput(Incoming& in);  // the reason of a refusal, or null
+  void FinishFile(Files::iterator it);   // erases it
+  bool StoreFile(Incoming& in);          // true when stored
+  static void DropOutput(Incoming& in);
 
   CFileReceiverHost& m_host;
   Clock m_clock;
   mutable PMutex m_mutex;  // guards everything below
-  FileTransferInfo m_current;  // all zeros when idle
-  bool m_active;
-  PFile m_file;
-  PString m_folder;      // with its trailing separator
-  std::string m_name;    // confined name
-  PFilePath m_tempPath;
-  uint32_t m_received;
-  bool m_progressClockStarted;
+  Files m_files;           // by sending member
+  bool m_progressClockStarted;  // one report time for all files
   uint64_t m_lastProgress;
   PString m_lastStoredPath;
 };

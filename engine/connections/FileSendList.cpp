@@ -40,11 +40,14 @@ bool CFileSendList::CompleteFront(uint32_t transferId, int32_t* lastKind)
 {
   PWaitAndSignal lock(m_mutex);
   bool removed = false;
+  // Only the head's own confirmation ends the wait: a server may pass on
+  // the word of every member that received a file, and a second word for a
+  // file gone from the head would send the next file again while it waits.
   if (!m_entries.empty() && m_entries.front().transferId == transferId) {
     m_entries.pop_front();
     removed = true;
+    m_flag.SetFileSendingEnabled(true);
   }
-  m_flag.SetFileSendingEnabled(true);
   if (lastKind != nullptr)
     *lastKind = m_lastCompletedKind;
   return removed;

@@ -34,8 +34,9 @@ public:
   // sender waits for its completion lets the sender go on with the next.
   bool Remove(uint32_t transferId);
   // The receiving side confirmed a file: removes the head when it has this
-  // id (true) and enables sending either way; lastKind gets the kind of the
-  // last file the sender finished reading.
+  // id (true) and then enables sending; a word for any other file changes
+  // nothing. lastKind gets the kind of the last file the sender finished
+  // reading.
   bool CompleteFront(uint32_t transferId, int32_t* lastKind);
   // Empties the list (leaving a conference: its files never reach the next
   // one) and enables sending; hands out the entries it dropped.

@@ -141,7 +141,9 @@ bool CFileTransferWire::ConfineReceivedName(const char* name, std::string& out,
       ++i;
       continue;
     }
-    if (c < 0x20 || c == 0x7F || strchr("<>\"|?*", c) != nullptr)
+    // The system's own refusals: bytes below 0x20 and <>"|?*. DEL is a
+    // character like any other in a name.
+    if (c < 0x20 || strchr("<>\"|?*", c) != nullptr)
       return false;
   }
   if (IsDeviceName(bare))

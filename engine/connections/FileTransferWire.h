@@ -53,7 +53,7 @@ public:
   // The name a received file may be stored under: the last component of
   // what a member sent (after any '\\', '/' or drive or stream ':'), without
   // trailing blanks and points; refused (false) when nothing is left, when
-  // it is "." or "..", holds a control character or one of <>"|?*, or is a
+  // it is "." or "..", holds a byte below 0x20 or one of <>"|?*, or is a
   // device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with a
   // superscript digit, with any extension).
   static bool ConfineReceivedName(const char* name, std::string& out,

@@ -30,6 +30,11 @@ void CKIVProtocolImpl::ResetFileTransfer()
   m_pFileTransfer->Reset();
 }
 
+void CKIVProtocolImpl::DropFilesFrom(uint32_t memberId)
+{
+  m_pFileTransfer->Receiver().AbandonFrom(memberId);
+}
+
 bool CKIVProtocolImpl::StartReceivedFile(const FileTransferInfo& info, uint32_t envelopeSenderId)
 {
   return m_pFileTransfer->Receiver().StartReceivedFile(info, envelopeSenderId);

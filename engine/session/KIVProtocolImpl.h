@@ -365,6 +365,8 @@ protected:
   // the channels close.
   void StopSendingFiles();
   void ResetFileTransfer();
+  // A member left: its file half received is dropped (message processor).
+  void DropFilesFrom(uint32_t memberId);
   // The receiver (data channel's receive thread) and the completion of a
   // sent file (message processor), for the handlers.
   bool StartReceivedFile(const FileTransferInfo& info, uint32_t envelopeSenderId);

@@ -50,11 +50,11 @@ bool DataRelays::Handle(std::uint32_t from, int channel, const ReceivedMessage& 
   switch (m.msgId()) {
     case kStartFileTransfer:
       if (channel != kDataChannel) state_.Error(Who(from) + ": file start off the data channel");
-      OnStart(from, m);
+      OnStartMessage(from, m);
       return true;
     case kFilePacket:
       if (channel != kDataChannel) state_.Error(Who(from) + ": file packet off the data channel");
-      OnPacket(from, m);
+      OnPacketMessage(from, m);
       return true;
     case kCompleteFileTransfer:
       OnComplete(from, m);
@@ -107,6 +107,28 @@ bool DataRelays::Handle(std::uint32_t from, int channel, const ReceivedMessage& 
   }
 }
 
+void DataRelays::OnStartMessage(std::uint32_t from, const ReceivedMessage& m) {
+  auto held = heldFrom_.find(from);
+  if (held != heldFrom_.end())
+    held->second.push_back(m);
+  else
+    OnStart(from, m);
+}
+
+void DataRelays::OnPacketMessage(std::uint32_t from, const ReceivedMessage& m) {
+  auto held = heldFrom_.find(from);
+  if (held != heldFrom_.end()) {
+    held->second.push_back(m);
+    return;
+  }
+  OnPacket(from, m);
+  auto hold = holdAfter_.find(from);
+  if (hold != holdAfter_.end() && --hold->second == 0) {
+    holdAfter_.erase(hold);
+    heldFrom_[from];
+  }
+}
+
 void DataRelays::OnStart(std::uint32_t from, const ReceivedMessage& m) {
   if (!m.hasGroups || m.groups.empty() || m.groups[0].size() < 6) {
     state_.Error(Who(from) + ": file start is not one group of six items");
@@ -128,7 +150,7 @@ void DataRelays::OnStart(std::uint32_t from, const ReceivedMessage& m) {
   }
   completed_.erase({from, t.transferId});
   transfers_[from] = t;
-  for (std::uint32_t to : t.recipients) Relay(to, kDataChannel, m, from);
+  for (std::uint32_t to : t.recipients) RelayFileMessage(to, m, from);
   if (t.size == 0 && t.recipients.empty()) {
     completed_.insert({from, t.transferId});
     send_(from, kSignalChannel, kCompleteFileTransfer,
@@ -147,7 +169,7 @@ void DataRelays::OnPacket(std::uint32_t from, const ReceivedMessage& m) {
     state_.Error(Who(from) + ": file packet of another transfer or sender");
   if (m.body.size() > 884) state_.Error(Who(from) + ": file packet longer than 884 bytes");
   t.relayed += m.body.size() - 8;
-  for (std::uint32_t to : t.recipients) Relay(to, kDataChannel, m, from);
+  for (std::uint32_t to : t.recipients) RelayFileMessage(to, m, from);
   // Nobody to receive it: the server confirms it itself.
   if (t.recipients.empty() && t.relayed >= t.size && !completed_.count({from, t.transferId})) {
     completed_.insert({from, t.transferId});
@@ -168,14 +190,17 @@ void DataRelays::OnComplete(std::uint32_t from, const ReceivedMessage& m) {
   }
   const std::uint32_t transferId = ReadNumber(m.Item(0, 0));
   const std::uint32_t sender = ReadNumber(m.Item(0, 1));
-  // One confirmation per file, from the first member that has it whole.
-  if (!completed_.insert({sender, transferId}).second) return;
-  requesters_.erase({sender, transferId});
+  // One confirmation per file, from the first member that has it whole,
+  // or every receiver's.
   bool fromServer = false;
+  bool every = false;
   {
     std::lock_guard<std::mutex> config(state_.mutex);
     fromServer = state_.config.completionFromServer;
+    every = state_.config.everyConfirmation;
   }
+  if (!completed_.insert({sender, transferId}).second && !every) return;
+  requesters_.erase({sender, transferId});
   // Relayed as the receiver wrote it, or passed on as the server's own word.
   send_(sender, kSignalChannel, kCompleteFileTransfer, m.body, fromServer ? 0 : from, 0);
 }
@@ -205,6 +230,58 @@ void DataRelays::Relay(std::uint32_t to, int channel, const ReceivedMessage& m,
     traffic_[to].received += kHeaderBytes + m.body.size();
 }
 
+void DataRelays::RelayFileMessage(std::uint32_t to, const ReceivedMessage& m,
+                                  std::uint32_t from) {
+  FileRelay mode = FileRelay::Interleaved;
+  {
+    std::lock_guard<std::mutex> config(state_.mutex);
+    mode = state_.config.fileRelay;
+  }
+  if (mode == FileRelay::Interleaved) {
+    Relay(to, kDataChannel, m, from);
+    return;
+  }
+  std::vector<std::pair<std::uint32_t, ReceivedMessage>>& held = heldFor_[to];
+  auto busy = inProgress_.find(to);
+  const bool waits = busy != inProgress_.end() ? busy->second.sender != from : !held.empty();
+  held.push_back({from, m});
+  if (!waits) ReleaseHeldFiles(to);
+}
+
+void DataRelays::ReleaseHeldFiles(std::uint32_t to) {
+  std::vector<std::pair<std::uint32_t, ReceivedMessage>>& held = heldFor_[to];
+  for (;;) {
+    auto busy = inProgress_.find(to);
+    if (busy != inProgress_.end()) {
+      // A member who left sends no more of its file.
+      const std::vector<std::uint32_t> members = members_(to >> 16);
+      if (std::find(members.begin(), members.end(), busy->second.sender) == members.end()) {
+        inProgress_.erase(busy);
+        busy = inProgress_.end();
+      }
+    }
+    auto next = std::find_if(held.begin(), held.end(), [&](const std::pair<std::uint32_t, ReceivedMessage>& h) {
+      return busy == inProgress_.end() || h.first == busy->second.sender;
+    });
+    if (next == held.end()) return;
+    const std::uint32_t from = next->first;
+    const ReceivedMessage m = std::move(next->second);
+    held.erase(next);
+    Relay(to, kDataChannel, m, from);
+    if (m.msgId() == kStartFileTransfer) {
+      const std::uint64_t size = ReadNumber(m.Item(0, 2));
+      if (size == 0)
+        inProgress_.erase(to);
+      else
+        inProgress_[to] = InProgress{from, size};
+    } else if (busy != inProgress_.end() && m.body.size() >= 8) {
+      std::uint64_t& remaining = busy->second.remaining;
+      remaining -= std::min<std::uint64_t>(remaining, m.body.size() - 8);
+      if (remaining == 0) inProgress_.erase(busy);
+    }
+  }
+}
+
 std::vector<std::uint32_t> DataRelays::Others(std::uint32_t from) {
   std::vector<std::uint32_t> out = members_(from >> 16);
   out.erase(std::remove(out.begin(), out.end(), from), out.end());
@@ -219,8 +296,37 @@ void DataRelays::CloseDataChannelAfterPackets(std::uint32_t memberId, int packet
     closeAfter_[memberId] = packets;
 }
 
+void DataRelays::HoldDataChannelAfterPackets(std::uint32_t memberId, int packets) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (packets <= 0)
+    heldFrom_[memberId];
+  else
+    holdAfter_[memberId] = packets;
+}
+
+void DataRelays::ReleaseDataChannel(std::uint32_t memberId) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  holdAfter_.erase(memberId);
+  auto held = heldFrom_.find(memberId);
+  if (held == heldFrom_.end()) return;
+  const std::vector<ReceivedMessage> waiting = std::move(held->second);
+  heldFrom_.erase(held);
+  for (const ReceivedMessage& m : waiting) {
+    if (m.msgId() == kStartFileTransfer)
+      OnStart(memberId, m);
+    else
+      OnPacket(memberId, m);
+  }
+}
+
 void DataRelays::Tick() {
   std::lock_guard<std::mutex> lock(mutex_);
+  // One file at a time: a receiver whose file's sender left gets the files
+  // held back for it.
+  std::vector<std::uint32_t> waiting;
+  for (const auto& held : heldFor_)
+    if (!held.second.empty()) waiting.push_back(held.first);
+  for (std::uint32_t to : waiting) ReleaseHeldFiles(to);
   const Clock::time_point now = Clock::now();
   const auto elapsed = std::chrono::duration_cast<milliseconds>(now - lastReport_).count();
   if (elapsed < 1000) return;

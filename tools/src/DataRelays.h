@@ -1,7 +1,9 @@
 // The conference server's relays of the data activities: file transfers on
 // the data channel (page images to every other member of the conference,
-// shared files to the members that asked for them, one completion back to
-// the sender), file offers to the member they name, answers to transfer
+// shared files to the members that asked for them, the first or every
+// receiver's completion back to the sender, several members' files to one
+// receiver interleaved or one at a time, as configured), file offers to
+// the member they name, answers to transfer
 // requests, the modules' action records between members, scroll positions
 // of the synchronising chairman, and the network-status report once a
 // second to the members that asked for it, built from the bytes relayed.
@@ -42,6 +44,11 @@ class DataRelays {
   // A fault: the member's data channel is closed once that many more file
   // packets of it have been relayed (0: never).
   void CloseDataChannelAfterPackets(std::uint32_t memberId, int packets);
+  // A slow link: once that many more file packets of the member have been
+  // relayed, its data messages wait (in order) until it is released;
+  // release passes on what waited and ends the hold.
+  void HoldDataChannelAfterPackets(std::uint32_t memberId, int packets);
+  void ReleaseDataChannel(std::uint32_t memberId);
 
  private:
   struct Transfer {
@@ -62,6 +69,15 @@ class DataRelays {
   void OnComplete(std::uint32_t from, const ReceivedMessage& m);
   void OnRequest(std::uint32_t from, const ReceivedMessage& m);
   void Relay(std::uint32_t to, int channel, const ReceivedMessage& m, std::uint32_t from);
+  // A file start or packet of 'from' for one receiver: relayed at once, or,
+  // one file at a time, held back while another member's file is in
+  // progress there.
+  void RelayFileMessage(std::uint32_t to, const ReceivedMessage& m, std::uint32_t from);
+  // One file at a time: what 'to' waits for has arrived, or its sender is
+  // gone; the files held back for it go on in the order they came.
+  void ReleaseHeldFiles(std::uint32_t to);
+  void OnStartMessage(std::uint32_t from, const ReceivedMessage& m);
+  void OnPacketMessage(std::uint32_t from, const ReceivedMessage& m);
   std::vector<std::uint32_t> Others(std::uint32_t from);
 
   SimState& state_;
@@ -80,6 +96,18 @@ class DataRelays {
   std::set<std::uint32_t> reportTo_;
   std::map<std::uint32_t, Traffic> traffic_;
   std::map<std::uint32_t, int> closeAfter_;
+  // Slow links: packets to go before the hold, then what waits.
+  std::map<std::uint32_t, int> holdAfter_;
+  std::map<std::uint32_t, std::vector<ReceivedMessage>> heldFrom_;
+  // One file at a time, per receiver: the member whose file is in progress
+  // there and the bytes it still needs, and the other members' file
+  // messages held back, in the order they came.
+  struct InProgress {
+    std::uint32_t sender = 0;
+    std::uint64_t remaining = 0;
+  };
+  std::map<std::uint32_t, InProgress> inProgress_;
+  std::map<std::uint32_t, std::vector<std::pair<std::uint32_t, ReceivedMessage>>> heldFor_;
   Clock::time_point lastReport_;
 };
 

@@ -71,6 +71,13 @@ bool SetSimulator(SimConfig& c, const std::string& key, const std::string& value
   if (key == "shared_browsing") return ToBool(value, c.sharedBrowsing);
   if (key == "server_sender") return ParseNumber(value, c.serverSenderId);
   if (key == "completion_from_server") return ToBool(value, c.completionFromServer);
+  if (key == "every_confirmation") return ToBool(value, c.everyConfirmation);
+  if (key == "file_relay") {
+    if (value == "interleaved") c.fileRelay = FileRelay::Interleaved;
+    else if (value == "one_at_a_time") c.fileRelay = FileRelay::OneAtATime;
+    else return false;
+    return true;
+  }
   if (key == "duplicate_login") {
     if (value == "replace") c.duplicateLogin = DuplicateLogin::Replace;
     else if (value == "refuse") c.duplicateLogin = DuplicateLogin::Refuse;

@@ -302,6 +302,16 @@ void Simulator::CloseDataChannelAfterPackets(std::uint32_t memberId, int packets
   if (impl_->running) impl_->conference->Relays().CloseDataChannelAfterPackets(memberId, packets);
 }
 
+void Simulator::HoldDataChannelAfterPackets(std::uint32_t memberId, int packets) {
+  std::lock_guard<std::mutex> life(impl_->lifeMutex);
+  if (impl_->running) impl_->conference->Relays().HoldDataChannelAfterPackets(memberId, packets);
+}
+
+void Simulator::ReleaseDataChannel(std::uint32_t memberId) {
+  std::lock_guard<std::mutex> life(impl_->lifeMutex);
+  if (impl_->running) impl_->conference->Relays().ReleaseDataChannel(memberId);
+}
+
 // --- Manager side -------------------------------------------------------
 
 std::vector<std::uint32_t> Simulator::OnlineUsers() const {

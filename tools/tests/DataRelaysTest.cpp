@@ -1,6 +1,8 @@
 // The simulator's relays of the data activities, driven by raw-socket
 // terminals with a signal and a data channel each: file starts and packets
-// in order to the right members, one completion to the sender, offers only
+// in order to the right members, the first or every completion to the
+// sender, two members' files to one receiver interleaved or one at a time,
+// a slow data channel held back and released, offers only
 // to the member named, answers to transfer requests, action records,
 // scroll positions only from the synchronising chairman, network-status
 // reports and a data channel closed in the middle of a file.
@@ -213,6 +215,122 @@ INSTANTIATE_TEST_SUITE_P(
                       SenderCase{"ServerOtherIdCompletionRelayed", 4242, false, kB},
                       SenderCase{"ServerOtherIdCompletionFromServer", 4242, true, 4242}),
     [](const ::testing::TestParamInfo<SenderCase>& info) { return std::string(info.param.name); });
+
+TEST(SimFileReadingsConfig, TheFileReadingsAreReadFromTheSimulatorSection) {
+  SimConfig c;
+  std::string error;
+  ASSERT_TRUE(SimConfig::Parse("[simulator]\nevery_confirmation = 1\nfile_relay = one_at_a_time\n", c, &error))
+      << error;
+  EXPECT_TRUE(c.everyConfirmation);
+  EXPECT_EQ(c.fileRelay, FileRelay::OneAtATime);
+  SimConfig d;
+  ASSERT_TRUE(SimConfig::Parse("[simulator]\nfile_relay = interleaved\n", d, &error)) << error;
+  EXPECT_FALSE(d.everyConfirmation);
+  EXPECT_EQ(d.fileRelay, FileRelay::Interleaved);
+  EXPECT_FALSE(SimConfig::Parse("[simulator]\nfile_relay = sideways\n", d, &error));
+  EXPECT_FALSE(SimConfig::Parse("[simulator]\nevery_confirmation = 2\n", d, &error));
+}
+
+// A page image reaches B and C, and both confirm it: the sender hears the
+// first only, or both.
+class SimConfirmationsTest : public SimDataRelaysTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    SimConfig config = test::TestConfig();
+    config.everyConfirmation = GetParam();
+    Start(config);
+  }
+};
+
+TEST_P(SimConfirmationsTest, EveryReceiversConfirmationReachesTheSenderOrOnlyTheFirst) {
+  const std::string start = BuildBody({{"65537", "1.jpg", "2", "0", "0", T(kA)}});
+  a_.Send(a_.data_, kStart, start);
+  a_.Send(a_.data_, kPacket, Packet(65537, kA, "jp"));
+  const std::string done = BuildBody({{"65537", T(kA)}});
+  for (Terminal* t : {&b_, &c_}) {
+    EXPECT_EQ(t->Expect(t->data_, kStart).body, start);
+    t->Expect(t->data_, kPacket);
+    t->Send(t->signal_, kComplete, done);
+    ASSERT_TRUE(sim_.WaitForMessage(
+        [t](const ReceivedMessage& m) { return m.msgId() == kComplete && m.peerId == t->id_; }, 3s));
+  }
+  EXPECT_EQ(a_.Expect(a_.signal_, kComplete).header.senderId, kB);
+  if (GetParam()) {
+    EXPECT_EQ(a_.Expect(a_.signal_, kComplete).header.senderId, kC);
+  }
+  // Nothing more: the next thing A hears is B's marker.
+  b_.Send(b_.signal_, kVote, "marker");
+  EXPECT_EQ(a_.Expect(a_.signal_, kVote).body, "marker");
+  EXPECT_TRUE(sim_.ProtocolErrors().empty()) << sim_.ProtocolErrors().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Readings, SimConfirmationsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Every" : "FirstOnly");
+                         });
+
+// A's page image is half way at C when B's begins: C gets B's file in
+// between, or only once A's has all its bytes. A, receiving nothing else,
+// gets B's file at once either way.
+class SimFileRelayTest : public SimDataRelaysTest, public ::testing::WithParamInterface<FileRelay> {
+ protected:
+  void SetUp() override {
+    SimConfig config = test::TestConfig();
+    config.fileRelay = GetParam();
+    Start(config);
+  }
+};
+
+TEST_P(SimFileRelayTest, TwoMembersFilesReachAThirdInterleavedOrOneAtATime) {
+  const std::string aStart = BuildBody({{"65537", "1.jpg", "4", "0", "0", T(kA)}});
+  const std::string bStart = BuildBody({{"131073", "1.jpg", "2", "0", "0", T(kB)}});
+  a_.Send(a_.data_, kStart, aStart);
+  a_.Send(a_.data_, kPacket, Packet(65537, kA, "ab"));
+  EXPECT_EQ(c_.Expect(c_.data_, kStart).body, aStart);
+  EXPECT_EQ(c_.Expect(c_.data_, kPacket).body, Packet(65537, kA, "ab"));
+  b_.Send(b_.data_, kStart, bStart);
+  b_.Send(b_.data_, kPacket, Packet(131073, kB, "xy"));
+  EXPECT_EQ(a_.Expect(a_.data_, kStart).body, bStart);
+  EXPECT_EQ(a_.Expect(a_.data_, kPacket).body, Packet(131073, kB, "xy"));
+  // The server has dealt with B's file: A's last packet comes after it.
+  a_.Send(a_.data_, kPacket, Packet(65537, kA, "cd"));
+
+  std::vector<std::string> atC;
+  while (atC.size() < 3) {
+    auto m = c_.data_.Read(5000ms);
+    ASSERT_TRUE(m) << "C got " << atC.size() << " of three";
+    if (m->header.msgId == kStart || m->header.msgId == kPacket) atC.push_back(m->body);
+  }
+  const std::vector<std::string> interleaved = {bStart, Packet(131073, kB, "xy"), Packet(65537, kA, "cd")};
+  const std::vector<std::string> oneAtATime = {Packet(65537, kA, "cd"), bStart, Packet(131073, kB, "xy")};
+  EXPECT_EQ(atC, GetParam() == FileRelay::Interleaved ? interleaved : oneAtATime);
+  EXPECT_TRUE(sim_.ProtocolErrors().empty()) << sim_.ProtocolErrors().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Readings, SimFileRelayTest,
+                         ::testing::Values(FileRelay::Interleaved, FileRelay::OneAtATime),
+                         [](const ::testing::TestParamInfo<FileRelay>& info) {
+                           return std::string(info.param == FileRelay::Interleaved ? "Interleaved"
+                                                                                    : "OneAtATime");
+                         });
+
+TEST_F(SimDataRelaysTest, ASlowDataChannelIsHeldBackAndReleasedInOrder) {
+  sim_.HoldDataChannelAfterPackets(kA, 1);
+  const std::string start = BuildBody({{"65537", "1.jpg", "6", "0", "0", T(kA)}});
+  a_.Send(a_.data_, kStart, start);
+  for (const char* data : {"ab", "cd", "ef"}) a_.Send(a_.data_, kPacket, Packet(65537, kA, data));
+  EXPECT_EQ(b_.Expect(b_.data_, kStart).body, start);
+  EXPECT_EQ(b_.Expect(b_.data_, kPacket).body, Packet(65537, kA, "ab"));
+  ASSERT_TRUE(sim_.WaitForCount(kPacket, 3, 3s));
+  // Held: what C sends after A's packets reaches B first.
+  const std::string cStart = BuildBody({{"196609", "1.jpg", "0", "0", "0", T(kC)}});
+  c_.Send(c_.data_, kStart, cStart);
+  EXPECT_EQ(b_.Expect(b_.data_, kStart).body, cStart);
+  sim_.ReleaseDataChannel(kA);
+  EXPECT_EQ(b_.Expect(b_.data_, kPacket).body, Packet(65537, kA, "cd"));
+  EXPECT_EQ(b_.Expect(b_.data_, kPacket).body, Packet(65537, kA, "ef"));
+  EXPECT_TRUE(sim_.ProtocolErrors().empty()) << sim_.ProtocolErrors().front();
+}
 
 TEST_F(SimDataRelaysTest, AnOfferToASimulatedMemberIsDroppedAndOneToAStrangerIsAnError) {
   constexpr std::uint32_t kSimulated = (kConf << 16) | 9u;

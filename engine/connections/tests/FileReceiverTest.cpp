@@ -210,8 +210,15 @@ TEST_F(FileReceiverTest, HostileNamesAndSizesAreConfinedOrRefused)
     { "big.bin", 1001, 1, kSender, nullptr },            // above the limit
     { "limit.bin", 1000, 1, kSender, "down/limit.bin" },  // at the limit
     { "..\\7\\1.jpg", 4, 0, kSender, "print/3/1.jpg" },
-    { "2.jpg", 4, 0, 0x00050007, nullptr },  // folder of another member than the envelope's
+    // A member that queued the file under the id of an earlier conference
+    // names that id; the file is the envelope's member's, as its packets are.
+    { "2.jpg", 4, 0, 0x00070003, "print/3/2.jpg" },
+    { "2.jpg", 4, 0, 0x00050007, "print/3/2.jpg" },
     { "\xb1\x5c.txt", 4, 1, kSender, "down/\xb1\x5c.txt" },  // a two-byte character ending in 0x5C
+    { "a\x7f" "b.txt", 4, 1, kSender, "down/a\x7f" "b.txt" },  // DEL is allowed in a name
+    // The limit is the file-sharing module's: page images are the whiteboard's.
+    { "3.jpg", 1001, 0, kSender, "print/3/3.jpg" },
+    { "odd.bin", 1001, 2, kSender, nullptr },  // any other kind is a shared file
   };
   host.maxSize = 1000;
   for (const Case& c : cases) {
@@ -225,13 +232,14 @@ TEST_F(FileReceiverTest, HostileNamesAndSizesAreConfinedOrRefused)
     const bool opened = receiver.StartReceivedFile(Info(c.name, c.size, c.kind, 9, c.announcedSender),
                                                    kSender);
     EXPECT_EQ(opened, c.stored != nullptr);
-    Feed(receiver, PatternBytes(c.size), 9, c.announcedSender);
+    // Packets carry the sender's own id, the envelope's.
+    Feed(receiver, PatternBytes(c.size), 9, kSender);
     const std::set<std::string> found = FilesBelow(folder);
     // Stored or not, the file is over once its bytes are counted.
     ASSERT_EQ(host.received.size(), 1u);
     EXPECT_EQ(host.received[0].stored, c.stored != nullptr);
     EXPECT_EQ(host.received[0].transferId, 9u);
-    EXPECT_EQ(host.received[0].senderId, c.announcedSender);
+    EXPECT_EQ(host.received[0].senderId, kSender);
     if (c.stored == nullptr) {
       EXPECT_TRUE(found.empty());
       EXPECT_TRUE(host.progress.empty()) << "no progress of a file that is not being stored";
@@ -241,6 +249,59 @@ TEST_F(FileReceiverTest, HostileNamesAndSizesAreConfinedOrRefused)
       EXPECT_EQ(ReadFileBytes(Join(folder, c.stored)), PatternBytes(c.size));
     }
   }
+}
+
+// Two members' files interleaved by the server: each goes on where it
+// was, a start from one member leaves the other's file alone, and packets
+// of one never join the other's file even under the same transfer id.
+TEST_F(FileReceiverTest, TwoMembersFilesInterleavedArriveWholeEachUnderItsOwnName)
+{
+  const uint32_t kOther = 0x00050004;
+  CFileReceiver receiver(host);
+  const std::string big = PatternBytes(876 * 4, 1);
+  ASSERT_TRUE(receiver.StartReceivedFile(Info("big.bin", static_cast<uint32_t>(big.size())), kSender));
+  Feed(receiver, big.substr(0, 876 * 2));
+  ASSERT_TRUE(receiver.StartReceivedFile(Info("small.txt", 5, 1, 9, kOther), kOther));
+  EXPECT_TRUE(receiver.WriteReceivedPacket(9, kOther, 3, "sma"));
+  Feed(receiver, big.substr(876 * 2, 876));
+  EXPECT_TRUE(receiver.WriteReceivedPacket(9, kOther, 2, "ll"));
+  ASSERT_EQ(host.received.size(), 1u);
+  EXPECT_EQ(host.received[0].senderId, kOther);
+  EXPECT_TRUE(host.received[0].stored);
+  EXPECT_TRUE(receiver.IsReceiving()) << "the first member's file goes on";
+  Feed(receiver, big.substr(876 * 3));
+
+  ASSERT_EQ(host.received.size(), 2u);
+  EXPECT_EQ(host.received[1].senderId, kSender);
+  EXPECT_EQ(host.received[1].transferId, 9u);
+  EXPECT_TRUE(host.received[1].stored);
+  EXPECT_EQ(ReadFileBytes(Join(root, "down/big.bin")), big);
+  EXPECT_EQ(ReadFileBytes(Join(root, "down/small.txt")), "small");
+  EXPECT_EQ(FilesBelow(root), std::set<std::string>({ "down/big.bin", "down/small.txt" }));
+  EXPECT_FALSE(receiver.IsReceiving());
+}
+
+// A member who leaves takes its unfinished file with it; another member's
+// file is not touched, and a new start of the one who left begins anew.
+TEST_F(FileReceiverTest, AMemberWhoLeavesLosesOnlyItsOwnUnfinishedFile)
+{
+  const uint32_t kOther = 0x00050004;
+  CFileReceiver receiver(host);
+  ASSERT_TRUE(receiver.StartReceivedFile(Info("mine.bin", 10, 1, 1), kSender));
+  ASSERT_TRUE(receiver.StartReceivedFile(Info("2.jpg", 8, 0, 2, kOther), kOther));
+  Feed(receiver, "12345", 1);
+  Feed(receiver, "abcd", 2, kOther);
+  ASSERT_EQ(FilesBelow(root).size(), 2u) << "two temporary files";
+
+  receiver.AbandonFrom(kOther);
+  EXPECT_FALSE(receiver.WriteReceivedPacket(2, kOther, 4, "efgh")) << "its file is gone";
+  EXPECT_EQ(FilesBelow(root).size(), 1u) << "with its temporary file";
+  receiver.AbandonFrom(0x00050009);  // nobody's file: nothing changes
+  Feed(receiver, "67890", 1);
+  EXPECT_EQ(FilesBelow(root), std::set<std::string>({ "down/mine.bin" }));
+  EXPECT_EQ(ReadFileBytes(Join(root, "down/mine.bin")), "1234567890");
+  ASSERT_EQ(host.received.size(), 1u);
+  EXPECT_EQ(host.received[0].senderId, kSender);
 }
 
 TEST_F(FileReceiverTest, WithoutAFolderNothingIsWrittenAnywhere)

@@ -429,8 +429,45 @@ TEST_F(FileSenderTest, SendProgressComesAbout200MsApartAndAtTheEnd)
   EXPECT_EQ(host.progress, expected);
 }
 
+// A server that passes on every receiver's confirmation: the second one
+// names a file that has left the head, and the file now at the head,
+// waiting for its own confirmation, is not sent again.
+TEST_F(FileSenderTest, ASecondConfirmationOfAFileDoesNotSendTheNextFileTwice)
+{
+  const std::string a = MakeFile("a.txt", "aaa");
+  const std::string b = MakeFile("b.txt", "bbb");
+  Start();
+  sender->AddFileToSend(81, 1, a.c_str());
+  sender->AddFileToSend(82, 1, b.c_str());
+  ASSERT_TRUE(channel.WaitFor([this](const std::vector<Written>& w) {
+    return Count(w, e_msg_file_packet) == 1 && !channel.enabled;
+  }));
+  EXPECT_TRUE(sender->CompleteFrontFile(81, nullptr)) << "the first receiver's word";
+  ASSERT_TRUE(channel.WaitFor([this](const std::vector<Written>& w) {
+    return Count(w, e_msg_file_packet) == 2 && !channel.enabled;
+  }));
+  int32_t kind = -1;
+  EXPECT_FALSE(sender->CompleteFrontFile(81, &kind)) << "the second receiver's word";
+  EXPECT_EQ(kind, 1);
+  EXPECT_FALSE(channel.enabled) << "82 still waits for its own confirmation";
+
+  // A heartbeat written after the second word: the sender looked at its
+  // list since, and had nothing to send.
+  const size_t heartbeats = Count(channel.written, e_msg_channel_heartbeat);
+  ASSERT_TRUE(channel.WaitFor([heartbeats](const std::vector<Written>& w) {
+    return Count(w, e_msg_channel_heartbeat) > heartbeats;
+  }));
+  const std::vector<Written> files = channel.Files();
+  EXPECT_EQ(Count(files, e_msg_start_file_transfer), 2u) << "82 started once";
+  EXPECT_EQ(sender->GetSendList().GetCount(), 1u);
+
+  EXPECT_TRUE(sender->CompleteFrontFile(82, &kind));
+  EXPECT_TRUE(channel.enabled);
+  EXPECT_EQ(sender->GetSendList().GetCount(), 0u);
+}
+
 // The list alone: a completion that does not name the head removes
-// nothing but still ends the wait, as the server meant to release it.
+// nothing and leaves the wait as it was; cancelling the head ends it.
 TEST(FileSendListTest, CompletionsAndCancelsOfTheHeadAndOfOthers)
 {
   RecordingChannel flag;
@@ -444,11 +481,10 @@ TEST(FileSendListTest, CompletionsAndCancelsOfTheHeadAndOfOthers)
   EXPECT_FALSE(flag.enabled);
   int32_t kind = -1;
   EXPECT_FALSE(list.CompleteFront(2, &kind)) << "not the head";
-  EXPECT_TRUE(flag.enabled);
+  EXPECT_FALSE(flag.enabled) << "the head's confirmation is still awaited";
   EXPECT_EQ(kind, 1);
   EXPECT_EQ(list.GetCount(), 3u);
 
-  flag.enabled = false;
   EXPECT_TRUE(list.Remove(3)) << "not the head: the wait goes on";
   EXPECT_FALSE(flag.enabled);
   EXPECT_FALSE(list.Remove(3));

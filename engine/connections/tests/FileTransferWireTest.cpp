@@ -112,6 +112,10 @@ TEST(FileTransferWireTest, ReceivedNamesKeepNoSeparatorColonOrDeviceUnderAnyCode
     { "COM\xb9.txt", { nullptr, nullptr, nullptr } },
     { "lpt\xb2", { nullptr, nullptr, nullptr } },
     { "d\x81:\x81\\nul.txt", { "\x81\\nul.txt", nullptr, nullptr } },
+    // DEL is a character the system allows in names; below 0x20 it allows none.
+    { "a\x7f" "b.txt", { "a\x7f" "b.txt", "a\x7f" "b.txt", "a\x7f" "b.txt" } },
+    { "\x81\x7f.txt", { "\x81\x7f.txt", "\x81\x7f.txt", "\x81\x7f.txt" } },
+    { "a\x1f" "b.txt", { nullptr, nullptr, nullptr } },
   };
   for (const auto& c : cases) {
     for (size_t page = 0; page < 3; ++page) {

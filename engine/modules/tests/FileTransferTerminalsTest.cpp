@@ -1,11 +1,14 @@
 // Files between two terminals of one conference through the simulator:
 // Alice's engine offers and sends, Bob's engine receives and stores; each
 // has a file-sharing module (and Bob a whiteboard) that records what the
-// engine tells it. Files go through the real data channels, sender and
-// receiver, and land in real folders. Every case runs against each reading
-// of the protocol a server may take: 0 or another id as the sender of its
-// own messages, and Bob's confirmation passed to Alice as he wrote it or as
-// the server's own.
+// engine tells it; a few cases bring Carol in as a third terminal. Files go
+// through the real data channels, sender and receiver, and land in real
+// folders. Every case runs against each reading of the protocol a server
+// may take: 0 or another id as the sender of its own messages; a
+// receiver's confirmation passed on as written or as the server's own, and
+// the first receiver's only or every receiver's; several members' files to
+// one receiver interleaved as they come or one at a time.
+#include "EngineFileTransfer.h"
 #include "EngineTestSupport.h"
 #include "QuietModules.h"
 
@@ -29,6 +32,7 @@ using namespace enginetest;
 
 const uint32_t kAlice = SimSetup::kAliceMember;  // 327683, user 3
 const uint32_t kBob = SimSetup::kBobMember;      // 327684, user 4
+const uint32_t kCarol = (SimSetup::kConferenceId << 16) | 6;  // 327686, user 6
 const uint32_t kDataChannel = 3;
 
 // What a module was told, by thread-safe lines.
@@ -105,6 +109,7 @@ public:
     m_pWhiteboard = whiteboard;
   }
   CFileShareCallback& FileShareSide() { return *this; }
+  size_t FilesToSend() { return m_pFileTransfer->Sender().GetSendList().GetCount(); }
   CPlaxCallback& WhiteboardSide() { return *this; }
 };
 
@@ -160,6 +165,8 @@ struct ServerReading
   const char* name;
   uint32_t serverSender;      // on the server's own messages
   bool completionFromServer;  // false: Bob's confirmation relayed unchanged
+  bool everyConfirmation;     // false: the first receiver's only
+  kivsim::FileRelay fileRelay;
 };
 
 class FileTransferTerminalsTest : public ::testing::TestWithParam<ServerReading>
@@ -170,6 +177,8 @@ protected:
     kivsim::SimConfig config = SimSetup::Config();
     config.serverSenderId = GetParam().serverSender;
     config.completionFromServer = GetParam().completionFromServer;
+    config.everyConfirmation = GetParam().everyConfirmation;
+    config.fileRelay = GetParam().fileRelay;
     std::string error;
     ASSERT_TRUE(sim.Start(config, &error)) << error;
     aliceFiles = Folder("alice_files");
@@ -201,10 +210,12 @@ protected:
   }
   void TearDown() override
   {
+    carol.reset();
     alice.reset();
     bob.reset();
     std::error_code ignored;
-    for (const std::string* folder : { &aliceFiles, &alicePrint, &bobDownload, &bobPrint })
+    for (const std::string* folder : { &aliceFiles, &alicePrint, &bobDownload, &bobPrint, &bobFiles,
+                                       &carolDownload, &carolPrint })
       if (!folder->empty())
         std::filesystem::remove_all(*folder, ignored);
   }
@@ -213,19 +224,59 @@ protected:
   // Alice's module hands it to the engine.
   void OfferAndSend(uint32_t transferId, const std::string& path, uint32_t size)
   {
+    Offer(*alice, kAlice, aliceShare, *bob, kBob, bobShare, transferId, path, size);
+  }
+  void Offer(Terminal& from, uint32_t fromId, RecordingFileShare& fromShare, Terminal& to,
+             uint32_t toId, RecordingFileShare& toShare, uint32_t transferId, const std::string& path,
+             uint32_t size)
+  {
     FileTransferInfo info = {};
     const std::string name = std::filesystem::path(path).filename().string();
     strncpy(info.name, name.c_str(), sizeof(info.name) - 1);
     info.transferId = transferId;
     info.size = size;
     info.kind = 1;
-    info.senderId = kAlice;
-    alice->FileShareSide().SendFileInformation({ static_cast<int>(kBob) }, info);
-    ASSERT_TRUE(WaitUntil([&] { return bobShare.log.Count("OnFileInformation(" + name) > 0; }));
-    bob->FileShareSide().RequestFileTransfer(static_cast<int>(transferId), static_cast<int>(kAlice));
+    info.senderId = fromId;
+    from.FileShareSide().SendFileInformation({ static_cast<int>(toId) }, info);
+    ASSERT_TRUE(WaitUntil([&] { return toShare.log.Count("OnFileInformation(" + name) > 0; }));
+    to.FileShareSide().RequestFileTransfer(static_cast<int>(transferId), static_cast<int>(fromId));
     const std::string allowed = "AllowFileTransfer(" + std::to_string(transferId) + ")";
-    ASSERT_TRUE(WaitUntil([&] { return aliceShare.log.Has(allowed); }));
-    alice->FileShareSide().SendFile(path.c_str(), static_cast<int>(transferId));
+    ASSERT_TRUE(WaitUntil([&] { return fromShare.log.Has(allowed); }));
+    from.FileShareSide().SendFile(path.c_str(), static_cast<int>(transferId));
+  }
+
+  // Carol joins as a third terminal, with a file-sharing module and a
+  // whiteboard of her own.
+  void JoinCarol()
+  {
+    carolDownload = Folder("carol_download");
+    carolPrint = Folder("carol_print");
+    bobFiles = Folder("bob_files");
+    bobConfig.Get()->SetString("virtual_print_folder", bobPrint.c_str());
+    carolConfig.Get()->SetString("download_folder", carolDownload.c_str());
+    carolConfig.Get()->SetString("virtual_print_folder", carolPrint.c_str());
+    carol.reset(new Terminal(carolConfig.Get()));
+    carol->Attach(&carolShare, &carolBoard);
+    ASSERT_EQ(JoinSim(*carol, sim, kCarol, "Carol"), 0);
+    carol->SetMCUCallback(&carolSink);
+    ASSERT_TRUE(WaitUntil([&] {
+      return alice->GetMemberCount() == 3 && bob->GetMemberCount() == 3 && carol->GetMemberCount() == 3;
+    }));
+    ASSERT_TRUE(sim.WaitForEvent(
+        [](const kivsim::ConnectionEvent& e) {
+          return e.kind == kivsim::EventKind::ChannelOpened && e.channel == kivsim::kDataChannel &&
+                 e.peerId == kCarol;
+        },
+        std::chrono::seconds(10)));
+  }
+
+  // The start messages a member sent for a transfer since the mark.
+  size_t StartsBy(uint32_t member, uint32_t transferId, uint64_t mark)
+  {
+    size_t count = 0;
+    for (const kivsim::ReceivedMessage& m : sim.Messages(2000036))
+      count += m.seq > mark && m.peerId == member && m.Item(0, 0) == std::to_string(transferId);
+    return count;
   }
 
   // Bob's confirmations of a transfer since the mark. The simulator logs a
@@ -263,10 +314,12 @@ protected:
   TempConfig aliceConfig{ "kivfiles_alice" };
   TempConfig bobConfig{ "kivfiles_bob" };
   std::string aliceFiles, alicePrint, bobDownload, bobPrint;
-  RecordingFileShare aliceShare, bobShare;
-  RecordingWhiteboard bobBoard;
-  ::testing::NiceMock<MockMCUCallback> aliceSink, bobSink;
-  std::unique_ptr<Terminal> alice, bob;
+  TempConfig carolConfig{ "kivfiles_carol" };
+  std::string bobFiles, carolDownload, carolPrint;
+  RecordingFileShare aliceShare, bobShare, carolShare;
+  RecordingWhiteboard bobBoard, carolBoard;
+  ::testing::NiceMock<MockMCUCallback> aliceSink, bobSink, carolSink;
+  std::unique_ptr<Terminal> alice, bob, carol;
 };
 
 TEST_P(FileTransferTerminalsTest, A2000ByteFileTravelsInPacketsOf876876And248AndBothSidesSeeTheEnd)
@@ -482,12 +535,131 @@ TEST_P(FileTransferTerminalsTest, LeavingInTheMiddleOfAFileStopsItAtOnceAndTells
   EXPECT_FALSE(aliceShare.log.Has("OnTransferComplete(71,1)"));
 }
 
+// Alice's 150 kB file is on its way to Carol, held back half way as on a
+// slow link, when Bob sends Carol a small file: the server passes Bob's on
+// at once (interleaved) or after Alice's (one at a time). Both files arrive
+// whole, each sender hears of its own, and Alice's file went once.
+TEST_P(FileTransferTerminalsTest, TwoMembersFilesToOneReceiverBothArriveAndBothSendersHearOfThem)
+{
+  JoinCarol();
+  const std::string big = Pattern(150000);
+  const std::string bigPath = aliceFiles + "/alice150k.bin";
+  WriteFile(bigPath, big);
+  const std::string smallPath = bobFiles + "/bob.txt";
+  WriteFile(smallPath, "Bob's small file");
+  const uint64_t mark = sim.LastSeq();
+
+  sim.HoldDataChannelAfterPackets(kAlice, 40);
+  Offer(*alice, kAlice, aliceShare, *carol, kCarol, carolShare, 81, bigPath, 150000);
+  // Alice's packets beyond the 40th wait at the server.
+  ASSERT_TRUE(sim.WaitForMessage(
+      [&](const kivsim::ReceivedMessage& m) {
+        return m.msgId() == 2000038 && m.peerId == kAlice && m.body.size() == 884;
+      },
+      std::chrono::seconds(10), mark));
+  Offer(*bob, kBob, bobShare, *carol, kCarol, carolShare, 82, smallPath, 16);
+  ASSERT_TRUE(sim.WaitForMessage(
+      [&](const kivsim::ReceivedMessage& m) { return m.msgId() == 2000038 && m.peerId == kBob; },
+      std::chrono::seconds(10), mark));
+  if (GetParam().fileRelay == kivsim::FileRelay::Interleaved) {
+    ASSERT_TRUE(WaitUntil([&] { return bobShare.log.Has("OnTransferComplete(82,1)"); }))
+        << "Bob's file went in between and arrived";
+    EXPECT_FALSE(aliceShare.log.Has("OnTransferComplete(81,1)"));
+  }
+  sim.ReleaseDataChannel(kAlice);
+
+  ASSERT_TRUE(WaitUntil([&] { return aliceShare.log.Has("OnTransferComplete(81,1)"); }, milliseconds(30000)))
+      << testing::PrintToString(aliceShare.log.Lines());
+  ASSERT_TRUE(WaitUntil([&] { return bobShare.log.Has("OnTransferComplete(82,1)"); }))
+      << testing::PrintToString(bobShare.log.Lines());
+  EXPECT_TRUE(ReadFile(carolDownload + "/alice150k.bin") == big) << "Alice's file whole";
+  EXPECT_EQ(ReadFile(carolDownload + "/bob.txt"), "Bob's small file");
+  EXPECT_EQ(FilesIn(carolDownload), std::set<std::string>({ "alice150k.bin", "bob.txt" }));
+  EXPECT_TRUE(carolShare.log.Has("OnReceiveProgress(81,150000)"));
+  EXPECT_TRUE(carolShare.log.Has("OnReceiveProgress(82,16)"));
+  EXPECT_EQ(StartsBy(kAlice, 81, mark), 1u);
+  EXPECT_EQ(sim.ProtocolErrors(), std::vector<std::string>());
+}
+
+// Alice's page image reaches Bob and Carol, and both confirm it: whether the
+// server passes on one word or both, Alice's next page image goes once.
+TEST_P(FileTransferTerminalsTest, APageImageConfirmedByTwoReceiversLetsTheNextOneGoOnce)
+{
+  JoinCarol();
+  std::filesystem::create_directories(alicePrint + "/3");
+  WriteFile(alicePrint + "/3/65536.jpg", "jpeg of page 0");
+  WriteFile(alicePrint + "/3/65537.jpg", "jpeg of page 1");
+  const uint64_t mark = sim.LastSeq();
+  alice->WhiteboardSide().SendFile("65536.jpg", 0x00010000);
+  alice->WhiteboardSide().SendFile("65537.jpg", 0x00010001);
+  for (RecordingWhiteboard* board : { &bobBoard, &carolBoard })
+    ASSERT_TRUE(WaitUntil([&] { return board->log.Has("Refresh(65537)"); }));
+  EXPECT_EQ(ConfirmationsBy(kCarol, 0x00010001, mark), 1u);
+  EXPECT_EQ(ConfirmationsBy(kBob, 0x00010001, mark), 1u);
+  ASSERT_TRUE(WaitUntil([&] { return alice->FilesToSend() == 0; })) << "both page images were confirmed";
+  // With nothing left to send, a word that came late can send nothing
+  // again; a page sent again before went on the data channel ahead of the
+  // heartbeat Alice's idle sender writes next.
+  const uint64_t idleMark = sim.LastSeq();
+  ASSERT_TRUE(sim.WaitForMessage(
+      [&](const kivsim::ReceivedMessage& m) {
+        return m.msgId() == 2000012 && m.channel == kivsim::kDataChannel && m.peerId == kAlice;
+      },
+      std::chrono::seconds(10), idleMark));
+  EXPECT_EQ(StartsBy(kAlice, 0x00010000, mark), 1u);
+  EXPECT_EQ(StartsBy(kAlice, 0x00010001, mark), 1u) << "the second page went once";
+  EXPECT_EQ(ReadFile(carolPrint + "/3/65537.jpg"), "jpeg of page 1");
+  EXPECT_EQ(ReadFile(bobPrint + "/3/65537.jpg"), "jpeg of page 1");
+}
+
+// The whiteboard's page images are not the file-sharing module's: a page
+// larger than max_transfer_file_size is stored and shown all the same.
+TEST_P(FileTransferTerminalsTest, APageImageLargerThanTheFileLimitReachesTheWhiteboard)
+{
+  bobConfig.Get()->SetInteger("max_transfer_file_size", 1000);
+  const std::string image = Pattern(3000);
+  std::filesystem::create_directories(alicePrint + "/3");
+  WriteFile(alicePrint + "/3/131072.jpg", image);
+  alice->WhiteboardSide().SendFile("131072.jpg", 0x00020000);
+  ASSERT_TRUE(WaitUntil([&] { return bobBoard.log.Has("Refresh(131072)"); }))
+      << testing::PrintToString(bobBoard.log.Lines());
+  EXPECT_TRUE(ReadFile(bobPrint + "/3/131072.jpg") == image);
+}
+
+// A member who leaves in the middle of a file takes the half file with it:
+// nothing of it stays in Bob's folder.
+TEST_P(FileTransferTerminalsTest, TheHalfFileOfAMemberWhoLeavesIsDropped)
+{
+  const uint32_t kDave = (SimSetup::kConferenceId << 16) | 9;
+  ASSERT_TRUE(sim.AddSimulatedMember(kDave, "Dave"));
+  ASSERT_TRUE(WaitUntil([&] { return bob->GetMemberCount() == 3; }));
+  ASSERT_TRUE(sim.SendToMember(kBob, kDataChannel, 2000036,
+                               { { "91", "half.bin", "2000", "1", "0", std::to_string(kDave) } }, kDave));
+  std::string packet;
+  for (uint32_t v : { 91u, kDave })
+    for (int s = 24; s >= 0; s -= 8)
+      packet += static_cast<char>((v >> s) & 0xFF);
+  ASSERT_TRUE(sim.SendRawToMember(kBob, kDataChannel, 2000038, packet + std::string(876, 'h'), kDave));
+  ASSERT_TRUE(WaitUntil([&] { return FilesIn(bobDownload).size() == 1; })) << "the half file, unnamed";
+  EXPECT_EQ(FilesIn(bobDownload).count("half.bin"), 0u);
+
+  ASSERT_TRUE(sim.RemoveSimulatedMember(kDave));
+  ASSERT_TRUE(WaitUntil([&] { return bob->GetMemberCount() == 2; }));
+  EXPECT_TRUE(WaitUntil([&] { return FilesIn(bobDownload).empty(); }))
+      << testing::PrintToString(FilesIn(bobDownload));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Readings, FileTransferTerminalsTest,
-    ::testing::Values(ServerReading{ "ServerZeroCompletionRelayed", 0, false },
-                      ServerReading{ "ServerOtherIdCompletionRelayed", 4242, false },
-                      ServerReading{ "ServerZeroCompletionFromServer", 0, true },
-                      ServerReading{ "ServerOtherIdCompletionFromServer", 4242, true }),
+    ::testing::Values(
+        ServerReading{ "ServerZeroCompletionRelayed", 0, false, false, kivsim::FileRelay::Interleaved },
+        ServerReading{ "ServerOtherIdCompletionRelayed", 4242, false, false, kivsim::FileRelay::Interleaved },
+        ServerReading{ "ServerZeroCompletionFromServer", 0, true, false, kivsim::FileRelay::Interleaved },
+        ServerReading{ "ServerOtherIdCompletionFromServer", 4242, true, false, kivsim::FileRelay::Interleaved },
+        ServerReading{ "EveryConfirmationRelayed", 0, false, true, kivsim::FileRelay::Interleaved },
+        ServerReading{ "EveryConfirmationFromServerOneAtATime", 4242, true, true,
+                       kivsim::FileRelay::OneAtATime },
+        ServerReading{ "FirstConfirmationOneAtATime", 0, false, false, kivsim::FileRelay::OneAtATime }),
     [](const ::testing::TestParamInfo<ServerReading>& info) { return std::string(info.param.name); });
 
 }  // namespace
