@@ -1,8 +1,9 @@
 // Shows a window (a video window, the whole video panel, the data tabs)
 // over the whole screen and gives it back to its place afterwards. Escape,
-// F2, F3 and F4 close it; they are taken from this thread's messages before
-// any window sees them, not as system-wide hot keys, so no other program
-// loses them and no content that keeps Escape for itself holds the view.
+// F2, F3 and F4, pressed alone, close it; they are taken from this thread's
+// messages before any window sees them, not as system-wide hot keys, so no
+// other program loses them and no content that keeps Escape for itself
+// holds the view.
 #pragma once
 
 #include <afxwin.h>
