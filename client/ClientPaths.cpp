@@ -56,17 +56,30 @@ std::wstring AppDataFolder()
   return std::wstring(path) + L"\\kiv";
 }
 
-bool IsFolder(const std::wstring& path)
+namespace {
+
+// The path's attributes, one trailing separator removed.
+DWORD FolderAttributes(const std::wstring& path)
 {
   std::wstring p = path;
   if (!p.empty() && (p.back() == L'\\' || p.back() == L'/'))
     p.pop_back();
-  if (p.empty())
-    return false;
+  return p.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(p.c_str());
+}
+
+}  // namespace
+
+bool IsFolder(const std::wstring& path)
+{
   // Read-only, compressed or not indexed is still a folder: a profile's
   // Videos and Documents folders are read-only as Windows makes them.
-  const DWORD attributes = ::GetFileAttributesW(p.c_str());
+  const DWORD attributes = FolderAttributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool IsPlainFolder(const std::wstring& path)
+{
+  return FolderAttributes(path) == FILE_ATTRIBUTE_DIRECTORY;
 }
 
 bool DeleteFolder(const std::wstring& folder)

@@ -32,6 +32,12 @@ std::wstring AppDataFolder();
 // a link to a folder).
 bool IsFolder(const std::wstring& path);
 
+// The strict folder test: true only when the path (one trailing "\" or "/"
+// removed) exists and its attributes are exactly the folder attribute, so
+// never a link nor a folder someone marked read-only or hidden. The scratch
+// folder is deleted at exit only when it passes it.
+bool IsPlainFolder(const std::wstring& path);
+
 // Deletes the folder with everything in it; true when the folder itself was
 // removed. Links (junctions, symbolic links), the folder itself or inside
 // it, are removed as links; what they point to is never entered.

@@ -293,7 +293,11 @@ int CConferenceApp::ExitInstance()
     m_engine->StopVideoEngine();
     m_engine->StopAudio();
   }
-  if (!m_virtualPrintFolder.empty() && clientpaths::IsFolder(m_virtualPrintFolder) &&
+  // At exit only a plain folder goes: one that became a link or was marked
+  // read-only or hidden while the client ran is left as it is. At start-up
+  // any folder goes (see LoadConfiguration): a crashed run's folder may
+  // come back with more attributes and must still be cleared.
+  if (!m_virtualPrintFolder.empty() && clientpaths::IsPlainFolder(m_virtualPrintFolder) &&
       clientrules::IsDeletableScratchFolder(m_appDataFolder, m_virtualPrintFolder))
     clientpaths::DeleteFolder(m_virtualPrintFolder);
   if (m_mutex != nullptr) {

@@ -255,10 +255,14 @@ void CDockPageBar::MergeBar(CDockPageBar* other)
   other->m_current = nullptr;
   other->m_activePage = -1;
   if (CFrameWnd* frame = other->GetDockingFrame()) {
+    // A floating bar's tool window has nothing left to hold once it goes.
+    const HWND floatingWindow = other->IsFloating() ? ::GetParent(other->m_hWnd) : nullptr;
     frame->ShowControlBar(other, FALSE, TRUE);
     if (other->m_pDockBar != nullptr)
       static_cast<CDockBar*>(other->m_pDockBar)->RemoveControlBar(other);
     other->DestroyWindow();
+    if (floatingWindow != nullptr)
+      ::DestroyWindow(floatingWindow);
     frame->RecalcLayout();
   } else {
     other->DestroyWindow();
@@ -569,8 +573,13 @@ void CDockPageBarContext::EndDrag()
   }
   docked->m_szVert = docked->m_szHorz = size;
   if (floating) {
+    // A bar that floats already gets a new window there: the one it leaves
+    // would stay on screen, empty.
+    const HWND left = docked->IsFloating() ? ::GetParent(docked->m_hWnd) : nullptr;
     docked->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_pDockSite->FloatControlBar(docked, m_ptLast);
+    if (left != nullptr && ::GetParent(docked->m_hWnd) != left)
+      ::DestroyWindow(left);
   } else if (docked->m_dwDockStyle & align) {
     m_pDockSite->DockControlBar(docked, dockBar, &m_targetRect);
   }

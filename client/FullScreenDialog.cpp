@@ -62,7 +62,7 @@ LRESULT CALLBACK CFullScreenDialog::TakeClosingKeys(int code, WPARAM removal, LP
   // content and its modules: each of them keeps Escape for itself.
   MSG* msg = reinterpret_cast<MSG*>(message);
   if (code == HC_ACTION && removal == PM_REMOVE && msg->message == WM_KEYDOWN &&
-      ClosesFullScreen(static_cast<UINT>(msg->wParam))) {
+      ClosesFullScreen(static_cast<UINT>(msg->wParam)) && !ModifierHeld()) {
     for (auto view = t_openViews.rbegin(); view != t_openViews.rend(); ++view) {
       const HWND dialog = (*view)->m_hWnd;
       if (dialog != nullptr && (msg->hwnd == dialog || ::IsChild(dialog, msg->hwnd))) {
@@ -75,12 +75,22 @@ LRESULT CALLBACK CFullScreenDialog::TakeClosingKeys(int code, WPARAM removal, LP
   return ::CallNextHookEx(nullptr, code, removal, message);
 }
 
-void CFullScreenDialog::MoveHome(const CRect& rect, bool visible)
+bool CFullScreenDialog::ModifierHeld()
+{
+  // The thread's key state as of the key being taken from the queue.
+  for (int key : {VK_CONTROL, VK_SHIFT, VK_MENU, VK_LWIN, VK_RWIN})
+    if (::GetKeyState(key) & 0x8000)
+      return true;
+  return false;
+}
+
+bool CFullScreenDialog::MoveHome(const CRect& rect, bool visible)
 {
   if (m_oldParent == nullptr)
-    return;  // already given back
+    return false;  // already given back
   m_oldRect = rect;
   m_wasVisible = visible;
+  return true;
 }
 
 void CFullScreenDialog::OnCancel()

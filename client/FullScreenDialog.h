@@ -1,8 +1,9 @@
 // Shows a window (a video window, the whole video panel, the data tabs)
 // over the whole screen and gives it back to its place afterwards. Escape,
-// F2, F3 and F4 close it; they are taken from this thread's messages before
-// any window sees them, not as system-wide hot keys, so no other program
-// loses them and no content that keeps Escape for itself holds the view.
+// F2, F3 and F4, pressed alone, close it; they are taken from this thread's
+// messages before any window sees them, not as system-wide hot keys, so no
+// other program loses them and no content that keeps Escape for itself
+// holds the view.
 #pragma once
 
 #include <afxwin.h>
@@ -25,10 +26,16 @@ public:
   void OnCancel() override;
 
   // Where the content goes back to when the view closes: the owner moved
-  // its place while the content was full screen.
-  void MoveHome(const CRect& rect, bool visible);
+  // its place while the content was full screen. False when the content is
+  // back already (the view is closing but has not returned yet): the owner
+  // places it itself then.
+  bool MoveHome(const CRect& rect, bool visible);
 
   static bool ClosesFullScreen(UINT key) { return key == VK_ESCAPE || key == VK_F2 || key == VK_F3 || key == VK_F4; }
+  // The closing keys close the view as bare keys only, as hot keys
+  // registered without modifiers would: Ctrl+F4 or Shift+F3 mean something
+  // else to whoever has the focus.
+  static bool ModifierHeld();
 
 protected:
   afx_msg void OnDestroy();

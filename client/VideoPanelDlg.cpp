@@ -114,14 +114,18 @@ void CVideoPanelDlg::PlaceWindow(int index)
   const bool visible = m_table.IsVisible(index) && index < static_cast<int>(plan.cells.size());
   if (CFullScreenDialog* full = window->FullScreen()) {
     // A full-screen video keeps the screen; its new place is where it goes
-    // back to. One that leaves the layout leaves the screen too.
+    // back to. One that leaves the layout leaves the screen too. A view
+    // that has given the window back already, but whose modal loop has not
+    // returned (another view opened over it), holds nothing: the window is
+    // placed here like any other.
+    window->SetStripAfterFullScreen(plan.captionStrips);
     if (visible) {
       const videolayout::Rect& r = plan.cells[static_cast<size_t>(index)];
-      full->MoveHome(CRect(r.x, r.y, r.x + r.width, r.y + r.height), true);
-      window->SetStripAfterFullScreen(plan.captionStrips);
-      return;
+      if (full->MoveHome(CRect(r.x, r.y, r.x + r.width, r.y + r.height), true))
+        return;
+    } else {
+      window->CloseFullScreen();
     }
-    window->CloseFullScreen();
   }
   if (visible) {
     const videolayout::Rect& r = plan.cells[static_cast<size_t>(index)];

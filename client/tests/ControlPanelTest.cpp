@@ -852,7 +852,8 @@ std::wstring SaidInChat(CChatDlg& chat, const std::function<void()>& step)
 
 // Greetings wait for the fifth tick of the two-second timer (about ten
 // seconds after start), except the own one; a member leaving is said at
-// once; the rights are said only once greetings are.
+// once; the rights are said only once greetings are; the chair's changes
+// always, a chair given up under the name it was taken with.
 TEST_F(ControlPanel, SystemLinesOfMembersAndRightsGoToTheChat)
 {
   CChatDlg chat(&m_engine, &m_host);
@@ -867,6 +868,10 @@ TEST_F(ControlPanel, SystemLinesOfMembersAndRightsGoToTheChat)
   auto left = [&](int id, const char* name) {
     return [this, id, name] { SendRecord(m_panel->m_hWnd, WM_MEMBER_LEFT, Items({std::to_string(id), name})); };
   };
+  // 2044 carries the new chairman's member id, -1 when nobody holds the chair.
+  auto chairman = [&](int id) {
+    return [this, id] { m_panel->SendMessage(WM_CHAIRMAN_CHANGED, static_cast<WPARAM>(id)); };
+  };
   struct Case
   {
     const char* what;
@@ -877,7 +882,10 @@ TEST_F(ControlPanel, SystemLinesOfMembersAndRightsGoToTheChat)
     {"a member at joining", [&] { Join(kBob, "Bob"); }, nullptr},
     {"the own member at joining", [&] { Join(kOwn, "Alice"); }, L"欢迎Alice加入会议"},
     {"a right at joining", speaking(kBob, 1), nullptr},
+    {"the chairman at joining", chairman(kBob), L"Bob获得了主席权"},
     {"a member leaving at joining", left(kBob, "Bob"), L"Bob退出了会议"},
+    {"the chair given up by one who left", chairman(-1), L"Bob放弃了主席权"},
+    {"nobody in the chair again", chairman(-1), nullptr},
     {"four ticks", [&] { for (int i = 0; i < 4; ++i) tick(); }, nullptr},
     {"a member after four ticks", [&] { Join(kCarol, "\xE5\xB0\x8F\xE7\xBA\xA2"); }, nullptr},
     {"the fifth tick", tick, nullptr},
@@ -887,6 +895,9 @@ TEST_F(ControlPanel, SystemLinesOfMembersAndRightsGoToTheChat)
     {"own speaking right gained", speaking(kOwn, 1), L"您获得了发言权"},
     {"data right gained", data(kCarol, 1), L"小红获得了数据操作权"},
     {"own data right given up", data(kOwn, 0), L"您放弃了数据操作权"},
+    {"the own member takes the chair", chairman(kOwn), L"您获得了主席权"},
+    {"the chair passes on", chairman(kCarol), L"小红获得了主席权"},
+    {"the chair given up", chairman(-1), L"小红放弃了主席权"},
     {"a member leaving", left(kCarol, "\xE5\xB0\x8F\xE7\xBA\xA2"), L"小红退出了会议"},
   };
   for (const Case& c : cases) {

@@ -729,9 +729,25 @@ TEST_F(MainFrameWindow, DockBarPagesMergeAndTheCloseHitHidesTheBar)
   EXPECT_EQ(RectIn(m_frame->MainView()).left, 0);
 }
 
+// The tool windows the frame owns that are on screen.
+std::vector<HWND> ShownToolWindows(HWND frame)
+{
+  struct Search { HWND frame; std::vector<HWND> found; } search{frame, {}};
+  ::EnumWindows([](HWND w, LPARAM param) {
+    auto* s = reinterpret_cast<Search*>(param);
+    if (::GetWindow(w, GW_OWNER) == s->frame && ::IsWindowVisible(w) &&
+        (::GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOOLWINDOW))
+      s->found.push_back(w);
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // A bar let go where no side was chosen floats there in a tool window of
 // its own, owned by the frame, at its own size; the frame gives its place
 // to the view; docked again, the bar leaves that window, which goes.
+// Let go where no side was chosen once more, it floats at the new place in
+// one window.
 TEST_F(MainFrameWindow, ADockBarDroppedWithNoSideChosenFloats)
 {
   Make(1600);
@@ -749,7 +765,7 @@ TEST_F(MainFrameWindow, ADockBarDroppedWithNoSideChosenFloats)
   context->m_dockFlags = 0;
   context->EndDrag();
   ASSERT_TRUE(extra.IsFloating());
-  const HWND holder = ::GetParent(extra.m_hWnd);
+  HWND holder = ::GetParent(extra.m_hWnd);
   ASSERT_NE(holder, nullptr);
   EXPECT_TRUE(::GetWindowLongW(holder, GWL_STYLE) & WS_POPUP);
   EXPECT_EQ(::GetWindow(holder, GW_OWNER), m_frame->m_hWnd);
@@ -763,6 +779,21 @@ TEST_F(MainFrameWindow, ADockBarDroppedWithNoSideChosenFloats)
   EXPECT_EQ(client.Size(), docked.Size());
   EXPECT_EQ(bar.Size(), docked.Size());
   EXPECT_GT(RectIn(m_frame->MainView()).Height(), viewHeight);
+  EXPECT_EQ(ShownToolWindows(m_frame->m_hWnd), std::vector<HWND>{holder});
+
+  // Let go again where no side is chosen: it floats there, in one window;
+  // the first does not stay on screen, empty.
+  context->m_ptLast = CPoint(320, 260);
+  context->m_dockFlags = 0;
+  context->EndDrag();
+  ASSERT_TRUE(extra.IsFloating());
+  holder = ::GetParent(extra.m_hWnd);
+  EXPECT_EQ(ShownToolWindows(m_frame->m_hWnd), std::vector<HWND>{holder});
+  ::GetWindowRect(holder, &window);
+  ::GetClientRect(holder, &client);
+  EXPECT_EQ(window.TopLeft(), CPoint(320, 260));
+  EXPECT_EQ(client.Size(), docked.Size());
+  EXPECT_TRUE(extra.IsWindowVisible());
   // Its window shows and hides with it; closing the window hides the bar.
   m_frame->ShowControlBar(&extra, FALSE, FALSE);
   EXPECT_FALSE(::IsWindowVisible(holder));
@@ -778,6 +809,30 @@ TEST_F(MainFrameWindow, ADockBarDroppedWithNoSideChosenFloats)
   EXPECT_FALSE(::IsWindow(holder));
   EXPECT_EQ(extra.GetParent(), m_frame->GetControlBar(AFX_IDW_DOCKBAR_BOTTOM));
   EXPECT_EQ(RectIn(m_frame->MainView()).Height(), viewHeight);
+}
+
+// A floating bar merged into another takes its tool window along: nothing
+// stays behind, on screen or off.
+TEST_F(MainFrameWindow, AFloatingBarMergedIntoAnotherLeavesNoWindow)
+{
+  Make(1600);
+  CDockPageBar extra;
+  ASSERT_TRUE(DockAtBottom(extra, 300));
+  CStatic* page = AddStaticPage(extra, L"floating page");
+  ASSERT_NE(page, nullptr);
+  extra.LayoutPages();
+  auto* context = dynamic_cast<CDockPageBarContext*>(extra.m_pDockContext);
+  ASSERT_NE(context, nullptr);
+  context->m_ptLast = CPoint(240, 180);
+  context->m_dockFlags = 0;
+  context->EndDrag();
+  ASSERT_TRUE(extra.IsFloating());
+  const HWND holder = ::GetParent(extra.m_hWnd);
+  m_frame->LeftBar().MergeBar(&extra);
+  EXPECT_EQ(extra.m_hWnd, nullptr);
+  EXPECT_EQ(page->GetParent(), &m_frame->LeftBar());
+  EXPECT_FALSE(::IsWindow(holder));
+  EXPECT_TRUE(ShownToolWindows(m_frame->m_hWnd).empty());
 }
 
 // The module window shown in the data area (none: empty).

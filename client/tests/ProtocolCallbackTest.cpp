@@ -150,6 +150,7 @@ TEST_F(EventSink, EachCallbackReachesItsWindows)
     m_sink.OnMCUDisconnected();
     m_sink.OnMeetingOver();
     m_sink.OnKickedByChairman();
+    m_sink.OnChairmanChanged(327684);
     m_sink.OnChairmanChanged(-1);
   });
   Drain();
@@ -179,6 +180,7 @@ TEST_F(EventSink, EachCallbackReachesItsWindows)
       {WM_MCU_DISCONNECTED, {}, 0, 0},
       {WM_MEETING_OVER, {}, 0, 0},
       {WM_KICKED, {}, 0, 0},
+      {WM_CHAIRMAN_CHANGED, {}, 327684, 0},
       {WM_CHAIRMAN_CHANGED, {}, static_cast<WPARAM>(-1), 0},
   }, "control panel");
   check(m_chat, {

@@ -5,7 +5,8 @@
 // folder in it, resets a prompt sound that is gone to the program's own,
 // keeps a recording folder of a Chinese name, puts a download folder that is
 // gone back to the program's own, and removes the
-// virtual-print folder again when the client ends; the video engine starts
+// virtual-print folder again when the client ends (not when it was marked
+// read-only and hidden meanwhile); the video engine starts
 // with the settings of "conference.ini" and the camera named there, or the
 // first camera when the named one is not there.
 #include <afxwin.h>
@@ -208,6 +209,30 @@ TEST_F(ClientStart, FoldersAndThePromptSoundAreSetUpAndTheScratchFolderGoesAtThe
   ASSERT_TRUE(Ends(m_process));
   EXPECT_FALSE(clientpaths::IsFolder(scratch));
   clientpaths::DeleteFolder(recording);
+}
+
+// At exit the scratch folder goes only when it passes the strict folder
+// test, its attributes exactly the folder one: one that was marked
+// read-only and hidden while the client ran stays with what it holds.
+TEST_F(ClientStart, AScratchFolderMarkedWhileTheClientRanStaysAtTheEnd)
+{
+  wchar_t appData[MAX_PATH] = {};
+  ::SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, FALSE);
+  const std::wstring scratch = std::wstring(appData) + L"\\kiv\\vprint";
+  WriteSettings({{"virtual_print_folder", scratch}});
+  const HWND frame = simtest::StartClient(simtest::ClientCommandLine(m_sim, kAlice, "Alice"), &m_process, 60000);
+  ASSERT_NE(frame, nullptr) << "no client window";
+  ASSERT_TRUE(PumpUntil([&] { return clientpaths::IsFolder(scratch + L"\\3"); }, 30000));
+  {
+    std::ofstream page(clientpaths::WideToAnsi(scratch + L"\\3\\65536.jpg"), std::ios::binary);
+    page << "page";
+  }
+  ASSERT_NE(MarkFolder(scratch), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(Ends(m_process));
+  EXPECT_TRUE(clientpaths::IsFolder(scratch));
+  EXPECT_TRUE(clientpaths::FileExists(scratch + L"\\3\\65536.jpg"));
+  clientpaths::DeleteFolder(scratch);
 }
 
 // The stand-in video engine's two cameras (LUMATRIX_CAMERAS=2); it adds

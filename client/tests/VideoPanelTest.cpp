@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -535,6 +538,87 @@ TEST_F(VideoPanel, KeysInTheFocusedWindowCloseTheFullScreenViews)
   EXPECT_FALSE(CFullScreenDialog::ClosesFullScreen(VK_F5));
 }
 
+// A key pressed with modifiers held (the thread's key state says them
+// down) in a window inside the view; true when the view closed. Two markers
+// posted one after the other are handled before the answer: a close the
+// key asked for is handled before the second.
+bool PressInView(HWND view, HWND inside, UINT key, const std::vector<int>& held)
+{
+  BYTE saved[256] = {};
+  ::GetKeyboardState(saved);
+  BYTE state[256];
+  std::copy(std::begin(saved), std::end(saved), std::begin(state));
+  for (int modifier : held)
+    state[modifier] |= 0x80;
+  ::SetKeyboardState(state);
+  ::PostMessageW(inside, WM_KEYDOWN, key, 0);
+  static const UINT marker = ::RegisterWindowMessageW(L"video panel test marker");
+  for (int round = 0; round < 2; ++round) {
+    bool seen = false;
+    ::PostThreadMessageW(::GetCurrentThreadId(), marker, 0, 0);
+    PumpUntil([&] {
+      MSG msg;
+      seen = seen || ::PeekMessageW(&msg, nullptr, marker, marker, PM_NOREMOVE) == FALSE;
+      return seen;
+    });
+    if (round == 0)
+      ::SetKeyboardState(saved);
+  }
+  return !::IsWindow(view) || !::IsWindowVisible(view);
+}
+
+struct ModifierProbe
+{
+  CVideoRenderDlg* window = nullptr;
+  std::vector<std::string> closedBy;  // the keys with modifiers that closed it
+  bool plainClosed = false;
+  bool shown = false;
+};
+ModifierProbe g_modifiers;
+
+void CALLBACK PressKeysWithModifiers(HWND, UINT, UINT_PTR id, DWORD)
+{
+  CFullScreenDialog* dialog = ShownView(g_modifiers.window);
+  if (dialog == nullptr)
+    return;
+  ::KillTimer(nullptr, id);
+  g_modifiers.shown = true;
+  const HWND view = dialog->m_hWnd;
+  const HWND picture = g_modifiers.window->Picture();
+  struct Case { const char* name; UINT key; std::vector<int> held; };
+  const Case cases[] = {
+    {"Ctrl+F4", VK_F4, {VK_CONTROL}}, {"Shift+F3", VK_F3, {VK_SHIFT}}, {"Ctrl+Escape", VK_ESCAPE, {VK_CONTROL}},
+    {"Alt+F2", VK_F2, {VK_MENU}}, {"Win+F4", VK_F4, {VK_LWIN}}, {"Ctrl+Shift+F2", VK_F2, {VK_CONTROL, VK_SHIFT}},
+  };
+  for (const Case& c : cases) {
+    if (PressInView(view, picture, c.key, c.held)) {
+      g_modifiers.closedBy.push_back(c.name);
+      return;
+    }
+  }
+  g_modifiers.plainClosed = PressInView(view, picture, VK_F4, {});
+  if (!g_modifiers.plainClosed)
+    ::PostMessageW(view, WM_CLOSE, 0, 0);
+}
+
+// The closing keys close a view only as bare keys: with Ctrl, Shift, Alt or
+// the Windows key held they belong to whatever the user meant by them.
+TEST_F(VideoPanel, ClosingKeysWithModifiersLeaveTheViewOpen)
+{
+  Open(800, 600);
+  ASSERT_TRUE(m_panel->ChangeLayout(2));
+  ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+  g_modifiers = ModifierProbe();
+  g_modifiers.window = m_panel->WindowAt(0);
+  ::SetTimer(nullptr, 0, 30, PressKeysWithModifiers);
+  g_modifiers.window->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(50, 100));  // returns when it closed
+  ASSERT_TRUE(g_modifiers.shown);
+  EXPECT_EQ(g_modifiers.closedBy, std::vector<std::string>());
+  EXPECT_TRUE(g_modifiers.plainClosed);
+  EXPECT_EQ(g_modifiers.window->FullScreen(), nullptr);
+  EXPECT_EQ(::GetParent(g_modifiers.window->m_hWnd), m_panel->m_hWnd);
+}
+
 CVideoPanelDlg* g_layoutPanel = nullptr;
 CRect g_layoutRect;
 
@@ -783,6 +867,78 @@ TEST_F(VideoPanel, TheChairmansLayoutInTheSameModeLeavesAFullScreenVideo)
     EXPECT_EQ(::GetParent(g_sync.window->m_hWnd), m_panel->m_hWnd) << c.name;
     EXPECT_TRUE(g_sync.window->IsWindowVisible()) << c.name;
     EXPECT_FALSE(g_sync.window->CaptionStrip()) << c.name;
+    m_panel.reset();
+    m_host.reset();
+  }
+}
+
+// A video full screen, then the whole panel's view over it (what the
+// full-screen-layout hot key opens): the video's view gives its window back
+// at once but returns only after the panel's view has closed. Once both are
+// closed the window stands where the panel's table lists it, at that
+// place's size, not at the size the full-screen grid gave it.
+struct LayoutOverVideoProbe
+{
+  CVideoPanelDlg* panel = nullptr;
+  CVideoRenderDlg* window = nullptr;
+  std::function<void()> whileLayout;  // done while the panel's view is open
+  bool layoutShown = false;
+  bool layoutOpened = false;
+};
+LayoutOverVideoProbe g_over;
+
+void CALLBACK CloseLayoutOverVideo(HWND, UINT, UINT_PTR id, DWORD)
+{
+  CFullScreenDialog* dialog = g_over.panel->FullScreenLayout();
+  if (dialog == nullptr || !::IsWindowVisible(dialog->m_hWnd))
+    return;
+  ::KillTimer(nullptr, id);
+  g_over.layoutShown = true;
+  if (g_over.whileLayout)
+    g_over.whileLayout();
+  dialog->PostMessage(WM_CLOSE);
+}
+
+void CALLBACK OpenLayoutOverVideo(HWND, UINT, UINT_PTR id, DWORD)
+{
+  if (ShownView(g_over.window) == nullptr)
+    return;
+  ::KillTimer(nullptr, id);
+  ::SetTimer(nullptr, 0, 30, CloseLayoutOverVideo);
+  g_over.layoutOpened = g_over.panel->OpenFullScreenLayout(true);  // returns once it closed
+}
+
+TEST_F(VideoPanel, TheLayoutViewOverAFullScreenVideoLeavesItWhereTheTableHasIt)
+{
+  struct Case { const char* name; bool swap; int aliceAt; };
+  for (const Case& c : {Case{"unchanged", false, 0}, Case{"swapped meanwhile", true, 3}}) {
+    Open(800, 600);
+    ASSERT_TRUE(m_panel->ChangeLayout(2));
+    ASSERT_TRUE(m_panel->AssignWindow(0, 100, 0, L"Alice"));
+    ASSERT_TRUE(m_panel->AssignWindow(1, 200, 0, L"Bob"));
+    g_over = LayoutOverVideoProbe();
+    g_over.panel = m_panel.get();
+    g_over.window = m_panel->WindowAt(0);
+    if (c.swap)
+      g_over.whileLayout = [] { g_over.panel->SwapWindows(0, 3); };
+    const CRect cell = RectOf(c.aliceAt);
+    ::SetTimer(nullptr, 0, 30, OpenLayoutOverVideo);
+    g_over.window->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(50, 100));  // returns when it closed
+    ASSERT_TRUE(g_over.layoutOpened) << c.name;
+    ASSERT_TRUE(g_over.layoutShown) << c.name;
+    EXPECT_EQ(g_over.window->FullScreen(), nullptr) << c.name;
+    EXPECT_EQ(m_panel->FullScreenLayout(), nullptr) << c.name;
+    ASSERT_EQ(m_panel->WindowAt(c.aliceAt), g_over.window) << c.name;
+    EXPECT_EQ(::GetParent(g_over.window->m_hWnd), m_panel->m_hWnd) << c.name;
+    EXPECT_EQ(RectOf(c.aliceAt), cell) << c.name;
+    EXPECT_TRUE(g_over.window->IsWindowVisible()) << c.name;
+    // Its neighbours are where the table has them too, uncovered.
+    for (int i = 0; i < m_panel->WindowCount(); ++i) {
+      CRect overlap;
+      if (i == c.aliceAt)
+        continue;
+      EXPECT_FALSE(overlap.IntersectRect(RectOf(i), RectOf(c.aliceAt))) << c.name << ": window " << i;
+    }
     m_panel.reset();
     m_host.reset();
   }
