@@ -52,14 +52,18 @@ public:
         client.bottom = client.top + size.cy - nonClient.cy;
     }
     bool EndPlacement(void*) override { return !failBatch; }
-    void PlaceControl(void* window, const LayRect& cell, bool keepSize, void*) override
+    // Controls stand far away at their sizes, so that every placement is
+    // a change; placing one records its cell.
+    bool ReadPlacedControl(void* window, LayPlacedControl& control) override
     {
-        LayRect r = cell;
-        if (keepSize) {
-            r.right = r.left + sizes[window].cx;
-            r.bottom = r.top + sizes[window].cy;
-        }
-        placed[window] = r;
+        const LaySize size = sizes[window];
+        control.current = LayRect{-100000, -100000, -100000 + size.cx, -100000 + size.cy};
+        return true;
+    }
+    void* DeferPosition(void* batch, void* window, const LayRect& rect) override
+    {
+        placed[window] = rect;
+        return batch;
     }
     bool GetControlSize(void* window, LaySize& size) override
     {
