@@ -306,12 +306,20 @@ int CFxLayoutManager::CountHostChildren()
 
 void* CFxLayoutManager::BeginPlacement(int count)
 {
-    return ::BeginDeferWindowPos(std::max(count, 1));
+    // The manager's own batch: the controls it places go into it until
+    // EndPlacement, also when a program lays a rectangle out in between.
+    m_deferHandle = ::BeginDeferWindowPos(std::max(count, 1));
+    m_ownBatch = true;
+    return m_deferHandle;
 }
 
-bool CFxLayoutManager::EndPlacement(void* batch)
+bool CFxLayoutManager::EndPlacement(void*)
 {
-    return batch && ::EndDeferWindowPos(static_cast<HDWP>(batch));
+    // The batch as the positions left it: null once one of them failed.
+    HDWP batch = static_cast<HDWP>(m_deferHandle);
+    m_deferHandle = nullptr;
+    m_ownBatch = false;
+    return batch && ::EndDeferWindowPos(batch);
 }
 
 namespace {

@@ -36,7 +36,7 @@ TEST_P(FlexoraPaneSharing, SharesTheLength)
     row->addItem(m.Fixed(3, 150, 30), 0, -1, EQUAL_NONE);
     row->setupSizeMinMax();
     LayRect area{0, 0, 400, 30};
-    EXPECT_TRUE(row->resizeTo(area, nullptr));
+    EXPECT_TRUE(row->resizeTo(area, m.Batch()));
     EXPECT_EQ(c.first, m.placed[C(1)]);
     EXPECT_EQ(c.second, m.placed[C(2)]);
     EXPECT_EQ(c.third, m.placed[C(3)]);
@@ -62,7 +62,7 @@ TEST(FlexoraLayoutModel, VerticalPaneHalvesSpacingTenAndCentresAbsoluteChild)
     column->addItem(m.Fixed(2, 30, 20), ABSOLUTE_VERT, -1, EQUAL_NONE, 0, 20);
     column->setupSizeMinMax();
     LayRect area{0, 0, 200, 45};
-    column->resizeTo(area, nullptr);
+    column->resizeTo(area, m.Batch());
     EXPECT_EQ((LayRect{75, 0, 125, 20}), m.placed[C(1)]);
     // 45 - 40 - 5 leaves nothing: the second child starts 5 below the first.
     EXPECT_EQ((LayRect{0, 25, 200, 45}), m.placed[C(2)]);
@@ -95,7 +95,7 @@ TEST(FlexoraLayoutModel, ContentMinimumsNeverDivideByZeroNorOverflow)
         }
         EXPECT_EQ(c.expected, row->getMinCH()) << c.name;
         LayRect area{0, 0, 2147483647, 20};
-        EXPECT_TRUE(row->resizeTo(area, nullptr)) << c.name;
+        EXPECT_TRUE(row->resizeTo(area, m.Batch())) << c.name;
     }
 }
 
@@ -110,7 +110,7 @@ TEST(FlexoraLayoutModel, RelativeChildOfZeroIsGreedy)
     // Its minimum of 40 is needed like a greedy child's, not divided by 0 %.
     EXPECT_EQ(10 + 80, row->getMinCH());
     LayRect area{0, 0, 200, 20};
-    row->resizeTo(area, nullptr);
+    row->resizeTo(area, m.Batch());
     EXPECT_EQ(0, m.placed[C(1)].Width());
 }
 
@@ -197,7 +197,7 @@ TEST(FlexoraGrowingSpacer, PushesTheFollowingControlsToTheFarEdge)
     row->setupSizeMinMax();
     EXPECT_EQ(5 + 10 + 60 + 10 + 60, row->getMinConstrainHorz());
     LayRect area{0, 0, 300, 20};
-    EXPECT_TRUE(row->resizeTo(area, nullptr));
+    EXPECT_TRUE(row->resizeTo(area, m.Batch()));
     EXPECT_EQ((LayRect{170, 0, 230, 20}), m.placed[C(1)]);
     EXPECT_EQ((LayRect{240, 0, 300, 20}), m.placed[C(2)]);
 }

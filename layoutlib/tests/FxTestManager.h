@@ -19,6 +19,10 @@ public:
     LaySize hostSize{};
     bool failBatch = false;
 
+    // A batch of the test's own, as a program gives one to place a node
+    // (without a batch nothing is placed).
+    void* Batch() { return this; }
+
     static void* Control(int id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }
 
     // Facts of a control sized by its window rectangle.
