@@ -1,7 +1,5 @@
 #include "FxLayoutCore.h"
 
-CWnd* const CFxLayoutCore::paneNull = nullptr;
-
 #include "FxDebug.h"
 
 #include <algorithm>
@@ -14,6 +12,16 @@ CFxLayoutCore::~CFxLayoutCore()
 }
 
 LayRect CFxLayoutCore::GetLayoutRect()
+{
+    return LayRect{};
+}
+
+LayControlFacts CFxLayoutCore::ControlFacts(const FxControlRef&)
+{
+    return LayControlFacts{};
+}
+
+LayRect CFxLayoutCore::ControlRect(const FxControlRef&)
 {
     return LayRect{};
 }
@@ -117,7 +125,10 @@ CFxLayoutWrapper CFxLayoutCore::paneTab(void* tab, const LayRect& tabFrame, LAYO
 CFxLayoutBaseWrapper CFxLayoutCore::item(const LayControlFacts& control, LAYRESIZEMODE mode, int group,
                                             int equality, int sizeX, int sizeY, int minX, int minY)
 {
-    CFxLayoutBaseWrapper node(new CFxLayoutItem(this, control, mode, group, equality, sizeX, sizeY, minX, minY));
+    auto* made = new CFxLayoutItem(this, control, mode, group, equality, sizeX, sizeY, minX, minY);
+    CFxLayoutBaseWrapper node(made);
+    if (made->WantsCentredText() && made->GetWindow())
+        CentreControlText(made->GetWindow());
     AddInSameSizeGroup(node, group, equality);
     return node;
 }

@@ -34,14 +34,9 @@ struct LayPlacedControl {
     bool horizontalTrackBar = false;   // "msctls_trackbar32" without the vertical style
 };
 
-class CWnd;
-
 class CFxLayoutCore
 {
 public:
-    // A null window: an item made with it is a spacer.
-    static CWnd* const paneNull;
-
     CFxLayoutCore();
     virtual ~CFxLayoutCore();
     CFxLayoutCore(const CFxLayoutCore&) = delete;
@@ -125,6 +120,14 @@ public:
     // Adds a position to a batch: the batch to go on with, null when the
     // position could not be added (the batch is then gone).
     virtual void* DeferPosition(void* batch, void* window, const LayRect& rect);
+    // What the manager's window knows of a control a program names; a
+    // spacer's facts (no window) when there is no such control.
+    virtual LayControlFacts ControlFacts(const FxControlRef& control);
+    // The control's window rectangle; empty when there is none.
+    virtual LayRect ControlRect(const FxControlRef& control);
+    // A static control made without a requested width is given the style
+    // that centres its text vertically.
+    virtual void CentreControlText(void*) {}
     // The control's current window size; false when it is gone.
     virtual bool GetControlSize(void* window, LaySize& size);
     // Measures a text-sized control's text again (extent and number of line

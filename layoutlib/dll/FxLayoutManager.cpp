@@ -115,25 +115,6 @@ LayControlFacts CFxLayoutManager::FactsOf(CWnd* control)
     return facts;
 }
 
-CFxLayoutBaseWrapper CFxLayoutManager::item(CWnd* control, LAYRESIZEMODE mode, int group, int equality, int sizeX,
-                                           int sizeY, int minX, int minY)
-{
-    CFxLayoutBaseWrapper node = CFxLayoutCore::item(FactsOf(control), mode, group, equality, sizeX, sizeY, minX, minY);
-    auto* made = static_cast<CFxLayoutItem*>(node.GetPaneBase());
-    if (made->WantsCentredText() && made->GetWindow()) {
-        HWND window = static_cast<HWND>(made->GetWindow());
-        ::SetWindowLongW(window, GWL_STYLE, ::GetWindowLongW(window, GWL_STYLE) | SS_CENTERIMAGE);
-    }
-    return node;
-}
-
-CFxLayoutBaseWrapper CFxLayoutManager::item(UINT controlId, LAYRESIZEMODE mode, int group, int equality, int sizeX,
-                                           int sizeY, int minX, int minY)
-{
-    CWnd* control = m_pHost ? m_pHost->GetDlgItem(static_cast<int>(controlId)) : nullptr;
-    return item(control, mode, group, equality, sizeX, sizeY, minX, minY);
-}
-
 namespace {
 
 LayRect WindowRectOf(CWnd* control)
@@ -145,6 +126,40 @@ LayRect WindowRectOf(CWnd* control)
 }
 
 }  // namespace
+
+CWnd* const CFxLayoutManager::paneNull = nullptr;
+
+CFxLayoutBaseWrapper CFxLayoutManager::item(CWnd* control, LAYRESIZEMODE mode, int group, int equality, int sizeX,
+                                           int sizeY, int minX, int minY)
+{
+    return CFxLayoutCore::item(FactsOf(control), mode, group, equality, sizeX, sizeY, minX, minY);
+}
+
+void CFxLayoutManager::CentreControlText(void* window)
+{
+    HWND control = static_cast<HWND>(window);
+    if (::IsWindow(control))
+        ::SetWindowLongW(control, GWL_STYLE, ::GetWindowLongW(control, GWL_STYLE) | SS_CENTERIMAGE);
+}
+
+LayControlFacts CFxLayoutManager::ControlFacts(const FxControlRef& control)
+{
+    return FactsOf(control.ById() ? Control(control.Id()) : CWnd::FromHandle(static_cast<HWND>(control.Window())));
+}
+
+LayRect CFxLayoutManager::ControlRect(const FxControlRef& control)
+{
+    return WindowRectOf(control.ById() ? Control(control.Id())
+                                       : CWnd::FromHandle(static_cast<HWND>(control.Window())));
+}
+
+CFxLayoutBaseWrapper CFxLayoutManager::item(UINT controlId, LAYRESIZEMODE mode, int group, int equality, int sizeX,
+                                           int sizeY, int minX, int minY)
+{
+    CWnd* control = m_pHost ? m_pHost->GetDlgItem(static_cast<int>(controlId)) : nullptr;
+    return item(control, mode, group, equality, sizeX, sizeY, minX, minY);
+}
+
 
 CWnd* CFxLayoutManager::Control(UINT id) const
 {

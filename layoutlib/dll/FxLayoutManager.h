@@ -18,6 +18,13 @@
 
 #include "FxLayoutCore.h"
 
+// A window of the layer as a control a program names (FxControlRef): its
+// handle.
+inline void* FxControlHandle(const CWnd* window)
+{
+    return window ? window->m_hWnd : nullptr;
+}
+
 // The manager's virtual operations in the order of the library's published
 // declaration: a program built against it calls them by slot, so they come
 // first in the manager's table, ahead of the core's calls to the windows
@@ -39,6 +46,9 @@ class CFxLayoutManager : public CFxLayoutOperations, public CFxLayoutCore
 {
 public:
     explicit CFxLayoutManager(CWnd* host) : m_pHost(host) {}
+
+    // A null window: an item made with it is a spacer.
+    static CWnd* const paneNull;
 
     CWnd* GetHostWnd() const { return m_pHost; }
 
@@ -107,6 +117,9 @@ public:
     int CountHostChildren() override;
     void* BeginPlacement(int count) override;
     bool EndPlacement(void* batch) override;
+    LayControlFacts ControlFacts(const FxControlRef& control) override;
+    LayRect ControlRect(const FxControlRef& control) override;
+    void CentreControlText(void* window) override;
     bool ReadPlacedControl(void* window, LayPlacedControl& control) override;
     int MoveTrackBar(void* window, const LayRect& cell, LayRect& current) override;
     void* DeferPosition(void* batch, void* window, const LayRect& rect) override;
