@@ -39,6 +39,14 @@ public:
     {
     }
 
+    // A control named by its window handle.
+    static FxControlRef OfHandle(void* window)
+    {
+        FxControlRef control(nullptr);
+        control.m_window = window;
+        return control;
+    }
+
     bool ById() const { return m_byId; }
     unsigned int Id() const { return m_id; }
     void* Window() const { return m_window; }

@@ -44,6 +44,21 @@ public:
         return f;
     }
 
+    // What the manager knows of controls named to it: the facts a test
+    // gave, else a control of its recorded size.
+    std::map<void*, LayControlFacts> facts;
+    LayControlFacts ControlFacts(const FxControlRef& control) override
+    {
+        void* window = control.ById() ? Control(static_cast<int>(control.Id())) : control.Window();
+        auto it = facts.find(window);
+        if (it != facts.end())
+            return it->second;
+        LayControlFacts f;
+        f.window = window;
+        f.windowSize = sizes[window];
+        return f;
+    }
+
     LayRect GetLayoutRect() override { return client; }
     LaySize GetHostWindowSize() override
     {
