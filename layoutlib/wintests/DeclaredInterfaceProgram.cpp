@@ -3,7 +3,9 @@
 // windows and as identifiers, overrides the manager's GetRect and
 // SaveCtlSize, places a pane into a CRect of its own batch, copies a
 // holder, and reads a CCfgData. It compiles and links against Flexora.dll
-// with nothing but the library's headers, and works.
+// with nothing but the library's headers, and works; the manager's virtual
+// operations stand in their declared slots, and the enumeration callback
+// takes the manager.
 #include "CfgData.h"
 #include "FlexoraTestResource.h"
 #include "FxLayoutDialog.h"
