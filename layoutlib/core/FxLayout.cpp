@@ -370,6 +370,22 @@ bool CFxLayout::addItem(const LayControlFacts& control, LAYRESIZEMODE mode, int 
     return true;
 }
 
+bool CFxLayout::addItem(const FxControlRef& control, LAYRESIZEMODE mode, int group, int equality, int sizeX,
+                        int sizeY, int minX, int minY)
+{
+    return addItem(m_manager->ControlFacts(control), mode, group, equality, sizeX, sizeY, minX, minY);
+}
+
+bool CFxLayout::addItemSpaceBetween(const FxControlRef& first, const FxControlRef& second)
+{
+    return addItemSpaceBetween(m_manager->ControlRect(first), m_manager->ControlRect(second));
+}
+
+bool CFxLayout::addItemSpaceLike(const FxControlRef& control)
+{
+    return addItemSpaceLike(m_manager->ControlRect(control));
+}
+
 bool CFxLayout::addItemGrowing()
 {
     m_children.push_back(m_manager->itemGrowing(m_orientation));

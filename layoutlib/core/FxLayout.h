@@ -15,7 +15,7 @@
 
 class CFxLayoutWrapper;
 struct LayControlFacts;
-class CWnd;
+class FxControlRef;
 
 class CFxLayout : public CFxLayoutBase
 {
@@ -49,17 +49,13 @@ public:
     bool addItemGrowing();
     bool addItemSpaceBetween(const LayRect& first, const LayRect& second);
     bool addItemSpaceLike(const LayRect& control);
-    // The same with controls of the manager's window, given as windows of
-    // the layer or as control identifiers (Flexora.dll; the native tree
-    // never uses them). A missing control makes a spacer.
-    bool addItem(CWnd* control, LAYRESIZEMODE mode, int group, int equality, int sizeX = 0, int sizeY = 0,
-                 int minX = -1, int minY = -1);
-    bool addItem(unsigned int controlId, LAYRESIZEMODE mode, int group, int equality, int sizeX = 0, int sizeY = 0,
-                 int minX = -1, int minY = -1);
-    bool addItemSpaceBetween(CWnd* first, CWnd* second);
-    bool addItemSpaceBetween(unsigned int first, unsigned int second);
-    bool addItemSpaceLike(CWnd* control);
-    bool addItemSpaceLike(unsigned int control);
+    // The same with controls of the manager's window, given as window
+    // objects or control identifiers; the manager finds them. A missing
+    // control makes a spacer.
+    bool addItem(const FxControlRef& control, LAYRESIZEMODE mode, int group, int equality, int sizeX = 0,
+                 int sizeY = 0, int minX = -1, int minY = -1);
+    bool addItemSpaceBetween(const FxControlRef& first, const FxControlRef& second);
+    bool addItemSpaceLike(const FxControlRef& control);
     bool addPane(const CFxLayoutWrapper& pane, LAYRESIZEMODE mode = 0);
     bool addPane(const CFxLayoutBaseWrapper& node);
 

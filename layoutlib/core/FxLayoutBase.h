@@ -67,9 +67,6 @@ inline int LayMulDiv(long long a, long long b, long long c)
 }
 
 class CFxLayoutCore;
-// The layer's rectangle, in which a program places a node (defined by
-// Flexora.dll; the native tree never uses it).
-class CRect;
 
 // The overrides every kind of node declares: its constraint queries and
 // its placement into a cell; panes also override the limit setters.
@@ -113,9 +110,21 @@ public:
     virtual void setSizeMaxY(int m) { m_maxY = m; }
     virtual void setupSizeMinMax() = 0;
 
-    // Places the node into a rectangle of the layer (Flexora.dll): the
-    // rectangle the node took is written back.
-    bool resizeTo(CRect& rect, void* deferHandle);
+    // Places the node into a rectangle of another type with the same four
+    // edges (a program's CRect): the rectangle the node took is written
+    // back.
+    template <class Rect>
+    bool resizeTo(Rect& rect, void* deferHandle)
+    {
+        LayRect cell{static_cast<int>(rect.left), static_cast<int>(rect.top), static_cast<int>(rect.right),
+                     static_cast<int>(rect.bottom)};
+        bool placed = resizeTo(cell, deferHandle);
+        rect.left = cell.left;
+        rect.top = cell.top;
+        rect.right = cell.right;
+        rect.bottom = cell.bottom;
+        return placed;
+    }
 
     int GetSameSizeGroup() const { return m_sameSizeGroup; }
     int GetEqualityMode() const { return m_equality; }

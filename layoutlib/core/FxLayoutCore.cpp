@@ -1,7 +1,5 @@
 #include "FxLayoutCore.h"
 
-CWnd* const CFxLayoutCore::paneNull = nullptr;
-
 #include "FxDebug.h"
 
 #include <algorithm>
@@ -18,7 +16,71 @@ LayRect CFxLayoutCore::GetLayoutRect()
     return LayRect{};
 }
 
-void CFxLayoutCore::PlaceControl(void*, const LayRect&, bool, void*) {}
+LayControlFacts CFxLayoutCore::ControlFacts(const FxControlRef&)
+{
+    return LayControlFacts{};
+}
+
+LayRect CFxLayoutCore::ControlRect(const FxControlRef&)
+{
+    return LayRect{};
+}
+
+bool CFxLayoutCore::ReadPlacedControl(void*, LayPlacedControl&)
+{
+    return false;
+}
+
+int CFxLayoutCore::MoveTrackBar(void*, const LayRect&, LayRect&)
+{
+    return 0;
+}
+
+void* CFxLayoutCore::DeferPosition(void* batch, void*, const LayRect&)
+{
+    return batch;
+}
+
+void* CFxLayoutCore::PlaceControl(void* window, const LayRect& cell, bool keepSize, void* deferHandle)
+{
+    // The manager's own batch while it lays out, null once a position
+    // failed (the batch is gone with it); else the batch a program placing
+    // a node gave (none: nothing moves).
+    void* batch = m_ownBatch ? m_deferHandle : deferHandle;
+    LayPlacedControl control;
+    if (!window || !ReadPlacedControl(window, control))
+        return batch;
+    const LayRect current = control.current;
+    const int width = current.Width(), height = current.Height();
+    LayRect target = cell;
+    LayRect now = current;
+    if (control.dropDownCombo)
+        target.bottom = LaySat(static_cast<long long>(target.top) + height);  // a drop-down combo keeps its height
+    if (keepSize) {
+        target.right = LaySat(static_cast<long long>(target.left) + width);
+        target.bottom = LaySat(static_cast<long long>(target.top) + height);
+    } else if (control.horizontalTrackBar) {
+        // Centred in a taller cell at its thumb's height and a little more.
+        const long long wanted = static_cast<long long>(MoveTrackBar(window, target, now)) + 4;
+        if (target.Height() > wanted) {
+            target.top = LaySat(target.top + (target.Height() - wanted) / 2);
+            target.bottom = LaySat(target.top + wanted);
+        }
+    }
+    if (target == now || !batch)
+        return batch;
+    void* next = DeferPosition(batch, window, target);
+    // A simple combo box with an integral height would round its list to
+    // whole lines of the cell: a second position keeps its own height.
+    if (next && control.simpleComboWithList) {
+        LayRect again = target;
+        again.bottom = LaySat(static_cast<long long>(target.top) + height);
+        next = DeferPosition(next, window, again);
+    }
+    if (m_ownBatch)
+        m_deferHandle = next;
+    return next;
+}
 
 bool CFxLayoutCore::GetControlSize(void* window, LaySize& size)
 {
@@ -63,7 +125,10 @@ CFxLayoutWrapper CFxLayoutCore::paneTab(void* tab, const LayRect& tabFrame, LAYO
 CFxLayoutBaseWrapper CFxLayoutCore::item(const LayControlFacts& control, LAYRESIZEMODE mode, int group,
                                             int equality, int sizeX, int sizeY, int minX, int minY)
 {
-    CFxLayoutBaseWrapper node(new CFxLayoutItem(this, control, mode, group, equality, sizeX, sizeY, minX, minY));
+    auto* made = new CFxLayoutItem(this, control, mode, group, equality, sizeX, sizeY, minX, minY);
+    CFxLayoutBaseWrapper node(made);
+    if (made->WantsCentredText() && made->GetWindow())
+        CentreControlText(made->GetWindow());
     AddInSameSizeGroup(node, group, equality);
     return node;
 }
@@ -164,9 +229,11 @@ void CFxLayoutCore::Layout()
     r.bottom = LaySat(static_cast<long long>(r.bottom) - m_rootBorders.cy);
 
     m_deferHandle = BeginPlacement(CountHostChildren());
+    m_ownBatch = true;
     if (m_deferHandle && r.Width() != 0 && r.Height() != 0)
         m_root->resizeTo(r, m_deferHandle);
     bool ended = m_deferHandle && EndPlacement(m_deferHandle);
+    m_ownBatch = false;
     m_deferHandle = nullptr;
     if (!ended)
         ReportPlacementFailure();

@@ -26,14 +26,17 @@ struct CFxArray {
     std::vector<CFxLayoutBaseWrapper> m_members;
 };
 
-class CWnd;
+// What the window half reads of a control about to be placed.
+struct LayPlacedControl {
+    LayRect current;                   // its rectangle in its parent's client coordinates
+    bool dropDownCombo = false;        // a combo box with a drop-down list (style bit 2)
+    bool simpleComboWithList = false;  // a simple combo box with an integral height whose list (1000) exists
+    bool horizontalTrackBar = false;   // "msctls_trackbar32" without the vertical style
+};
 
 class CFxLayoutCore
 {
 public:
-    // A null window: an item made with it is a spacer.
-    static CWnd* const paneNull;
-
     CFxLayoutCore();
     virtual ~CFxLayoutCore();
     CFxLayoutCore(const CFxLayoutCore&) = delete;
@@ -105,8 +108,26 @@ public:
     virtual void* BeginPlacement(int) { return this; }
     virtual bool EndPlacement(void*) { return true; }
     // Gives a control its cell (with keepSize, only the cell's top-left
-    // corner) in the running batch.
-    virtual void PlaceControl(void* window, const LayRect& cell, bool keepSize, void* deferHandle);
+    // corner) in the manager's running batch, else in the batch given.
+    // Returns the batch the next placement goes into (null once a batch
+    // failed: nothing more goes into it).
+    void* PlaceControl(void* window, const LayRect& cell, bool keepSize, void* deferHandle);
+    // Reads the control about to be placed; false when it is gone.
+    virtual bool ReadPlacedControl(void* window, LayPlacedControl& control);
+    // Moves a track bar onto the cell at once and returns its thumb's
+    // height; current becomes its rectangle after the move.
+    virtual int MoveTrackBar(void* window, const LayRect& cell, LayRect& current);
+    // Adds a position to a batch: the batch to go on with, null when the
+    // position could not be added (the batch is then gone).
+    virtual void* DeferPosition(void* batch, void* window, const LayRect& rect);
+    // What the manager's window knows of a control a program names; a
+    // spacer's facts (no window) when there is no such control.
+    virtual LayControlFacts ControlFacts(const FxControlRef& control);
+    // The control's window rectangle; empty when there is none.
+    virtual LayRect ControlRect(const FxControlRef& control);
+    // A static control made without a requested width is given the style
+    // that centres its text vertically.
+    virtual void CentreControlText(void*) {}
     // The control's current window size; false when it is gone.
     virtual bool GetControlSize(void* window, LaySize& size);
     // Measures a text-sized control's text again (extent and number of line
@@ -125,6 +146,7 @@ protected:
     std::vector<int> m_vertices; // group identifiers
     int m_vexCount = 0;
     void* m_deferHandle = nullptr;
+    bool m_ownBatch = false;  // a full layout's batch runs (m_deferHandle, null once it failed)
     CFxLayoutWrapper m_root;
     std::map<void*, LaySize> m_savedSizes;
     LaySize m_rootBorders;

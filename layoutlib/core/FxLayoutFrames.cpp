@@ -83,8 +83,9 @@ void CFxLayoutCtrl::setSizeMaxY(int m) { CFxLayout::setSizeMaxY(m == -1 ? -1 : L
 
 bool CFxLayoutCtrl::resizeTo(LayRect& rect, void* deferHandle)
 {
+    // The children go into the batch as the frame's placement left it.
     if (m_frame)
-        m_manager->PlaceControl(m_frame, rect, (m_modeResize & KEEP_SIZE) != 0, deferHandle);
+        deferHandle = m_manager->PlaceControl(m_frame, rect, (m_modeResize & KEEP_SIZE) != 0, deferHandle);
     LayRect inside = rect;
     inside.top = LaySat(static_cast<long long>(inside.top) + m_frameTitle);
     return CFxLayout::resizeTo(inside, deferHandle);
@@ -122,7 +123,7 @@ int CFxLayoutTab::getMaxConstrainVert() { return Plus(CFxLayout::getMaxConstrain
 bool CFxLayoutTab::resizeTo(LayRect& rect, void* deferHandle)
 {
     if (m_tab)
-        m_manager->PlaceControl(m_tab, rect, (m_modeResize & KEEP_SIZE) != 0, deferHandle);
+        deferHandle = m_manager->PlaceControl(m_tab, rect, (m_modeResize & KEEP_SIZE) != 0, deferHandle);
     // The display area: the window rectangle less the frame around it.
     LayRect display{LaySat(static_cast<long long>(rect.left) - m_frame.left),
                     LaySat(static_cast<long long>(rect.top) - m_frame.top),

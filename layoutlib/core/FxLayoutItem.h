@@ -9,6 +9,8 @@
 
 #include "FxLayoutBase.h"
 
+#include <cstddef>
+
 // What the windowed side knows about a control when an item is made for
 // it; a null window makes a spacer.
 struct LayControlFacts {
@@ -21,6 +23,38 @@ struct LayControlFacts {
     LaySize savedSize;
     bool isCombo = false;        // class "ComboBox" or "ComboBoxEx32"
     bool isStatic = false;       // class "Static"
+};
+
+// A control of the manager's window as a program names it: by its control
+// identifier, or as a window object of the windowed side, whose handle the
+// side's FxControlHandle (found by argument-dependent lookup) gives. The
+// manager finds the rest (CFxLayoutCore::ControlFacts, ControlRect).
+class FxControlRef
+{
+public:
+    FxControlRef(unsigned int id) : m_id(id), m_byId(true) {}
+    FxControlRef(std::nullptr_t) {}
+    template <class Window>
+    FxControlRef(Window* window) : m_window(window ? FxControlHandle(window) : nullptr)
+    {
+    }
+
+    // A control named by its window handle.
+    static FxControlRef OfHandle(void* window)
+    {
+        FxControlRef control(nullptr);
+        control.m_window = window;
+        return control;
+    }
+
+    bool ById() const { return m_byId; }
+    unsigned int Id() const { return m_id; }
+    void* Window() const { return m_window; }
+
+private:
+    void* m_window = nullptr;
+    unsigned int m_id = 0;
+    bool m_byId = false;
 };
 
 class CFxLayoutItem : public CFxLayoutBase

@@ -2,11 +2,10 @@
 
 namespace {
 
-LayControlFacts Control(void* window)
+// The box's controls are items through the manager, which knows them.
+FxControlRef Control(void* window)
 {
-    LayControlFacts f;
-    f.window = window;
-    return f;
+    return FxControlRef::OfHandle(window);
 }
 
 void* ButtonFor(const FxBoxLayoutInput& in, int id)
@@ -44,11 +43,8 @@ FxBoxLayout FxBuildBoxLayout(CFxLayoutCore& m, const FxBoxLayoutInput& in)
         // The message's place is a static control, which the manager sizes
         // by its text: its requested size is also its least, so that the
         // buttons stand clear of the message.
-        LayControlFacts message = Control(in.messageControl);
-        message.textSized = true;
-        message.isStatic = true;
-        row->addItem(message, ALIGN_HCENTER | ALIGN_VCENTER, -1, EQUAL_HORZ, out.messageControl.cx,
-                     out.messageControl.cy);
+        row->addItem(Control(in.messageControl), ALIGN_HCENTER | ALIGN_VCENTER, -1, EQUAL_HORZ,
+                     out.messageControl.cx, out.messageControl.cy);
     }
     // The skinned box centres its buttons under the row. The plain box's
     // buttons stand beside the row in one horizontal pane, where centring

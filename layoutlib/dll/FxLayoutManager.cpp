@@ -115,25 +115,6 @@ LayControlFacts CFxLayoutManager::FactsOf(CWnd* control)
     return facts;
 }
 
-CFxLayoutBaseWrapper CFxLayoutManager::item(CWnd* control, LAYRESIZEMODE mode, int group, int equality, int sizeX,
-                                           int sizeY, int minX, int minY)
-{
-    CFxLayoutBaseWrapper node = CFxLayoutCore::item(FactsOf(control), mode, group, equality, sizeX, sizeY, minX, minY);
-    auto* made = static_cast<CFxLayoutItem*>(node.GetPaneBase());
-    if (made->WantsCentredText() && made->GetWindow()) {
-        HWND window = static_cast<HWND>(made->GetWindow());
-        ::SetWindowLongW(window, GWL_STYLE, ::GetWindowLongW(window, GWL_STYLE) | SS_CENTERIMAGE);
-    }
-    return node;
-}
-
-CFxLayoutBaseWrapper CFxLayoutManager::item(UINT controlId, LAYRESIZEMODE mode, int group, int equality, int sizeX,
-                                           int sizeY, int minX, int minY)
-{
-    CWnd* control = m_pHost ? m_pHost->GetDlgItem(static_cast<int>(controlId)) : nullptr;
-    return item(control, mode, group, equality, sizeX, sizeY, minX, minY);
-}
-
 namespace {
 
 LayRect WindowRectOf(CWnd* control)
@@ -145,6 +126,40 @@ LayRect WindowRectOf(CWnd* control)
 }
 
 }  // namespace
+
+CWnd* const CFxLayoutManager::paneNull = nullptr;
+
+CFxLayoutBaseWrapper CFxLayoutManager::item(CWnd* control, LAYRESIZEMODE mode, int group, int equality, int sizeX,
+                                           int sizeY, int minX, int minY)
+{
+    return CFxLayoutCore::item(FactsOf(control), mode, group, equality, sizeX, sizeY, minX, minY);
+}
+
+void CFxLayoutManager::CentreControlText(void* window)
+{
+    HWND control = static_cast<HWND>(window);
+    if (::IsWindow(control))
+        ::SetWindowLongW(control, GWL_STYLE, ::GetWindowLongW(control, GWL_STYLE) | SS_CENTERIMAGE);
+}
+
+LayControlFacts CFxLayoutManager::ControlFacts(const FxControlRef& control)
+{
+    return FactsOf(control.ById() ? Control(control.Id()) : CWnd::FromHandle(static_cast<HWND>(control.Window())));
+}
+
+LayRect CFxLayoutManager::ControlRect(const FxControlRef& control)
+{
+    return WindowRectOf(control.ById() ? Control(control.Id())
+                                       : CWnd::FromHandle(static_cast<HWND>(control.Window())));
+}
+
+CFxLayoutBaseWrapper CFxLayoutManager::item(UINT controlId, LAYRESIZEMODE mode, int group, int equality, int sizeX,
+                                           int sizeY, int minX, int minY)
+{
+    CWnd* control = m_pHost ? m_pHost->GetDlgItem(static_cast<int>(controlId)) : nullptr;
+    return item(control, mode, group, equality, sizeX, sizeY, minX, minY);
+}
+
 
 CWnd* CFxLayoutManager::Control(UINT id) const
 {
@@ -230,17 +245,23 @@ CFxLayoutWrapper CFxLayoutManager::paneTab(CTabCtrl* tab, LAYORIENTATION orienta
 
 void CFxLayoutManager::SaveOriginalCtrlSize()
 {
-    if (m_pHost && m_pHost->m_hWnd)
-        ::EnumChildWindows(m_pHost->m_hWnd, SaveSingelCtrlSize, reinterpret_cast<LPARAM>(this));
+    if (!m_pHost || !m_pHost->m_hWnd)
+        return;
+    for (HWND child = ::GetWindow(m_pHost->m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        SaveSingelCtrlSize(child, this);
 }
 
-BOOL CALLBACK CFxLayoutManager::SaveSingelCtrlSize(HWND window, LPARAM manager)
+BOOL CALLBACK CFxLayoutManager::SaveSingelCtrlSize(HWND window, CFxLayoutManager* manager)
 {
-    // Every descendant, not only the direct children: the enumeration
-    // walks the whole tree below the host.
+    if (!manager || !::IsWindow(window))
+        return TRUE;
     RECT r;
     ::GetWindowRect(window, &r);
-    reinterpret_cast<CFxLayoutManager*>(manager)->SaveCtlSize(window, CSize(r.right - r.left, r.bottom - r.top));
+    manager->SaveCtlSize(window, CSize(r.right - r.left, r.bottom - r.top));
+    // Each child with its own children in turn: every window below is
+    // recorded once.
+    for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        SaveSingelCtrlSize(child, manager);
     return TRUE;
 }
 
@@ -300,64 +321,63 @@ int CFxLayoutManager::CountHostChildren()
 
 void* CFxLayoutManager::BeginPlacement(int count)
 {
-    m_batch = ::BeginDeferWindowPos(std::max(count, 1));
-    return m_batch;
+    // The manager's own batch: the controls it places go into it until
+    // EndPlacement, also when a program lays a rectangle out in between.
+    m_deferHandle = ::BeginDeferWindowPos(std::max(count, 1));
+    m_ownBatch = true;
+    return m_deferHandle;
 }
 
 bool CFxLayoutManager::EndPlacement(void*)
 {
-    HDWP batch = m_batch;
-    m_batch = nullptr;
+    // The batch as the positions left it: null once one of them failed.
+    HDWP batch = static_cast<HDWP>(m_deferHandle);
+    m_deferHandle = nullptr;
+    m_ownBatch = false;
     return batch && ::EndDeferWindowPos(batch);
 }
 
-void CFxLayoutManager::PlaceControl(void* window, const LayRect& cell, bool keepSize, void* deferHandle)
+namespace {
+
+LayRect RectInParent(HWND control)
+{
+    RECT r;
+    ::GetWindowRect(control, &r);
+    ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return CFxLayoutManager::ToLay(r);
+}
+
+}  // namespace
+
+bool CFxLayoutManager::ReadPlacedControl(void* window, LayPlacedControl& placed)
 {
     HWND control = static_cast<HWND>(window);
     if (!::IsWindow(control))
-        return;
-    RECT current;
-    ::GetWindowRect(control, &current);
-    HWND parent = ::GetParent(control);
-    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&current), 2);
-    const int width = current.right - current.left, height = current.bottom - current.top;
+        return false;
+    placed.current = RectInParent(control);
     const std::wstring name = ClassOf(control);
     const LONG style = ::GetWindowLongW(control, GWL_STYLE);
+    placed.dropDownCombo = name == L"ComboBox" && (style & CBS_DROPDOWN);
+    placed.simpleComboWithList = name == L"ComboBox" && (style & 3) == CBS_SIMPLE &&
+                                 !(style & CBS_NOINTEGRALHEIGHT) && ::GetDlgItem(control, 1000);
+    placed.horizontalTrackBar = name == L"msctls_trackbar32" && !(style & TBS_VERT);
+    return true;
+}
 
-    LayRect target = cell;
-    if (name == L"ComboBox" && (style & CBS_DROPDOWN))
-        target.bottom = target.top + height;  // a drop-down combo keeps its height
-    if (keepSize) {
-        target.right = target.left + width;
-        target.bottom = target.top + height;
-    } else if (name == L"msctls_trackbar32" && !(style & TBS_VERT)) {
-        ::SetWindowPos(control, nullptr, target.left, target.top, target.Width(), target.Height(),
-                       SWP_NOZORDER | SWP_NOACTIVATE);
-        RECT thumb = {0, 0, 0, 0};
-        ::SendMessageW(control, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
-        const int wanted = (thumb.bottom - thumb.top) + 4;
-        if (target.Height() > wanted) {
-            target.top += (target.Height() - wanted) / 2;
-            target.bottom = target.top + wanted;
-        }
-        ::GetWindowRect(control, &current);
-        ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&current), 2);
-    }
-    // The manager's own batch while it lays out; else the batch a program
-    // placing a node gave (none: nothing moves).
-    HDWP batch = m_batch ? m_batch : static_cast<HDWP>(deferHandle);
-    if (ToLay(current) == target || !batch)
-        return;
-    HDWP next = ::DeferWindowPos(batch, control, nullptr, target.left, target.top, target.Width(), target.Height(),
-                                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-    // A simple combo box with an integral height would round its list to
-    // whole lines of the cell: a second position keeps its own height.
-    if (next && name == L"ComboBox" && (style & 3) == CBS_SIMPLE && !(style & CBS_NOINTEGRALHEIGHT) &&
-        ::GetDlgItem(control, 1000))
-        next = ::DeferWindowPos(next, control, nullptr, target.left, target.top, target.Width(), height,
-                                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-    if (m_batch)
-        m_batch = next;
+int CFxLayoutManager::MoveTrackBar(void* window, const LayRect& cell, LayRect& current)
+{
+    HWND control = static_cast<HWND>(window);
+    ::SetWindowPos(control, nullptr, cell.left, cell.top, cell.Width(), cell.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT thumb = {0, 0, 0, 0};
+    ::SendMessageW(control, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    current = RectInParent(control);
+    return thumb.bottom - thumb.top;
+}
+
+void* CFxLayoutManager::DeferPosition(void* batch, void* window, const LayRect& r)
+{
+    return ::DeferWindowPos(static_cast<HDWP>(batch), static_cast<HWND>(window), nullptr, r.left, r.top, r.Width(),
+                            r.Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
 bool CFxLayoutManager::GetControlSize(void* window, LaySize& size)

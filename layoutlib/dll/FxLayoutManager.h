@@ -8,10 +8,9 @@
 // the message boxes derive from it beside their window class and pass
 // themselves as the host; a program's own window may do the same.
 //
-// The library's declared interface is here in the layer's types: GetRect,
-// Layout (CRect&) and SaveCtlSize (HWND, CSize) are the virtual operations
-// a program overrides; the factories take controls as CWnd* or as control
-// identifiers.
+// The library's declared interface is here in the layer's types: the
+// virtual operations a program overrides (CFxLayoutOperations) and the
+// factories that take controls as CWnd* or as control identifiers.
 #pragma once
 
 #include <afxwin.h>
@@ -19,21 +18,55 @@
 
 #include "FxLayoutCore.h"
 
-class CFxLayoutManager : public CFxLayoutCore
+// A window of the layer as a control a program names (FxControlRef): its
+// handle.
+inline void* FxControlHandle(const CWnd* window)
+{
+    return window ? window->m_hWnd : nullptr;
+}
+
+// The manager's virtual operations in the order of the library's published
+// declaration: a program built against it calls them by slot, so they come
+// first in the manager's table, ahead of the core's calls to the windows
+// (the core is the manager's second base).
+class CFxLayoutOperations
+{
+public:
+    virtual ~CFxLayoutOperations() = default;
+    virtual CRect GetRect() = 0;
+    virtual void UpdateLayout(CFxLayoutWrapper root) = 0;
+    virtual void UpdateLayout() = 0;
+    virtual void Layout() = 0;
+    virtual void Layout(CRect& rect) = 0;
+    virtual void SelfhoodLayout() = 0;
+    virtual void SaveCtlSize(HWND window, CSize size) = 0;
+};
+
+class CFxLayoutManager : public CFxLayoutOperations, public CFxLayoutCore
 {
 public:
     explicit CFxLayoutManager(CWnd* host) : m_pHost(host) {}
+
+    // A null window: an item made with it is a spacer.
+    static CWnd* const paneNull;
 
     CWnd* GetHostWnd() const { return m_pHost; }
 
     // The host's client rectangle (a host whose usable area differs
     // overrides it).
-    virtual CRect GetRect();
-    using CFxLayoutCore::Layout;
+    CRect GetRect() override;
+    // Lays the tree out again with a new root.
+    void UpdateLayout(CFxLayoutWrapper root) override { CFxLayoutCore::UpdateLayout(root); }
+    // The full layout, then up-down controls follow their buddies.
+    void UpdateLayout() override { CFxLayoutCore::UpdateLayout(); }
+    // Sizes the host to its tree and moves the controls in one batch.
+    void Layout() override { CFxLayoutCore::Layout(); }
     // Lays the tree out in the rectangle, in the running batch.
-    virtual void Layout(CRect& rect);
+    void Layout(CRect& rect) override;
+    // Where a derived window builds its tree.
+    void SelfhoodLayout() override {}
     // Records the control's size unless it has one (the first size stays).
-    virtual void SaveCtlSize(HWND window, CSize size);
+    void SaveCtlSize(HWND window, CSize size) override;
 
     using CFxLayoutCore::CreateRoot;
     CFxLayoutWrapper CreateRoot(LAYORIENTATION orientation, int titleHeight, int spacing, int extraBorder,
@@ -68,7 +101,9 @@ public:
     static void GetTextPixels(CWnd* control, SIZE& size);
     // Records the first size of every window below the host.
     void SaveOriginalCtrlSize();
-    static BOOL CALLBACK SaveSingelCtrlSize(HWND window, LPARAM manager);
+    // Records the window's first size through the manager's SaveCtlSize,
+    // then does the same for each of its own children; 1.
+    static BOOL CALLBACK SaveSingelCtrlSize(HWND window, CFxLayoutManager* manager);
     void EraseBkgnd(CDC* dc);
     // The host's placement as the binary profile value "WindowPlacement".
     bool Save(const wchar_t* section);
@@ -82,7 +117,12 @@ public:
     int CountHostChildren() override;
     void* BeginPlacement(int count) override;
     bool EndPlacement(void* batch) override;
-    void PlaceControl(void* window, const LayRect& cell, bool keepSize, void* deferHandle) override;
+    LayControlFacts ControlFacts(const FxControlRef& control) override;
+    LayRect ControlRect(const FxControlRef& control) override;
+    void CentreControlText(void* window) override;
+    bool ReadPlacedControl(void* window, LayPlacedControl& control) override;
+    int MoveTrackBar(void* window, const LayRect& cell, LayRect& current) override;
+    void* DeferPosition(void* batch, void* window, const LayRect& rect) override;
     bool GetControlSize(void* window, LaySize& size) override;
     bool MeasureControlText(void* window, LaySize& textSize, int& lineFeeds) override;
     void AfterLayout() override;
@@ -99,7 +139,4 @@ protected:
                                    int group, int equality, int spacing, int extraBorder, int titleBorder, int sizeX,
                                    int sizeY, int minX, int minY, int maxX, int maxY);
     CWnd* m_pHost;
-
-private:
-    HDWP m_batch = nullptr;
 };

@@ -123,11 +123,68 @@ void CFxMessageBox::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDCANCEL, m_cancel);
 }
 
+namespace {
+
+// The owner of a modal box: the top-level window of its parent, else of
+// the application's main window.
+HWND ModalOwner(CWnd* parent, CWnd* box)
+{
+    HWND owner = parent ? parent->GetSafeHwnd() : nullptr;
+    if (!owner) {
+        CWnd* main = AfxGetMainWnd();
+        owner = main && main != box ? main->GetSafeHwnd() : nullptr;
+    }
+    while (owner && (::GetWindowLongPtrW(owner, GWL_STYLE) & WS_CHILD))
+        owner = ::GetParent(owner);
+    return owner;
+}
+
+}  // namespace
+
 INT_PTR CFxMessageBox::DoModal()
 {
-    // The dialog's own modal loop; the box puts itself above other
-    // windows when it starts (OnInitDialog).
-    return CFxMessageBoxBase::DoModal();
+    if (m_hWnd)
+        return -1;
+    const HWND owner = ModalOwner(m_pParentWnd, this);
+    bool ownerDisabled = false;
+    if (owner && owner != ::GetDesktopWindow() && ::IsWindowEnabled(owner)) {
+        ::EnableWindow(owner, FALSE);
+        ownerDisabled = true;
+    }
+    INT_PTR result = -1;
+    m_ownModalLoop = true;
+    m_nModalResult = -1;
+    // A button pressed while the box initialises ends it before its loop.
+    m_nFlags |= WF_CONTINUEMODAL;
+    try {
+        if (Create(IDD_FX_MESSAGEBOX, owner ? CWnd::FromHandle(owner) : nullptr)) {
+            if (ContinueModal()) {
+                SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+                DWORD flags = MLF_SHOWONIDLE;
+                if (GetStyle() & DS_NOIDLEMSG)
+                    flags |= MLF_NOIDLEMSG;
+                result = RunModalLoop(flags);
+            } else {
+                result = m_nModalResult;
+            }
+        }
+        if (m_hWnd)
+            SetWindowPos(nullptr, 0, 0, 0, 0,
+                         SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } catch (...) {
+        result = -1;
+    }
+    m_nFlags &= ~WF_CONTINUEMODAL;
+    m_ownModalLoop = false;
+    // The owner gets its input back before the box goes, so that it is
+    // activated in its place.
+    if (ownerDisabled)
+        ::EnableWindow(owner, TRUE);
+    if (owner && m_hWnd && ::GetActiveWindow() == m_hWnd)
+        ::SetActiveWindow(owner);
+    if (m_hWnd)
+        DestroyWindow();
+    return result;
 }
 
 void CFxMessageBox::SetMessageBoxTransparnece()

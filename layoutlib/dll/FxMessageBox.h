@@ -65,6 +65,8 @@ protected:
     COLORREF m_bkColor = 0xE7E7E7;
     CBrush m_bkBrush;
     CSize m_messageArea;
+    // The box runs a modal loop of its own: a button ends that loop.
+    bool m_ownModalLoop = false;
 
 private:
     HBITMAP m_icon = nullptr;
@@ -79,6 +81,8 @@ public:
 
     void SetTransparence(int alpha) { m_alpha = alpha; }
 
+    // The box's own modal loop: created modeless above other windows, with
+    // its owner disabled meanwhile (never the desktop window).
     INT_PTR DoModal() override;
     int GetTitleHeight() const { return m_titleSize.cy; }
 

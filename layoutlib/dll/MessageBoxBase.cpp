@@ -68,7 +68,10 @@ void CFxMessageBoxBase::Finish(int result)
 {
     if (m_pResult)
         *m_pResult = result;
-    EndDialog(IDOK);
+    if (m_ownModalLoop)
+        EndModalLoop(IDOK);
+    else
+        EndDialog(IDOK);
 }
 
 void CFxMessageBoxBase::ShowIcon(CWnd* control)

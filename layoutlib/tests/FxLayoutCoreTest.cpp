@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 namespace {
 
 void* C(int id) { return FxTestManager::Control(id); }
@@ -141,6 +144,131 @@ TEST(FlexoraLayoutManager, FirstControlSizeStays)
     CFxLayoutBaseWrapper node = m.item(f, 0, -1, EQUAL_NONE);
     EXPECT_EQ(10, node->getMinConstrainHorz());
     EXPECT_EQ(20, node->getMinConstrainVert());
+}
+
+// A manager over controls whose kind and rectangle a case sets, which
+// records every position given to a batch and can refuse one control.
+class FxPlacingManager : public FxTestManager
+{
+public:
+    std::map<void*, LayPlacedControl> kinds;
+    int thumbHeight = 0;
+    void* refused = nullptr;  // DeferPosition fails for this control
+    struct Position {
+        void* batch;
+        void* window;
+        LayRect rect;
+    };
+    std::vector<Position> positions;
+    int reported = 0;
+
+    bool ReadPlacedControl(void* window, LayPlacedControl& control) override
+    {
+        auto it = kinds.find(window);
+        if (it == kinds.end())
+            return FxTestManager::ReadPlacedControl(window, control);
+        control = it->second;
+        return true;
+    }
+    int MoveTrackBar(void* window, const LayRect& cell, LayRect& current) override
+    {
+        current = cell;
+        kinds[window].current = cell;
+        return thumbHeight;
+    }
+    void* DeferPosition(void* batch, void* window, const LayRect& rect) override
+    {
+        positions.push_back(Position{batch, window, rect});
+        return window == refused ? nullptr : FxTestManager::DeferPosition(batch, window, rect);
+    }
+    void ReportPlacementFailure() override { ++reported; }
+};
+
+// The rules of a control's position that hold whatever draws it, each
+// laid out in a cell of 10, 10 to 210, 70.
+TEST(FlexoraLayoutManager, ControlsKeepWhatTheirKindKeeps)
+{
+    LayPlacedControl dropDown;
+    dropDown.current = LayRect{0, 0, 50, 24};
+    dropDown.dropDownCombo = true;
+    LayPlacedControl simple;
+    simple.current = LayRect{0, 0, 50, 90};
+    simple.simpleComboWithList = true;
+    LayPlacedControl track;
+    track.current = LayRect{0, 0, 50, 30};
+    track.horizontalTrackBar = true;
+    const LayRect cell{10, 10, 210, 70};
+    const struct {
+        const char* kind;
+        LayPlacedControl control;
+        bool keepSize;
+        std::vector<LayRect> given;
+    } cases[] = {
+        // a drop-down combo box keeps its height
+        {"drop-down combo", dropDown, false, {{10, 10, 210, 34}}},
+        // a simple combo takes the cell, then its own height again
+        {"simple combo", simple, false, {{10, 10, 210, 70}, {10, 10, 210, 100}}},
+        // a track bar with an 18-pixel thumb: 22 high, centred in 60
+        {"track bar", track, false, {{10, 29, 210, 51}}},
+        // kept size: only moved to the cell's corner
+        {"kept size", track, true, {{10, 10, 60, 40}}},
+    };
+    for (const auto& c : cases) {
+        FxPlacingManager m;
+        m.thumbHeight = 18;
+        m.kinds[C(1)] = c.control;
+        m.CreateRoot(HORIZONTAL, 0, 10, 0, LaySize{0, 0});
+        m.PlaceControl(C(1), cell, c.keepSize, &m);
+        ASSERT_EQ(c.given.size(), m.positions.size()) << c.kind;
+        for (size_t i = 0; i < c.given.size(); ++i)
+            EXPECT_EQ(c.given[i], m.positions[i].rect) << c.kind << " " << i;
+    }
+
+    // A track bar in a cell no taller than its thumb and 4 is moved onto
+    // the cell at once and needs no position after; nor does a control
+    // already where its cell is. The control after them gets its one.
+    FxPlacingManager m;
+    m.thumbHeight = 18;
+    m.kinds[C(1)] = track;
+    LayPlacedControl still;
+    still.current = LayRect{10, 10, 210, 32};
+    m.kinds[C(2)] = still;
+    const LayRect low{10, 10, 210, 32};
+    m.PlaceControl(C(1), low, false, &m);
+    m.PlaceControl(C(2), low, false, &m);
+    m.PlaceControl(C(3), low, false, &m);
+    EXPECT_EQ(low, m.kinds[C(1)].current);
+    ASSERT_EQ(1u, m.positions.size());
+    EXPECT_EQ(C(3), m.positions[0].window);
+}
+
+// A position the batch refused ends the batch: the controls after it are
+// given no batch at all, not the one that is gone, and the layout reports
+// the failure.
+TEST(FlexoraLayoutManager, NothingGoesIntoABatchAfterItFailed)
+{
+    FxPlacingManager m;
+    CFxLayoutWrapper row = m.CreateRoot(HORIZONTAL, 0, 10, 0, LaySize{0, 0});
+    for (int id = 1; id <= 3; ++id)
+        row->addItem(m.Fixed(id, 40, 20), ABSOLUTE_HORZ | ABSOLUTE_VERT, -1, EQUAL_NONE);
+    // A frame after the refused control: neither it nor its child is given
+    // the batch.
+    CFxLayoutWrapper frame = m.paneCtrl(C(4), VERTICAL, 0, -1, EQUAL_NONE, 0, 0, 10, 50);
+    frame->addItem(m.Fixed(5, 40, 20), ABSOLUTE_HORZ | ABSOLUTE_VERT, -1, EQUAL_NONE);
+    row << frame;
+    m.refused = C(2);
+    m.UpdateLayout();
+    ASSERT_EQ(2u, m.positions.size());
+    EXPECT_EQ(C(1), m.positions[0].window);
+    EXPECT_EQ(C(2), m.positions[1].window);
+    EXPECT_EQ(1, m.reported);
+
+    // The next layout begins a new batch and places every control.
+    m.refused = nullptr;
+    m.positions.clear();
+    m.UpdateLayout();
+    EXPECT_EQ(5u, m.positions.size());
+    EXPECT_EQ(1, m.reported);
 }
 
 } // namespace

@@ -35,7 +35,7 @@ TEST(FlexoraLayoutFrames, GroupBoxHoldsItsChildrenBelowTheCaption)
     EXPECT_EQ(120, box->getMinConstrainHorz());            // never narrower than its caption
     EXPECT_EQ(28 + 10 + 16, box->getMinConstrainVert());   // button, borders and title
     LayRect area{0, 0, 200, 100};
-    box->resizeTo(area, nullptr);
+    box->resizeTo(area, m.Batch());
     EXPECT_EQ((LayRect{0, 0, 200, 100}), m.placed[C(9)]);
     EXPECT_EQ((LayRect{5, 21, 195, 95}), m.placed[C(1)]);
 }
@@ -50,7 +50,7 @@ TEST(FlexoraLayoutFrames, TabPaneLaysOutInItsDisplayArea)
     EXPECT_EQ(100 + 4, tab->getMinConstrainHorz());
     EXPECT_EQ(50 + 23, tab->getMinConstrainVert());
     LayRect area{10, 10, 210, 110};
-    tab->resizeTo(area, nullptr);
+    tab->resizeTo(area, m.Batch());
     EXPECT_EQ((LayRect{10, 10, 210, 110}), m.placed[C(9)]);
     EXPECT_EQ((LayRect{12, 31, 208, 108}), m.placed[C(1)]);
 }

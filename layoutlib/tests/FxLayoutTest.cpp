@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 void* C(int id) { return FxTestManager::Control(id); }
@@ -36,7 +38,7 @@ TEST_P(FlexoraPaneSharing, SharesTheLength)
     row->addItem(m.Fixed(3, 150, 30), 0, -1, EQUAL_NONE);
     row->setupSizeMinMax();
     LayRect area{0, 0, 400, 30};
-    EXPECT_TRUE(row->resizeTo(area, nullptr));
+    EXPECT_TRUE(row->resizeTo(area, m.Batch()));
     EXPECT_EQ(c.first, m.placed[C(1)]);
     EXPECT_EQ(c.second, m.placed[C(2)]);
     EXPECT_EQ(c.third, m.placed[C(3)]);
@@ -62,7 +64,7 @@ TEST(FlexoraLayoutModel, VerticalPaneHalvesSpacingTenAndCentresAbsoluteChild)
     column->addItem(m.Fixed(2, 30, 20), ABSOLUTE_VERT, -1, EQUAL_NONE, 0, 20);
     column->setupSizeMinMax();
     LayRect area{0, 0, 200, 45};
-    column->resizeTo(area, nullptr);
+    column->resizeTo(area, m.Batch());
     EXPECT_EQ((LayRect{75, 0, 125, 20}), m.placed[C(1)]);
     // 45 - 40 - 5 leaves nothing: the second child starts 5 below the first.
     EXPECT_EQ((LayRect{0, 25, 200, 45}), m.placed[C(2)]);
@@ -95,7 +97,7 @@ TEST(FlexoraLayoutModel, ContentMinimumsNeverDivideByZeroNorOverflow)
         }
         EXPECT_EQ(c.expected, row->getMinCH()) << c.name;
         LayRect area{0, 0, 2147483647, 20};
-        EXPECT_TRUE(row->resizeTo(area, nullptr)) << c.name;
+        EXPECT_TRUE(row->resizeTo(area, m.Batch())) << c.name;
     }
 }
 
@@ -110,7 +112,7 @@ TEST(FlexoraLayoutModel, RelativeChildOfZeroIsGreedy)
     // Its minimum of 40 is needed like a greedy child's, not divided by 0 %.
     EXPECT_EQ(10 + 80, row->getMinCH());
     LayRect area{0, 0, 200, 20};
-    row->resizeTo(area, nullptr);
+    row->resizeTo(area, m.Batch());
     EXPECT_EQ(0, m.placed[C(1)].Width());
 }
 
@@ -197,7 +199,79 @@ TEST(FlexoraGrowingSpacer, PushesTheFollowingControlsToTheFarEdge)
     row->setupSizeMinMax();
     EXPECT_EQ(5 + 10 + 60 + 10 + 60, row->getMinConstrainHorz());
     LayRect area{0, 0, 300, 20};
-    EXPECT_TRUE(row->resizeTo(area, nullptr));
+    EXPECT_TRUE(row->resizeTo(area, m.Batch()));
     EXPECT_EQ((LayRect{170, 0, 230, 20}), m.placed[C(1)]);
     EXPECT_EQ((LayRect{240, 0, 300, 20}), m.placed[C(2)]);
+}
+
+namespace {
+
+// A window object of a windowed side without windows: its handle is a
+// number, which the side's FxControlHandle gives.
+struct FakeWindow {
+    int handle;
+};
+
+void* FxControlHandle(const FakeWindow* window)
+{
+    return FxTestManager::Control(window->handle);
+}
+
+// A manager whose window has controls 1 (60 x 20 at 0, 0), 2 (a static
+// control, 40 x 20 at 0, 70) and nothing else; identifiers and handles are
+// the same numbers.
+class FxNamingManager : public FxTestManager
+{
+public:
+    std::vector<void*> centred;
+
+    LayRect RectOf(void* window)
+    {
+        return window == C(1) ? LayRect{0, 0, 60, 20} : window == C(2) ? LayRect{0, 70, 40, 90} : LayRect{};
+    }
+    void* WindowOf(const FxControlRef& control)
+    {
+        void* window = control.ById() ? C(static_cast<int>(control.Id())) : control.Window();
+        return window == C(1) || window == C(2) ? window : nullptr;
+    }
+    LayControlFacts ControlFacts(const FxControlRef& control) override
+    {
+        void* window = WindowOf(control);
+        if (!window)
+            return LayControlFacts{};
+        LayControlFacts f = Fixed(window == C(1) ? 1 : 2, RectOf(window).Width(), RectOf(window).Height());
+        f.isStatic = window == C(2);
+        return f;
+    }
+    LayRect ControlRect(const FxControlRef& control) override { return RectOf(WindowOf(control)); }
+    void CentreControlText(void* window) override { centred.push_back(window); }
+};
+
+}  // namespace
+
+// A pane takes controls named by identifier or as window objects: the
+// manager finds them, and a name it does not know makes a spacer.
+TEST(FlexoraLayoutModel, ControlsAreNamedByIdentifierOrWindowAndFoundByTheManager)
+{
+    FxNamingManager m;
+    const FakeWindow second{2}, unknown{9};
+    CFxLayoutWrapper column = m.pane(VERTICAL, 0, -1, EQUAL_NONE, 0, 0);
+    EXPECT_TRUE(column->addItem(1u, ABSOLUTE_HORZ | ABSOLUTE_VERT, -1, EQUAL_NONE));
+    // 70 - 20 - 20 between the two controls
+    EXPECT_TRUE(column->addItemSpaceBetween(1u, &second));
+    EXPECT_TRUE(column->addItem(&second, ABSOLUTE_HORZ | ABSOLUTE_VERT, -1, EQUAL_NONE));
+    EXPECT_TRUE(column->addItemSpaceLike(&second));  // as high as the static control
+    EXPECT_TRUE(column->addItem(&unknown, ABSOLUTE_HORZ | ABSOLUTE_VERT, -1, EQUAL_NONE, 30, 10));
+    ASSERT_EQ(5u, column->GetChildren().size());
+    EXPECT_FALSE(static_cast<CFxLayoutItem*>(column->GetChildren()[0].GetPaneBase())->isDummy());
+    EXPECT_TRUE(static_cast<CFxLayoutItem*>(column->GetChildren()[4].GetPaneBase())->isDummy());
+    // The static control made without a width shows its text centred.
+    EXPECT_EQ(std::vector<void*>{C(2)}, m.centred);
+
+    column->setupSizeMinMax();
+    EXPECT_EQ(20 + 30 + 20 + 20 + 10, column->getMinConstrainVert());
+    LayRect area{0, 0, 100, 100};
+    EXPECT_TRUE(column->resizeTo(area, m.Batch()));
+    EXPECT_EQ((LayRect{0, 0, 60, 20}), m.placed[C(1)]);
+    EXPECT_EQ((LayRect{0, 50, 40, 70}), m.placed[C(2)]);
 }

@@ -19,6 +19,10 @@ public:
     LaySize hostSize{};
     bool failBatch = false;
 
+    // A batch of the test's own, as a program gives one to place a node
+    // (without a batch nothing is placed).
+    void* Batch() { return this; }
+
     static void* Control(int id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }
 
     // Facts of a control sized by its window rectangle.
@@ -40,6 +44,21 @@ public:
         return f;
     }
 
+    // What the manager knows of controls named to it: the facts a test
+    // gave, else a control of its recorded size.
+    std::map<void*, LayControlFacts> facts;
+    LayControlFacts ControlFacts(const FxControlRef& control) override
+    {
+        void* window = control.ById() ? Control(static_cast<int>(control.Id())) : control.Window();
+        auto it = facts.find(window);
+        if (it != facts.end())
+            return it->second;
+        LayControlFacts f;
+        f.window = window;
+        f.windowSize = sizes[window];
+        return f;
+    }
+
     LayRect GetLayoutRect() override { return client; }
     LaySize GetHostWindowSize() override
     {
@@ -52,14 +71,18 @@ public:
         client.bottom = client.top + size.cy - nonClient.cy;
     }
     bool EndPlacement(void*) override { return !failBatch; }
-    void PlaceControl(void* window, const LayRect& cell, bool keepSize, void*) override
+    // Controls stand far away at their sizes, so that every placement is
+    // a change; placing one records its cell.
+    bool ReadPlacedControl(void* window, LayPlacedControl& control) override
     {
-        LayRect r = cell;
-        if (keepSize) {
-            r.right = r.left + sizes[window].cx;
-            r.bottom = r.top + sizes[window].cy;
-        }
-        placed[window] = r;
+        const LaySize size = sizes[window];
+        control.current = LayRect{-100000, -100000, -100000 + size.cx, -100000 + size.cy};
+        return true;
+    }
+    void* DeferPosition(void* batch, void* window, const LayRect& rect) override
+    {
+        placed[window] = rect;
+        return batch;
     }
     bool GetControlSize(void* window, LaySize& size) override
     {

@@ -80,6 +80,11 @@ TEST(FlexoraMessageBoxLayout, PlainBoxHangsItsPanesOnTheOuterRoot)
     in.skinned = false;
     in.iconControl = C(13018);
     in.messageControl = C(13005);
+    // The message's place is a static control, sized by its text.
+    LayControlFacts placeholder = m.Fixed(13005, 0, 0);
+    placeholder.textSized = true;
+    placeholder.isStatic = true;
+    m.facts[C(13005)] = placeholder;
     FxBoxLayout box = FxBuildBoxLayout(m, in);
     EXPECT_EQ(210, box.size.width);
     EXPECT_EQ(62, box.size.height);

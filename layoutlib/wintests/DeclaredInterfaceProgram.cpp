@@ -3,7 +3,9 @@
 // windows and as identifiers, overrides the manager's GetRect and
 // SaveCtlSize, places a pane into a CRect of its own batch, copies a
 // holder, and reads a CCfgData. It compiles and links against Flexora.dll
-// with nothing but the library's headers, and works.
+// with nothing but the library's headers, and works; the manager's virtual
+// operations stand in their declared slots, and the enumeration callback
+// takes the manager.
 #include "CfgData.h"
 #include "FlexoraTestResource.h"
 #include "FxLayoutDialog.h"
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -132,4 +136,81 @@ TEST(DeclaredInterface, AStoreIsReadThroughTheDeclaredGetters)
     EXPECT_STREQ(buffer, L"12");
     CString value;
     EXPECT_EQ(store.GetStrData(L"Main", L"Missing", value), 0);
+}
+
+namespace {
+
+// The table slot of a virtual member function, as the compiler's
+// pointer-to-member holds it (one more than the slot's byte offset). The
+// virtual destructor takes the first two slots (the complete object's and
+// the deleting one), so the n-th virtual operation after it sits in slot
+// n + 1.
+template <typename Member>
+long SlotOf(Member member)
+{
+    struct {
+        std::ptrdiff_t ptr;
+        std::ptrdiff_t adjust;
+    } raw;
+    static_assert(sizeof(raw) == sizeof(member), "a pointer to a member function is two words");
+    std::memcpy(&raw, &member, sizeof(raw));
+    if (!(raw.ptr & 1) || raw.adjust != 0)
+        return -1;  // not virtual, or not in the manager's own table
+    return static_cast<long>((raw.ptr - 1) / static_cast<std::ptrdiff_t>(sizeof(void*))) - 1;
+}
+
+}  // namespace
+
+// A program built against the declaration calls the manager's virtual
+// operations by slot: they stand in the declared order, the destructor
+// first.
+TEST(DeclaredInterface, TheManagersVirtualOperationsStandInTheirDeclaredSlots)
+{
+    typedef CRect (CFxLayoutManager::*Rect)();
+    typedef void (CFxLayoutManager::*UpdateRoot)(CFxLayoutWrapper);
+    typedef void (CFxLayoutManager::*Plain)();
+    typedef void (CFxLayoutManager::*LayoutRect)(CRect&);
+    typedef void (CFxLayoutManager::*SaveSize)(HWND, CSize);
+    const struct {
+        const char* operation;
+        long slot;
+        long found;
+    } slots[] = {
+        {"GetRect", 1, SlotOf(static_cast<Rect>(&CFxLayoutManager::GetRect))},
+        {"UpdateLayout (root)", 2, SlotOf(static_cast<UpdateRoot>(&CFxLayoutManager::UpdateLayout))},
+        {"UpdateLayout", 3, SlotOf(static_cast<Plain>(&CFxLayoutManager::UpdateLayout))},
+        {"Layout", 4, SlotOf(static_cast<Plain>(&CFxLayoutManager::Layout))},
+        {"Layout (rect)", 5, SlotOf(static_cast<LayoutRect>(&CFxLayoutManager::Layout))},
+        {"SelfhoodLayout", 6, SlotOf(static_cast<Plain>(&CFxLayoutManager::SelfhoodLayout))},
+        {"SaveCtlSize", 7, SlotOf(static_cast<SaveSize>(&CFxLayoutManager::SaveCtlSize))},
+    };
+    for (const auto& s : slots)
+        EXPECT_EQ(s.found, s.slot) << s.operation;
+
+    // Reached by slot, the program's overrides run.
+    CDeclaredDialog dialog;
+    CFxLayoutManager& manager = dialog;
+    ASSERT_TRUE(dialog.Create(IDD_FORM));
+    const int asked = dialog.rectsAsked;
+    manager.UpdateLayout();
+    EXPECT_GT(dialog.rectsAsked, asked);
+    dialog.DestroyWindow();
+}
+
+// The enumeration callback takes the manager itself: a window and every
+// window below it are recorded through the program's SaveCtlSize.
+TEST(DeclaredInterface, SaveSingelCtrlSizeRecordsAWindowAndItsChildren)
+{
+    BOOL(CALLBACK * record)(HWND, CFxLayoutManager*) = &CFxLayoutManager::SaveSingelCtrlSize;
+    CDeclaredDialog dialog;
+    ASSERT_TRUE(dialog.Create(IDD_FORM));
+    HWND frame = dialog.GetDlgItem(IDC_FRAME)->m_hWnd;
+    HWND inner = ::CreateWindowExW(0, L"Static", L"inner", WS_CHILD, 0, 0, 30, 12, frame, nullptr, nullptr, nullptr);
+    ASSERT_NE(inner, nullptr);
+    dialog.sizesSaved.clear();
+    EXPECT_EQ(record(frame, &dialog), TRUE);
+    ASSERT_EQ(dialog.sizesSaved.size(), 2u);
+    EXPECT_EQ(dialog.sizesSaved[0], frame);
+    EXPECT_EQ(dialog.sizesSaved[1], inner);
+    dialog.DestroyWindow();
 }

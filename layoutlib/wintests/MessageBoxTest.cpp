@@ -199,6 +199,53 @@ TEST(FlexoraBox, TypeFourShowsOnlyYesInItsLayout)
     EXPECT_EQ(result, 1);
 }
 
+namespace {
+
+// A skinned box given its parent window.
+class COwnedBox : public CInspectedFx
+{
+public:
+    explicit COwnedBox(HWND owner) { m_pParentWnd = CWnd::FromHandle(owner); }
+};
+
+}  // namespace
+
+// The skinned box runs its own modal loop: it stands above other windows
+// with its owner disabled until it ends, but never disables the desktop
+// window; afterwards the owner has its input back and the box is gone.
+TEST(FlexoraBox, TheSkinnedBoxDisablesItsOwnerButNeverTheDesktop)
+{
+    HWND window = ::CreateWindowExW(0, L"Static", L"owner", WS_POPUP | WS_VISIBLE, 30, 30, 200, 100, nullptr, nullptr,
+                                    nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    const struct {
+        const char* name;
+        HWND owner;
+        bool disabledMeanwhile;
+    } cases[] = {
+        {"a window of the program", window, true},
+        {"the desktop window", ::GetDesktopWindow(), false},
+    };
+    for (const auto& c : cases) {
+        int result = 0;
+        bool inspected = false;
+        COwnedBox box(c.owner);
+        box.SetValuePt(&result);
+        box.SetMessageBoxText(L"已连接");
+        box.inspect = [&](HWND shown) {
+            inspected = true;
+            EXPECT_EQ(::IsWindowEnabled(c.owner) == FALSE, c.disabledMeanwhile) << c.name;
+            EXPECT_TRUE(::GetWindowLongW(shown, GWL_EXSTYLE) & WS_EX_TOPMOST) << c.name;
+        };
+        EXPECT_EQ(box.DoModal(), IDOK) << c.name;
+        EXPECT_TRUE(inspected) << c.name;
+        EXPECT_EQ(result, 1) << c.name;
+        EXPECT_TRUE(::IsWindowEnabled(c.owner)) << c.name;
+        EXPECT_EQ(box.m_hWnd, nullptr) << c.name;
+    }
+    ::DestroyWindow(window);
+}
+
 TEST(FlexoraBox, ThePlainBoxShowsItsCaptionAndEndsWithCancel)
 {
     int result = 0;
