@@ -71,6 +71,14 @@ bool SetSimulator(SimConfig& c, const std::string& key, const std::string& value
   if (key == "shared_browsing") return ToBool(value, c.sharedBrowsing);
   if (key == "server_sender") return ParseNumber(value, c.serverSenderId);
   if (key == "completion_from_server") return ToBool(value, c.completionFromServer);
+  if (key == "data_right_lists") return ToBool(value, c.dataRightLists);
+  if (key == "chairman_notices") return ToBool(value, c.chairmanNotices);
+  if (key == "rights_ids") {
+    if (value == "unsigned") c.signedRightsIds = false;
+    else if (value == "signed") c.signedRightsIds = true;
+    else return false;
+    return true;
+  }
   if (key == "duplicate_login") {
     if (value == "replace") c.duplicateLogin = DuplicateLogin::Replace;
     else if (value == "refuse") c.duplicateLogin = DuplicateLogin::Refuse;
