@@ -132,7 +132,7 @@ void CKIVProtocolImpl::HandleUpdateMemberListMessage(const CMsgBuf& msg)
     if (CModuleSlot<CAppShare>::Use appShare(m_pAppShare); appShare)
       appShare->OnMemberLeft(member.memberId);
   }
-  ApplyEarlyDataRights(joined, left);
+  ApplyEarlyDataRights(joined);
 
   // Bring newcomers into the mode the chairman runs.
   if (!joined.empty() && HoldsChair(*m_pConnectionMgr, m_chairmanId)) {

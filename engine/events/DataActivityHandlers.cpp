@@ -193,15 +193,11 @@ void CKIVProtocolImpl::HandleDataOperationRightListMessage(const CMsgBuf& msg)
 
 // Member-list handler: the newcomers a data-right list named before they
 // were members.
-void CKIVProtocolImpl::ApplyEarlyDataRights(const std::list<MemberRecord>& joined,
-                                            const std::list<MemberRecord>& left)
+void CKIVProtocolImpl::ApplyEarlyDataRights(const std::list<MemberRecord>& joined)
 {
   std::list<int> holders;
   {
     PWaitAndSignal lock(m_operateRightMutex);
-    // A member who has gone takes nothing of an old list into a later stay.
-    for (const MemberRecord& member : left)
-      m_earlyDataRights.erase(member.memberId);
     for (const MemberRecord& member : joined)
       if (m_earlyDataRights.erase(member.memberId) != 0)
         holders.push_back(member.memberId);

@@ -378,9 +378,9 @@ protected:
   // table, the sink and, for this terminal, every module (processor).
   void ApplyDataRight(int memberId, bool had, bool has, int ownId);
   // The member-list handler's newcomers that an earlier data-right list
-  // named, and the members gone before they came; all forgotten on leaving.
-  void ApplyEarlyDataRights(const std::list<MemberRecord>& joined,
-                            const std::list<MemberRecord>& left);
+  // named (each entry is used up when its member comes; a member cannot
+  // leave before it came); forgotten on leaving.
+  void ApplyEarlyDataRights(const std::list<MemberRecord>& joined);
   void ForgetEarlyDataRights();
 
   // --- Module callbacks, forwarded by the ports (ModuleHost) ----------------
