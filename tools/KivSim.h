@@ -54,6 +54,11 @@
 // - Data-operation right: 2000051 [member] and 2000053 [member] the same
 //   way (no limit; the chairman cannot give up its own right); every change
 //   sends 2000054 [ids, separated by ","] to every terminal.
+// - Readings the protocol leaves open (SimConfig): the ids of 2000020 and
+//   2000054 written signed (signedRightsIds); no 2000054 at all
+//   (dataRightLists false: the rights are kept and granted, only never
+//   listed); no 2000019 at all (chairmanNotices false: the applicant still
+//   learns of its chairmanship from its 2000008).
 // - Chairman synchronisation (2000021, 2000022), its layout (2000010) and
 //   data tab (2000049), and lecture mode (2000025, 2000026): only from the
 //   chairman; layout and data tab only while synchronisation is on;

@@ -120,6 +120,19 @@ struct SimConfig {
   // sender, or only the first (the default). The protocol leaves it open.
   bool everyConfirmation = false;
   FileRelay fileRelay = FileRelay::Interleaved;
+  // How the conference server writes the member ids of its speaking and
+  // data-right lists (2000020, 2000054): as unsigned numbers (the default)
+  // or as signed ones, so that the members of conferences 32768 and up
+  // appear with a minus sign. The protocol leaves the spelling open.
+  bool signedRightsIds = false;
+  // Whether the server tells its terminals who holds the data-operation
+  // right (2000054) at all. A server without the lists leaves every
+  // terminal's modules with the right they start with.
+  bool dataRightLists = true;
+  // Whether the server tells its terminals who chairs (2000019): on a new
+  // chairman, the role's end and to a newcomer. Without it, only the
+  // applicant learns of its own chairmanship, from its answer (2000008).
+  bool chairmanNotices = true;
   std::vector<Account> accounts;
   std::vector<Conference> conferences;
   std::vector<MediaServer> mediaServers;
@@ -139,7 +152,9 @@ struct SimConfig {
   //                      (replace | refuse), member_list_page,
   //                      shared_browsing, server_sender,
   //                      completion_from_server, every_confirmation,
-  //                      file_relay (interleaved | one_at_a_time)
+  //                      file_relay (interleaved | one_at_a_time),
+  //                      rights_ids (unsigned | signed),
+  //                      data_right_lists, chairman_notices
   //   [account NAME]     password (or password_md5), name, user_id, frozen
   //   [conference ID]    name, start, end, creator, password,
   //                      chairman_password, room_size, server, signal_port,

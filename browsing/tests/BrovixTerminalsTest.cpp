@@ -93,8 +93,8 @@ protected:
         ASSERT_TRUE(sim.SetChairman(SimSetup::kConferenceId, SimSetup::kAliceMember));
         const int aliceId = static_cast<int>(SimSetup::kAliceMember);
         ASSERT_TRUE(WaitUntil([&] { return alice->GetChairmanId() == aliceId && bob->GetChairmanId() == aliceId; }));
-        // She holds the data-operation right, without which the engines
-        // would not hand her records to the others' browsers.
+        // She holds the data-operation right; the server's list, which names
+        // her alone, takes it from Bob's browser.
         ASSERT_TRUE(sim.SetDataRight(SimSetup::kAliceMember, true));
         ASSERT_TRUE(WaitUntil([&] {
             return HoldsDataRight(*alice, SimSetup::kAliceMember) && HoldsDataRight(*bob, SimSetup::kAliceMember);
@@ -249,4 +249,31 @@ TEST_F(BrovixTerminals, RedirectsAndUnaskedPopupsStayOnAlicesSide)
     for (const WireRecord& r : WireRecordsOf(sim, SimSetup::kAliceMember))
         EXPECT_NE(0x30002u, r.pageId) << r.url;
     EXPECT_TRUE(boxes.empty());
+}
+
+// The server tells Bob that he holds the right before it tells Alice (her
+// copy of the list is on its way): the page he opens meanwhile reaches her
+// page list all the same, for his browser opened it with the right.
+TEST_F(BrovixTerminals, APageOpenedBeforeTheOthersHearOfTheRightReachesTheirPageLists)
+{
+    const uint32_t aliceId = SimSetup::kAliceMember, bobId = SimSetup::kBobMember;
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindowEnabled(b.AddressBox()); }))
+        << "the list that named Alice alone took the right from Bob's browser";
+    const std::string both = kivsim::NumberText(aliceId) + "," + kivsim::NumberText(bobId);
+    ASSERT_TRUE(sim.SendToMember(bobId, kivsim::kSignalChannel, 2000054, {{both}}));
+    ASSERT_TRUE(WaitUntil([&] { return HoldsDataRight(*bob, bobId); }));
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(b.AddressBox()) != FALSE; }));
+    EXPECT_FALSE(HoldsDataRight(*alice, bobId));
+
+    // Bob's pages: his user id (4) in the high half.
+    const std::wstring alpha = server.Url("/a.html");
+    b.Type(alpha);
+    ASSERT_TRUE(PumpUntil([&] { return a.Tabs() == std::vector<std::wstring>{L"Alpha page"}; })) << State();
+    EXPECT_EQ(alpha, TextOf(a.AddressBox()));
+    EXPECT_FALSE(HoldsDataRight(*alice, bobId)) << "Alice's copy of the list has not come";
+
+    // Her copy comes; the server and both terminals agree again.
+    ASSERT_TRUE(sim.SetDataRight(bobId, true));
+    ASSERT_TRUE(WaitUntil([&] { return HoldsDataRight(*alice, bobId); }));
+    EXPECT_TRUE(sim.ProtocolErrors().empty());
 }

@@ -5,9 +5,9 @@
 // action, which the receipt hook hands over at once on the receive thread
 // of the channel that carried them.
 //
-// What only some members may send is taken only from them: a file offer
-// only when it is addressed to everyone or to this terminal, an application
-// for the data-operation right only for its own sender. The data tab and
+// A file offer is taken only when it is addressed to everyone or to this
+// terminal; an application for the data-operation right is taken for the
+// member it names, as the speaking applications are. The data tab and
 // the scroll positions are taken from whoever sends them: a terminal that
 // joined after synchronisation began was never told that it did, nor who
 // chairs. What the server says (the data-right list, the leave to transfer
@@ -158,12 +158,9 @@ void CKIVProtocolImpl::HandleApplyDataOperationRightMessage(const CMsgBuf& msg)
   if (!ReadGroups(msg, 1, "HandleApplyDataOperationRightMessage() -> invalid xml format",
                   "HandleApplyDataOperationRightMessage() -> invalid parameters!", groups))
     return;
-  // A member applies for itself: the member the item names is the sender.
-  if (static_cast<uint32_t>(ItemNumber(groups[0][0])) != msg.senderId) {
-    PTRACE(2, "HandleApplyDataOperationRightMessage() -> member " << msg.senderId
-              << " applies for member " << groups[0][0] << ", dropped");
-    return;
-  }
+  // The member is the one the item names, whoever signs the envelope: a
+  // server may pass an application on under its own id, and a grant its
+  // sender made as the chair left it reaches the new chairman as written.
   int memberId = 0;
   MemberRecord member;
   if (!KeepRightRequest(groups, m_dataRightRequests, memberId, member))
@@ -214,6 +211,7 @@ void CKIVProtocolImpl::ForgetEarlyDataRights()
 {
   PWaitAndSignal lock(m_operateRightMutex);
   m_earlyDataRights.clear();
+  m_ownOperateRight = -1;
 }
 
 void CKIVProtocolImpl::ApplyDataRight(int memberId, bool had, bool has, int ownId)
@@ -229,10 +227,11 @@ void CKIVProtocolImpl::ApplyDataRight(int memberId, bool had, bool has, int ownI
 
 // Every module hears of the own data-operation right, in this order. A
 // module being created meanwhile waits, so that it is either told here or
-// reads the table after this change (module host).
+// is told this value when it is made (module host).
 void CKIVProtocolImpl::PassOperateRight(bool granted)
 {
   PWaitAndSignal lock(m_operateRightMutex);
+  m_ownOperateRight = granted ? 1 : 0;
   { CModuleSlot<CWhiteboard>::Use m(m_pWhiteboard); if (m) m->SetOperateRight(granted); }
   { CModuleSlot<CWebShare>::Use m(m_pWebShare); if (m) m->SetOperateRight(granted); }
   { CModuleSlot<CAppShare>::Use m(m_pAppShare); if (m) m->SetOperateRight(granted); }

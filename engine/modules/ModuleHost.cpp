@@ -5,8 +5,8 @@
 // media-server list and its best server. Operations run on the caller's
 // thread, callbacks on the modules' threads.
 //
-// A module is made ready (configured, told the own data-operation right)
-// before the handlers can see it, and is taken out of reach before it is
+// A module is made ready (configured and, once a data-right list has come,
+// told the own data-operation right) before the handlers can see it, and is taken out of reach before it is
 // destroyed: destruction waits for the
 // calls that the message processor and the receive threads have in flight
 // (CModuleSlot), so no thread calls a module that is being destroyed.
@@ -55,16 +55,20 @@ void DestroyModule(CModuleSlot<T>& slot, T* module, void (*destroy)(T*), const c
     destroy(module);
 }
 
-// The module learns the own data-operation right as the member table holds
-// it before any handler can reach it: its own default would let its member
-// draw or browse where every other member drops what it sends. Under the
-// right's mutex, so that a data-right list handled meanwhile either finds
-// the module in its slot or has already changed the table.
-template <class T, class OwnRight>
-void MakeReachable(CModuleSlot<T>& slot, T* module, PMutex& rightMutex, OwnRight ownRight)
+// Until the conference's first data-right list a module keeps the right it
+// starts with (granted): a server that lists nobody until somebody is given
+// the right must not leave this member unable to draw, browse, share a file,
+// vote or play media. After a list, a module made later is told what that
+// list gave the modules made before it, so that it offers no right this
+// member does not hold. Under the right's mutex, so that a data-right list
+// handled meanwhile either finds the module in its slot or has already
+// changed what is passed here.
+template <class T>
+void MakeReachable(CModuleSlot<T>& slot, T* module, PMutex& rightMutex, const int& ownRight)
 {
   PWaitAndSignal lock(rightMutex);
-  module->SetOperateRight(ownRight());
+  if (ownRight >= 0)
+    module->SetOperateRight(ownRight != 0);
   slot.Set(module);
 }
 
@@ -115,7 +119,7 @@ CWhiteboard* CKIVProtocolImpl::CreateWhiteboard()
   whiteboard->SetPrintFolder(folder);
   whiteboard->SetMaxPrintPages(static_cast<uint32_t>(pages));
   whiteboard->SetCallback(static_cast<CPlaxCallbackPort*>(this));
-  MakeReachable(m_pWhiteboard, whiteboard, m_operateRightMutex, [this] { return HasDataOperationRight(); });
+  MakeReachable(m_pWhiteboard, whiteboard, m_operateRightMutex, m_ownOperateRight);
   return whiteboard;
 }
 
@@ -127,7 +131,7 @@ CWebShare* CKIVProtocolImpl::CreateWebShare()
     return nullptr;
   webShare->SetLocalId(static_cast<int>(m_pConnectionMgr->GetOwnMemberId()));
   webShare->SetCallback(static_cast<CWebShareCallbackPort*>(this));
-  MakeReachable(m_pWebShare, webShare, m_operateRightMutex, [this] { return HasDataOperationRight(); });
+  MakeReachable(m_pWebShare, webShare, m_operateRightMutex, m_ownOperateRight);
   return webShare;
 }
 
@@ -145,7 +149,7 @@ CAppShare* CKIVProtocolImpl::CreateAppShare()
   appShare->SetLocalId(static_cast<int>(m_pConnectionMgr->GetOwnMemberId()));
   appShare->SetShowExtraInfo(extraInfo);
   appShare->SetCallback(static_cast<CAppShareCallbackPort*>(this));
-  MakeReachable(m_pAppShare, appShare, m_operateRightMutex, [this] { return HasDataOperationRight(); });
+  MakeReachable(m_pAppShare, appShare, m_operateRightMutex, m_ownOperateRight);
   return appShare;
 }
 
@@ -160,7 +164,7 @@ CFileShare* CKIVProtocolImpl::CreateFileShare()
   fileShare->SetDownloadFolder(ConfigString(m_pConfig, "download_folder"));
   fileShare->SetMaxTransferFileSize(static_cast<int>(maxSize));
   fileShare->SetCallback(static_cast<CFileShareCallbackPort*>(this));
-  MakeReachable(m_pFileShare, fileShare, m_operateRightMutex, [this] { return HasDataOperationRight(); });
+  MakeReachable(m_pFileShare, fileShare, m_operateRightMutex, m_ownOperateRight);
   return fileShare;
 }
 
@@ -176,7 +180,7 @@ CVote* CKIVProtocolImpl::CreateVote()
 #pragma pop_macro("GetUserName")
   vote->SetLocalUser(GetLocalMemberId(), userName);
   vote->SetCallback(static_cast<CVoteCallbackPort*>(this));
-  MakeReachable(m_pVote, vote, m_operateRightMutex, [this] { return HasDataOperationRight(); });
+  MakeReachable(m_pVote, vote, m_operateRightMutex, m_ownOperateRight);
   return vote;
 }
 
@@ -188,7 +192,7 @@ CFFplay* CKIVProtocolImpl::CreateFFPlayer()
     return nullptr;
   player->SetLocalId(static_cast<int>(m_pConnectionMgr->GetOwnMemberId()));
   player->SetCallback(static_cast<CFFCallbackPort*>(this));
-  MakeReachable(m_pFFPlayer, player, m_operateRightMutex, [this] { return HasDataOperationRight(); });
+  MakeReachable(m_pFFPlayer, player, m_operateRightMutex, m_ownOperateRight);
   return player;
 }
 

@@ -380,7 +380,8 @@ protected:
   // table, the sink and, for this terminal, every module (processor).
   void ApplyDataRight(int memberId, bool had, bool has, int ownId);
   // The member-list handler's newcomers that an earlier data-right list
-  // named; forgotten on leaving.
+  // named (each entry is used up when its member comes; a member cannot
+  // leave before it came); forgotten on leaving.
   void ApplyEarlyDataRights(const std::list<MemberRecord>& joined);
   void ForgetEarlyDataRights();
 
@@ -423,9 +424,7 @@ protected:
 
   void HandleKickedByChairmanMessage(const CMsgBuf& msg);
   void HandleWhiteboardActionMessage(const CMsgBuf& msg);
-  bool IsWhiteboardRecordAllowed(const CMsgBuf& msg) const;
   void HandleCollaborativeViewingActionMessage(const CMsgBuf& msg);
-  bool IsBrowseRecordAllowed(const CMsgBuf& msg) const;
   void HandleAppSharingActionMessage(const CMsgBuf& msg);
   void HandleVoteActionMessage(const CMsgBuf& msg);
   void HandleAllowCreateCollaborativeViewingMessage(const CMsgBuf& msg);
@@ -647,6 +646,9 @@ protected:
   // named before the member list brought them.
   PMutex m_operateRightMutex;
   std::set<int> m_earlyDataRights;
+  // The own right the modules were last told: -1 before the conference's
+  // first data-right list, when each module keeps the right it starts with.
+  int m_ownOperateRight = -1;
 
   // The file sender and receiver of the data channel (FileTransferHost):
   // made with the engine, freed once the connection manager has stopped

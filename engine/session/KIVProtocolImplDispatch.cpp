@@ -284,93 +284,22 @@ void CKIVProtocolImpl::HandleKickedByChairmanMessage(const CMsgBuf& msg)
     sink->OnKickedByChairman();
 }
 
-namespace {
-
-// What the relay reads of a board record: its 72-byte little-endian header
-// holds the operation at byte 4 and the kind of object at byte 8.
-constexpr size_t kBoardHeaderSize = 72;
-constexpr uint32_t kBoardOpChange = 2;
-constexpr uint32_t kBoardKindPage = 8;
-
-// A browse record begins with its command, little-endian; 2 activates a page.
-constexpr size_t kBrowseCommandSize = 4;
-constexpr uint32_t kBrowseActivate = 2;
-
-uint32_t RecordWord(const unsigned char* body, size_t offset)
-{
-  return static_cast<uint32_t>(body[offset]) | static_cast<uint32_t>(body[offset + 1]) << 8 |
-         static_cast<uint32_t>(body[offset + 2]) << 16 | static_cast<uint32_t>(body[offset + 3]) << 24;
-}
-
-}  // namespace
-
-// A member's whiteboard sends drawing and board records only while it holds
-// the data-operation right, and a page switch (which moves every member's
-// board) only while it is the chairman. The same is demanded here of every
-// record before the whiteboard sees it, so a member cannot draw on the
-// others' boards, or turn their pages, by sending the records himself.
-bool CKIVProtocolImpl::IsWhiteboardRecordAllowed(const CMsgBuf& msg) const
-{
-  const size_t length = msg.GetBodyLength();
-  if (length < kBoardHeaderSize) {
-    PTRACE(2, "HandleWhiteboardActionMessage() -> record of " << length
-              << " bytes is shorter than its header, dropped");
-    return false;
-  }
-  const unsigned char* body = reinterpret_cast<const unsigned char*>(msg.GetBody());
-  const bool pageSwitch = RecordWord(body, 4) == kBoardOpChange &&
-                          RecordWord(body, 8) == kBoardKindPage;
-  if (pageSwitch) {
-    if (m_chairmanId == -1 || msg.senderId != static_cast<uint32_t>(m_chairmanId.load())) {
-      PTRACE(2, "HandleWhiteboardActionMessage() -> page switch of member " << msg.senderId
-                << ", who is not the chairman, dropped");
-      return false;
-    }
-    return true;
-  }
-  if (!m_pMemberMgr->HasMemberDataRight(static_cast<int>(msg.senderId))) {
-    PTRACE(2, "HandleWhiteboardActionMessage() -> record of member " << msg.senderId
-              << ", who holds no data-operation right, dropped");
-    return false;
-  }
-  return true;
-}
-
+// The records of the data modules go to them whoever sent them: a member's
+// own module keeps its user from drawing or browsing without the right, and
+// the server decides who holds it. A record that crossed a change of right
+// or chair on its way, or came before this terminal heard of the sender's
+// right, is still what the sender's board or browser did; dropping it here
+// would leave this member's board or page list different from everybody
+// else's for the rest of the meeting. A record too short for its module is
+// the module's to refuse.
 void CKIVProtocolImpl::HandleWhiteboardActionMessage(const CMsgBuf& msg)
 {
-  if (!IsWhiteboardRecordAllowed(msg))
-    return;
   if (CModuleSlot<CWhiteboard>::Use whiteboard(m_pWhiteboard); whiteboard)
     whiteboard->ReceiveAction(msg.GetBody(), msg.GetBodyLength());
 }
 
-// A member's browser sends navigations and closes only while it holds the
-// data-operation right; an activation also comes from the chairman, whose
-// browser announces its page to members who switch to it. Records of anyone
-// else would steer every member's browser.
-bool CKIVProtocolImpl::IsBrowseRecordAllowed(const CMsgBuf& msg) const
-{
-  const size_t length = msg.GetBodyLength();
-  if (length < kBrowseCommandSize) {
-    PTRACE(2, "HandleCollaborativeViewingActionMessage() -> record of " << length
-              << " bytes carries no command, dropped");
-    return false;
-  }
-  const unsigned char* body = reinterpret_cast<const unsigned char*>(msg.GetBody());
-  if (m_pMemberMgr->HasMemberDataRight(static_cast<int>(msg.senderId)))
-    return true;
-  if (RecordWord(body, 0) == kBrowseActivate && m_chairmanId != -1 &&
-      msg.senderId == static_cast<uint32_t>(m_chairmanId.load()))
-    return true;
-  PTRACE(2, "HandleCollaborativeViewingActionMessage() -> record of member " << msg.senderId
-            << ", who holds no data-operation right, dropped");
-  return false;
-}
-
 void CKIVProtocolImpl::HandleCollaborativeViewingActionMessage(const CMsgBuf& msg)
 {
-  if (!IsBrowseRecordAllowed(msg))
-    return;
   if (CModuleSlot<CWebShare>::Use webShare(m_pWebShare); webShare)
     webShare->ReceiveAction(msg.GetBody(), msg.GetBodyLength());
 }

@@ -30,12 +30,13 @@ std::string Who(const ReceivedMessage& m, std::uint32_t from) {
   return std::to_string(m.msgId()) + " from " + std::to_string(from);
 }
 
-// The ids as the speaking and data-right lists carry them.
-std::string IdList(const std::vector<std::uint32_t>& ids) {
+// The ids as the speaking and data-right lists carry them, unsigned or
+// signed as the server is configured to write them.
+std::string IdList(const std::vector<std::uint32_t>& ids, bool signedIds) {
   std::string text;
   for (std::uint32_t id : ids) {
     if (!text.empty()) text += ',';
-    text += NumberText(id);
+    text += signedIds ? std::to_string(static_cast<std::int32_t>(id)) : NumberText(id);
   }
   return text;
 }
@@ -731,8 +732,14 @@ void ConferenceRooms::SendMemberList(const Room& room, std::uint32_t onlyTo) {
   }
 }
 
+ConferenceRooms::RightsReading ConferenceRooms::Reading() const {
+  std::lock_guard<std::mutex> lock(state_.mutex);
+  return {state_.config.signedRightsIds, state_.config.dataRightLists,
+          state_.config.chairmanNotices};
+}
+
 void ConferenceRooms::SendStateTo(const Room& room, std::uint32_t to) {
-  if (room.chairman != kNoMember)
+  if (room.chairman != kNoMember && Reading().chairmanNotices)
     Send(room, to, e_msg_set_chairman, BuildBody({{NumberText(room.chairman)}}), 0, 0);
   for (const auto& entry : room.members) {
     if (entry.second.speaking) {
@@ -752,7 +759,7 @@ void ConferenceRooms::SendSpeakers(const Room& room, std::uint32_t onlyTo) {
   std::vector<std::uint32_t> ids;
   for (const auto& entry : room.members)
     if (entry.second.speaking) ids.push_back(entry.first);
-  const std::string body = BuildBody({{IdList(ids)}});
+  const std::string body = BuildBody({{IdList(ids, Reading().signedIds)}});
   if (onlyTo == kNoMember)
     Broadcast(room, e_msg_speaking_member_list, body, 0, 0, 0);
   else
@@ -760,10 +767,12 @@ void ConferenceRooms::SendSpeakers(const Room& room, std::uint32_t onlyTo) {
 }
 
 void ConferenceRooms::SendDataRights(const Room& room, std::uint32_t onlyTo) {
+  const RightsReading reading = Reading();
+  if (!reading.dataRightLists) return;
   std::vector<std::uint32_t> ids;
   for (const auto& entry : room.members)
     if (entry.second.dataRight) ids.push_back(entry.first);
-  const std::string body = BuildBody({{IdList(ids)}});
+  const std::string body = BuildBody({{IdList(ids, reading.signedIds)}});
   if (onlyTo == kNoMember)
     Broadcast(room, e_msg_data_operation_member_list, body, 0, 0, 0);
   else
@@ -771,6 +780,7 @@ void ConferenceRooms::SendDataRights(const Room& room, std::uint32_t onlyTo) {
 }
 
 void ConferenceRooms::AnnounceChairman(const Room& room, std::uint32_t exceptMember) {
+  if (!Reading().chairmanNotices) return;
   Broadcast(room, e_msg_set_chairman, BuildBody({{NumberText(room.chairman)}}), 0, 0,
             exceptMember);
 }

@@ -90,6 +90,13 @@ class ConferenceRooms {
   int Broadcast(const Room& room, std::uint32_t msgId, const std::string& body,
                 std::uint32_t senderId, std::uint32_t extraParam, std::uint32_t exceptMember);
   void SendMemberList(const Room& room, std::uint32_t onlyTo);
+  // The readings of the rights and the chair the server is configured for.
+  struct RightsReading {
+    bool signedIds;
+    bool dataRightLists;
+    bool chairmanNotices;
+  };
+  RightsReading Reading() const;
   void SendStateTo(const Room& room, std::uint32_t to);
   void SendSpeakers(const Room& room, std::uint32_t onlyTo);
   void SendDataRights(const Room& room, std::uint32_t onlyTo);

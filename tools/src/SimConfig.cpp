@@ -78,6 +78,14 @@ bool SetSimulator(SimConfig& c, const std::string& key, const std::string& value
     else return false;
     return true;
   }
+  if (key == "data_right_lists") return ToBool(value, c.dataRightLists);
+  if (key == "chairman_notices") return ToBool(value, c.chairmanNotices);
+  if (key == "rights_ids") {
+    if (value == "unsigned") c.signedRightsIds = false;
+    else if (value == "signed") c.signedRightsIds = true;
+    else return false;
+    return true;
+  }
   if (key == "duplicate_login") {
     if (value == "replace") c.duplicateLogin = DuplicateLogin::Replace;
     else if (value == "refuse") c.duplicateLogin = DuplicateLogin::Refuse;

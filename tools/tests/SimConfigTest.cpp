@@ -21,6 +21,9 @@ TEST(SimConfigParse, ReadsEverySection) {
       "shared_browsing = 1\n"
       "server_sender = 4242\n"
       "completion_from_server = 1\n"
+      "rights_ids = signed\n"
+      "data_right_lists = 0\n"
+      "chairman_notices = 0\n"
       "\n"
       "[account alice]\n"
       "password = secret\n"
@@ -55,6 +58,9 @@ TEST(SimConfigParse, ReadsEverySection) {
   EXPECT_TRUE(c.sharedBrowsing);
   EXPECT_EQ(c.serverSenderId, 4242u);
   EXPECT_TRUE(c.completionFromServer);
+  EXPECT_TRUE(c.signedRightsIds);
+  EXPECT_FALSE(c.dataRightLists);
+  EXPECT_FALSE(c.chairmanNotices);
   ASSERT_EQ(c.simulatedMembers.size(), 1u);
   EXPECT_EQ(c.simulatedMembers[0].memberId, 393221u);
   EXPECT_EQ(c.simulatedMembers[0].name, "Carol C");

@@ -1,12 +1,13 @@
 // Two terminals of one conference through the conference-server simulator,
 // each an engine made through kivprotocol.dll with the whiteboard it
 // creates from plax.dll: what Alice draws with the mouse shows on Bob's
-// board. Bob's engine takes Alice's drawing only while the server lists
-// her among the holders of the data-operation right; as chairman who
-// synchronises the conference she also takes Bob to new boards, pages and
+// board, whoever the server lists as holding the data-operation right: the
+// right keeps a member from drawing on his own whiteboard, and a record on
+// its way as the right is taken still reaches every board. As chairman who
+// synchronises the conference Alice also takes Bob to new boards, pages and
 // scroll places. A third member, played by the simulator, shares a board
-// of three pages; not being the chairman, she turns nobody's pages. A
-// screen capture reaches Bob as a page image sent as a file.
+// of three pages, and her page turn, sent as the chair moved, turns both
+// boards. A screen capture reaches Bob as a page image sent as a file.
 #include <afxwin.h>
 
 #include <gtest/gtest.h>
@@ -289,7 +290,7 @@ protected:
 
 } // namespace
 
-TEST_F(PlaxTerminals, AliceDrawsAndBobsBoardShowsItOnceSheHoldsTheDataRight)
+TEST_F(PlaxTerminals, WhatAMemberDrawsReachesTheOthersAndTheRightGovernsOnlyHisOwnBoard)
 {
   Terminal& alice = *m_alice;
   Terminal& bob = *m_bob;
@@ -298,30 +299,66 @@ TEST_F(PlaxTerminals, AliceDrawsAndBobsBoardShowsItOnceSheHoldsTheDataRight)
   // point on both views.
   const POINT first[2] = {{60, 60}, {160, 140}}, firstInside = {110, 100};
   const POINT second[2] = {{260, 260}, {400, 360}}, secondInside = {330, 310};
-  ::SendMessageW(alice.frame, WM_COMMAND, 32774, 0);  // filled rectangle, black at first
+  HWND aliceTabs = ::GetDlgItem(alice.frame, 0xE900);
+  HWND bobTabs = ::GetDlgItem(bob.frame, 0xE900);
 
-  // Without the right, Alice's rectangle shows at her own board only: Bob's
-  // engine drops it. The right travels on another channel than the record,
-  // so it is given only once the record has been dropped.
-  kivtest::TraceCapture trace(2);
+  // The server has listed nobody yet: each whiteboard keeps the right it
+  // starts with, and what Alice draws shows on Bob's board too.
+  EXPECT_TRUE(::IsWindowEnabled(aliceTabs));
+  EXPECT_TRUE(::IsWindowEnabled(bobTabs));
+  alice.Tool(32774);  // filled rectangle, black at first
   alice.Drag(first[0], first[1]);
-  EXPECT_TRUE(PumpUntil([&] { return alice.IsBlackAt(firstInside); }));
-  const std::string dropped = "HandleWhiteboardActionMessage() -> record of member " + std::to_string(kAlice) +
-                              ", who holds no data-operation right, dropped";
-  ASSERT_TRUE(PumpUntil([&] { return trace.Has(dropped); }));
-
-  ASSERT_TRUE(m_sim.SetDataRight(kAlice, true));
-  ASSERT_TRUE(PumpUntil([&] { return bob.sink.Holds(int(kAlice)); }));
-  alice.Drag(second[0], second[1]);
-  // The second rectangle arrives; the first, sent before it, was dropped.
-  ASSERT_TRUE(PumpUntil([&] { return bob.IsBlackAt(secondInside); }));
-  EXPECT_FALSE(bob.IsBlackAt(firstInside));
   EXPECT_TRUE(alice.IsBlackAt(firstInside));
-  EXPECT_TRUE(alice.IsBlackAt(secondInside));
+  ASSERT_TRUE(PumpUntil([&] { return bob.IsBlackAt(firstInside); }));
+
+  // The server gives the right to Bob alone: Alice's own whiteboard no
+  // longer lets her draw, and Bob's drawing reaches her.
+  ASSERT_TRUE(m_sim.SetDataRight(kBob, true));
+  ASSERT_TRUE(PumpUntil([&] { return alice.sink.Holds(int(kBob)) && !::IsWindowEnabled(aliceTabs); }));
+  EXPECT_TRUE(::IsWindowEnabled(bobTabs));
+  bob.Tool(32774);
+  bob.Drag(second[0], second[1]);
+  ASSERT_TRUE(PumpUntil([&] { return alice.IsBlackAt(secondInside); }));
+  EXPECT_TRUE(bob.IsBlackAt(secondInside));
+  ASSERT_TRUE(PumpUntil([&] { return SameBoards(alice, bob); }));
 
   ::RedrawWindow(bob.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   PumpUntil([] { return true; });
   EXPECT_TRUE(kivtest::SaveScreenshotPng(bob.frame, (BinFolder() + L"plax_terminals_bob.png").c_str()));
+  EXPECT_TRUE(m_sim.ProtocolErrors().empty());
+}
+
+// Bob draws while the server takes his right: his rectangle was on its way
+// when Alice's terminal heard that he no longer holds it. It is still what
+// his board shows, so it shows on Alice's board too.
+TEST_F(PlaxTerminals, ARecordOnItsWayAsTheRightIsTakenReachesBothBoards)
+{
+  Terminal& alice = *m_alice;
+  Terminal& bob = *m_bob;
+  HWND bobTabs = ::GetDlgItem(bob.frame, 0xE900);
+  ASSERT_TRUE(m_sim.SetDataRight(kBob, true));
+  ASSERT_TRUE(PumpUntil([&] { return alice.sink.Holds(int(kBob)) && bob.sink.Holds(int(kBob)); }));
+
+  // The server stops reading Bob's signal channel; a chat line read after
+  // the stall began shows that the next of his messages waits.
+  const uint64_t before = m_sim.LastSeq();
+  m_sim.SetSignalStalled(kBob, true);
+  ChatFormat format = {};
+  ASSERT_EQ(bob.engine->SendChatMessage(0, "wait", format), 0);
+  ASSERT_TRUE(m_sim.WaitForMessage(2000034, std::chrono::milliseconds(10000), before).has_value());
+
+  const POINT inside = {110, 100};
+  bob.Tool(32774);  // filled rectangle
+  bob.Drag({60, 60}, {160, 140});
+  EXPECT_TRUE(bob.IsBlackAt(inside));
+  ASSERT_TRUE(m_sim.SetDataRight(kBob, false));
+  ASSERT_TRUE(PumpUntil([&] { return !alice.sink.Holds(int(kBob)) && !bob.sink.Holds(int(kBob)); }));
+  ASSERT_TRUE(PumpUntil([&] { return !::IsWindowEnabled(bobTabs); })) << "Bob may draw no more";
+  EXPECT_FALSE(alice.IsBlackAt(inside)) << "the rectangle is still on its way";
+
+  m_sim.SetSignalStalled(kBob, false);
+  ASSERT_TRUE(PumpUntil([&] { return alice.IsBlackAt(inside); }));
+  EXPECT_TRUE(PumpUntil([&] { return SameBoards(alice, bob) && SamePictures(alice, bob); }));
   EXPECT_TRUE(m_sim.ProtocolErrors().empty());
 }
 
@@ -452,10 +489,19 @@ TEST_F(PlaxTerminals, TheChairmanTurnsThePagesOfABoardAndEveryPageStaysEqual)
   ASSERT_TRUE(PumpUntil([&] { return alice.Tabs().GetCount() == 2 && bob.Tabs().GetCount() == 2; }));
   EXPECT_EQ(bob.Model().GetPageCount(board), 3u);
 
-  // Carol is not the chairman: her turn to the second page of her board
-  // moves nobody. A blue rectangle she draws on its first page after it
+  // Alice's terminal brings the newcomer into the synchronised data tab and
+  // announces her page again; Carol's turn comes after that announcement.
+  ASSERT_TRUE(PumpUntil([&] {
+    size_t announced = 0;
+    for (const kivsim::ReceivedMessage& m : m_sim.Messages(2000035))
+      announced += m.peerId == kAlice && m.body.size() == 72;
+    return announced == 2;
+  }));
+
+  // Carol turns to the second page of her board: she chaired when she sent
+  // it, or the chair moved to Alice while it was on its way. Both boards
+  // turn with her. A blue rectangle she draws on its first page after it
   // arrives, and shows that the turn was seen first.
-  kivtest::TraceCapture trace(2);
   std::string turn(72, '\0'), drawn(72, '\0');
   auto put72 = [](std::string& r, size_t field, uint32_t value) {
     for (size_t i = 0; i < 4; ++i)
@@ -471,16 +517,19 @@ TEST_F(PlaxTerminals, TheChairmanTurnsThePagesOfABoardAndEveryPageStaysEqual)
     return SummarizeById(alice.Model().FindPage(board, 0)).size() == 1u &&
            SummarizeById(bob.Model().FindPage(board, 0)).size() == 1u;
   }));
-  EXPECT_TRUE(trace.Has("HandleWhiteboardActionMessage() -> page switch of member " + std::to_string(kCarol) +
-                        ", who is not the chairman, dropped"));
-  EXPECT_EQ(alice.Model().GetCurrentBoardId(), 0u);
-  EXPECT_EQ(bob.Model().GetCurrentBoardId(), 0u);
+  for (Terminal* t : {&alice, &bob}) {
+    SCOPED_TRACE(t == &alice ? "Alice" : "Bob");
+    EXPECT_EQ(t->Model().GetCurrentBoardId(), board);
+    EXPECT_EQ(t->Model().GetCurrentPageId(), 1u);
+  }
+  EXPECT_EQ(bob.ShownPage(), L"   第 2 / 3 页");
 
-  // Alice opens its tab; Bob goes along. She draws two rectangles on the
-  // first page.
-  alice.ClickStrip(alice.Tabs().GetTabRect(alice.Tabs().GetTab(1)));
+  // Alice turns to the first page through the navigation bar; Bob goes
+  // along. She draws two rectangles there.
+  alice.PressPageButton(IDC_NAV_FIRST);
   ASSERT_EQ(alice.Model().GetCurrentBoardId(), board);
-  ASSERT_TRUE(PumpUntil([&] { return bob.Model().GetCurrentBoardId() == board; }));
+  ASSERT_EQ(alice.Model().GetCurrentPageId(), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return bob.Model().GetCurrentBoardId() == board && bob.Model().GetCurrentPageId() == 0u; }));
   EXPECT_EQ(bob.ShownPage(), L"   第 1 / 3 页");
   const POINT a = {110, 100}, b = {310, 100}, c = {510, 100}, onLast = {130, 330};
   alice.Tool(32774);  // filled rectangle

@@ -230,9 +230,9 @@ TEST_F(DataActivityHandlersTest, DataRightApplicationsReachOnlyTheChairmanOnceAn
                      {2000051, static_cast<uint32_t>(kCarol), 0, Body({{N(kCarol)}})},
                      {2000051, 77, 0, Body({{"77"}})},
                      {2000051, static_cast<uint32_t>(kDave), 0, Body({{N(kBob)}})}}),
-            Events{ "OnApplyDataOperationRight(Carol,100)" })
-      << "an application names its own sender";
-  EXPECT_EQ(engine->DataRightRequests(), std::list<int>({ kCarol, 77 }));
+            (Events{ "OnApplyDataOperationRight(Carol,100)", "OnApplyDataOperationRight(Bob,327684)" }))
+      << "an application is for the member it names, whoever signs it";
+  EXPECT_EQ(engine->DataRightRequests(), std::list<int>({ kCarol, 77, kBob }));
 }
 
 // The confirmation of a file this terminal sent ends its wait whoever

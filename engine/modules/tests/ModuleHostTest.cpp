@@ -169,26 +169,24 @@ TEST_F(ModuleHostTest, ModulesAreSetUpInTheirOrderWithTheConfigurationAndItsDefa
   ASSERT_NE(whiteboard, nullptr);
   EXPECT_EQ(TakeCalls(), (std::vector<std::string>{
                              Call("Whiteboard.SetLocalId", kOwn), "Whiteboard.SetPrintFolder(C:\\print)",
-                             "Whiteboard.SetMaxPrintPages(100)", "Whiteboard.SetCallback(1)",
-                             "Whiteboard.SetOperateRight(0)" }))
+                             "Whiteboard.SetMaxPrintPages(100)", "Whiteboard.SetCallback(1)" }))
       << "max_virtual_print_pages absent: 100";
   EXPECT_EQ(engine->CreateWebShare(), nullptr) << "no shared-browsing library";
   CAppShare* appShare = engine->CreateAppShare();
   EXPECT_EQ(TakeCalls(), (std::vector<std::string>{
                              "AppShare.SetAuditControlRight(1)", "AppShare.SetPromptSound(ding.wav)",
                              Call("AppShare.SetLocalId", kOwn), "AppShare.SetShowExtraInfo(0)",
-                             "AppShare.SetCallback(1)", "AppShare.SetOperateRight(0)" }));
+                             "AppShare.SetCallback(1)" }));
   CFileShare* fileShare = engine->CreateFileShare();
   EXPECT_EQ(TakeCalls(), (std::vector<std::string>{
                              Call("FileShare.SetLocalId", kOwn), "FileShare.SetDownloadFolder(D:\\down)",
-                             "FileShare.SetMaxTransferFileSize(4096)", "FileShare.SetCallback(1)",
-                             "FileShare.SetOperateRight(0)" }));
+                             "FileShare.SetMaxTransferFileSize(4096)", "FileShare.SetCallback(1)" }));
   CVote* vote = engine->CreateVote();
   EXPECT_EQ(TakeCalls(), (std::vector<std::string>{ Call("Vote.SetLocalUser", kOwn, "Alice"),
-                                                     "Vote.SetCallback(1)", "Vote.SetOperateRight(0)" }));
+                                                     "Vote.SetCallback(1)" }));
   CFFplay* player = engine->CreateFFPlayer();
   EXPECT_EQ(TakeCalls(), (std::vector<std::string>{ Call("FFplay.SetLocalId", kOwn),
-                                                     "FFplay.SetCallback(1)", "FFplay.SetOperateRight(0)" }));
+                                                     "FFplay.SetCallback(1)" }));
 
   EXPECT_EQ(engine->CaptureScreenToWhiteboard(), 0);
   EXPECT_EQ(engine->SetAppShareShowExtraInfo(true), 0);
@@ -208,30 +206,72 @@ TEST_F(ModuleHostTest, ModulesAreSetUpInTheirOrderWithTheConfigurationAndItsDefa
   EXPECT_EQ(engine->SetAppShareShowExtraInfo(true), 1);
 }
 
-// A module starts with the own data-operation right as the member table
-// holds it: before the server's first data-right list without it, so that
-// what its member draws or browses is not shown to him alone while every
-// other member drops it; after a list that grants it, with it.
-TEST_F(ModuleHostTest, EachModuleStartsWithTheOwnDataRightTheMemberTableHolds)
+// A module keeps the right it starts with (granted) until the server's
+// first data-right list: a server that lists nobody until somebody is
+// granted the right must not leave this member unable to draw, browse,
+// share a file, vote or play media. Once a list has come, a module made
+// later is told what it gave the modules made before; a later list changes
+// it, and leaving the conference forgets it.
+TEST_F(ModuleHostTest, AModuleKeepsItsStartingRightUntilTheFirstDataRightList)
 {
+  auto rightCalls = [](const std::vector<std::string>& calls) {
+    std::vector<std::string> rights;
+    for (const std::string& call : calls)
+      if (call.find(".SetOperateRight(") != std::string::npos)
+        rights.push_back(call);
+    return rights;
+  };
+  // The server's list, and a message behind it: once the processor has
+  // passed that one, the list has been handled.
+  TraceCapture trace;
+  const char* const passed = "Processing message from mcu -> e_msg_allow_create_voting";
+  auto list = [&](const std::string& holders) {
+    const size_t before = trace.Count(passed);
+    Inject(*engine, 2000054, 0, 0, kivsim::BuildBody({ { holders } }));
+    Inject(*engine, 2000047);
+    EXPECT_TRUE(WaitUntil([&] { return trace.Count(passed) == before + 1; }));
+  };
+
   CWhiteboard* whiteboard = engine->CreateWhiteboard();
   ASSERT_NE(whiteboard, nullptr);
-  std::vector<std::string> calls = TakeCalls();
-  ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.back(), "Whiteboard.SetOperateRight(0)") << "no data-right list yet";
+  CVote* vote = engine->CreateVote();
+  ASSERT_NE(vote, nullptr);
+  EXPECT_TRUE(rightCalls(TakeCalls()).empty()) << "no data-right list yet: the starting right stands";
 
   MemberRecord own;
   own.memberId = kOwn;
   own.name = "Alice";
   engine->Members().UpdateMemberList({ own });
-  ASSERT_TRUE(engine->Members().SetMemberDataRight(kOwn, true));
+  list("");
+  EXPECT_EQ(rightCalls(TakeCalls()),
+            (std::vector<std::string>{ "Whiteboard.SetOperateRight(0)", "Vote.SetOperateRight(0)" }));
   CFileShare* fileShare = engine->CreateFileShare();
   ASSERT_NE(fileShare, nullptr);
-  calls = TakeCalls();
-  ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.back(), "FileShare.SetOperateRight(1)");
+  EXPECT_EQ(rightCalls(TakeCalls()), (std::vector<std::string>{ "FileShare.SetOperateRight(0)" }))
+      << "made after a list that took the right";
+
+  list(kivsim::NumberText(static_cast<uint32_t>(kOwn)));
+  EXPECT_EQ(rightCalls(TakeCalls()),
+            (std::vector<std::string>{ "Whiteboard.SetOperateRight(1)", "FileShare.SetOperateRight(1)",
+                                       "Vote.SetOperateRight(1)" }));
+  CFFplay* player = engine->CreateFFPlayer();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(rightCalls(TakeCalls()), (std::vector<std::string>{ "FFplay.SetOperateRight(1)" }));
+
+  // A new conference starts without a list again.
+  engine->LeaveConference();
+  ASSERT_EQ(JoinSim(*engine, sim, SimSetup::kAliceMember, "Alice"), 0);
+  engine->SetSinkOnly(&sink);
+  TakeCalls();
+  CAppShare* appShare = engine->CreateAppShare();
+  ASSERT_NE(appShare, nullptr);
+  EXPECT_TRUE(rightCalls(TakeCalls()).empty()) << "the last conference's list is forgotten";
+
   engine->DestroyWhiteboard(whiteboard);
+  engine->DestroyVote(vote);
   engine->DestroyFileShare(fileShare);
+  engine->DestroyFFPlayer(player);
+  engine->DestroyAppShare(appShare);
 }
 
 // Under AddressSanitizer natively: the receive thread's media-playback

@@ -1,9 +1,11 @@
-// The relay of the data modules' records: a whiteboard record reaches the
-// whiteboard only from a member who holds the data-operation right, a page
-// switch only from the chairman; a browse record reaches the shared browser
-// only from a data-right holder, an activation also from the chairman.
-// Everything else is dropped with a trace line. The rights come from the
-// server's data-right list, as in a conference.
+// The relay of the data modules' records: every whiteboard and browse
+// record another member sends reaches the module unchanged, whoever sent
+// it and whatever this terminal knows of the rights and the chair. The
+// rights are kept where they are given: a member's own module does not let
+// its user draw or browse without the right, and the server decides who
+// holds it; a record that crossed a change of right or chair on its way is
+// still the sender's true record, and dropping it here would leave this
+// terminal's board different from everybody else's.
 #include "EngineTestSupport.h"
 #include "QuietModules.h"
 
@@ -27,8 +29,6 @@ const uint32_t kDave = 327686;                 // the chairman, without the data
 const uint32_t kSentinelId = 2000046;
 const char* const kSentinelLine =
     "Processing message from mcu -> e_msg_allow_create_collaborative_viewing";
-const char* const kDropPrefix = "HandleWhiteboardActionMessage() -> ";
-const char* const kBrowseDropPrefix = "HandleCollaborativeViewingActionMessage() -> ";
 
 // A board record as a member's whiteboard writes it: the 72-byte header of
 // eighteen little-endian words (marker, operation, kind, board, page,
@@ -117,7 +117,6 @@ struct RelayCase
   const char* what;
   uint32_t sender;
   std::string record;
-  bool relayed;
 };
 
 MemberRecord Listed(uint32_t id, const char* name)
@@ -172,33 +171,18 @@ protected:
     return got;
   }
 
-  // Each case's record reaches its module unchanged, or is dropped with
-  // exactly one trace line.
-  void ExpectRelayed(uint32_t msgId, const char* dropPrefix, const std::vector<RelayCase>& cases)
+  // Each case's record reaches its module once and unchanged, and nothing
+  // is traced as dropped.
+  void ExpectRelayed(uint32_t msgId, const std::vector<RelayCase>& cases)
   {
     for (const RelayCase& c : cases) {
       SCOPED_TRACE(c.what);
-      const size_t drops = DropLines(dropPrefix);
       const std::vector<std::string> got = Deliver(msgId, c.sender, c.record);
-      if (c.relayed) {
-        ASSERT_EQ(got.size(), 1u);
-        EXPECT_EQ(got[0], c.record) << "relayed unchanged";
-        EXPECT_EQ(DropLines(dropPrefix), drops);
-      }
-      else {
-        EXPECT_TRUE(got.empty());
-        EXPECT_EQ(DropLines(dropPrefix), drops + 1) << "each drop is traced once";
-      }
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(got[0], c.record) << "relayed unchanged";
     }
-  }
-
-  size_t DropLines(const char* prefix = kDropPrefix) const
-  {
-    size_t n = 0;
     for (const TraceCapture::Line& line : trace.Lines())
-      if (line.text.rfind(prefix, 0) == 0)
-        ++n;
-    return n;
+      EXPECT_EQ(line.text.find("dropped"), std::string::npos) << line.text;
   }
 
   TraceCapture trace;
@@ -209,81 +193,66 @@ protected:
   RelayEngine engine;  // destroyed first
 };
 
-TEST_F(RecordRelayTest, RecordsOfDataRightHoldersAndPageSwitchesOfTheChairmanOnly)
+// Each record, from each kind of sender, is handed over once and unchanged;
+// a record too short for its module is the module's to refuse.
+TEST_F(RecordRelayTest, EveryWhiteboardRecordReachesTheWhiteboardWhoeverSentIt)
 {
-  ExpectRelayed(2000035, kDropPrefix, {
-    { "a line of a data-right holder", kBob, Record(1, 1, 72), true },
-    { "a pen stroke of a data-right holder", kBob, Record(1, 2, 72 + 8 * 3), true },
-    { "a text of a data-right holder", kBob, Record(1, 6, 72 + 7), true },
-    { "a move of a data-right holder", kBob, Record(2, 3, 72), true },
-    { "an erasure of a data-right holder", kBob, Record(3, 5, 72), true },
-    { "a new board of a data-right holder", kBob, Record(1, 8, 336), true },
-    { "a deleted board of a data-right holder", kBob, Record(3, 8, 72), true },
-    { "a page switch of the chairman", kDave, Record(2, 8, 72), true },
-    { "a line of a member without the right", kCarol, Record(1, 1, 72), false },
-    { "a new board of a member without the right", kCarol, Record(1, 8, 336), false },
-    { "a deleted board of a member without the right", kCarol, Record(3, 8, 72), false },
-    { "a line of the chairman without the right", kDave, Record(1, 1, 72), false },
-    { "a line of a member not in the conference", 77, Record(1, 1, 72), false },
-    { "a page switch of a data-right holder who is not the chairman", kBob, Record(2, 8, 72), false },
-    { "a record shorter than its header", kBob, Record(1, 1, 72).substr(0, 71), false },
-    { "an empty record", kBob, std::string(), false },
+  ExpectRelayed(2000035, {
+    { "a line of a data-right holder", kBob, Record(1, 1, 72) },
+    { "a pen stroke of a data-right holder", kBob, Record(1, 2, 72 + 8 * 3) },
+    { "a text of a data-right holder", kBob, Record(1, 6, 72 + 7) },
+    { "a move of a data-right holder", kBob, Record(2, 3, 72) },
+    { "an erasure of a data-right holder", kBob, Record(3, 5, 72) },
+    { "a new board of a data-right holder", kBob, Record(1, 8, 336) },
+    { "a page switch of the chairman", kDave, Record(2, 8, 72) },
+    // Sent while the right or the chair was on its way to them, or before
+    // this terminal heard of it.
+    { "a line of a member this terminal knows without the right", kCarol, Record(1, 1, 72) },
+    { "a new board of a member without the right", kCarol, Record(1, 8, 336) },
+    { "a deleted board of a member without the right", kCarol, Record(3, 8, 72) },
+    { "a line of the chairman without the right", kDave, Record(1, 1, 72) },
+    { "a line of a member the member list has not brought yet", 77, Record(1, 1, 72) },
+    { "a page switch of a data-right holder who is not the chairman", kBob, Record(2, 8, 72) },
+    { "a page switch of a member without the right", kCarol, Record(2, 8, 72) },
+    { "a record shorter than its header", kBob, Record(1, 1, 72).substr(0, 71) },
+    { "an empty record", kBob, std::string() },
   });
 }
 
-TEST_F(RecordRelayTest, RightsFollowTheServersListsAndTheChairman)
+// The right taken from Bob and given to Carol, the chair gone and then
+// given to Carol: Bob's and Dave's records still arrive.
+TEST_F(RecordRelayTest, RecordsArriveWhileTheRightAndTheChairMove)
 {
-  // The right taken from Bob and given to Carol.
   GiveDataRightTo(kivsim::NumberText(kCarol));
-  EXPECT_TRUE(Deliver(2000035, kBob, Record(1, 1, 72)).empty());
+  ASSERT_FALSE(engine.Members().HasMemberDataRight(static_cast<int>(kBob)));
+  EXPECT_EQ(Deliver(2000035, kBob, Record(1, 1, 72)).size(), 1u);
   EXPECT_EQ(Deliver(2000035, kCarol, Record(1, 1, 72)).size(), 1u);
+  EXPECT_EQ(Deliver(2000043, kBob, BrowseRecord(1)).size(), 1u);
 
-  // Without a chairman nobody switches pages; a new chairman may.
   engine.SetChairmanId(-1);
-  EXPECT_TRUE(Deliver(2000035, kDave, Record(2, 8, 72)).empty());
-  EXPECT_TRUE(Deliver(2000035, kCarol, Record(2, 8, 72)).empty());
+  EXPECT_EQ(Deliver(2000035, kDave, Record(2, 8, 72)).size(), 1u);
+  EXPECT_EQ(Deliver(2000043, kDave, BrowseRecord(2)).size(), 1u);
   engine.SetChairmanId(static_cast<int>(kCarol));
-  EXPECT_EQ(Deliver(2000035, kCarol, Record(2, 8, 72)).size(), 1u);
-  EXPECT_TRUE(Deliver(2000035, kDave, Record(2, 8, 72)).empty());
-
-  EXPECT_TRUE(trace.Has(std::string(kDropPrefix) + "record of member 327684, who holds no "
-                        "data-operation right, dropped"));
-  EXPECT_TRUE(trace.Has(std::string(kDropPrefix) + "page switch of member 327686, who is not "
-                        "the chairman, dropped"));
+  EXPECT_EQ(Deliver(2000035, kDave, Record(2, 8, 72)).size(), 1u);
+  EXPECT_EQ(Deliver(2000043, kDave, BrowseRecord(2)).size(), 1u);
 }
 
-TEST_F(RecordRelayTest, BrowseRecordsOfDataRightHoldersAndActivationsOfTheChairmanOnly)
+TEST_F(RecordRelayTest, EveryBrowseRecordReachesTheSharedBrowserWhoeverSentIt)
 {
-  ExpectRelayed(2000043, kBrowseDropPrefix, {
-    { "a navigation of a data-right holder", kBob, BrowseRecord(1), true },
-    { "an activation of a data-right holder", kBob, BrowseRecord(2), true },
-    { "a close of a data-right holder", kBob, BrowseRecord(3), true },
-    { "an unknown command of a data-right holder, for the browser to refuse", kBob, BrowseRecord(9), true },
-    { "an activation of the chairman without the right", kDave, BrowseRecord(2), true },
-    { "a navigation of the chairman without the right", kDave, BrowseRecord(1), false },
-    { "a close of the chairman without the right", kDave, BrowseRecord(3), false },
-    { "a navigation of a member without the right", kCarol, BrowseRecord(1), false },
-    { "an activation of a member without the right", kCarol, BrowseRecord(2), false },
-    { "a close of a member without the right", kCarol, BrowseRecord(3), false },
-    { "a navigation of a member not in the conference", 77, BrowseRecord(1), false },
-    { "a record too short for its command", kBob, BrowseRecord(2, 3), false },
-    { "an empty record", kDave, std::string(), false },
+  ExpectRelayed(2000043, {
+    { "a navigation of a data-right holder", kBob, BrowseRecord(1) },
+    { "an activation of a data-right holder", kBob, BrowseRecord(2) },
+    { "a close of a data-right holder", kBob, BrowseRecord(3) },
+    { "an unknown command, for the browser to refuse", kBob, BrowseRecord(9) },
+    { "an activation of the chairman without the right", kDave, BrowseRecord(2) },
+    { "a navigation of the chairman without the right", kDave, BrowseRecord(1) },
+    { "a close of the chairman without the right", kDave, BrowseRecord(3) },
+    { "a navigation of a member without the right", kCarol, BrowseRecord(1) },
+    { "an activation of a member without the right", kCarol, BrowseRecord(2) },
+    { "a close of a member without the right", kCarol, BrowseRecord(3) },
+    { "a navigation of a member the member list has not brought yet", 77, BrowseRecord(1) },
+    { "a record too short for its command, for the browser to refuse", kBob, BrowseRecord(2, 3) },
   });
-  EXPECT_TRUE(trace.Has(std::string(kBrowseDropPrefix) + "record of member 327685, who holds no "
-                        "data-operation right, dropped"));
-}
-
-TEST_F(RecordRelayTest, BrowseRightsFollowTheServersListsAndTheChairman)
-{
-  GiveDataRightTo(kivsim::NumberText(kCarol));
-  EXPECT_TRUE(Deliver(2000043, kBob, BrowseRecord(1)).empty());
-  EXPECT_EQ(Deliver(2000043, kCarol, BrowseRecord(1)).size(), 1u);
-
-  engine.SetChairmanId(-1);
-  EXPECT_TRUE(Deliver(2000043, kDave, BrowseRecord(2)).empty());
-  engine.SetChairmanId(static_cast<int>(kBob));
-  EXPECT_EQ(Deliver(2000043, kBob, BrowseRecord(2)).size(), 1u);
-  EXPECT_TRUE(Deliver(2000043, kDave, BrowseRecord(2)).empty());
 }
 
 }  // namespace

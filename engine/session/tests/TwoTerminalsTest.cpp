@@ -3,7 +3,8 @@
 // and Carol), each with its own sink, joined as the client joins. What one
 // terminal requests reaches the others as the events of their sinks. Every
 // case runs with the server signing its own messages with 0 and with
-// another id, as servers may.
+// another id, as servers may; the records of the members' whiteboards run
+// under each way a server may speak of rights and the chair.
 #include "EngineTestSupport.h"
 #include "QuietModules.h"
 
@@ -344,43 +345,196 @@ TEST_P(TwoTerminalsTest, ChairmanApplicationsOfTwoTerminalsCarryDifferentNumbers
   EXPECT_TRUE(sim.ProtocolErrors().empty());
 }
 
-// The server's data-right list reaches every terminal whatever id it is
-// signed with, and opens the relay of the holder's whiteboard records,
-// which the others drop before it.
-TEST_P(TwoTerminalsTest, TheServersDataRightListOpensTheHoldersRecordsToTheOthers)
-{
-  carol.engine.SetWhiteboard(&carol.board);
-  const std::string record(72, '\0');  // a drawing record's header, nothing after it
-  CPlaxCallback& bobsBoard = bob.engine;
-  // A chat line after each record on the same channel: once Carol has it,
-  // she has dealt with the record.
-  auto recordAndMarker = [&](const char* marker) {
-    ASSERT_TRUE(bobsBoard.SendAction(record.data(), static_cast<int>(record.size()), 0));
-    ASSERT_EQ(0, bob.engine.SendChatMessage(0, marker, ChatFormatOf("Arial", 0)));
-    ASSERT_TRUE(carol.sink.WaitFor([marker](const RecordingSink& s) {
-      return !s.chats.empty() && s.chats.back().text == marker;
-    }));
-  };
-  recordAndMarker("before");
-  EXPECT_EQ(0, carol.board.received.load()) << "Bob holds no data right yet";
-
-  ASSERT_EQ(0, bob.engine.ApplyDataOperationRight(static_cast<int>(kBob)));  // no chairman: granted
-  for (Terminal* t : All())
-    ASSERT_TRUE(WaitUntil([t] {
-      MemberRecord member;
-      return t->engine.GetMemberInfo(&member, static_cast<int>(kBob)) == 0 && member.dataRight != 0;
-    })) << t->name;
-  EXPECT_TRUE(bob.engine.HasDataOperationRight());
-  EXPECT_FALSE(carol.engine.HasDataOperationRight());
-
-  recordAndMarker("after");
-  EXPECT_EQ(1, carol.board.received.load());
-  EXPECT_TRUE(sim.ProtocolErrors().empty());
-}
-
 INSTANTIATE_TEST_SUITE_P(ServerSender, TwoTerminalsTest, ::testing::Values(0u, 4242u),
                          [](const ::testing::TestParamInfo<uint32_t>& info) {
                            return "Id" + std::to_string(info.param);
                          });
+
+// How a server may speak of rights and the chair, where the protocol leaves
+// it open: the member ids of its lists written unsigned or signed (those of
+// conferences 32768 and up then carry a minus sign), no data-right lists at
+// all, no word of who chairs.
+struct RightsReading
+{
+  const char* name;
+  uint32_t conferenceId;
+  bool signedIds;
+  bool dataRightLists;
+  bool chairmanNotices;
+};
+
+void PrintTo(const RightsReading& reading, std::ostream* out)
+{
+  *out << reading.name;
+}
+
+// A whiteboard that counts the records it is handed and keeps the last
+// right it was told (-1: none).
+class RightsBoard : public CountingBoard
+{
+public:
+  void SetOperateRight(bool granted) override { right = granted ? 1 : 0; }
+  std::atomic<int> right{-1};
+};
+
+// Three terminals of a conference served under one reading: every record a
+// member's whiteboard sends reaches the others' whiteboards, before any
+// list, as the right is given and taken and whether or not they were told
+// who chairs.
+class ServerReadingsTest : public ::testing::TestWithParam<RightsReading>
+{
+protected:
+  struct Member
+  {
+    Member(uint32_t id, const char* terminalName) : memberId(id), name(terminalName) {}
+    uint32_t memberId;
+    const char* name;
+    RecordingSink sink;
+    RightsBoard board;
+    TestEngine engine;
+  };
+
+  void SetUp() override
+  {
+    const RightsReading& reading = GetParam();
+    kivsim::SimConfig config;
+    config.AddAccount("alice", "secret", "Alice", 3);
+    config.AddAccount("bob", "hunter2", "Bob", 4);
+    config.AddAccount("carol", "plain", "Carol", kCarolUserId);
+    kivsim::Conference conference;
+    conference.id = reading.conferenceId;
+    conference.name = "Readings";
+    config.AddConference(conference);
+    config.signedRightsIds = reading.signedIds;
+    config.dataRightLists = reading.dataRightLists;
+    config.chairmanNotices = reading.chairmanNotices;
+    std::string error;
+    ASSERT_TRUE(sim.Start(config, &error)) << error;
+    for (Member* m : All()) {
+      ASSERT_EQ(0, JoinSim(m->engine, sim, m->memberId, m->name)) << m->name;
+      m->engine.SetMCUCallback(&m->sink);
+      m->engine.SetWhiteboard(&m->board);
+    }
+    for (Member* m : All())
+      ASSERT_TRUE(WaitUntil([m] { return m->engine.GetMemberCount() == 3; })) << m->name;
+  }
+  void TearDown() override
+  {
+    for (Member* m : All())
+      m->engine.SetWhiteboard(nullptr);
+  }
+
+  std::vector<Member*> All() { return {&alice, &bob, &carol}; }
+  std::vector<Member*> Others(const Member& from)
+  {
+    std::vector<Member*> others;
+    for (Member* m : All())
+      if (m != &from)
+        others.push_back(m);
+    return others;
+  }
+
+  // A record of the member's whiteboard, then a chat line on the same
+  // channel: once every other member has the line, it has dealt with the
+  // record.
+  void SendRecord(Member& from, uint32_t operation, uint32_t kind)
+  {
+    std::string record(72, '\0');
+    record[4] = static_cast<char>(operation);
+    record[8] = static_cast<char>(kind);
+    CPlaxCallback& board = from.engine;
+    ASSERT_TRUE(board.SendAction(record.data(), static_cast<int>(record.size()), 0));
+    const std::string marker = "marker " + std::to_string(++m_markers);
+    ASSERT_EQ(0, from.engine.SendChatMessage(0, marker.c_str(), ChatFormatOf("Arial", 0)));
+    for (Member* m : Others(from))
+      ASSERT_TRUE(m->sink.WaitFor([&marker](const RecordingSink& s) {
+        return !s.chats.empty() && s.chats.back().text == marker;
+      })) << m->name;
+  }
+
+  // Whether the member's terminal lists Bob with the data right.
+  bool SeesBobsRight(Member& m)
+  {
+    MemberRecord member;
+    return m.engine.GetMemberInfo(&member, static_cast<int>(bob.memberId)) == 0 && member.dataRight != 0;
+  }
+
+  // The server has dealt with a right request once it shows in its room.
+  bool ServerGaveBob(bool has)
+  {
+    const kivsim::RoomState room = sim.Room(GetParam().conferenceId);
+    const kivsim::RoomMember* member = room.Find(bob.memberId);
+    return member != nullptr && member->dataRight == has;
+  }
+
+  kivsim::Simulator sim;
+  Member alice{GetParam().conferenceId << 16 | 3, "Alice"};
+  Member bob{GetParam().conferenceId << 16 | 4, "Bob"};
+  Member carol{GetParam().conferenceId << 16 | kCarolUserId, "Carol"};
+
+private:
+  int m_markers = 0;
+};
+
+TEST_P(ServerReadingsTest, EveryRecordReachesTheOthersWhateverTheServerSaysOfRightsAndChair)
+{
+  const RightsReading& reading = GetParam();
+  // Before any list: the modules keep the right they start with.
+  ASSERT_NO_FATAL_FAILURE(SendRecord(bob, 1, 1));
+  EXPECT_EQ(1, alice.board.received.load());
+  EXPECT_EQ(1, carol.board.received.load());
+  for (Member* m : All())
+    EXPECT_EQ(-1, m->board.right.load()) << m->name << ": told of no right yet";
+
+  // Alice chairs; the others hear of it only where the server says so.
+  ASSERT_EQ(0, alice.engine.ApplyForChairman(""));
+  ASSERT_TRUE(alice.engine.IsChairman());
+  // The chairman gives Bob the right.
+  ASSERT_EQ(0, alice.engine.ApplyDataOperationRight(static_cast<int>(bob.memberId)));
+  ASSERT_TRUE(WaitUntil([&] { return ServerGaveBob(true); }));
+  if (reading.dataRightLists) {
+    for (Member* m : All())
+      ASSERT_TRUE(WaitUntil([&] { return SeesBobsRight(*m); })) << m->name;
+    ASSERT_TRUE(WaitUntil([&] { return bob.board.right.load() == 1; }));
+    EXPECT_TRUE(bob.engine.HasDataOperationRight());
+    EXPECT_EQ(0, carol.board.right.load());
+  }
+  // A chairman's page switch reaches both, whether or not they know she chairs.
+  ASSERT_NO_FATAL_FAILURE(SendRecord(alice, 2, 8));
+  EXPECT_EQ(1, bob.board.received.load());
+  EXPECT_EQ(2, carol.board.received.load());
+  for (Member* m : {&bob, &carol})
+    EXPECT_EQ(reading.chairmanNotices ? static_cast<int>(alice.memberId) : -1, m->engine.GetChairmanId())
+        << m->name;
+  if (!reading.dataRightLists) {
+    for (Member* m : All()) {
+      EXPECT_FALSE(SeesBobsRight(*m)) << m->name << ": no list came";
+      EXPECT_EQ(-1, m->board.right.load()) << m->name;
+    }
+  }
+
+  // The right taken from Bob again; what he sends still reaches the others.
+  ASSERT_EQ(0, alice.engine.CancelDataOperationRight(static_cast<int>(bob.memberId)));
+  ASSERT_TRUE(WaitUntil([&] { return ServerGaveBob(false); }));
+  if (reading.dataRightLists) {
+    for (Member* m : All())
+      ASSERT_TRUE(WaitUntil([&] { return !SeesBobsRight(*m); })) << m->name;
+    ASSERT_TRUE(WaitUntil([&] { return bob.board.right.load() == 0; }));
+  }
+  ASSERT_NO_FATAL_FAILURE(SendRecord(bob, 1, 2));
+  EXPECT_EQ(2, alice.board.received.load());
+  EXPECT_EQ(3, carol.board.received.load());
+  EXPECT_TRUE(sim.ProtocolErrors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, ServerReadingsTest,
+    ::testing::Values(RightsReading{ "Unsigned", 5, false, true, true },
+                      RightsReading{ "UnsignedHighConference", 40000, false, true, true },
+                      RightsReading{ "SignedHighConference", 40000, true, true, true },
+                      RightsReading{ "NoDataRightLists", 5, false, false, true },
+                      RightsReading{ "NoChairmanNotices", 5, false, true, false },
+                      RightsReading{ "SignedWithoutListsOrChairman", 40000, true, false, false }),
+    [](const ::testing::TestParamInfo<RightsReading>& info) { return std::string(info.param.name); });
 
 }  // namespace
