@@ -71,7 +71,7 @@ constexpr int32_t kMaxPenWidth = 64;
 // comes near: the mouse is taken inside the page only, a selection is
 // dragged only while part of it lies in the page, and the largest object
 // that outgrows the page, a text of 250 wide characters on one line typed
-// at 50 %, reaches about 11000.
+// at 50 %, reaches about 10000.
 constexpr int32_t kMaxCoordinate = 100000;
 // The in-place edit window takes at most this many characters.
 constexpr uint32_t kMaxTextChars = 250;

@@ -257,6 +257,11 @@ protected:
     m_bob.reset(new Terminal("Bob", kBob, m_sim, 780, 100));
     ASSERT_NE(m_alice->View(), nullptr);
     ASSERT_NE(m_bob->View(), nullptr);
+    // Alice draws in black: she picks it, the colour picker showing red at first.
+    CPlaxToolBar& bar = static_cast<CWhiteBoardImpl*>(m_alice->whiteboard)->Frame()->ToolBar();
+    bar.ColourPicker().SetCurSel(0);
+    ::SendMessageW(bar.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(ID_PLAX_COLOUR, CBN_SELCHANGE),
+                   LPARAM(bar.ColourPicker().GetSafeHwnd()));
     ASSERT_TRUE(PumpUntil([&] { return m_sim.Members(kConferenceId).size() == 2; }));
   }
   void TearDown() override
@@ -298,7 +303,7 @@ TEST_F(PlaxTerminals, AliceDrawsAndBobsBoardShowsItOnceSheHoldsTheDataRight)
   // point on both views.
   const POINT first[2] = {{60, 60}, {160, 140}}, firstInside = {110, 100};
   const POINT second[2] = {{260, 260}, {400, 360}}, secondInside = {330, 310};
-  ::SendMessageW(alice.frame, WM_COMMAND, 32774, 0);  // filled rectangle, black at first
+  ::SendMessageW(alice.frame, WM_COMMAND, 32774, 0);  // filled rectangle, in the black she picked
 
   // Without the right, Alice's rectangle shows at her own board only: Bob's
   // engine drops it. The right travels on another channel than the record,
