@@ -86,12 +86,15 @@ constexpr uint32_t kMaxStrokePoints = 65536;
 // What the boards of other members may hold here together, so that no
 // member can make the others hold pages without end. A new board, a picture
 // or a screen capture is one click, and boards stay until somebody deletes
-// them: a long meeting of many members keeps a few thousand. Documents are
-// of the sender's print page limit each (100 by default); the pages leave
-// room for the most boards of one page together with a hundred documents
-// of 500 pages, or one board of the most pages a file id numbers. A page
-// costs about 250 bytes here, so this is some 17 MB at most.
-constexpr uint32_t kMaxPeerBoards = 4096;
+// them: a long day of many members keeps some hundreds. Each board is a tab
+// of the strip, whose layout measures every tab, so a member who floods
+// boards costs the window thread time that grows with the square of their
+// number: some 3 s for these (50 s for four times as many). Documents are of
+// the sender's print page limit each (100 by default); the pages leave room
+// for the most boards of one page together with a hundred documents of 500
+// pages, or one board of the most pages a file id numbers. A page costs
+// about 250 bytes here, some 17 MB at most.
+constexpr uint32_t kMaxPeerBoards = 1024;
 constexpr uint32_t kMaxPeerPages = 70000;
 
 // Whether a document coordinate is one a receiver keeps.

@@ -449,7 +449,7 @@ TEST(PlaxModel, BoardsOfOtherMembersAreHeldOnlyUpToALimit)
 
 // A new board, a picture or a screen capture is one click, a document a few,
 // and boards stay until somebody deletes them: in a long meeting of sixteen
-// members, each keeping 128 boards of one page, with a hundred documents of
+// members, each keeping 48 boards of one page, with a hundred documents of
 // the default 100 pages shared besides, every board is held.
 TEST(PlaxModel, TheBoardsOfALongMeetingAreAllHeld)
 {
@@ -461,7 +461,7 @@ TEST(PlaxModel, TheBoardsOfALongMeetingAreAllHeld)
     return m.model.ApplyAction(r.data(), r.size());
   };
   for (uint32_t member = 6; member < 22; ++member)
-    for (uint32_t n = 1; n <= 128; ++n)
+    for (uint32_t n = 1; n <= 48; ++n)
       ASSERT_EQ(create(member << 16 | n, "capture", 1, n % 2), ActionVerdict::kApply) << member << "/" << n;
   for (uint32_t n = 0; n < 100; ++n)
     ASSERT_EQ(create((6 + n % 16) << 16 | (200 + n), "doc", 100, 1), ActionVerdict::kApply) << n;
