@@ -1,5 +1,7 @@
 #include "MainFrame.h"
 
+#include <afxcontrolbars.h>
+
 #include <algorithm>
 #include <string>
 
@@ -54,6 +56,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
   if (CFrameWndEx::OnCreate(lpCreateStruct) == -1)
     return -1;
+  CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManagerOffice2007));
   EnableDocking(CBRS_ALIGN_ANY);
   if (!m_toolBar.CreateBar(this))
     return -1;
@@ -73,11 +76,27 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return -1;
   m_navigation.SetTabView(m_tabView);
   m_tabView->SetNavigationBar(&m_navigation);
+  TakePickedWidthAndColour();
   SetActiveView(m_tabView, FALSE);
   // No edge around the frame's client: the client shows it as a tab.
   ModifyStyleEx(GetExStyle(), 0, SWP_FRAMECHANGED);
   RecalcLayout();
   return 0;
+}
+
+void CMainFrame::TakePickedWidthAndColour()
+{
+  // The pickers show their choices from the moment they are made, long
+  // before the whiteboard is ready: the first shapes are drawn in them.
+  CPlaxView* view = GetView();
+  CColourPickerCB& width = m_toolBar.WidthPicker();
+  CColourPickerCB& colour = m_toolBar.ColourPicker();
+  if (!view)
+    return;
+  if (width.GetSafeHwnd() && width.GetCurSel() >= 0)
+    view->SetLineWidth(width.GetSelectedValue());
+  if (colour.GetSafeHwnd() && colour.GetCurSel() >= 0)
+    view->SetColour(colour.GetSelectedValue());
 }
 
 CPlaxView* CMainFrame::GetView() const

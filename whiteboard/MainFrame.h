@@ -101,6 +101,8 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
+  // The tool takes the width and colour the pickers show.
+  void TakePickedWidthAndColour();
   // Import (FrameImport.cpp).
   std::wstring CreatorFolder() const;
   void ImportPicture(const std::wstring& path, const std::wstring& name, bool jpeg);

@@ -42,7 +42,6 @@ const char* VerdictName(ActionVerdict verdict)
   case ActionVerdict::kBadStyle: return "bad style";
   case ActionVerdict::kBadWidth: return "bad width";
   case ActionVerdict::kBadCoordinate: return "bad coordinate";
-  case ActionVerdict::kEmptyStroke: return "empty stroke";
   case ActionVerdict::kBadText: return "bad text";
   case ActionVerdict::kBadBoard: return "bad board";
   case ActionVerdict::kBoardZero: return "board zero";
@@ -106,12 +105,14 @@ ActionVerdict CheckBoardRecord(const uint8_t* r, size_t length, const Fields& f)
 
 ActionVerdict CheckStroke(const uint8_t* r, size_t length, const Fields& f)
 {
-  // Whole points only: a trailing part of a point is not read.
+  // Whole points only: a trailing part of a point is not read. A stroke may
+  // have none: a pen that takes a press without the button (the press a
+  // tab switch gives the view) and then a release sends one.
   const size_t count = (length - kHeaderSize) / 8;
-  if (count == 0)
-    return ActionVerdict::kEmptyStroke;
   if (count > kMaxStrokePoints)
     return ActionVerdict::kBadLength;
+  if (count == 0)
+    return ActionVerdict::kApply;
   // The points are kept moved so that their top-left meets the record's
   // rectangle: what is kept, not what arrived, must stay in range.
   const std::vector<Point> points = ReadStrokePoints(r, length);

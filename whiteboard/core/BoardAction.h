@@ -67,7 +67,11 @@ constexpr uint32_t kBrushSolid = 0;
 constexpr uint32_t kBrushHollow = 1;
 constexpr int32_t kMaxPenWidth = 64;
 // Document coordinates stay far inside the page's neighbourhood, so that
-// zooming and offsetting can never overflow 32 bits.
+// zooming and offsetting can never overflow 32 bits. Nothing drawn here
+// comes near: the mouse is taken inside the page only, a selection is
+// dragged only while part of it lies in the page, and the largest object
+// that outgrows the page, a text of 250 wide characters on one line typed
+// at 50 %, reaches about 10000.
 constexpr int32_t kMaxCoordinate = 100000;
 // The in-place edit window takes at most this many characters.
 constexpr uint32_t kMaxTextChars = 250;
@@ -76,15 +80,22 @@ constexpr uint32_t kMaxTextChars = 250;
 // limit: that limit bounds what this member prints, and the sender's limit
 // may be larger.
 constexpr uint32_t kMaxBoardPages = 0xFFFF;
-// Points a single stroke may carry (a stroke is drawn under the mouse, a few
-// thousand points at most).
+// Points a single stroke may carry. The engine's messages carry at most
+// 65530 bytes, so no stroke that arrives has more than 8182.
 constexpr uint32_t kMaxStrokePoints = 65536;
-// What the boards of other members may hold here together: a member shares
-// a handful of documents, each of at most the print page limit. Past this a
-// new board of another member is refused, so that no member can make the
-// others hold pages without end.
-constexpr uint32_t kMaxPeerBoards = 256;
-constexpr uint32_t kMaxPeerPages = 10000;
+// What the boards of other members may hold here together, so that no
+// member can make the others hold pages without end. A new board, a picture
+// or a screen capture is one click, and boards stay until somebody deletes
+// them: a long day of many members keeps some hundreds. Each board is a tab
+// of the strip, whose layout measures every tab, so a member who floods
+// boards costs the window thread time that grows with the square of their
+// number: some 3 s for these (50 s for four times as many). Documents are of
+// the sender's print page limit each (100 by default); the pages leave room
+// for the most boards of one page together with a hundred documents of 500
+// pages, or one board of the most pages a file id numbers. A page costs
+// about 250 bytes here, some 17 MB at most.
+constexpr uint32_t kMaxPeerBoards = 1024;
+constexpr uint32_t kMaxPeerPages = 70000;
 
 // Whether a document coordinate is one a receiver keeps.
 bool InCoordinateRange(int64_t value);
@@ -116,7 +127,6 @@ enum class ActionVerdict {
   kBadStyle,      // pen or brush style, or hatch, the system never sends
   kBadWidth,      // pen width out of range
   kBadCoordinate, // rectangle or point out of range
-  kEmptyStroke,   // a stroke without points
   kBadText,       // no terminating NUL, or longer than the edit window allows
   kBadBoard,      // page count or kind out of range
   kBoardZero,     // a delete of the default board

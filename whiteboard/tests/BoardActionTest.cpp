@@ -64,6 +64,22 @@ std::vector<uint8_t> With(std::vector<uint8_t> r, int field, uint32_t value)
   return r;
 }
 
+// Counts the lines an object draws.
+class LineCanvas : public CDrawCanvas
+{
+public:
+  int lines = 0;
+  void SelectDotted() override {}
+  void SelectTools(const Fields&) override {}
+  void MoveTo(int32_t, int32_t) override {}
+  void LineTo(int32_t, int32_t) override { ++lines; }
+  void Rectangle(const Rect&) override {}
+  void RoundRect(const Rect&, int32_t, int32_t) override {}
+  void Ellipse(const Rect&) override {}
+  void Text(const std::u16string&, const Rect&, uint32_t) override {}
+  void DragImage(void*, int32_t, int32_t) override {}
+};
+
 // Every board's pages with their objects, in id order.
 std::vector<std::pair<uint64_t, std::vector<ObjectSummary>>> EveryPage(const CPlaxModel& model)
 {
@@ -126,6 +142,8 @@ TEST(BoardAction, WellFormedRecordsAreApplied)
     Rectangle(),
     Stroke({10, 10, 40, 30}),
     Stroke({10, 10, 40, 30, 7}),  // the trailing half point is not read
+    Stroke({}),                   // a pen finished without a press (below)
+    Stroke({1}),                  // the half point is not read: none left
     Text("hi", 2),
     Text("", 0),
     CreateBoard(3, 1),
@@ -168,8 +186,6 @@ TEST(BoardAction, HostileRecordsAreRefusedBeforeAnythingIsRead)
     {"far negative coordinate", With(Rectangle(), kTop, 0x80000000), ActionVerdict::kBadCoordinate},
     {"change with a bad width", With(With(Rectangle(), kOperation, 2), kPenWidthX, 0), ActionVerdict::kBadWidth},
     {"change with a payload", With(longRect, kOperation, 2), ActionVerdict::kBadLength},
-    {"stroke without points", Stroke({}), ActionVerdict::kEmptyStroke},
-    {"stroke of half a point", Stroke({1}), ActionVerdict::kEmptyStroke},
     {"stroke that lands far off once placed at its rectangle",
      With(Stroke({0xFFFE7960, 0, 100000, 0}), kLeft, 90000), ActionVerdict::kBadCoordinate},
     {"stroke point far away", Stroke({1, 2, 3, 0x7FFFFFF0}), ActionVerdict::kBadCoordinate},
@@ -211,6 +227,36 @@ TEST(BoardAction, HostileRecordsAreRefusedBeforeAnythingIsRead)
   ASSERT_EQ(m.model.ApplyAction(board.data(), board.size()), ActionVerdict::kApply);
   EXPECT_EQ(m.model.FindPage(0, 0)->objects.size(), 1u);
   EXPECT_EQ(m.model.GetPageCount(0x50002), 3u);
+}
+
+// A tab chosen in the strip sends the view a press without key flags at
+// its client corner; where the page lies under that corner (scrolled in)
+// the pen takes the press without a point, and the release of the click
+// that chose the tab sends a stroke without points. A member keeps it as
+// its sender does: an object that draws nothing and is never hit, whose id
+// stays taken, and which goes on again as it came.
+TEST(BoardAction, AStrokeWithoutPointsIsKeptAsItsSenderKeepsIt)
+{
+  for (const std::vector<uint8_t>& record : {Stroke({}), Stroke({1})}) {
+    Member m(0x00010006);
+    ASSERT_EQ(m.model.ApplyAction(record.data(), record.size()), ActionVerdict::kApply) << record.size();
+    const PageInfo* page = m.model.FindPage(0, 0);
+    ASSERT_EQ(page->objects.size(), 1u);
+    CDrawBase& stroke = *page->objects[0];
+    EXPECT_EQ(stroke.Type(), uint32_t(kTypePen));
+    EXPECT_EQ(stroke.ObjectId(), 0x50000u);
+    EXPECT_FALSE(stroke.HitTest(Rect{-1000, -1000, 5000, 5000}));
+    LineCanvas canvas;
+    stroke.Draw(canvas);
+    EXPECT_EQ(canvas.lines, 0);
+    // A second add of the id is the same object again: dropped.
+    EXPECT_EQ(m.model.ApplyAction(record.data(), record.size()), ActionVerdict::kApply);
+    EXPECT_EQ(page->objects.size(), 1u);
+    for (uint32_t op : {kOpAdd, kOpChange, kOpRemove}) {
+      const std::vector<uint8_t> again = stroke.Serialize(op);
+      EXPECT_EQ(CheckBoardAction(again.data(), again.size()), ActionVerdict::kApply) << "operation " << op;
+    }
+  }
 }
 
 TEST(BoardAction, PageLimitIsBoundedByTheFileId)

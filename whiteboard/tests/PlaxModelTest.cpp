@@ -447,6 +447,28 @@ TEST(PlaxModel, BoardsOfOtherMembersAreHeldOnlyUpToALimit)
   EXPECT_TRUE(n.model.AddBoard(5u << 16 | 1, "own", 0, 1, true));
 }
 
+// A new board, a picture or a screen capture is one click, a document a few,
+// and boards stay until somebody deletes them: in a long meeting of sixteen
+// members, each keeping 48 boards of one page, with a hundred documents of
+// the default 100 pages shared besides, every board is held.
+TEST(PlaxModel, TheBoardsOfALongMeetingAreAllHeld)
+{
+  Member m(0x00010005);
+  uint32_t held = 0;
+  auto create = [&](uint32_t id, const char* name, uint32_t pages, uint32_t kind) {
+    const std::vector<uint8_t> r = BuildCreateBoard({id, name, pages, kind});
+    ++held;
+    return m.model.ApplyAction(r.data(), r.size());
+  };
+  for (uint32_t member = 6; member < 22; ++member)
+    for (uint32_t n = 1; n <= 48; ++n)
+      ASSERT_EQ(create(member << 16 | n, "capture", 1, n % 2), ActionVerdict::kApply) << member << "/" << n;
+  for (uint32_t n = 0; n < 100; ++n)
+    ASSERT_EQ(create((6 + n % 16) << 16 | (200 + n), "doc", 100, 1), ActionVerdict::kApply) << n;
+  EXPECT_EQ(m.model.Boards().size(), size_t(held + 1));
+  EXPECT_EQ(m.model.GetPageCount(9u << 16 | 299), 100u);
+}
+
 TEST(PlaxModel, TheMembersOwnBoardsLeaveTheRoomForOthersBoardsAsItWas)
 {
   const struct {

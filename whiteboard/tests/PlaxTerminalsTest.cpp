@@ -258,6 +258,13 @@ protected:
     m_bob.reset(new Terminal("Bob", kBob, m_sim, 780, 100));
     ASSERT_NE(m_alice->View(), nullptr);
     ASSERT_NE(m_bob->View(), nullptr);
+    // Both draw in black: each picks it, the colour picker showing red at first.
+    for (Terminal* terminal : {m_alice.get(), m_bob.get()}) {
+      CPlaxToolBar& bar = static_cast<CWhiteBoardImpl*>(terminal->whiteboard)->Frame()->ToolBar();
+      bar.ColourPicker().SetCurSel(0);
+      ::SendMessageW(bar.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(ID_PLAX_COLOUR, CBN_SELCHANGE),
+                     LPARAM(bar.ColourPicker().GetSafeHwnd()));
+    }
     ASSERT_TRUE(PumpUntil([&] { return m_sim.Members(kConferenceId).size() == 2; }));
   }
   void TearDown() override
@@ -306,7 +313,7 @@ TEST_F(PlaxTerminals, WhatAMemberDrawsReachesTheOthersAndTheRightGovernsOnlyHisO
   // starts with, and what Alice draws shows on Bob's board too.
   EXPECT_TRUE(::IsWindowEnabled(aliceTabs));
   EXPECT_TRUE(::IsWindowEnabled(bobTabs));
-  alice.Tool(32774);  // filled rectangle, black at first
+  alice.Tool(32774);  // filled rectangle, in the black she picked
   alice.Drag(first[0], first[1]);
   EXPECT_TRUE(alice.IsBlackAt(firstInside));
   ASSERT_TRUE(PumpUntil([&] { return bob.IsBlackAt(firstInside); }));

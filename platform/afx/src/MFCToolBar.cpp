@@ -1,6 +1,7 @@
 #include <afx/MFCToolBar.h>
 
 #include <afx/FrameWnd.h>
+#include <afx/VisualManager.h>
 
 #include <algorithm>
 
@@ -180,6 +181,7 @@ IMPLEMENT_DYNAMIC(CMFCToolBar, CToolBar)
 
 BEGIN_MESSAGE_MAP(CMFCToolBar, CToolBar)
     ON_WM_SIZE()
+    ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 CMFCToolBar::CMFCToolBar()
@@ -327,4 +329,14 @@ void CMFCToolBar::OnSize(UINT nType, int cx, int cy)
 {
     CToolBar::OnSize(nType, cx, cy);
     AdjustLayout();
+}
+
+BOOL CMFCToolBar::OnEraseBkgnd(CDC* pDC)
+{
+    CRect client, clip;
+    GetClientRect(&client);
+    if (::GetClipBox(pDC->GetSafeHdc(), &clip) == ERROR)
+        clip = client;
+    CMFCVisualManager::GetInstance()->OnFillBarBackground(pDC, this, client, clip);
+    return TRUE;
 }

@@ -3,7 +3,8 @@
 // hides and shows its button, and buttons replaced by other kinds: a combo
 // box button turns its button into a placeholder of its width and holds a
 // combo box over it. A selection change in such a combo box reaches the
-// frame as the button's command.
+// frame as the button's command. Its background is the visual manager's
+// (VisualManager.h).
 #pragma once
 #include <afx/StdControls.h>
 #include <afx/ToolBar.h>
@@ -110,6 +111,7 @@ public:
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     DECLARE_MESSAGE_MAP()
 
 private:
