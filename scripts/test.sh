@@ -26,14 +26,19 @@ configure_and_build() {  # DIR KIND [cmake args...]
   configure_tree "$@" && cmake --build "$1" -j "$jobs"
 }
 
-cleanup() { "$top/scripts/wine-run" --prefix "$build/x86_64/wineprefix" --stop; }
+release_build=
+cleanup() {
+  [ -n "$release_build" ] && kill "$release_build" 2>/dev/null
+  "$top/scripts/wine-run" --prefix "$build/x86_64/wineprefix" --stop
+}
 trap cleanup EXIT
 
 stage setup bash "$top/scripts/setup.sh" || exit 1
 # No engine file includes a header of a layer above its own.
 stage check-layers bash "$top/scripts/check-layers.sh" || status=1
 # The x86_64 tree's tests check the 32-bit tree's program folder too.
-stage build-x86_64 configure_and_build "$build/x86_64" x86_64 -DKIV_I686_TREE="$build/i686" || status=1
+stage build-x86_64 configure_and_build "$build/x86_64" x86_64 -DKIV_I686_TREE="$build/i686" \
+  -DKIV_X86_64_RELEASE_TREE="$build/x86_64-release" || status=1
 stage build-i686 configure_and_build "$build/i686" i686 || status=1
 stage build-native configure_and_build "$build/native" native || status=1
 
@@ -51,9 +56,51 @@ fi
 stage fuzz env KIV_FUZZ_BUDGET="${KIV_FUZZ_BUDGET:-35}" \
   bash -c 'bash "$1/scripts/fuzz.sh" "$2" 2>&1 | tee "$3"; exit "${PIPESTATUS[0]}"' _ \
   "$top" "${KIV_FUZZ_SECONDS:-15}" "$logs/fuzz" || status=1
+# The prefix and its display first, within a bound of its own (wine-run
+# bounds each of its waits and names what did not come): a prefix that is
+# not ready would hold or fail every Windows test. Without it the Windows
+# tests do not run, and count as one failure.
+wine_init() {
+  timeout -k 10 "${KIV_WINE_INIT_TIMEOUT:-900}" "$top/scripts/wine-run" --prefix "$build/x86_64/wineprefix" --init </dev/null
+  local rc=$?
+  if [ $rc = 124 ] || [ $rc = 137 ]; then
+    echo "wine-run --init did not make the prefix ready within ${KIV_WINE_INIT_TIMEOUT:-900} s" >&2
+  fi
+  return $rc
+}
+# The 64-bit program folder as it ships (scripts/package.sh) is built
+# optimised in a tree of its own, its deliverables only, beside the Windows
+# tests and below them in priority: they mostly wait, and its compiling
+# takes their idle time instead of a stage of its own. Its folder is checked
+# once it is built (the x86_64 tree's tests labelled release_tree).
+build_release() {
+  renice -n 19 -p "$BASHPID" >/dev/null
+  configure_tree "$build/x86_64-release" x86_64-release &&
+    cmake --build "$build/x86_64-release" --target kiv_package -j "$jobs"
+}
+wait_release() {
+  wait "$release_build"
+  local rc=$?
+  release_build=
+  [ $rc = 0 ] || tail -n 40 "$logs/release-build"
+  return $rc
+}
 if [ -d "$build/x86_64" ]; then
-  "$top/scripts/wine-run" --prefix "$build/x86_64/wineprefix" --init
-  stage tests-wine run_ctest "$build/x86_64" "$logs/wine" || status=1
+  build_release >"$logs/release-build" 2>&1 </dev/null &
+  release_build=$!
+  if stage wine-init wine_init; then
+    stage tests-wine run_ctest "$build/x86_64" "$logs/wine" -LE release_tree || status=1
+  else
+    echo "the Windows tests did not run: the Wine prefix was not made ready" | tee "$logs/wine"
+    status=1
+  fi
+  if stage build-x86_64-release wait_release; then
+    stage tests-release run_ctest "$build/x86_64" "$logs/release" -L release_tree || status=1
+  else
+    echo "the 64-bit program folder was not built" | tee "$logs/release"
+    status=1
+  fi
+  rm -f "$logs/release-build"
 fi
 
 echo "=== timings"

@@ -2,7 +2,8 @@
 # scripts/wine-run ends with the exit code of the program it ran, also when
 # Wine kills the program's Unix side because it was slow to finish its exit
 # (as on a busy machine); and when the run is ended from outside before the
-# program (a time-out), the program ends too.
+# program (a time-out), the program ends too. Its waits for the display and
+# for the prefix's desktop end, naming what did not come.
 #   wine_run_test.sh WINE_RUN PREFIX EXITWITH_EXE
 set -u
 run=$1 prefix=$2 exe=$3
@@ -14,6 +15,50 @@ expect() {  # WHAT WANTED GOT
   if [ "$2" = "$3" ]; then echo "ok: $1"
   else echo "FAILED: $1: status $3, not $2"; failed=1; fi
 }
+
+# A display server that never takes connections, and a desktop keeper that
+# never reports the desktop: each wait gives up within its bound, names what
+# did not come and ends what it started. Both on prefixes of their own, with
+# a Wine that only pretends (the keeper is its one program that never ends).
+mkdir -p "$work/fake" "$work/bin"
+cat >"$work/fake/Xvfb" <<SCRIPT
+#!/bin/sh
+echo \$\$ >"$work/xvfb.pid"
+exec sleep 1000
+SCRIPT
+cat >"$work/fake/wine" <<SCRIPT
+#!/bin/sh
+case "\$*" in
+  *kivdeskhold.exe*) echo \$\$ >"$work/deskhold.pid"; exec sleep 1000;;
+esac
+exit 0
+SCRIPT
+chmod +x "$work/fake/Xvfb" "$work/fake/wine"
+touch "$work/bin/kivdeskhold.exe"
+bounded_init() {  # WHAT WANTED_WORDS PID_FILE [VAR=VALUE...]
+  local what=$1 words=$2 pids=$3; shift 3
+  local t0=$SECONDS said rc
+  said=$(env "$@" timeout -k 5 60 bash "$run" --prefix "$work/$what" --init 2>&1 </dev/null)
+  rc=$?
+  if [ $rc = 124 ] || [ $rc = 137 ]; then
+    echo "FAILED: $what: wine-run --init still waited after 60 s"; failed=1
+  elif [ $rc = 0 ]; then
+    echo "FAILED: $what: wine-run --init succeeded: $said"; failed=1
+  elif ! grep -q "$words" <<<"$said"; then
+    echo "FAILED: $what: wine-run --init (status $rc, $((SECONDS - t0)) s) did not say \"$words\": $said"; failed=1
+  else
+    echo "ok: $what: gave up after $((SECONDS - t0)) s: $(grep "$words" <<<"$said" | tail -n 1)"
+  fi
+  if [ -f "$work/$pids" ] && kill -0 "$(cat "$work/$pids")" 2>/dev/null; then
+    echo "FAILED: $what: what it started still runs"; failed=1
+    kill "$(cat "$work/$pids")" 2>/dev/null
+  fi
+}
+bounded_init no-display "Xvfb took no connections" xvfb.pid \
+  PATH="$work/fake:$PATH" KIV_OWN_DISPLAY=1 KIV_XVFB_WAIT=2
+bounded_init no-desktop "the desktop keeper did not report the desktop" deskhold.pid \
+  DISPLAY=elsewhere:0 KIV_WINE="$work/fake/wine" KIV_WINESERVER=true KIV_DESKTOP_WAIT=2
+rm -rf "$work/bin"
 
 # Wine through a wrapper whose processes take a second to finish their exit:
 # past the half second after which the Wine server kills them.

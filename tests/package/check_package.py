@@ -17,9 +17,12 @@ to a Windows machine:
 - with --optimised, every program and DLL of the build (all but the C++
   runtime's, which come as the compiler ships them) is an optimised build
   with line tables: each of its units was compiled at -O1 or above, as the
-  compiler recorded in its debug information.
+  compiler recorded in its debug information, and none of its code (but the
+  compiler's support routines and the linker's import thunks) lies outside
+  those units.
 Prints each fault and ends with status 1 when there is one.
 """
+import bisect
 import os
 import re
 import shutil
@@ -67,9 +70,7 @@ def optimisation_levels(path, arch):
     """The optimisation level of each of the file's own units, as its
     compiler recorded it in the debug information ("-O0" where none was
     given); a unit built without line tables records nothing."""
-    objdump = shutil.which(TRIPLES[arch] + "-objdump") or shutil.which("objdump")
-    if objdump is None:
-        raise RuntimeError("no objdump for %s" % arch)
+    objdump = tool(arch, "objdump")
     info = subprocess.run([objdump, "--dwarf=info", path], capture_output=True, text=True, errors="replace")
     levels = []
     for unit in info.stdout.split("Compilation Unit @")[1:]:
@@ -84,14 +85,89 @@ def optimisation_levels(path, arch):
     return levels
 
 
+def tool(arch, name):
+    found = shutil.which(TRIPLES[arch] + "-" + name) or shutil.which(name)
+    if found is None:
+        raise RuntimeError("no %s for %s" % (name, arch))
+    return found
+
+
+_toolchain_routines = {}
+
+
+def toolchain_routines(arch):
+    """The functions the compiler's own libraries and start-up objects
+    define (libgcc, crtbegin, crtend, and the C++ runtime and the threads
+    library, which a module may link in whole), built as their makers
+    chose, with or without debug information."""
+    if arch not in _toolchain_routines:
+        gcc = shutil.which(TRIPLES[arch] + "-gcc-posix") or tool(arch, "gcc")
+        names = set()
+        for what in ("-print-libgcc-file-name", "-print-file-name=libgcc_eh.a", "-print-file-name=libstdc++.a",
+                     "-print-file-name=libwinpthread.a", "-print-file-name=crtbegin.o",
+                     "-print-file-name=crtend.o"):
+            library = subprocess.run([gcc, what], capture_output=True, text=True).stdout.strip()
+            if not os.path.isfile(library):
+                continue
+            listed = subprocess.run([tool(arch, "nm"), "--defined-only", library],
+                                    capture_output=True, text=True, errors="replace").stdout
+            names.update(re.findall(r"^[0-9a-f]+ [TtWw] (\S+)$", listed, re.M))
+        _toolchain_routines[arch] = names
+    return _toolchain_routines[arch]
+
+
+def code_without_unit(path, arch):
+    """The functions of the file's symbol table whose code lies in no unit
+    of its debug information: built without line tables, they record no
+    optimisation level either. The import thunks the linker makes and the
+    compiler's support routines are left out. None when the file has no
+    symbol table to tell its code by."""
+    objdump = tool(arch, "objdump")
+    headers = subprocess.run([objdump, "-h", path], capture_output=True, text=True).stdout
+    sections = {int(m.group(1)) + 1: int(m.group(2), 16)
+                for m in re.finditer(r"^\s*(\d+)\s+\S+\s+[0-9a-f]+\s+([0-9a-f]+)", headers, re.M)}
+    table = subprocess.run([objdump, "-t", path], capture_output=True, text=True, errors="replace").stdout
+    symbols = re.findall(r"\(sec\s+(-?\d+)\)\(fl 0x[0-9a-f]+\)\(ty\s+([0-9a-f]+)\)\(scl\s+\d+\) "
+                         r"\(nx \d+\) 0x([0-9a-f]+) (.*)", table)
+    if not symbols:
+        return None
+    names = {name for _, _, _, name in symbols}
+    aranges = subprocess.run([objdump, "--dwarf=aranges", path], capture_output=True, text=True).stdout
+    ranges = sorted((int(start, 16), int(start, 16) + int(length, 16))
+                    for start, length in re.findall(r"^\s+([0-9a-f]{8,})\s+([0-9a-f]{8,})\s*$", aranges, re.M)
+                    if int(length, 16))
+    starts = [start for start, _ in ranges]
+    routines = toolchain_routines(arch)
+    outside = []
+    for section, kind, value, name in symbols:
+        if kind != "20" or int(section) <= 0 or int(section) not in sections:
+            continue  # not a function, or not in a section of the image
+        if name in routines or "__imp_" + name in names:
+            continue
+        address = sections[int(section)] + int(value, 16)
+        at = bisect.bisect_right(starts, address) - 1
+        if at < 0 or address >= ranges[at][1]:
+            outside.append(name)
+    return outside
+
+
 def unoptimised(path, arch):
-    """Why the file is not an optimised build with line tables, or None."""
+    """Why the file is not an optimised build with line tables, or None.
+    Every unit of its own must say so in its debug information: code that
+    lies in no unit with debug information gives no evidence, and is
+    refused as well."""
     levels = optimisation_levels(path, arch)
     if not levels:
         return "has no line tables"
     plain = sum(1 for level in levels if level == "-O0")
     if plain:
         return "has %d of %d units built without optimisation" % (plain, len(levels))
+    outside = code_without_unit(path, arch)
+    if outside is None:
+        return "has no symbol table to tell its code by"
+    if outside:
+        return "has %d functions in units without line tables, which record no optimisation: %s" % (
+            len(outside), ", ".join(sorted(outside)[:5]))
     return None
 
 

@@ -14,6 +14,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_package  # noqa: E402
 
 ARCH, COMPILER = sys.argv[1], sys.argv[2]
+# C names take a leading underscore on 32-bit Windows.
+SYMBOL_PREFIX = "_" if ARCH == "i686" else ""
 
 
 class OptimisedBuild(unittest.TestCase):
@@ -48,6 +50,11 @@ class OptimisedBuild(unittest.TestCase):
             (("-g1", "-g1"), "has 2 of 2 units built without optimisation"),
             (("-O2 -g1", "-O2 -O0 -g1"), "has 1 of 2 units built without optimisation"),
             (("-O2 -g0", "-O2 -g0"), "has no line tables"),
+            # A unit without line tables says nothing of how it was built.
+            (("-O2 -g1", "-O0 -g0"), "has 1 functions in units without line tables, which record no "
+                                     "optimisation: " + SYMBOL_PREFIX + "two"),
+            (("-O2 -g1", "-O2 -g0"), "has 1 functions in units without line tables, which record no "
+                                     "optimisation: " + SYMBOL_PREFIX + "two"),
         ]
         for flags, expected in cases:
             with self.subTest(flags=flags):

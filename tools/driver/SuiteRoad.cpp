@@ -1,8 +1,10 @@
 #include "SuiteRoad.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
+#include "AnswerWatch.h"
 #include "CrashRestart.h"
 #include "KIVProtocol.h"
 #include "PatternCode.h"
@@ -188,6 +190,16 @@ std::vector<StepReport> CSuiteRoad::Run()
   for (const Entry& entry : steps)
     road.push_back(StepReport{entry.name, StepStatus::NotReached, ""});
 
+  // The client's windows must answer throughout: a person would see a
+  // client that stops answering for seconds "not responding", even when the
+  // step it was in ends well. The client the road makes crash is given up.
+  m_givenUp = 0;
+  CAnswerWatch answers([this] {
+    std::vector<DWORD> clients = ProcessesNamed(L"conference.exe");
+    clients.erase(std::remove(clients.begin(), clients.end(), m_givenUp.load()), clients.end());
+    return clients;
+  });
+
   bool ok = true;
   std::string ended;   // the step that failed
   for (size_t at = 0; at < road.size(); ++at) {
@@ -203,9 +215,19 @@ std::vector<StepReport> CSuiteRoad::Run()
       report.shows = steps[at].why;
     } else {
       report.status = StepStatus::Done;
+      answers.BeginStep(report.name);
+      bool passed = (this->*steps[at].step)(report);
+      const std::string unanswered = answers.EndStep();
+      if (!unanswered.empty()) {
+        report.shows = "the client stopped answering in the step \"" + report.name + "\": " + unanswered +
+                       (report.shows.empty() ? "" : "; the step " + std::string(passed ? "showed: " : "failed: ") +
+                                                        report.shows);
+        report.status = StepStatus::Failed;
+        passed = false;
+      }
       // A failed crash step still lets the road end in order: the launcher
       // is left with no client or with one the next step closes.
-      ok = (this->*steps[at].step)(report) || steps[at].step == &CSuiteRoad::Crash;
+      ok = passed || steps[at].step == &CSuiteRoad::Crash;
       if (!ok)
         ended = report.name;
     }
@@ -655,6 +677,7 @@ bool CSuiteRoad::Crash(StepReport& step)
   m_facts.dumpsBefore = crashrestart::CountDumps(m_options.programFolder);
   std::wstring error;
   HANDLE crashThread = nullptr;
+  m_givenUp = m_facts.crashedClient;  // its windows stop answering as it crashes
   if (!crashrestart::MakeCrash(m_client.ControlPanel(), &error, &crashThread))
     return Fail(step, error);
   crashrestart::DumpGrowth dump(m_options.programFolder, crashThread);

@@ -9,12 +9,14 @@
 // takes; she records the conference for a few seconds; both leave; then the launcher
 // restarts a client that crashed. Each step checks what the windows and
 // files show and reports it; a step the driver cannot work yet is reported
-// as not played. The demo (ridure_driver --road) and the
+// as not played. A step in which a window of the client did not answer
+// within a few seconds fails (AnswerWatch.h). The demo (ridure_driver --road) and the
 // whole-suite test run this same road.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -138,4 +140,5 @@ private:
   CClientDriver m_client;
   std::unique_ptr<CEngineTerminal> m_bob;
   std::unique_ptr<CPageServer> m_pages;   // serves the shared page
+  std::atomic<DWORD> m_givenUp{0};        // the client made to crash: no more watched
 };

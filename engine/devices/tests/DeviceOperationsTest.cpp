@@ -32,11 +32,20 @@ const std::string kVideoUp = "\xca\xd3\xc6\xb5:\xa1\xfc";  // 视频:↑
 const std::string kAudioUp = "\xd2\xf4\xc6\xb5:\xa1\xfc";  // 音频:↑
 const std::string kDown = "kbps  \xa1\xfd";                // kbps  ↓
 
+// What was counted by the moment of a status line: the bytes the engine
+// counted each way as its interface readings gave them, added up from the
+// start, and the voice packets the simulator had from Alice and passed to her.
+struct ProbeCounts
+{
+  uint64_t engineSent = 0, engineReceived = 0;
+  uint64_t simFromAlice = 0, simToAlice = 0;
+};
+
 struct StatusLine
 {
   std::string mode, codec, video, audio, data;
   Clock::time_point at;
-  std::pair<uint64_t, uint64_t> probe;  // the simulator's counts as it came
+  ProbeCounts probe;  // read as it came
 };
 
 // Notes every status line the engine reports.
@@ -57,7 +66,7 @@ public:
         });
   }
   // Read at each status line, beside it: what the other side counted by then.
-  void SetProbe(std::function<std::pair<uint64_t, uint64_t>()> read)
+  void SetProbe(std::function<ProbeCounts()> read)
   {
     std::lock_guard<std::mutex> lock(mutex);
     probe = std::move(read);
@@ -92,7 +101,7 @@ public:
 
   std::mutex mutex;
   std::vector<StatusLine> lines;
-  std::function<std::pair<uint64_t, uint64_t>()> probe;
+  std::function<ProbeCounts()> probe;
 };
 
 class DeviceOperationsTest : public ::testing::Test
@@ -210,51 +219,91 @@ TEST_F(DeviceOperationsTest, TheStatusLineIdleAndWithVoiceFlowing)
   ASSERT_TRUE(sim.WaitForAudioTraffic(
       kAlice, [](const kivsim::AudioTraffic& t) { return t.forwarded >= 100; }, kWait));
 
-  // The status line shows kbit/s over the time that passed: beside each line
-  // the simulator's counts of Alice's voice packets and of those it passed
-  // to her give the kbit each way, at 640 bytes of samples (20 ms) a packet.
-  // How many went depends on how much time the machine gives the voice; the
-  // rates must match what went. Meanwhile the statistics are read through
-  // the interface again and again: each reading takes its own share, and
-  // the status line still shows all the voice.
-  aliceSink.SetProbe([this] {
+  // The status line shows kbit/s (of 1024 bit) over the time that passed
+  // since the line before, truncated. Beside each line (in its callback, as
+  // soon as the line has taken its share) the engine's counts are read
+  // through the interface: over the lines from the first to the last, the
+  // rates shown times the time between the lines must give the bytes the
+  // engine counted between them, but for the truncation and the moments
+  // between a line and its reading. Those counts must match the voice that
+  // went: the simulator's packets from Alice and to her, each 640 bytes of
+  // samples (20 ms) with a 12-byte header. How many went depends on how much
+  // time the machine gives the voice, not on any figure here. Meanwhile the
+  // statistics are read through the interface again and again by another
+  // thread: each reading takes its own share, all of them together the
+  // engine's counts, and the status line still shows all the voice.
+  std::mutex readMutex;  // orders the interface readings of both threads
+  uint64_t readSent = 0, readReceived = 0;
+  int readings = 0;
+  const auto readInterface = [&] {
+    MediaStatistics statistics;
+    if (alice.GetMediaStatistics(&statistics, 1) != 0)
+      return false;
+    readSent += uint32_t(statistics.sending.bytesSinceLastReading);
+    readReceived += uint32_t(statistics.receiving.bytesSinceLastReading);
+    return true;
+  };
+  // The probe reads what lives in this function: it is gone before they are.
+  struct ProbeOff
+  {
+    StatusSink& sink;
+    ~ProbeOff() { sink.SetProbe(nullptr); }
+  } probeOff{aliceSink};
+  aliceSink.SetProbe([&] {
+    std::lock_guard<std::mutex> lock(readMutex);
+    readInterface();
     const kivsim::AudioTraffic t = sim.AudioTrafficOf(kAlice);
-    return std::make_pair(t.rtpReceived, t.delivered);
+    return ProbeCounts{readSent, readReceived, t.rtpReceived, t.delivered};
   });
   const size_t first = aliceSink.Count();  // every line from here on has a probe
-  int64_t readSent = 0;
-  int readings = 0;
+  uint64_t loopSent = 0;
   ASSERT_TRUE(WaitUntil(
       [&] {
-        MediaStatistics statistics;
-        if (alice.GetMediaStatistics(&statistics, 1) == 0) {
-          readSent += statistics.sending.bytesSinceLastReading;
-          ++readings;
+        {
+          std::lock_guard<std::mutex> lock(readMutex);
+          const uint64_t before = readSent;
+          if (readInterface()) {
+            loopSent += readSent - before;
+            ++readings;
+          }
         }
         const std::vector<StatusLine> lines = aliceSink.Lines();
         return lines.size() >= first + 5 && lines.back().at - lines[first].at >= milliseconds(4000);
       },
       kWait * 2));
   const std::vector<StatusLine> lines = aliceSink.Lines();
-  double shownUp = 0, shownDown = 0;  // kbit
+  double shownUp = 0, shownDown = 0, truncation = 0;  // bytes
   for (size_t i = first + 1; i < lines.size(); ++i) {
     long up = 0, down = 0;
     ASSERT_TRUE(StatusSink::Rates(lines[i].audio, kAudioUp, &up, &down)) << lines[i].audio;
     const double seconds = std::chrono::duration<double>(lines[i].at - lines[i - 1].at).count();
-    shownUp += up * seconds;
-    shownDown += down * seconds;
+    shownUp += up * 128.0 * seconds;
+    shownDown += down * 128.0 * seconds;
+    truncation += 128.0 * seconds;
   }
-  const double sentUp = double(lines.back().probe.first - lines[first].probe.first) * 640 * 8 / 1000;
-  const double sentDown = double(lines.back().probe.second - lines[first].probe.second) * 640 * 8 / 1000;
-  ASSERT_GT(sentUp, 0);
-  ASSERT_GT(sentDown, 0);
-  // Packet headers add a little; bytes or kbytes for kbit would be far off.
-  EXPECT_GE(shownUp / sentUp, 0.5) << shownUp << " kbit shown, " << sentUp << " sent";
-  EXPECT_LE(shownUp / sentUp, 2.0) << shownUp << " kbit shown, " << sentUp << " sent";
-  EXPECT_GE(shownDown / sentDown, 0.5) << shownDown << " kbit shown, " << sentDown << " received";
-  EXPECT_LE(shownDown / sentDown, 2.0) << shownDown << " kbit shown, " << sentDown << " received";
+  const ProbeCounts& from = lines[first].probe;
+  const ProbeCounts& to = lines.back().probe;
+  const double countedUp = double(to.engineSent - from.engineSent);
+  const double countedDown = double(to.engineReceived - from.engineReceived);
+  ASSERT_GT(countedUp, 0);
+  ASSERT_GT(countedDown, 0);
+  // A packet or two may be counted between a line and its reading; the
+  // moments of the lines are taken in their callbacks, a little after the
+  // engine took its own.
+  const double kPacket = 652;
+  EXPECT_NEAR(shownUp, countedUp, countedUp * 0.03 + truncation + 2 * kPacket)
+      << "bytes shown sent against those counted";
+  EXPECT_NEAR(shownDown, countedDown, countedDown * 0.03 + truncation + 2 * kPacket)
+      << "bytes shown received against those counted";
+  // The engine's counts against the packets that went (a few may be on the
+  // way at either end; the occasional RTCP report is small).
+  const double wentUp = double(to.simFromAlice - from.simFromAlice) * kPacket;
+  const double wentDown = double(to.simToAlice - from.simToAlice) * kPacket;
+  EXPECT_NEAR(countedUp, wentUp, wentUp * 0.05 + 4 * kPacket) << "bytes counted sent against the packets";
+  EXPECT_NEAR(countedDown, wentDown, wentDown * 0.05 + 4 * kPacket)
+      << "bytes counted received against the packets";
   EXPECT_GT(readings, 20);
-  EXPECT_GT(readSent, 0) << "the readings through the interface see the voice too";
+  EXPECT_GT(loopSent, 0u) << "the readings through the interface see the voice too";
   const std::string codec = lines.back().codec;
   EXPECT_EQ(" + L16", codec.substr(codec.size() - 6));
 }

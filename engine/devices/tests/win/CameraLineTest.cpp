@@ -90,12 +90,24 @@ TEST_F(CameraLineTest, OwnCommandsAreFramesHeldForHalfASecondAtTheStoredPortSett
   // on the line before half a second from the commands, the second not
   // before a second. The line is looked at until then. (The line's reader
   // may see a frame late, so the gaps between the times it gives can be
-  // shorter; what it has seen by a moment was on the line before it.)
-  const auto holdsFor = [&](size_t frames, std::chrono::milliseconds hold) {
-    return !serialtest::WaitForBytesUntil(frames * kFrame, given + hold - std::chrono::milliseconds(50));
+  // shorter; what it has seen by a moment was on the line before it.) A
+  // test kept from looking until past the moment takes the reader's times.
+  const auto early = [&](size_t frames, std::chrono::milliseconds hold) -> std::string {
+    switch (serialtest::BytesBy(frames * kFrame, given + hold - std::chrono::milliseconds(50))) {
+      case serialtest::LineBy::Arrived:
+        return "came early";
+      case serialtest::LineBy::NotArrived:
+        return std::string();
+      case serialtest::LineBy::Unseen:
+        break;
+    }
+    const long gap = serialtest::ReaderMsBetween(ReadLog(), 0, frames * kFrame - 1);
+    return gap >= hold.count() - 50 ? std::string()
+                                    : "was not seen in time by the test, and came " +
+                                          std::to_string(gap) + " ms after the first frame by the line's reader";
   };
-  EXPECT_TRUE(holdsFor(2, std::chrono::milliseconds(500))) << "the first stop came early";
-  EXPECT_TRUE(holdsFor(4, std::chrono::milliseconds(1000))) << "the second stop came early";
+  EXPECT_EQ("", early(2, std::chrono::milliseconds(500))) << "the first stop";
+  EXPECT_EQ("", early(4, std::chrono::milliseconds(1000))) << "the second stop";
   const std::vector<uint8_t> expected = Frames({kUp, kStop, kZoomIn, {0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01}, kHome});
   ASSERT_TRUE(WaitForBytes(expected.size()));
   const std::vector<serialtest::LineRead> reads = ReadLog();

@@ -3,6 +3,7 @@
 // settings the port was opened with.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,6 +34,40 @@ std::string WriteCameraIni(const std::string& text)
 std::string PortText(int port, const char* settings)
 {
   return "COM" + std::to_string(port) + ":" + settings;
+}
+
+// The wait for bytes on the line, with a clock of the test's own: what a
+// look at the log found tells the moment only as far as the clock readings
+// around it do. A look that ends after the moment and finds the bytes does
+// not say they came before it (a thread kept from running between reading
+// the clock and reading the log would), and a thread first let run after
+// the moment still looks, and says what it could not see.
+TEST(SerialLog, ALookTellsTheMomentOnlyAsFarAsTheClockAroundItDoes)
+{
+  using serialtest::LineBy;
+  using Time = std::chrono::steady_clock::time_point;
+  const std::string log = WriteCameraIni("5 ff0100000000 9600 8 n 1\n");  // one read of 6 bytes
+  const Time until = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  const Time earlier = until - std::chrono::milliseconds(20), later = until + std::chrono::seconds(1);
+  struct Case
+  {
+    const char* what;
+    size_t count;
+    std::vector<Time> clock;  // readings in turn, the last one over and over
+    LineBy expected;
+  } cases[] = {
+      {"found by a look that ended before the moment", 6, {earlier}, LineBy::Arrived},
+      {"found by a look that began before the moment and ended after it", 6, {earlier, later}, LineBy::Unseen},
+      {"found by the first look, which began after the moment", 6, {later}, LineBy::Unseen},
+      {"not found by a look that began after the moment", 7, {later}, LineBy::NotArrived},
+      {"not found before the moment, then not found after it", 7, {earlier, earlier, later}, LineBy::NotArrived},
+  };
+  for (const Case& c : cases) {
+    size_t next = 0;
+    const auto now = [&] { return c.clock[next < c.clock.size() ? next++ : c.clock.size() - 1]; };
+    EXPECT_EQ(int(c.expected), int(serialtest::BytesByOn(log, c.count, until, now))) << c.what;
+  }
+  std::remove(log.c_str());
 }
 
 class SerialLineTest : public ::testing::Test

@@ -43,10 +43,9 @@ inline std::string LogPath()
   return windowsPath;
 }
 
-inline std::vector<LineRead> ReadLog()
+inline std::vector<LineRead> ReadLog(const std::string& path = LogPath())
 {
   std::vector<LineRead> reads;
-  const std::string path = LogPath();
   if (path.empty())
     return reads;
   std::ifstream file(path);
@@ -73,25 +72,42 @@ inline std::vector<uint8_t> AllBytes(const std::vector<LineRead>& reads)
   return bytes;
 }
 
-// Whether at least `count` bytes were written on the line before the moment
-// `until` (a look at the log that began after it does not count); woken
-// whenever the line's reader writes to its log.
-inline bool WaitForBytesUntil(size_t count, std::chrono::steady_clock::time_point until)
+// Whether at least `count` bytes were on the line before the moment `until`,
+// as far as looks at the line's log can tell; woken whenever the line's
+// reader writes to its log. A look reads the log between two readings of
+// the clock: bytes it found were there before its second reading, and
+// bytes it did not find were not there (not yet logged) at its first.
+//   Arrived:    a look that ended before `until` found them;
+//   NotArrived: a look that began at or after `until` did not;
+//   Unseen:     the first look to end after `until` found them: this thread
+//               was kept from looking until past the moment, and only the
+//               reader's own times (ReaderMsBetween) can tell.
+enum class LineBy { Arrived, NotArrived, Unseen };
+
+// The same on the log at `log` (a Windows path), with the clock `now`.
+template <class Now>
+LineBy BytesByOn(const std::string& log, size_t count, std::chrono::steady_clock::time_point until, Now now)
 {
-  const std::string log = LogPath();
   const std::string folder = log.substr(0, log.find_last_of('\\'));
   HANDLE written = ::FindFirstChangeNotificationA(folder.c_str(), FALSE,
                                                   FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
-  bool arrived = false;
+  LineBy result;
   for (;;) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= until)
-      break;
-    if (AllBytes(ReadLog()).size() >= count) {
-      arrived = true;
+    const std::chrono::steady_clock::time_point before = now();
+    const bool there = AllBytes(ReadLog(log)).size() >= count;
+    const std::chrono::steady_clock::time_point after = now();
+    if (there) {
+      result = after < until ? LineBy::Arrived : LineBy::Unseen;
       break;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+    if (before >= until) {
+      result = LineBy::NotArrived;
+      break;
+    }
+    // Until the moment (then one more look, which begins after it).
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - after).count() + 1;
+    if (left <= 0)
+      continue;
     if (written == INVALID_HANDLE_VALUE) {
       ::Sleep(static_cast<DWORD>(left < 20 ? left : 20));  // no notification: look again shortly
       continue;
@@ -101,12 +117,33 @@ inline bool WaitForBytesUntil(size_t count, std::chrono::steady_clock::time_poin
   }
   if (written != INVALID_HANDLE_VALUE)
     ::FindCloseChangeNotification(written);
-  return arrived;
+  return result;
+}
+
+inline LineBy BytesBy(size_t count, std::chrono::steady_clock::time_point until)
+{
+  return BytesByOn(LogPath(), count, until, [] { return std::chrono::steady_clock::now(); });
+}
+
+// The milliseconds between the reads that brought byte `from` and byte `to`
+// (counted from 0) by the line reader's clock; -1 when the log lacks one.
+inline long ReaderMsBetween(const std::vector<LineRead>& reads, size_t from, size_t to)
+{
+  long at[2] = {-1, -1};
+  const size_t wanted[2] = {from, to};
+  size_t seen = 0;
+  for (const LineRead& r : reads) {
+    for (int i = 0; i < 2; ++i)
+      if (at[i] < 0 && wanted[i] < seen + r.bytes.size())
+        at[i] = r.ms;
+    seen += r.bytes.size();
+  }
+  return at[0] < 0 || at[1] < 0 ? -1 : at[1] - at[0];
 }
 
 inline bool WaitForBytes(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(20))
 {
-  return WaitForBytesUntil(count, std::chrono::steady_clock::now() + timeout);
+  return BytesBy(count, std::chrono::steady_clock::now() + timeout) != LineBy::NotArrived;
 }
 
 }  // namespace serialtest
