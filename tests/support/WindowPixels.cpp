@@ -53,4 +53,17 @@ std::vector<uint8_t> PrintedClientPixels(HWND hwnd, int* width, int* height)
   });
 }
 
+std::vector<COLORREF> PaintedClientColours(HWND hwnd, int* width, int* height)
+{
+  const std::vector<uint8_t> bytes = GrabClient(hwnd, width, height, [hwnd](HDC memory, HDC, const RECT&) {
+    SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
+    SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+  });
+  std::vector<COLORREF> colours;
+  colours.reserve(bytes.size() / 4);
+  for (size_t i = 0; i + 3 < bytes.size(); i += 4)
+    colours.push_back(RGB(bytes[i + 2], bytes[i + 1], bytes[i]));
+  return colours;
+}
+
 }  // namespace kivtest

@@ -16,4 +16,8 @@ std::vector<uint8_t> ClientPixels(HWND hwnd, int* width, int* height);
 // screen read missing a paint, changes nothing.
 std::vector<uint8_t> PrintedClientPixels(HWND hwnd, int* width, int* height);
 
+// The same with the window's background erased into the bitmap first
+// (WM_ERASEBKGND), for a window whose look is its background; as COLORREFs.
+std::vector<COLORREF> PaintedClientColours(HWND hwnd, int* width, int* height);
+
 }  // namespace kivtest

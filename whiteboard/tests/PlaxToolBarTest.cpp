@@ -14,47 +14,7 @@
 #include "resource.h"
 
 #include "PlaxGuiSupport.h"
-
-namespace {
-
-// The window's client area as it paints it, background first, into a
-// bitmap of the test's: rows of COLORREF, top-down.
-std::vector<COLORREF> PaintedWithBackground(HWND window, int& width, int& height)
-{
-  RECT client;
-  ::GetClientRect(window, &client);
-  width = client.right;
-  height = client.bottom;
-  std::vector<COLORREF> pixels;
-  if (width <= 0 || height <= 0)
-    return pixels;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC screen = ::GetDC(nullptr);
-  HDC memory = ::CreateCompatibleDC(screen);
-  HBITMAP section = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (section && bits) {
-    HGDIOBJ old = ::SelectObject(memory, section);
-    ::SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
-    ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-    ::GdiFlush();
-    const uint8_t* p = static_cast<const uint8_t*>(bits);
-    for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
-      pixels.push_back(RGB(p[4 * i + 2], p[4 * i + 1], p[4 * i]));
-    ::SelectObject(memory, old);
-    ::DeleteObject(section);
-  }
-  ::DeleteDC(memory);
-  ::ReleaseDC(nullptr, screen);
-  return pixels;
-}
-
-} // namespace
+#include "WindowPixels.h"
 
 // The frame makes the Office 2007 visual manager the process's own: its
 // toolbar shows the blue gradient, from (227, 239, 255) in the top row to
@@ -65,7 +25,8 @@ TEST(PlaxToolBar, TheFrameShowsItsBarsInTheOffice2007Look)
   Board b(0x00010005, 0);
   EXPECT_TRUE(CMFCVisualManager::GetInstance()->IsKindOf(RUNTIME_CLASS(CMFCVisualManagerOffice2007)));
   int width = 0, height = 0;
-  const std::vector<COLORREF> pixels = PaintedWithBackground(b.whiteboard.Frame()->ToolBar().GetSafeHwnd(), width, height);
+  const std::vector<COLORREF> pixels =
+      kivtest::PaintedClientColours(b.whiteboard.Frame()->ToolBar().GetSafeHwnd(), &width, &height);
   ASSERT_GT(height, 2);
   ASSERT_GT(width, 100);
   const int x = width - 4;

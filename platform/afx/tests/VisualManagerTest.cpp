@@ -9,6 +9,7 @@
 
 #include "TestResource.h"
 #include "TestSupport.h"
+#include "WindowPixels.h"
 
 #include <vector>
 
@@ -34,43 +35,6 @@ protected:
 BEGIN_MESSAGE_MAP(CBarFrame, CFrameWndEx)
     ON_WM_CREATE()
 END_MESSAGE_MAP()
-
-// The window's client area as it paints it, background first, into a
-// bitmap of ours: rows of COLORREF, top-down.
-std::vector<COLORREF> Painted(HWND hWnd, int& width, int& height)
-{
-    RECT client;
-    ::GetClientRect(hWnd, &client);
-    width = client.right;
-    height = client.bottom;
-    std::vector<COLORREF> pixels;
-    if (width <= 0 || height <= 0)
-        return pixels;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC screen = ::GetDC(nullptr);
-    HDC memory = ::CreateCompatibleDC(screen);
-    HBITMAP section = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (section && bits) {
-        HGDIOBJ old = ::SelectObject(memory, section);
-        ::SendMessageW(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
-        ::SendMessageW(hWnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-        ::GdiFlush();
-        const uint8_t* p = static_cast<const uint8_t*>(bits);
-        for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
-            pixels.push_back(RGB(p[4 * i + 2], p[4 * i + 1], p[4 * i]));
-        ::SelectObject(memory, old);
-        ::DeleteObject(section);
-    }
-    ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, screen);
-    return pixels;
-}
 
 // Every test leaves the process's manager as it found it: the base one.
 class VisualManagerTest : public ::testing::Test {
@@ -119,7 +83,7 @@ TEST_F(VisualManagerTest, TheToolBarsBackgroundIsTheManagersInUse)
     for (const auto& c : cases) {
         CMFCVisualManager::SetDefaultManager(c.manager);
         int width = 0, height = 0;
-        const std::vector<COLORREF> pixels = Painted(bar, width, height);
+        const std::vector<COLORREF> pixels = kivtest::PaintedClientColours(bar, &width, &height);
         ASSERT_GT(height, 2);
         ASSERT_GT(width, 300);
         // Right of the buttons the bar shows its background only.
