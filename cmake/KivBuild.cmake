@@ -96,7 +96,8 @@ endfunction()
 #               [TIMEOUT seconds] [ISOLATED])
 # A GoogleTest program. With LOCK, no two of its tests holding the same
 # resource run at the same time. The program is one ctest test that runs
-# every case and may take five times TIMEOUT (120 s unless given): starting
+# every case and may take five times TIMEOUT (120 s unless given), or one
+# test a part where NAME_PARTS lists gtest filters: starting
 # a process costs more than most cases do, under Wine and natively alike
 # (a sanitized test program takes a third of a second of CPU to start). An
 # ISOLATED program, whose cases must not share a process, keeps a test per
@@ -113,6 +114,23 @@ function(kiv_add_gtest name)
   kiv_project_target(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock_main)
   if(NOT KIV_RUN_TESTS)
+    return()
+  endif()
+  if(NOT T_ISOLATED AND DEFINED ${name}_PARTS)
+    # A long program whose cases fall into parts (given before the call as
+    # gtest filters in ${name}_PARTS) runs as one ctest test a part, side by
+    # side: each part still starts only one process.
+    math(EXPR timeout "${T_TIMEOUT} * 5")
+    set(part_number 0)
+    foreach(part ${${name}_PARTS})
+      math(EXPR part_number "${part_number} + 1")
+      add_test(NAME ${name}.${part_number} COMMAND ${name} --gtest_filter=${part}
+               WORKING_DIRECTORY ${KIV_BIN_DIR})
+      set_tests_properties(${name}.${part_number} PROPERTIES TIMEOUT ${timeout})
+      if(T_LOCK)
+        set_tests_properties(${name}.${part_number} PROPERTIES RESOURCE_LOCK "${T_LOCK}")
+      endif()
+    endforeach()
     return()
   endif()
   if(NOT T_ISOLATED)
