@@ -2,6 +2,7 @@
 // CCfgData made in the program, its getters reached through Flexora.dll's
 // exports, answering in the layer's CString and CArray.
 #include "CfgData.h"
+#include "VirtualSlot.h"
 #include "FormDialog.h"
 
 #include <gtest/gtest.h>
@@ -122,28 +123,6 @@ TEST(CfgData, AProgramsOverridesAreReachedThroughTheStore)
     EXPECT_STREQ(keys.GetAt(0).GetString(), L"remote key");
 }
 
-namespace {
-
-// The vtable slot of a virtual member function, as the compiler's
-// pointer-to-member holds it (one more than the slot's byte offset). The
-// virtual destructor takes the first two slots (the complete object's and
-// the deleting one), so the n-th virtual operation after it sits in slot
-// n + 1.
-template <typename Member>
-long SlotOf(Member member)
-{
-    struct {
-        std::ptrdiff_t ptr;
-        std::ptrdiff_t adjust;
-    } raw;
-    static_assert(sizeof(raw) == sizeof(member), "a pointer to a member function is two words");
-    std::memcpy(&raw, &member, sizeof(raw));
-    if (!(raw.ptr & 1))
-        return -1;  // not virtual
-    return static_cast<long>((raw.ptr - 1) / static_cast<std::ptrdiff_t>(sizeof(void*))) - 1;
-}
-
-}  // namespace
 
 // A program built against the library's declaration calls the store's
 // operations through their slots: they stand in the declared order.

@@ -9,6 +9,7 @@
 #include "CfgData.h"
 #include "FlexoraTestResource.h"
 #include "FxLayoutDialog.h"
+#include "VirtualSlot.h"
 
 #include <gtest/gtest.h>
 
@@ -138,28 +139,6 @@ TEST(DeclaredInterface, AStoreIsReadThroughTheDeclaredGetters)
     EXPECT_EQ(store.GetStrData(L"Main", L"Missing", value), 0);
 }
 
-namespace {
-
-// The table slot of a virtual member function, as the compiler's
-// pointer-to-member holds it (one more than the slot's byte offset). The
-// virtual destructor takes the first two slots (the complete object's and
-// the deleting one), so the n-th virtual operation after it sits in slot
-// n + 1.
-template <typename Member>
-long SlotOf(Member member)
-{
-    struct {
-        std::ptrdiff_t ptr;
-        std::ptrdiff_t adjust;
-    } raw;
-    static_assert(sizeof(raw) == sizeof(member), "a pointer to a member function is two words");
-    std::memcpy(&raw, &member, sizeof(raw));
-    if (!(raw.ptr & 1) || raw.adjust != 0)
-        return -1;  // not virtual, or not in the manager's own table
-    return static_cast<long>((raw.ptr - 1) / static_cast<std::ptrdiff_t>(sizeof(void*))) - 1;
-}
-
-}  // namespace
 
 // A program built against the declaration calls the manager's virtual
 // operations by slot: they stand in the declared order, the destructor
