@@ -47,6 +47,9 @@ if(WIN32)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(KIV_RUN_TESTS ON)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run --prefix ${CMAKE_BINARY_DIR}/wineprefix)
+    # A second prefix with a display of its own, for window tests that need
+    # nothing of the first prefix but a screen (LOCK second_screen).
+    set(KIV_SECOND_SCREEN_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run --prefix ${CMAKE_BINARY_DIR}/wineprefix-2)
   else()
     set(KIV_RUN_TESTS OFF)
   endif()
@@ -85,10 +88,38 @@ endfunction()
 # its cases in one process, from the program folder.
 function(kiv_add_program_test target)
   cmake_parse_arguments(P "" "TIMEOUT" "LOCK" ${ARGN})
+  kiv_screen_of(${target} "${P_LOCK}")
   add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${KIV_BIN_DIR})
   set_tests_properties(${target} PROPERTIES TIMEOUT ${P_TIMEOUT})
   if(P_LOCK)
-    set_tests_properties(${target} PROPERTIES RESOURCE_LOCK "${P_LOCK}")
+    kiv_screen_cost(cost "${P_LOCK}")
+    set_tests_properties(${target} PROPERTIES RESOURCE_LOCK "${P_LOCK}" ${cost})
+  endif()
+endfunction()
+
+# The window tests take turns on a screen: those holding client_windows on
+# the first prefix's display, those holding second_screen on the second
+# prefix's. Each screen's turns are the longest chain of the Windows test
+# run, so a screen's test starts before any other whenever its screen is
+# free (ctest starts the costliest ready test first): a turn that waits for
+# a free slot lengthens the whole run.
+# The tests of another lock (a printer, the crash dumps) take turns too, and
+# start next.
+set(KIV_SCREEN_LOCKS client_windows second_screen)
+function(kiv_screen_cost out locks)  # OUT: "COST n" for a test that takes turns, else nothing
+  set(cost)
+  foreach(lock ${locks})
+    if(lock IN_LIST KIV_SCREEN_LOCKS)
+      set(cost COST 1000)
+    elseif(NOT cost)
+      set(cost COST 500)
+    endif()
+  endforeach()
+  set(${out} ${cost} PARENT_SCOPE)
+endfunction()
+function(kiv_screen_of target locks)  # runs TARGET under the second prefix when it holds that screen
+  if("second_screen" IN_LIST locks AND KIV_SECOND_SCREEN_EMULATOR AND TARGET ${target})
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${KIV_SECOND_SCREEN_EMULATOR}")
   endif()
 endfunction()
 
@@ -116,6 +147,7 @@ function(kiv_add_gtest name)
   if(NOT KIV_RUN_TESTS)
     return()
   endif()
+  kiv_screen_of(${name} "${T_LOCK}")
   if(NOT T_ISOLATED AND DEFINED ${name}_PARTS)
     # A long program whose cases fall into parts (given before the call as
     # gtest filters in ${name}_PARTS) runs as one ctest test a part, side by
@@ -126,9 +158,12 @@ function(kiv_add_gtest name)
       math(EXPR part_number "${part_number} + 1")
       add_test(NAME ${name}.${part_number} COMMAND ${name} --gtest_filter=${part}
                WORKING_DIRECTORY ${KIV_BIN_DIR})
-      set_tests_properties(${name}.${part_number} PROPERTIES TIMEOUT ${timeout})
+      # A program long enough to be split starts early: its parts are among
+      # the longest tests.
+      set_tests_properties(${name}.${part_number} PROPERTIES TIMEOUT ${timeout} COST 500)
       if(T_LOCK)
-        set_tests_properties(${name}.${part_number} PROPERTIES RESOURCE_LOCK "${T_LOCK}")
+        kiv_screen_cost(cost "${T_LOCK}")
+        set_tests_properties(${name}.${part_number} PROPERTIES RESOURCE_LOCK "${T_LOCK}" ${cost})
       endif()
     endforeach()
     return()
@@ -140,7 +175,8 @@ function(kiv_add_gtest name)
   endif()
   set(lock)
   if(T_LOCK)
-    set(lock RESOURCE_LOCK ${T_LOCK})
+    kiv_screen_cost(cost "${T_LOCK}")
+    set(lock RESOURCE_LOCK ${T_LOCK} ${cost})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES TIMEOUT ${T_TIMEOUT} ${lock}

@@ -7,8 +7,10 @@ cd "$top"
 build=${KIV_BUILD_DIR:-$top/build}
 jobs=${KIV_JOBS:-$(nproc)}
 # The tests mostly wait (on servers, timers and windows): on a small machine
-# more of them run at once than it has cores.
+# more of them run at once than it has cores. Under Wine two of them hold
+# the two screens' turns (below), and the others need slots beside them.
 test_jobs=${KIV_TEST_JOBS:-$(( jobs < 4 ? 4 : jobs ))}
+wine_test_jobs=${KIV_TEST_JOBS:-$(( jobs < 5 ? 5 : jobs ))}
 status=0
 declare -a timings
 
@@ -26,10 +28,14 @@ configure_and_build() {  # DIR KIND [cmake args...]
   configure_tree "$@" && cmake --build "$1" -j "$jobs"
 }
 
-release_build=
+# The Windows tests' two prefixes, each with a display of its own: the
+# window tests take turns on each screen (cmake/KivBuild.cmake).
+prefixes=("$build/x86_64/wineprefix" "$build/x86_64/wineprefix-2")
+background_build=
 cleanup() {
-  [ -n "$release_build" ] && kill "$release_build" 2>/dev/null
-  "$top/scripts/wine-run" --prefix "$build/x86_64/wineprefix" --stop
+  [ -n "$background_build" ] && kill "$background_build" 2>/dev/null
+  local prefix
+  for prefix in "${prefixes[@]}"; do "$top/scripts/wine-run" --prefix "$prefix" --stop; done
 }
 trap cleanup EXIT
 
@@ -37,9 +43,7 @@ stage setup bash "$top/scripts/setup.sh" || exit 1
 # No engine file includes a header of a layer above its own.
 stage check-layers bash "$top/scripts/check-layers.sh" || status=1
 # The x86_64 tree's tests check the 32-bit tree's program folder too.
-stage build-x86_64 configure_and_build "$build/x86_64" x86_64 -DKIV_I686_TREE="$build/i686" \
-  -DKIV_X86_64_RELEASE_TREE="$build/x86_64-release" || status=1
-stage build-i686 configure_and_build "$build/i686" i686 || status=1
+stage build-x86_64 configure_and_build "$build/x86_64" x86_64 -DKIV_I686_TREE="$build/i686" || status=1
 stage build-native configure_and_build "$build/native" native || status=1
 
 run_ctest() {  # DIR LOG [ctest args...]
@@ -60,47 +64,54 @@ stage fuzz env KIV_FUZZ_BUDGET="${KIV_FUZZ_BUDGET:-35}" \
 # bounds each of its waits and names what did not come): a prefix that is
 # not ready would hold or fail every Windows test. Without it the Windows
 # tests do not run, and count as one failure.
-wine_init() {
-  timeout -k 10 "${KIV_WINE_INIT_TIMEOUT:-900}" "$top/scripts/wine-run" --prefix "$build/x86_64/wineprefix" --init </dev/null
+init_one() {  # PREFIX
+  timeout -k 10 "${KIV_WINE_INIT_TIMEOUT:-900}" "$top/scripts/wine-run" --prefix "$1" --init </dev/null
   local rc=$?
   if [ $rc = 124 ] || [ $rc = 137 ]; then
-    echo "wine-run --init did not make the prefix ready within ${KIV_WINE_INIT_TIMEOUT:-900} s" >&2
+    echo "wine-run --init did not make the prefix $1 ready within ${KIV_WINE_INIT_TIMEOUT:-900} s" >&2
   fi
   return $rc
 }
-# The 64-bit program folder as it ships (scripts/package.sh) is built
-# optimised in a tree of its own, its deliverables only, beside the Windows
-# tests and below them in priority: they mostly wait, and its compiling
-# takes their idle time instead of a stage of its own. Its folder is checked
-# once it is built (the x86_64 tree's tests labelled release_tree).
-build_release() {
-  renice -n 19 -p "$BASHPID" >/dev/null
-  configure_tree "$build/x86_64-release" x86_64-release &&
-    cmake --build "$build/x86_64-release" --target kiv_package -j "$jobs"
+wine_init() {  # both prefixes at once
+  local pids=() prefix rc=0
+  for prefix in "${prefixes[@]}"; do init_one "$prefix" & pids+=($!); done
+  for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
+  return $rc
 }
-wait_release() {
-  wait "$release_build"
+# The 32-bit tree (built as it ships, optimised, and not run here) is built
+# beside the Windows tests and below them in priority: they mostly wait, and
+# its compiling takes their idle time instead of a stage of its own. Its
+# program folder is checked once it is built (the x86_64 tree's tests
+# labelled i686_tree).
+build_i686() {
+  renice -n 19 -p "$BASHPID" >/dev/null
+  configure_and_build "$build/i686" i686
+}
+wait_i686() {
+  wait "$background_build"
   local rc=$?
-  release_build=
-  [ $rc = 0 ] || tail -n 40 "$logs/release-build"
+  background_build=
+  [ $rc = 0 ] || tail -n 40 "$logs/i686-build"
   return $rc
 }
 if [ -d "$build/x86_64" ]; then
-  build_release >"$logs/release-build" 2>&1 </dev/null &
-  release_build=$!
+  build_i686 >"$logs/i686-build" 2>&1 </dev/null &
+  background_build=$!
   if stage wine-init wine_init; then
-    stage tests-wine run_ctest "$build/x86_64" "$logs/wine" -LE release_tree || status=1
+    test_jobs=$wine_test_jobs stage tests-wine run_ctest "$build/x86_64" "$logs/wine" -LE i686_tree || status=1
   else
-    echo "the Windows tests did not run: the Wine prefix was not made ready" | tee "$logs/wine"
+    echo "the Windows tests did not run: a Wine prefix was not made ready" | tee "$logs/wine"
     status=1
   fi
-  if stage build-x86_64-release wait_release; then
-    stage tests-release run_ctest "$build/x86_64" "$logs/release" -L release_tree || status=1
+  if stage build-i686 wait_i686; then
+    stage tests-i686 run_ctest "$build/x86_64" "$logs/i686" -L i686_tree || status=1
   else
-    echo "the 64-bit program folder was not built" | tee "$logs/release"
+    echo "the 32-bit tree was not built" | tee "$logs/i686"
     status=1
   fi
-  rm -f "$logs/release-build"
+  rm -f "$logs/i686-build"
+else
+  stage build-i686 configure_and_build "$build/i686" i686 || status=1
 fi
 
 echo "=== timings"

@@ -8,8 +8,7 @@
 # layout checks) to keep the code 32-bit clean, not the tests, and builds
 # them as they ship, optimised with line tables, as the program folder takes
 # them from it. The 64-bit program folder comes from a tree of its own built
-# the same way (x86_64-release), of which the test command builds the
-# folder's deliverables only, beside the Windows tests.
+# the same way (x86_64-release), which scripts/package.sh builds.
 #
 # The Windows trees build on precompiled headers (KIV_PCH): the window
 # layer's headers, with <windows.h>, once instead of once per window unit,
