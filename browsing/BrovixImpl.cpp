@@ -49,6 +49,15 @@ void CBrovixImpl::Resync()
     ::PostMessage(m_hFrame, USER_BROWSE_RESYNC_MSG, 0, 0);
 }
 
+// On the frame's thread, as the share was made and its callback set there.
+CBrovixImpl::~CBrovixImpl()
+{
+    if (::GetWindowThreadProcessId(m_hFrame, nullptr) != ::GetCurrentThreadId())
+        return;
+    if (CMainFrame* pFrame = Frame())
+        pFrame->Session().SetCallback(nullptr);
+}
+
 void CBrovixImpl::SetCallback(CWebShareCallback* callback)
 {
     if (CMainFrame* pFrame = Frame())

@@ -18,6 +18,9 @@ public:
     // the frame object goes with its window.
     CBrovixImpl(HWND hFrame, std::shared_ptr<CBrowseActionQueue> actions)
         : m_hFrame(hFrame), m_actions(std::move(actions)) {}
+    // The frame forgets the engine's callback: the engine that set it may
+    // go once its share is gone, while the frame's timers still run.
+    ~CBrovixImpl() override;
 
     KIVWindowHandle GetWindowHandle() override;
     void SetLocalId(int memberId) override;

@@ -143,7 +143,8 @@ struct Terminal {
     {
         if (frame)
             ::DestroyWindow(frame);
-        KIV_DestoryWebShare(share);
+        if (share)
+            KIV_DestoryWebShare(share);
     }
     HWND AddressBox() const
     {

@@ -67,6 +67,30 @@ TEST_F(BrovixTest, PagesOpenActivateNavigateScrollAndCloseAlike)
         EXPECT_NE(1, r.command) << r.url;
 }
 
+// The engine may go once it has destroyed its share, while the client still
+// holds the frame: the frame then calls the engine's callback no more.
+TEST_F(BrovixTest, AFrameLeftAfterItsShareIsDestroyedCallsTheEngineNoMore)
+{
+    Ready();
+    a.Type(server.Url("/long.html"));
+    ASSERT_TRUE(PumpUntil([&] { return a.TabText(0) == L"Long page" && b.TabText(0) == L"Long page"; })) << State();
+    a.relay.peer = nullptr;
+    b.relay.peer = nullptr;
+    KIV_DestoryWebShare(a.share);
+    a.share = nullptr;
+    a.relay.scrolls.clear();
+    b.relay.scrolls.clear();
+    ::SendMessage(a.ShownPage(), WM_VSCROLL, SB_PAGEDOWN, 0);
+    ::SendMessage(b.ShownPage(), WM_VSCROLL, SB_PAGEDOWN, 0);
+    ASSERT_GT(a.PageScroll(), 0);
+    // The later marker: the other frame, whose timer started after this
+    // one's, reports its new position twice.
+    ASSERT_TRUE(PumpUntil([&] { return b.relay.scrolls.size() >= 1; })) << State();
+    ::SendMessage(b.ShownPage(), WM_VSCROLL, SB_TOP, 0);
+    ASSERT_TRUE(PumpUntil([&] { return b.relay.scrolls.size() >= 2; })) << State();
+    EXPECT_TRUE(a.relay.scrolls.empty());
+}
+
 TEST_F(BrovixTest, RecordsAreAppliedWithoutTheOperateRightAndWhileItChanges)
 {
     Ready();

@@ -1,5 +1,5 @@
-// A crash of the whole-suite test's own process (its simulator and the
-// second terminal's engine run in it) is reported on the error output with
+// A crash of a test process that runs terminals in itself (the whole-suite
+// test's simulator and second engine, the browser's two terminals) is reported on the error output with
 // the faulting address and the return addresses of the faulting thread, as
 // module and offset (resolve them with addr2line against the build's
 // programs), and the process ends with the exception's code. Without it the
@@ -33,10 +33,12 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* pointers)
                record.ExceptionAddress, ::GetCurrentThreadId());
 #if defined(__x86_64__)
   CONTEXT context = *pointers->ContextRecord;
-  for (int frame = 0; frame < 32 && context.Rip != 0; ++frame) {
+  for (int frame = 0; frame < 32 && (context.Rip != 0 || frame == 0); ++frame) {
     PrintPlace(frame == 0 ? "at" : "from", context.Rip);
     DWORD64 imageBase = 0;
-    RUNTIME_FUNCTION* function = ::RtlLookupFunctionEntry(context.Rip, &imageBase, nullptr);
+    // A call through a null pointer faults at 0: its caller is on the stack.
+    RUNTIME_FUNCTION* function =
+        context.Rip != 0 ? ::RtlLookupFunctionEntry(context.Rip, &imageBase, nullptr) : nullptr;
     if (function == nullptr) {
       // No unwind data (a call to a bad address, or a leaf): the return
       // address is on the top of the stack.
