@@ -35,6 +35,18 @@ exit 0
 SCRIPT
 chmod +x "$work/fake/Xvfb" "$work/fake/wine"
 touch "$work/bin/kivdeskhold.exe"
+# still_runs PID: whether PID has not ended within 10 s. A process ended by a
+# signal ends when it is next scheduled, and one whose parent has gone
+# stays a zombie until it is reaped: neither runs any more.
+still_runs() {
+  local deadline=$((SECONDS + 10)) state
+  while [ $SECONDS -lt $deadline ]; do
+    state=$(sed -E 's/^[0-9]+ \(.*\) ([A-Za-z]).*/\1/' "/proc/$1/stat" 2>/dev/null) || return 1
+    case $state in Z|X|'') return 1;; esac
+    sleep 0.1
+  done
+  return 0
+}
 bounded_init() {  # WHAT WANTED_WORDS PID_FILE [VAR=VALUE...]
   local what=$1 words=$2 pids=$3; shift 3
   local t0=$SECONDS said rc
@@ -49,7 +61,7 @@ bounded_init() {  # WHAT WANTED_WORDS PID_FILE [VAR=VALUE...]
   else
     echo "ok: $what: gave up after $((SECONDS - t0)) s: $(grep "$words" <<<"$said" | tail -n 1)"
   fi
-  if [ -f "$work/$pids" ] && kill -0 "$(cat "$work/$pids")" 2>/dev/null; then
+  if [ -f "$work/$pids" ] && still_runs "$(cat "$work/$pids")"; then
     echo "FAILED: $what: what it started still runs"; failed=1
     kill "$(cat "$work/$pids")" 2>/dev/null
   fi
