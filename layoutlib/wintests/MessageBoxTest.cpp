@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,64 @@ TEST(FlexoraBox, TheSkinnedBoxDisablesItsOwnerButNeverTheDesktop)
         EXPECT_EQ(box.m_hWnd, nullptr) << c.name;
     }
     ::DestroyWindow(window);
+}
+
+namespace {
+
+const UINT kFail = WM_APP + 22;
+
+// A skinned box whose message pre-translation fails (throws) on a message
+// it posts itself once it is up: the failure comes out of the modal loop,
+// not out of a window procedure.
+class CFailingBox : public CFxMessageBox
+{
+public:
+    explicit CFailingBox(HWND owner) { m_pParentWnd = CWnd::FromHandle(owner); }
+    bool failed = false;
+
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message == kFail && msg->hwnd == m_hWnd) {
+            failed = true;
+            throw std::runtime_error("the box failed");
+        }
+        return CFxMessageBox::PreTranslateMessage(msg);
+    }
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CFxMessageBox::OnInitDialog();
+        PostMessage(kFail);
+        return TRUE;
+    }
+};
+
+}  // namespace
+
+// A failure inside the skinned box's own modal loop ends the box with -1:
+// nothing escapes to the caller, the owner has its input back and the
+// window is gone, as when a button ends it. The result is not written.
+TEST(FlexoraBox, AFailureInTheSkinnedBoxsLoopEndsItWithMinusOne)
+{
+    HWND owner = ::CreateWindowExW(0, L"Static", L"owner", WS_POPUP | WS_VISIBLE, 30, 30, 200, 100, nullptr, nullptr,
+                                   nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    int result = 42;
+    CFailingBox box(owner);
+    box.SetValuePt(&result);
+    box.SetMessageBoxText(L"已连接");
+    INT_PTR ended = 0;
+    EXPECT_NO_THROW(ended = box.DoModal());
+    EXPECT_TRUE(box.failed);
+    EXPECT_EQ(ended, -1);
+    EXPECT_EQ(result, 42);
+    EXPECT_TRUE(::IsWindowEnabled(owner));
+    EXPECT_EQ(box.m_hWnd, nullptr);
+    ::EnableWindow(owner, TRUE);
+    if (box.m_hWnd)
+        box.DestroyWindow();
+    ::DestroyWindow(owner);
 }
 
 TEST(FlexoraBox, ThePlainBoxShowsItsCaptionAndEndsWithCancel)
