@@ -557,6 +557,11 @@ std::wstring OpenedDialog::caption;
 dialogtest::TempConfig* g_settings = nullptr;
 PConfig* TestSettings() { return g_settings != nullptr ? g_settings->config.get() : nullptr; }
 
+// What the menu hands to the shell to open, recorded instead.
+std::vector<std::wstring> g_shellOpened;
+void RecordShellOpen(HWND, const wchar_t* path) { g_shellOpened.push_back(path); }
+const wchar_t kManual[] = L"KIV视频会议软件终端使用手册1.0.chm";
+
 TEST_F(MainFrameWindow, MenuCommandsOpenTheirDialogs)
 {
   dialogtest::TempConfig settings;
@@ -570,6 +575,7 @@ TEST_F(MainFrameWindow, MenuCommandsOpenTheirDialogs)
     bool chairman;
     int mode;
     const wchar_t* caption;  // empty: no dialog
+    const wchar_t* opens = nullptr;  // the file of the program folder handed to the shell, if any
   } cases[] = {
     {kCmdRecord, false, 1, L"会议录制"},
     {kCmdChairman, false, 0, L"申请主席"},
@@ -583,16 +589,37 @@ TEST_F(MainFrameWindow, MenuCommandsOpenTheirDialogs)
     {kCmdCameraSettings, false, 1, L"云台设置"},
     {kCmdOtherSettings, false, 1, L"其它设置"},
     {kCmdAbout, false, 1, L"关于软件"},
+    {kCmdMediaPlayer, false, 1, L"", L"reelo.exe"},
+    {kCmdManual, false, 1, L"", kManual},
   };
+  // The manual is opened where the program stands; there is one there.
+  const std::wstring folder = clientpaths::ProgramFolder();
+  ASSERT_EQ(folder.back(), L'\\');
+  const std::wstring manual = folder + kManual;
+  const bool manualMade = ::GetFileAttributesW(manual.c_str()) == INVALID_FILE_ATTRIBUTES;
+  if (manualMade) {
+    const HANDLE file = ::CreateFileW(manual.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ::CloseHandle(file);
+  }
+  void (*savedShell)(HWND, const wchar_t*) = CMenuDlg::ShellOpen;
+  CMenuDlg::ShellOpen = RecordShellOpen;
   for (const Case& c : cases) {
     m_engine.chairman = c.chairman;
     m_engine.mode = c.mode;
     OpenedDialog::caption.clear();
+    g_shellOpened.clear();
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &OpenedDialog::Tick);
     m_frame->MenuBar()->SendMessage(WM_COMMAND, c.id);
     ::KillTimer(nullptr, timer);
     EXPECT_EQ(OpenedDialog::caption, c.caption) << "command " << c.id;
+    EXPECT_EQ(g_shellOpened, c.opens != nullptr ? std::vector<std::wstring>{folder + c.opens}
+                                                : std::vector<std::wstring>{})
+        << "command " << c.id;
   }
+  CMenuDlg::ShellOpen = savedShell;
+  if (manualMade)
+    ::DeleteFileW(manual.c_str());
   m_frame.reset();
   CMainFrame::SettingsConfiguration = savedSettings;
   g_settings = nullptr;
@@ -1136,8 +1163,6 @@ TEST_F(MainFrameWindow, TheColumnLayoutAtCreationStopsPollingAndTellsTheEngine)
 
 // The folders' settings are texts of the ANSI code page: a Chinese folder
 // name is made and opened as such.
-std::vector<std::wstring> g_shellOpened;
-void RecordShellOpen(HWND, const wchar_t* path) { g_shellOpened.push_back(path); }
 
 std::wstring TestFolder(const wchar_t* name)
 {
