@@ -65,8 +65,9 @@ TEST(SuiteRoad, AStepInWhichTheClientDoesNotAnswerSaysSo)
   const HANDLE made = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HWND held = nullptr;
   std::thread holder([&] {
-    held = ::CreateWindowW(L"Static", L"held client", WS_POPUP | WS_VISIBLE, 0, 0, 120, 80, nullptr, nullptr,
-                           nullptr, nullptr);
+    // Visible but off the screen: it covers no other test's window.
+    held = ::CreateWindowW(L"Static", L"held client", WS_POPUP | WS_VISIBLE, -3000, -3000, 120, 80, nullptr,
+                           nullptr, nullptr, nullptr);
     ::SetEvent(made);
     ::WaitForSingleObject(release, INFINITE);  // no message is taken meanwhile
     ::DestroyWindow(held);
