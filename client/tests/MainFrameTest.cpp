@@ -1088,6 +1088,57 @@ TEST_F(MainFrameWindow, EscapeInsideTheDataTabsClosesTheirFullScreen)
   }
 }
 
+// The data pane resized while the data tabs fill the screen (the chat
+// collapsed, the work area changed): the tabs stay on the screen and go
+// back over the whole pane at its new size once their view closes.
+struct PaneResizeProbe
+{
+  CMainFrame* frame = nullptr;
+  HWND pane = nullptr;
+  bool resized = false;
+  CRect paneDuring;
+  bool insideDuring = false;
+};
+PaneResizeProbe g_paneResize;
+
+void CALLBACK ResizePaneWhileFullScreen(HWND, UINT, UINT_PTR id, DWORD)
+{
+  CFullScreenDialog* view = g_paneResize.frame->DataTabs()->FullScreen();
+  if (view == nullptr || !::IsWindowVisible(view->m_hWnd))
+    return;
+  ::KillTimer(nullptr, id);
+  g_paneResize.frame->MainView()->SetChatCollapsed(true);
+  g_paneResize.resized = true;
+  ::GetClientRect(g_paneResize.pane, &g_paneResize.paneDuring);
+  g_paneResize.insideDuring = ::IsChild(view->m_hWnd, g_paneResize.frame->DataTabs()->m_hWnd) != FALSE;
+  view->PostMessage(WM_CLOSE);
+}
+
+TEST_F(MainFrameWindow, TheDataTabsGoBackOverTheResizedPaneAfterTheirFullScreen)
+{
+  Make(1600);
+  CTabDlg* tabs = m_frame->DataTabs();
+  g_paneResize = PaneResizeProbe();
+  g_paneResize.frame = m_frame.get();
+  g_paneResize.pane = ::GetParent(tabs->m_hWnd);
+  CRect before;
+  ::GetClientRect(g_paneResize.pane, &before);
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, ResizePaneWhileFullScreen);
+  OpenDataView(*m_frame);  // returns once the view closed
+  ::KillTimer(nullptr, timer);
+  ASSERT_TRUE(g_paneResize.resized);
+  ASSERT_NE(g_paneResize.paneDuring.Height(), before.Height());  // the pane did change
+  EXPECT_TRUE(g_paneResize.insideDuring);
+  EXPECT_EQ(tabs->FullScreen(), nullptr);
+  ASSERT_EQ(::GetParent(tabs->m_hWnd), g_paneResize.pane);
+  CRect pane, at;
+  ::GetClientRect(g_paneResize.pane, &pane);
+  tabs->GetWindowRect(&at);
+  ::MapWindowPoints(nullptr, g_paneResize.pane, reinterpret_cast<POINT*>(&at), 2);
+  EXPECT_EQ(at, pane) << at.Width() << " x " << at.Height() << " in a pane of " << pane.Width() << " x " << pane.Height();
+  EXPECT_TRUE(tabs->IsWindowVisible());
+}
+
 // The meeting ends while the notice of a refused tab change is open (the
 // system's own box and loop): the box ends with the loop, and the data tabs
 // that asked for it are still there when it returns.
