@@ -1139,6 +1139,66 @@ TEST_F(MainFrameWindow, TheDataTabsGoBackOverTheResizedPaneAfterTheirFullScreen)
   EXPECT_TRUE(tabs->IsWindowVisible());
 }
 
+// The right docking bar resized while the video panel fills the screen
+// (the left bar hidden, the work area changed): the panel stays on the
+// screen and goes back to the bar at the place the bar's new size gives
+// it, the place it takes when the bar is resized without a full screen.
+struct BarResizeProbe
+{
+  CMainFrame* frame = nullptr;
+  bool resized = false;
+  CRect panelDuring;
+};
+BarResizeProbe g_barResize;
+
+void CALLBACK HideLeftBarWhileFullScreen(HWND, UINT, UINT_PTR id, DWORD)
+{
+  CFullScreenDialog* view = g_barResize.frame->VideoPanel()->FullScreenLayout();
+  if (view == nullptr || !::IsWindowVisible(view->m_hWnd))
+    return;
+  ::KillTimer(nullptr, id);
+  g_barResize.frame->ShowLeftBar(false);
+  g_barResize.resized = true;
+  g_barResize.frame->VideoPanel()->GetWindowRect(&g_barResize.panelDuring);
+  view->PostMessage(WM_CLOSE);
+}
+
+TEST_F(MainFrameWindow, TheVideoPanelGoesBackToTheResizedBarAfterItsFullScreen)
+{
+  Make(1600);
+  CVideoPanelDlg* panel = m_frame->VideoPanel();
+  ASSERT_TRUE(panel->ChangeLayout(2));
+  const HWND bar = ::GetParent(panel->m_hWnd);
+  auto placeInBar = [&] {
+    CRect r;
+    panel->GetWindowRect(&r);
+    ::MapWindowPoints(nullptr, bar, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const CRect before = placeInBar();
+  // Where the panel goes with the left bar hidden, no full screen open.
+  m_frame->ShowLeftBar(false);
+  const CRect wanted = placeInBar();
+  ASSERT_NE(wanted, before);
+  m_frame->ShowLeftBar(true);
+  ASSERT_EQ(placeInBar(), before);
+
+  g_barResize = BarResizeProbe();
+  g_barResize.frame = m_frame.get();
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, HideLeftBarWhileFullScreen);
+  ASSERT_TRUE(panel->OpenFullScreenLayout(true));  // returns once the view closed
+  ::KillTimer(nullptr, timer);
+  ASSERT_TRUE(g_barResize.resized);
+  EXPECT_EQ(g_barResize.panelDuring, CRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)));
+  EXPECT_EQ(panel->FullScreenLayout(), nullptr);
+  ASSERT_EQ(::GetParent(panel->m_hWnd), bar);
+  const CRect after = placeInBar();
+  EXPECT_EQ(after, wanted) << after.left << "," << after.top << " " << after.Width() << " x " << after.Height()
+                           << ", wanted " << wanted.left << "," << wanted.top << " " << wanted.Width() << " x "
+                           << wanted.Height();
+  EXPECT_TRUE(panel->IsWindowVisible());
+}
+
 // The meeting ends while the notice of a refused tab change is open (the
 // system's own box and loop): the box ends with the loop, and the data tabs
 // that asked for it are still there when it returns.
