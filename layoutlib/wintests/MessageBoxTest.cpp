@@ -408,6 +408,57 @@ TEST(FlexoraBox, FxMessageBoxReturnsTheButtonThatEndedEitherBox)
 
 namespace {
 
+struct KeyMessage {
+    UINT message;
+    WPARAM key;
+    LPARAM data;
+    bool operator==(const KeyMessage& o) const { return message == o.message && key == o.key && data == o.data; }
+};
+std::vector<KeyMessage> g_keys;
+
+LRESULT CALLBACK RecordKeys(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP || message == WM_KEYDOWN || message == WM_KEYUP)
+        g_keys.push_back({message, wParam, lParam});
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+// The skinned box lets the window in front know of an Alt key pressed and
+// let go (posted, so the box's loop hands them on) before it shows; the
+// plain box does not.
+TEST(FlexoraBox, TheSkinnedBoxGivesTheWindowInFrontAnAltKey)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = RecordKeys;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"FlexoraKeyRecorder";
+    ::RegisterClassW(&wc);
+    HWND front = ::CreateWindowExW(0, wc.lpszClassName, L"in front", WS_POPUP | WS_VISIBLE, 40, 40, 200, 100, nullptr,
+                                   nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(front, nullptr);
+    HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROCRET, PressOnInit, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    for (int useSystem : {0, 1}) {
+        ::SetForegroundWindow(front);
+        ASSERT_EQ(::GetForegroundWindow(), front);
+        afxtest::PumpPending();
+        g_keys.clear();
+        g_press = IDOK;
+        EXPECT_EQ(FxMessageBox(L"已连接", L"提示", FX_MB_OK, FX_MB_INFO, useSystem, 0xE7E7E7, 255), 1);
+        afxtest::PumpPending();
+        const std::vector<KeyMessage> expected =
+            useSystem ? std::vector<KeyMessage>{}
+                      : std::vector<KeyMessage>{{WM_SYSKEYDOWN, VK_MENU, 0}, {WM_KEYUP, VK_MENU, 0}};
+        EXPECT_TRUE(g_keys == expected) << "useSystem " << useSystem << ": " << g_keys.size() << " key messages";
+    }
+    ::UnhookWindowsHookEx(hook);
+    ::DestroyWindow(front);
+}
+
+namespace {
+
 // A skinned box on a primary screen of a chosen width.
 class CScreenWidthBox : public CInspectedFx
 {
