@@ -17,6 +17,7 @@
 #include "ClientMessages.h"
 #include "ConfLayoutSettingDlg.h"
 #include "FrameGeometry.h"
+#include "FullScreenDialog.h"
 #include "KIVProtocol.h"
 #include "MainFrame.h"
 #include "PanelRules.h"
@@ -237,6 +238,14 @@ void CControlPanelDlg::PlaceLocalVideo()
   CRect client;
   GetClientRect(&client);
   const framegeometry::Rect r = framegeometry::LayoutControlPanel(client.Width(), client.Height()).localVideo;
+  if (CFullScreenDialog* full = m_local->FullScreen()) {
+    // The own video keeps the screen; the new place is where it goes back
+    // to, with its strip. A view that has given it back already holds
+    // nothing: the window is placed here.
+    m_local->SetStripAfterFullScreen(true);
+    if (full->MoveHome(CRect(r.x, r.y, r.x + r.width, r.y + r.height), true))
+      return;
+  }
   m_local->MoveWindow(r.x, r.y, r.width, r.height);
   m_local->ShowCaptionStrip(true);
   m_local->ShowWindow(SW_SHOW);

@@ -6,6 +6,7 @@
 
 #include "ClientColours.h"
 #include "DockRules.h"
+#include "FullScreenDialog.h"
 #include "resource.h"
 
 namespace {
@@ -276,9 +277,17 @@ void CDockPageBar::LayoutPages()
   CRect client;
   GetClientRect(&client);
   const CRect page = FromRule(dockrules::PageRect(ToRule(client)));
+  // A page shown full screen keeps the screen: its place here is where its
+  // view gives it back to.
+  auto place = [&page](CWnd* window, bool shown) {
+    if (CFullScreenDialog* view = CFullScreenDialog::Holding(window->m_hWnd))
+      if (view->MoveHome(page, shown))
+        return;
+    window->MoveWindow(&page);
+    window->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+  };
   if (m_pages.size() == 1) {
-    m_pages.front()->window->MoveWindow(&page);
-    m_pages.front()->window->ShowWindow(SW_SHOW);
+    place(m_pages.front()->window, true);
     return;
   }
   std::vector<int> widths;
@@ -287,8 +296,7 @@ void CDockPageBar::LayoutPages()
   const std::vector<dockrules::Rect> tabs = dockrules::LayoutTabs(widths, ToRule(client));
   for (size_t i = 0; i < m_pages.size(); ++i) {
     m_pages[i]->tab = FromRule(tabs[i]);
-    m_pages[i]->window->MoveWindow(&page);
-    m_pages[i]->window->ShowWindow(m_pages[i].get() == m_current ? SW_SHOW : SW_HIDE);
+    place(m_pages[i]->window, m_pages[i].get() == m_current);
   }
 }
 

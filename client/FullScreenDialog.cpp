@@ -93,6 +93,14 @@ bool CFullScreenDialog::MoveHome(const CRect& rect, bool visible)
   return true;
 }
 
+CFullScreenDialog* CFullScreenDialog::Holding(HWND content)
+{
+  for (CFullScreenDialog* view : t_openViews)
+    if (content != nullptr && view->m_content == content && view->m_oldParent != nullptr)
+      return view;
+  return nullptr;
+}
+
 void CFullScreenDialog::OnCancel()
 {
   Close();

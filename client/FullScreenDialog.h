@@ -30,6 +30,9 @@ public:
   // back already (the view is closing but has not returned yet): the owner
   // places it itself then.
   bool MoveHome(const CRect& rect, bool visible);
+  // The view of this thread that holds the window on the screen now, if
+  // any: whoever places that window places it through the view's MoveHome.
+  static CFullScreenDialog* Holding(HWND content);
 
   static bool ClosesFullScreen(UINT key) { return key == VK_ESCAPE || key == VK_F2 || key == VK_F3 || key == VK_F4; }
   // The closing keys close the view as bare keys only, as hot keys

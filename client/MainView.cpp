@@ -167,6 +167,11 @@ void CMainView::OnSize(UINT nType, int cx, int cy)
   CView::OnSize(nType, cx, cy);
   if (m_splitter && m_splitter->m_hWnd != nullptr)
     m_splitter->SetRowInfo(0, UpperRowHeight(cy), 0);
+  // The data tabs shown full screen keep the screen: the view's new size is
+  // where their view gives them back to.
+  if (m_role == DataPane && m_tabs != nullptr && m_tabs->FullScreen() != nullptr &&
+      m_tabs->FullScreen()->MoveHome(CRect(0, 0, cx, cy), true))
+    return;
   // The first child covers the view.
   if (HWND child = ::GetWindow(m_hWnd, GW_CHILD))
     ::MoveWindow(child, 0, 0, cx, cy, TRUE);

@@ -807,6 +807,61 @@ TEST_F(ControlPanel, OwnVideosStripButtonAndNameWhileFullScreen)
   EXPECT_EQ(m_engine.localCaptions.back(), "");
 }
 
+// The panel resized while its own video fills the screen: the video stays
+// on the screen, strip hidden, and goes back to the place the new size
+// gives it, with its strip, once the view closes.
+struct ResizeProbe
+{
+  CControlPanelDlg* panel = nullptr;
+  CLocalVideoRenderDlg* local = nullptr;
+  bool resized = false;
+  CRect during;
+  bool insideDuring = false;
+  bool stripDuring = true;
+};
+ResizeProbe g_resize;
+
+void CALLBACK ResizeWhileFullScreen(HWND, UINT, UINT_PTR id, DWORD)
+{
+  CFullScreenDialog* dialog = g_resize.local->FullScreen();
+  if (dialog == nullptr || !::IsWindowVisible(dialog->m_hWnd))
+    return;
+  ::KillTimer(nullptr, id);
+  g_resize.panel->MoveWindow(0, 0, 260, 700);
+  g_resize.resized = true;
+  g_resize.local->GetWindowRect(&g_resize.during);
+  const HWND parent = ::GetParent(g_resize.local->m_hWnd);
+  g_resize.insideDuring = parent != nullptr && ::IsChild(dialog->m_hWnd, parent);
+  g_resize.stripDuring = g_resize.local->CaptionStrip();
+  dialog->PostMessage(WM_CLOSE);
+}
+
+TEST_F(ControlPanel, ResizingThePanelLeavesTheOwnFullScreenVideoOnTheScreen)
+{
+  CLocalVideoRenderDlg* local = m_panel->LocalVideo();
+  ASSERT_NE(local, nullptr);
+  g_resize = ResizeProbe();
+  g_resize.panel = m_panel.get();
+  g_resize.local = local;
+  ::SetTimer(nullptr, 0, 30, ResizeWhileFullScreen);
+  local->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(40, 60));  // returns once the view closed
+  ASSERT_TRUE(g_resize.resized);
+  EXPECT_EQ(g_resize.during, CRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)));
+  EXPECT_TRUE(g_resize.insideDuring);
+  EXPECT_FALSE(g_resize.stripDuring);
+  // Back on the panel at the place of its new size: (0, H - W + 30), W - 7 x W - 30.
+  EXPECT_EQ(local->FullScreen(), nullptr);
+  EXPECT_EQ(::GetParent(local->m_hWnd), m_panel->m_hWnd);
+  CRect client, at;
+  m_panel->GetClientRect(&client);
+  local->GetWindowRect(&at);
+  m_panel->ScreenToClient(&at);
+  const int w = client.Width(), h = client.Height();
+  EXPECT_EQ(at, CRect(0, h - w + 30, w - 7, h));
+  EXPECT_TRUE(local->IsWindowVisible());
+  EXPECT_TRUE(local->CaptionStrip());
+}
+
 TEST_F(ControlPanel, LosingTheCameraSaysSoOnceInTheChat)
 {
   CChatDlg chat(&m_engine, &m_host);

@@ -557,6 +557,11 @@ std::wstring OpenedDialog::caption;
 dialogtest::TempConfig* g_settings = nullptr;
 PConfig* TestSettings() { return g_settings != nullptr ? g_settings->config.get() : nullptr; }
 
+// What the menu hands to the shell to open, recorded instead.
+std::vector<std::wstring> g_shellOpened;
+void RecordShellOpen(HWND, const wchar_t* path) { g_shellOpened.push_back(path); }
+const wchar_t kManual[] = L"KIV视频会议软件终端使用手册1.0.chm";
+
 TEST_F(MainFrameWindow, MenuCommandsOpenTheirDialogs)
 {
   dialogtest::TempConfig settings;
@@ -570,6 +575,7 @@ TEST_F(MainFrameWindow, MenuCommandsOpenTheirDialogs)
     bool chairman;
     int mode;
     const wchar_t* caption;  // empty: no dialog
+    const wchar_t* opens = nullptr;  // the file of the program folder handed to the shell, if any
   } cases[] = {
     {kCmdRecord, false, 1, L"会议录制"},
     {kCmdChairman, false, 0, L"申请主席"},
@@ -583,16 +589,37 @@ TEST_F(MainFrameWindow, MenuCommandsOpenTheirDialogs)
     {kCmdCameraSettings, false, 1, L"云台设置"},
     {kCmdOtherSettings, false, 1, L"其它设置"},
     {kCmdAbout, false, 1, L"关于软件"},
+    {kCmdMediaPlayer, false, 1, L"", L"reelo.exe"},
+    {kCmdManual, false, 1, L"", kManual},
   };
+  // The manual is opened where the program stands; there is one there.
+  const std::wstring folder = clientpaths::ProgramFolder();
+  ASSERT_EQ(folder.back(), L'\\');
+  const std::wstring manual = folder + kManual;
+  const bool manualMade = ::GetFileAttributesW(manual.c_str()) == INVALID_FILE_ATTRIBUTES;
+  if (manualMade) {
+    const HANDLE file = ::CreateFileW(manual.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ::CloseHandle(file);
+  }
+  void (*savedShell)(HWND, const wchar_t*) = CMenuDlg::ShellOpen;
+  CMenuDlg::ShellOpen = RecordShellOpen;
   for (const Case& c : cases) {
     m_engine.chairman = c.chairman;
     m_engine.mode = c.mode;
     OpenedDialog::caption.clear();
+    g_shellOpened.clear();
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &OpenedDialog::Tick);
     m_frame->MenuBar()->SendMessage(WM_COMMAND, c.id);
     ::KillTimer(nullptr, timer);
     EXPECT_EQ(OpenedDialog::caption, c.caption) << "command " << c.id;
+    EXPECT_EQ(g_shellOpened, c.opens != nullptr ? std::vector<std::wstring>{folder + c.opens}
+                                                : std::vector<std::wstring>{})
+        << "command " << c.id;
   }
+  CMenuDlg::ShellOpen = savedShell;
+  if (manualMade)
+    ::DeleteFileW(manual.c_str());
   m_frame.reset();
   CMainFrame::SettingsConfiguration = savedSettings;
   g_settings = nullptr;
@@ -1061,6 +1088,117 @@ TEST_F(MainFrameWindow, EscapeInsideTheDataTabsClosesTheirFullScreen)
   }
 }
 
+// The data pane resized while the data tabs fill the screen (the chat
+// collapsed, the work area changed): the tabs stay on the screen and go
+// back over the whole pane at its new size once their view closes.
+struct PaneResizeProbe
+{
+  CMainFrame* frame = nullptr;
+  HWND pane = nullptr;
+  bool resized = false;
+  CRect paneDuring;
+  bool insideDuring = false;
+};
+PaneResizeProbe g_paneResize;
+
+void CALLBACK ResizePaneWhileFullScreen(HWND, UINT, UINT_PTR id, DWORD)
+{
+  CFullScreenDialog* view = g_paneResize.frame->DataTabs()->FullScreen();
+  if (view == nullptr || !::IsWindowVisible(view->m_hWnd))
+    return;
+  ::KillTimer(nullptr, id);
+  g_paneResize.frame->MainView()->SetChatCollapsed(true);
+  g_paneResize.resized = true;
+  ::GetClientRect(g_paneResize.pane, &g_paneResize.paneDuring);
+  g_paneResize.insideDuring = ::IsChild(view->m_hWnd, g_paneResize.frame->DataTabs()->m_hWnd) != FALSE;
+  view->PostMessage(WM_CLOSE);
+}
+
+TEST_F(MainFrameWindow, TheDataTabsGoBackOverTheResizedPaneAfterTheirFullScreen)
+{
+  Make(1600);
+  CTabDlg* tabs = m_frame->DataTabs();
+  g_paneResize = PaneResizeProbe();
+  g_paneResize.frame = m_frame.get();
+  g_paneResize.pane = ::GetParent(tabs->m_hWnd);
+  CRect before;
+  ::GetClientRect(g_paneResize.pane, &before);
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, ResizePaneWhileFullScreen);
+  OpenDataView(*m_frame);  // returns once the view closed
+  ::KillTimer(nullptr, timer);
+  ASSERT_TRUE(g_paneResize.resized);
+  ASSERT_NE(g_paneResize.paneDuring.Height(), before.Height());  // the pane did change
+  EXPECT_TRUE(g_paneResize.insideDuring);
+  EXPECT_EQ(tabs->FullScreen(), nullptr);
+  ASSERT_EQ(::GetParent(tabs->m_hWnd), g_paneResize.pane);
+  CRect pane, at;
+  ::GetClientRect(g_paneResize.pane, &pane);
+  tabs->GetWindowRect(&at);
+  ::MapWindowPoints(nullptr, g_paneResize.pane, reinterpret_cast<POINT*>(&at), 2);
+  EXPECT_EQ(at, pane) << at.Width() << " x " << at.Height() << " in a pane of " << pane.Width() << " x " << pane.Height();
+  EXPECT_TRUE(tabs->IsWindowVisible());
+}
+
+// The right docking bar resized while the video panel fills the screen
+// (the left bar hidden, the work area changed): the panel stays on the
+// screen and goes back to the bar at the place the bar's new size gives
+// it, the place it takes when the bar is resized without a full screen.
+struct BarResizeProbe
+{
+  CMainFrame* frame = nullptr;
+  bool resized = false;
+  CRect panelDuring;
+};
+BarResizeProbe g_barResize;
+
+void CALLBACK HideLeftBarWhileFullScreen(HWND, UINT, UINT_PTR id, DWORD)
+{
+  CFullScreenDialog* view = g_barResize.frame->VideoPanel()->FullScreenLayout();
+  if (view == nullptr || !::IsWindowVisible(view->m_hWnd))
+    return;
+  ::KillTimer(nullptr, id);
+  g_barResize.frame->ShowLeftBar(false);
+  g_barResize.resized = true;
+  g_barResize.frame->VideoPanel()->GetWindowRect(&g_barResize.panelDuring);
+  view->PostMessage(WM_CLOSE);
+}
+
+TEST_F(MainFrameWindow, TheVideoPanelGoesBackToTheResizedBarAfterItsFullScreen)
+{
+  Make(1600);
+  CVideoPanelDlg* panel = m_frame->VideoPanel();
+  ASSERT_TRUE(panel->ChangeLayout(2));
+  const HWND bar = ::GetParent(panel->m_hWnd);
+  auto placeInBar = [&] {
+    CRect r;
+    panel->GetWindowRect(&r);
+    ::MapWindowPoints(nullptr, bar, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const CRect before = placeInBar();
+  // Where the panel goes with the left bar hidden, no full screen open.
+  m_frame->ShowLeftBar(false);
+  const CRect wanted = placeInBar();
+  ASSERT_NE(wanted, before);
+  m_frame->ShowLeftBar(true);
+  ASSERT_EQ(placeInBar(), before);
+
+  g_barResize = BarResizeProbe();
+  g_barResize.frame = m_frame.get();
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, HideLeftBarWhileFullScreen);
+  ASSERT_TRUE(panel->OpenFullScreenLayout(true));  // returns once the view closed
+  ::KillTimer(nullptr, timer);
+  ASSERT_TRUE(g_barResize.resized);
+  EXPECT_EQ(g_barResize.panelDuring, CRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)));
+  EXPECT_EQ(panel->FullScreenLayout(), nullptr);
+  ASSERT_EQ(::GetParent(panel->m_hWnd), bar);
+  const CRect after = placeInBar();
+  EXPECT_EQ(after, wanted) << after.left << "," << after.top << " " << after.Width() << " x " << after.Height()
+                           << ", wanted " << wanted.left << "," << wanted.top << " " << wanted.Width() << " x "
+                           << wanted.Height();
+  EXPECT_TRUE(panel->IsWindowVisible());
+}
+
 // The meeting ends while the notice of a refused tab change is open (the
 // system's own box and loop): the box ends with the loop, and the data tabs
 // that asked for it are still there when it returns.
@@ -1136,8 +1274,6 @@ TEST_F(MainFrameWindow, TheColumnLayoutAtCreationStopsPollingAndTellsTheEngine)
 
 // The folders' settings are texts of the ANSI code page: a Chinese folder
 // name is made and opened as such.
-std::vector<std::wstring> g_shellOpened;
-void RecordShellOpen(HWND, const wchar_t* path) { g_shellOpened.push_back(path); }
 
 std::wstring TestFolder(const wchar_t* name)
 {

@@ -29,13 +29,18 @@ bool Overlaps(const LayRect& a, const LayRect& b)
 
 } // namespace
 
+uint32_t FxShownState(uint32_t stored)
+{
+    return stored == kFxShowMaximized ? kFxShowMaximized : kFxShowNormal;
+}
+
 std::string FxWritePlacement(const FxPlacement& p)
 {
     std::string out;
     out.reserve(kFxPlacementBytes);
     Put(out, static_cast<uint32_t>(kFxPlacementBytes));
     Put(out, p.flags);
-    Put(out, p.showCmd == kFxShowMaximized ? kFxShowMaximized : kFxShowNormal);
+    Put(out, FxShownState(p.showCmd));
     for (int v : {p.minX, p.minY, p.maxX, p.maxY, p.normal.left, p.normal.top, p.normal.right, p.normal.bottom})
         Put(out, static_cast<uint32_t>(v));
     return out;

@@ -35,6 +35,12 @@ constexpr uint32_t kFxShowMaximized = 3;
 // normal, so that a window closed while minimised comes back normal.
 std::string FxWritePlacement(const FxPlacement& placement);
 
+// The show state a stored record is applied with: maximised stays
+// maximised, anything else (hidden, minimised, shown without activation)
+// opens normal, so that a stored placement never opens its window hidden
+// or as an icon.
+uint32_t FxShownState(uint32_t stored);
+
 // False (and out untouched) for anything but a well-formed record.
 bool FxReadPlacement(const uint8_t* data, size_t size, FxPlacement& out);
 

@@ -549,7 +549,9 @@ bool CFxLayoutManager::Load(const wchar_t* section)
     WINDOWPLACEMENT wp = {};
     wp.length = sizeof(wp);
     ::GetWindowPlacement(m_pHost->m_hWnd, &wp);
-    wp.showCmd = placement.showCmd;
+    // The window opens shown: only a maximised one comes back as it was,
+    // any other state (hidden, minimised) as a normal window.
+    wp.showCmd = FxShownState(placement.showCmd);
     wp.rcNormalPosition = ToRect(placement.normal);
     ::SetWindowPlacement(m_pHost->m_hWnd, &wp);
     return true;

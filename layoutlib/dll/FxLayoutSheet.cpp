@@ -275,14 +275,15 @@ void CFxLayoutPropertySheet::Resize(int cx, int cy)
         else
             tab->AdjustRect(FALSE, &page);
         m_pageRect = page;
+        // Only a layout page is placed: a page of another kind is its
+        // maker's to place.
         auto* layoutPage = dynamic_cast<CFxLayoutPropertyPage*>(active);
-        if (layoutPage)
+        if (layoutPage && wizard) {
             layoutPage->SetPositionLock(false);
-        if (wizard)
-            active->SetWindowPos(nullptr, page.left, page.top, page.Width(), page.Height(),
-                                 SWP_NOZORDER | SWP_NOACTIVATE);
-        if (layoutPage && wizard)
+            layoutPage->SetWindowPos(nullptr, page.left, page.top, page.Width(), page.Height(),
+                                     SWP_NOZORDER | SWP_NOACTIVATE);
             layoutPage->SetPositionLock(true);
+        }
     }
     if (IsWindowVisible()) {
         Invalidate();

@@ -84,8 +84,11 @@ int FxMessageBox(CString text, CString title, MessageBoxType type, MessageBoxSty
         CFxMessageBox box(parent ? CWnd::FromHandle(parent) : nullptr);
         Fill(box, &result, text, title, type, style, bkColor);
         box.SetTransparence(alpha);
-        // The Alt key pressed and let go lets the box take the foreground;
-        // only this process's windows are given the fake keys.
+        // The Alt key pressed and let go lets the box take the foreground.
+        // Only this process's windows are given the fake keys: the window in
+        // front may be another program's, which would act on an Alt nobody
+        // pressed, and keys posted to it give this process no right to the
+        // foreground anyway.
         HWND target = parent ? parent : foreground;
         if (OwnWindow(target)) {
             ::PostMessageW(target, WM_SYSKEYDOWN, VK_MENU, 0);

@@ -23,6 +23,10 @@ CFxBoxMeasure::CFxBoxMeasure(CWnd* box) : m_box(box->m_hWnd), m_dc(::GetWindowDC
         m_language = ::CreateFontIndirectW(&font);
         m_former = ::SelectObject(m_dc, m_language);
     } else {
+        // The message and the buttons are drawn in the dialog's font, so the
+        // box is measured in it: in the context's stock font it would be
+        // sized for a font nobody sees, and a stock font narrower than the
+        // dialog's would cut the message.
         HFONT own = reinterpret_cast<HFONT>(::SendMessageW(m_box, WM_GETFONT, 0, 0));
         if (own)
             ::GetObjectW(own, sizeof(font), &font);

@@ -29,6 +29,17 @@ TEST(FlexoraPlacement, SavedShowStateIsNormalUnlessMaximised)
     }
 }
 
+TEST(FlexoraPlacement, AStoredRecordIsShownNormalUnlessMaximised)
+{
+    // Hidden, normal, minimised, maximised, minimise, shown without
+    // activation in its four forms, restore, default, forced minimise.
+    struct { uint32_t stored, shown; } cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 3}, {6, 1}, {7, 1},
+                                                  {4, 1}, {5, 1}, {8, 1}, {9, 1}, {10, 1}, {11, 1},
+                                                  {0xFFFFFFFFu, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.shown, FxShownState(c.stored)) << c.stored;
+}
+
 TEST(FlexoraPlacement, OnlyAWellFormedRecordIsRead)
 {
     struct { const char* name; std::string bytes; bool ok; } cases[] = {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,41 @@ TEST(LayoutDialog, ComesBackWhereItWasClosed)
     again.DestroyWindow();
     std::wstring key = L"Software\\flexora_win_test\\";
     ::RegDeleteKeyW(HKEY_CURRENT_USER, (key + section).c_str());
+}
+
+// A stored placement opens its dialog shown, whatever show state the
+// record holds: hidden, minimised or any other comes back normal, a
+// maximised one maximised. The records are written out from their layout
+// (length, flags, show state, minimised and maximised positions, normal
+// rectangle).
+TEST(LayoutDialog, AStoredPlacementOpensItsDialogShown)
+{
+    const struct {
+        UINT stored;
+        bool maximised;
+    } cases[] = {{SW_HIDE, false}, {SW_SHOWNORMAL, false}, {SW_SHOWMINIMIZED, false}, {SW_SHOWMAXIMIZED, true},
+                 {SW_MINIMIZE, false}, {SW_SHOWMINNOACTIVE, false}, {SW_SHOWNA, false}, {SW_FORCEMINIMIZE, false}};
+    wchar_t section[64];
+    swprintf(section, 64, L"StoredShow%lu", ::GetCurrentProcessId());  // one per test process
+    const std::wstring key = std::wstring(L"Software\\flexora_win_test\\") + section;
+    for (const auto& c : cases) {
+        const int32_t fields[11] = {44, 0, static_cast<int32_t>(c.stored), -1, -1, -1, -1, 140, 90, 540, 390};
+        ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"WindowPlacement", REG_BINARY, fields,
+                                    sizeof fields),
+                  ERROR_SUCCESS);
+        CFormDialog dialog(section);
+        ASSERT_TRUE(dialog.Create(IDD_FORM));
+        EXPECT_TRUE(dialog.IsWindowVisible()) << "stored " << c.stored;
+        EXPECT_FALSE(dialog.IsIconic()) << "stored " << c.stored;
+        EXPECT_EQ(dialog.IsZoomed() != FALSE, c.maximised) << "stored " << c.stored;
+        WINDOWPLACEMENT wp = {};
+        wp.length = sizeof(wp);
+        ASSERT_TRUE(::GetWindowPlacement(dialog.m_hWnd, &wp));
+        EXPECT_EQ(wp.rcNormalPosition.left, 140) << "stored " << c.stored;
+        EXPECT_EQ(wp.rcNormalPosition.top, 90) << "stored " << c.stored;
+        dialog.DestroyWindow();
+    }
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
 }
 
 // The status bar: a child at the bottom with a border on its top only,

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,64 @@ TEST(FlexoraBox, TheSkinnedBoxDisablesItsOwnerButNeverTheDesktop)
     ::DestroyWindow(window);
 }
 
+namespace {
+
+const UINT kFail = WM_APP + 22;
+
+// A skinned box whose message pre-translation fails (throws) on a message
+// it posts itself once it is up: the failure comes out of the modal loop,
+// not out of a window procedure.
+class CFailingBox : public CFxMessageBox
+{
+public:
+    explicit CFailingBox(HWND owner) { m_pParentWnd = CWnd::FromHandle(owner); }
+    bool failed = false;
+
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message == kFail && msg->hwnd == m_hWnd) {
+            failed = true;
+            throw std::runtime_error("the box failed");
+        }
+        return CFxMessageBox::PreTranslateMessage(msg);
+    }
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CFxMessageBox::OnInitDialog();
+        PostMessage(kFail);
+        return TRUE;
+    }
+};
+
+}  // namespace
+
+// A failure inside the skinned box's own modal loop ends the box with -1:
+// nothing escapes to the caller, the owner has its input back and the
+// window is gone, as when a button ends it. The result is not written.
+TEST(FlexoraBox, AFailureInTheSkinnedBoxsLoopEndsItWithMinusOne)
+{
+    HWND owner = ::CreateWindowExW(0, L"Static", L"owner", WS_POPUP | WS_VISIBLE, 30, 30, 200, 100, nullptr, nullptr,
+                                   nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    int result = 42;
+    CFailingBox box(owner);
+    box.SetValuePt(&result);
+    box.SetMessageBoxText(L"已连接");
+    INT_PTR ended = 0;
+    EXPECT_NO_THROW(ended = box.DoModal());
+    EXPECT_TRUE(box.failed);
+    EXPECT_EQ(ended, -1);
+    EXPECT_EQ(result, 42);
+    EXPECT_TRUE(::IsWindowEnabled(owner));
+    EXPECT_EQ(box.m_hWnd, nullptr);
+    ::EnableWindow(owner, TRUE);
+    if (box.m_hWnd)
+        box.DestroyWindow();
+    ::DestroyWindow(owner);
+}
+
 TEST(FlexoraBox, ThePlainBoxShowsItsCaptionAndEndsWithCancel)
 {
     int result = 0;
@@ -345,6 +404,57 @@ TEST(FlexoraBox, FxMessageBoxReturnsTheButtonThatEndedEitherBox)
         EXPECT_FALSE(::IsWindow(g_shown));  // the box is gone when the call returns
     }
     ::UnhookWindowsHookEx(hook);
+}
+
+namespace {
+
+struct KeyMessage {
+    UINT message;
+    WPARAM key;
+    LPARAM data;
+    bool operator==(const KeyMessage& o) const { return message == o.message && key == o.key && data == o.data; }
+};
+std::vector<KeyMessage> g_keys;
+
+LRESULT CALLBACK RecordKeys(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP || message == WM_KEYDOWN || message == WM_KEYUP)
+        g_keys.push_back({message, wParam, lParam});
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+// The skinned box lets the window in front know of an Alt key pressed and
+// let go (posted, so the box's loop hands them on) before it shows; the
+// plain box does not.
+TEST(FlexoraBox, TheSkinnedBoxGivesTheWindowInFrontAnAltKey)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = RecordKeys;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"FlexoraKeyRecorder";
+    ::RegisterClassW(&wc);
+    HWND front = ::CreateWindowExW(0, wc.lpszClassName, L"in front", WS_POPUP | WS_VISIBLE, 40, 40, 200, 100, nullptr,
+                                   nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(front, nullptr);
+    HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROCRET, PressOnInit, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    for (int useSystem : {0, 1}) {
+        ::SetForegroundWindow(front);
+        ASSERT_EQ(::GetForegroundWindow(), front);
+        afxtest::PumpPending();
+        g_keys.clear();
+        g_press = IDOK;
+        EXPECT_EQ(FxMessageBox(L"已连接", L"提示", FX_MB_OK, FX_MB_INFO, useSystem, 0xE7E7E7, 255), 1);
+        afxtest::PumpPending();
+        const std::vector<KeyMessage> expected =
+            useSystem ? std::vector<KeyMessage>{}
+                      : std::vector<KeyMessage>{{WM_SYSKEYDOWN, VK_MENU, 0}, {WM_KEYUP, VK_MENU, 0}};
+        EXPECT_TRUE(g_keys == expected) << "useSystem " << useSystem << ": " << g_keys.size() << " key messages";
+    }
+    ::UnhookWindowsHookEx(hook);
+    ::DestroyWindow(front);
 }
 
 namespace {

@@ -156,39 +156,53 @@ TEST(LayoutSheet, PagesMadeAtRunTimeOrByTemplateNameShowTheirControls)
     delete first;
 }
 
-// Resize places the active page only in a wizard: in a sheet with tabs the
-// page stays where it is.
+// Resize places the active page only in a wizard, and only a layout page:
+// in a sheet with tabs the page stays where it is, and so does a page of
+// another kind, which is its maker's to place.
 TEST(LayoutSheet, ResizeMovesThePageOnlyInAWizard)
 {
-    for (bool wizard : {false, true}) {
+    const struct {
+        const char* name;
+        bool wizard;
+        bool layoutPage;
+    } cases[] = {
+        {"tabs", false, true},
+        {"wizard", true, true},
+        {"wizard with a plain page", true, false},
+    };
+    for (const auto& c : cases) {
         CLayoutPage one(IDD_PAGE_ONE), two(IDD_PAGE_TWO);
+        CPropertyPage plain(IDD_PAGE_ONE);
+        CPropertyPage& first = c.layoutPage ? static_cast<CPropertyPage&>(one) : plain;
         CFxLayoutPropertySheet sheet(L"设置");
-        sheet.AddPage(&one);
+        sheet.AddPage(&first);
         sheet.AddPage(&two);
-        if (wizard)
+        if (c.wizard)
             sheet.m_psh.dwFlags |= PSH_WIZARD;
         else
             sheet.ModelessWithButtons();
-        ASSERT_TRUE(sheet.Create());
+        ASSERT_TRUE(sheet.Create()) << c.name;
         sheet.ShowWindow(SW_SHOW);
         afxtest::PumpPending();
 
         CRect placed;
-        one.GetWindowRect(&placed);
+        first.GetWindowRect(&placed);
         ::MapWindowPoints(nullptr, sheet.m_hWnd, reinterpret_cast<POINT*>(&placed), 2);
         const CRect moved(placed.left + 3, placed.top + 4, placed.right + 3 - 6, placed.bottom + 4 - 8);
-        one.SetPositionLock(false);
-        one.SetWindowPos(nullptr, moved.left, moved.top, moved.Width(), moved.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-        one.SetPositionLock(wizard);
+        if (c.layoutPage)
+            one.SetPositionLock(false);
+        first.SetWindowPos(nullptr, moved.left, moved.top, moved.Width(), moved.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        if (c.layoutPage)
+            one.SetPositionLock(c.wizard);
 
         sheet.Resize(1, 1);
         CRect after;
-        one.GetWindowRect(&after);
+        first.GetWindowRect(&after);
         ::MapWindowPoints(nullptr, sheet.m_hWnd, reinterpret_cast<POINT*>(&after), 2);
-        if (wizard)
-            EXPECT_EQ(after, sheet.GetPageRect());
+        if (c.wizard && c.layoutPage)
+            EXPECT_EQ(after, sheet.GetPageRect()) << c.name;
         else
-            EXPECT_EQ(after, moved);
+            EXPECT_EQ(after, moved) << c.name;
         sheet.DestroyWindow();
     }
 }

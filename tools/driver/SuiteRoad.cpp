@@ -195,7 +195,7 @@ std::vector<StepReport> CSuiteRoad::Run()
   // step it was in ends well. The client the road makes crash is given up.
   m_givenUp = 0;
   CAnswerWatch answers([this] {
-    std::vector<DWORD> clients = ProcessesNamed(L"conference.exe");
+    std::vector<DWORD> clients = ProcessesNamed(m_options.answeringProgram);
     clients.erase(std::remove(clients.begin(), clients.end(), m_givenUp.load()), clients.end());
     return clients;
   });

@@ -54,6 +54,8 @@ struct SuiteOptions
   std::wstring workFolder;       // ends with '\'; the playout recordings go here
   POINT secondAt = {1180, 700};  // where the second terminal's window sits
   DWORD stepTimeoutMs = 30000;
+  // The program whose windows must keep answering at every step.
+  std::wstring answeringProgram = L"conference.exe";
   // Called after each step, while its windows show what it reports (the
   // demo's screenshot moment); the road goes on when it returns.
   std::function<void(const StepReport&)> onStep;
