@@ -85,7 +85,7 @@ uint32_t CPlaxModel::NextBoardNumber() const
       break;
     ++n;
   }
-  return n % 40000;
+  return n % kBoardNumbers;
 }
 
 std::string CPlaxModel::PageImagePath(uint32_t board, uint32_t page) const
@@ -286,8 +286,10 @@ void CPlaxModel::SetOperateRight(bool granted)
   m_operateRight = granted;
   if (granted)
     return;
-  // Another member's board would not follow a change made from here now:
-  // the engines drop the records of a member without the right.
+  // The engines relay every member's records and the server decides who
+  // holds the right: keeping the user's hands off the boards without it is
+  // this module's part. A selection or a drawing under way ends here, or
+  // its change would still go out.
   if (auto* select = dynamic_cast<CSelect*>(m_tool.get()))
     select->DropSelection();
   AbandonDrawing();
@@ -477,9 +479,10 @@ ActionVerdict CPlaxModel::ApplyAction(const uint8_t* record, size_t length)
   if (type == kTypeBoard) {
     if (f[kOperation] == kOpAdd) {
       const BoardCreation b = ReadCreateBoard(record);
-      const bool known = FindBoard(b.boardId) != nullptr;
-      m_window->PeerAddsBoard(b.boardId, b.name, b.kind, b.pageCount);
-      if (BoardInfo* added = known ? nullptr : FindBoard(b.boardId))
+      const uint32_t id = PlaceReceivedBoard(b.boardId);
+      const bool known = FindBoard(id) != nullptr;
+      m_window->PeerAddsBoard(id, b.name, b.kind, b.pageCount);
+      if (BoardInfo* added = known ? nullptr : FindBoard(id))
         added->received = true;
     } else if (f[kOperation] == kOpChange) {
       m_window->PeerSwitchesPage(f[kBoardId], f[kPageId]);
@@ -488,11 +491,14 @@ ActionVerdict CPlaxModel::ApplyAction(const uint8_t* record, size_t length)
     }
   } else if (f[kOperation] == kOpAdd) {
     PageInfo* page = FindPage(f[kBoardId], f[kPageId]);
-    if (page && !page->Find(f[kObjectId])) {
-      std::unique_ptr<CDrawBase> object = MakeObject(type, f[kObjectId]);
+    const uint32_t id = page ? PlaceReceivedObject(*page, f[kObjectId]) : kNoId;
+    if (id != kNoId) {
+      std::unique_ptr<CDrawBase> object = MakeObject(type, id);
       CDrawBase* added = object.get();
       page->objects.push_back(std::move(object));
       added->Deserialize(record, length);
+      if (id != f[kObjectId])
+        RenumberObject(*added, id);
     }
   } else {
     CSelect applier(this, 0);
@@ -502,11 +508,110 @@ ActionVerdict CPlaxModel::ApplyAction(const uint8_t* record, size_t length)
   return verdict;
 }
 
+// A member whose client restarted, or who left and came back, starts with
+// an empty whiteboard and numbers its boards and objects from the start
+// again: its next ones take the ids of those it made before, which the
+// others still hold. Within one life a member never names a board again
+// that it made, nor an object that the receiver still holds (a removal of
+// it, its own or another member's, reached the receiver first). So a
+// create of a board or an add of an object whose id is held here comes
+// from a fresh module: the newcomer's record takes the id, and the held
+// board or object is kept under a spare id of the same creator, the same
+// at every member that holds it, so that moves, erasures and deletes of
+// other members still meet it everywhere. The newcomer's later records
+// (moves, erasures, page switches, deletes, page images) name its own
+// board or object. Only a record of this member's own earlier module, on
+// its way as this one started, is the older one: it is kept under the
+// spare id and what this member holds stays as it is.
+uint32_t CPlaxModel::PlaceReceivedBoard(uint32_t id)
+{
+  // Everybody's default board is never created by a record.
+  if (id == 0 || !FindBoard(id))
+    return id;
+  const uint32_t spare = SpareBoardId(id);
+  if (spare == kNoId)
+    return id;
+  if ((id >> 16) == (m_localId & 0xFFFF))
+    return spare;
+  RenumberBoard(id, spare);
+  return id;
+}
+
+uint32_t CPlaxModel::PlaceReceivedObject(PageInfo& page, uint32_t id)
+{
+  CDrawBase* held = page.Find(id);
+  if (!held)
+    return id;
+  const uint32_t spare = SpareObjectId(page, id);
+  if (spare == kNoId)
+    return kNoId;
+  if ((id >> 16) == (m_localId & 0xFFFF))
+    return spare;
+  RenumberObject(*held, spare);
+  return id;
+}
+
+uint32_t CPlaxModel::SpareBoardId(uint32_t id) const
+{
+  const uint32_t creator = id & 0xFFFF0000;
+  for (uint32_t n = kBoardNumbers; n < 0xFFFF; ++n)
+    if (!FindBoard(creator | n))
+      return creator | n;
+  return kNoId;
+}
+
+uint32_t CPlaxModel::SpareObjectId(const PageInfo& page, uint32_t id)
+{
+  const uint32_t creator = id & 0xFFFF0000;
+  for (uint32_t n = kSpareObjectNumbers; n < 0xFFFF; ++n)
+    if (!page.Find(creator | n))
+      return creator | n;
+  return kNoId;
+}
+
+void CPlaxModel::RenumberObject(CDrawBase& object, uint32_t id)
+{
+  for (int which : {0, 1}) {
+    Fields f = object.GetFields(which);
+    f[kObjectId] = id;
+    object.SetFields(f, which);
+  }
+}
+
+void CPlaxModel::RenumberBoard(uint32_t from, uint32_t to)
+{
+  auto node = m_boards.extract(from);
+  BoardInfo& board = *node.mapped();
+  board.id = to;
+  for (auto& page : board.pages) {
+    // A change of a stroke or a text names the board its object keeps.
+    for (auto& object : page.second->objects)
+      for (int which : {0, 1}) {
+        Fields f = object->GetFields(which);
+        f[kBoardId] = to;
+        object->SetFields(f, which);
+      }
+    // The newcomer's page images come to the old names: the held pages
+    // keep theirs under the names of the new id.
+    if (!page.second->imagePath.empty()) {
+      const std::string path = PageImagePath(to, page.first);
+      m_window->CopyPageImage(page.second->imagePath, path);
+      page.second->imagePath = path;
+    }
+  }
+  node.key() = to;
+  m_boards.insert(std::move(node));
+  m_boardNumbersUsed.insert(to);
+  m_window->BoardRenumbered(from, to);
+}
+
 ActionVerdict CPlaxModel::CheckStoredResult(const uint8_t* record, const Fields& f)
 {
   const uint32_t type = f[kObjectType];
   if (type == kTypeBoard) {
-    if (f[kOperation] != kOpAdd || FindBoard(f[kBoardId]))
+    // A create for a board held here is a new board too (see
+    // PlaceReceivedBoard), except one for everybody's default board.
+    if (f[kOperation] != kOpAdd || (f[kBoardId] == 0 && FindBoard(0)))
       return ActionVerdict::kApply;
     uint32_t boards = 0, pages = 0;
     // The boards records made count, whatever creator they name (this
