@@ -507,8 +507,10 @@ TEST(PlaxModel, TheMembersOwnBoardsLeaveTheRoomForOthersBoardsAsItWas)
   }
 }
 
-// Without the data-operation right the engines drop this member's records:
-// nothing it does may change a board then, or the boards differ.
+// The engines relay every member's records; keeping a member without the
+// data-operation right off the boards is its own whiteboard's part (the
+// server decides who holds it): nothing it does may change a board then,
+// and nothing begun before the right went may go out after.
 TEST(PlaxModel, LosingTheRightEndsTheSelectionAndTheDrawing)
 {
   Member a(0x00010005), b(0x00010006);
