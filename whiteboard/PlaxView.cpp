@@ -563,6 +563,26 @@ void CPlaxView::PeerDeletesBoard(uint32_t board)
     m_tabView->DeleteBoardTab(board, false);
 }
 
+void CPlaxView::BoardRenumbered(uint32_t from, uint32_t to)
+{
+  if (m_tabView)
+    m_tabView->RenumberBoardTab(from, to);
+}
+
+void CPlaxView::MovePageImage(const std::string& from, const std::string& to)
+{
+  // The picture shown holds its file open, and a newcomer's picture will
+  // come to its old name.
+  const std::u16string from16 = FromAnsi(from), to16 = FromAnsi(to);
+  const std::wstring source(from16.begin(), from16.end()), target(to16.begin(), to16.end());
+  if (source == m_pageImagePath) {
+    m_pageImage.reset();
+    m_pageImagePath.clear();
+    m_redraw = true;
+  }
+  ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
+}
+
 void CPlaxView::ReleaseMouse()
 {
   if (::GetCapture() == m_hWnd)

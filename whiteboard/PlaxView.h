@@ -71,6 +71,8 @@ public:
   void PeerAddsBoard(uint32_t id, const std::string& ansiName, uint32_t kind, uint32_t pages) override;
   void PeerSwitchesPage(uint32_t board, uint32_t page) override;
   void PeerDeletesBoard(uint32_t board) override;
+  void BoardRenumbered(uint32_t from, uint32_t to) override;
+  void MovePageImage(const std::string& from, const std::string& to) override;
   void ReleaseMouse() override;
 
   // The largest page image the view loads (a peer chooses it): the file's

@@ -592,10 +592,13 @@ void CPlaxModel::RenumberBoard(uint32_t from, uint32_t to)
         object->SetFields(f, which);
       }
     // The newcomer's page images come to the old names: the held pages
-    // keep theirs under the names of the new id.
+    // take theirs along to the names of the new id, and the newcomer's
+    // pages stay white until their own images come. (A newcomer's image
+    // that outran its board's record has taken the old name already; it
+    // then shows on the held page, not on the newcomer's.)
     if (!page.second->imagePath.empty()) {
       const std::string path = PageImagePath(to, page.first);
-      m_window->CopyPageImage(page.second->imagePath, path);
+      m_window->MovePageImage(page.second->imagePath, path);
       page.second->imagePath = path;
     }
   }

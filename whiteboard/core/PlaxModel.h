@@ -70,8 +70,8 @@ public:
   virtual void PeerDeletesBoard(uint32_t board) = 0;
   // A board held here takes another id (its tab goes with it).
   virtual void BoardRenumbered(uint32_t from, uint32_t to) = 0;
-  // A page image kept under a second name; a missing file is no error.
-  virtual void CopyPageImage(const std::string& from, const std::string& to) = 0;
+  // A page image takes another name; a missing file is no error.
+  virtual void MovePageImage(const std::string& from, const std::string& to) = 0;
   // The mouse is no longer the view's (a page switch ends any drawing).
   virtual void ReleaseMouse() = 0;
 };

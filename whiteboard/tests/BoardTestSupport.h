@@ -30,7 +30,7 @@ public:
   std::vector<uint32_t> marked;
   int images = 0;
   std::vector<std::pair<uint32_t, uint32_t>> renumbered;
-  std::vector<std::pair<std::string, std::string>> copiedImages;
+  std::vector<std::pair<std::string, std::string>> movedImages;
 
   void Invalidate() override { ++invalidations; }
   std::u16string EditorText() override { return editorText; }
@@ -72,7 +72,7 @@ public:
   void PeerSwitchesPage(uint32_t board, uint32_t page) override { model->SwitchPage(board, page, false); }
   void PeerDeletesBoard(uint32_t board) override { model->DeleteBoard(board, false); }
   void BoardRenumbered(uint32_t from, uint32_t to) override { renumbered.emplace_back(from, to); }
-  void CopyPageImage(const std::string& from, const std::string& to) override { copiedImages.emplace_back(from, to); }
+  void MovePageImage(const std::string& from, const std::string& to) override { movedImages.emplace_back(from, to); }
   void ReleaseMouse() override { ++releases; }
 };
 

@@ -661,11 +661,11 @@ TEST(PlaxModel, AMemberWhoseWhiteboardStartsAfreshReachesTheOthersWithoutTouchin
   EXPECT_EQ(a.model.GetPageCount(keptDoc), 2u);
   EXPECT_EQ(SummarizeById(a.model.FindPage(keptDoc, 0)), Renumbered(docBefore, {}, keptDoc));
   EXPECT_EQ(a.window.renumbered, (std::vector<std::pair<uint32_t, uint32_t>>{{doc, keptDoc}}));
-  // The old document's pages keep their images under the names of its id.
-  const std::vector<std::pair<std::string, std::string>> copies = {
+  // The old document's pages take their images to the names of its id.
+  const std::vector<std::pair<std::string, std::string>> moves = {
     {a.model.PageImagePath(doc, 0), a.model.PageImagePath(keptDoc, 0)},
     {a.model.PageImagePath(doc, 1), a.model.PageImagePath(keptDoc, 1)}};
-  EXPECT_EQ(a.window.copiedImages, copies);
+  EXPECT_EQ(a.window.movedImages, moves);
   EXPECT_EQ(a.model.FindPage(keptDoc, 1)->imagePath, a.model.PageImagePath(keptDoc, 1));
   const uint32_t spare = 6u << 16 | kSpareObjectNumbers;
   std::vector<ObjectSummary> expected =
