@@ -448,6 +448,12 @@ TEST(PlaxModel, BoardsOfOtherMembersAreHeldOnlyUpToALimit)
   EXPECT_EQ(create(7, 1), ActionVerdict::kTooMany);
   EXPECT_EQ(create(5, 1), ActionVerdict::kTooMany);
   EXPECT_EQ(m.model.Boards().size(), size_t(kMaxPeerPages / 100 + 1));
+  // A board of member 6's fresh whiteboard that takes the id of one held
+  // here is a board more: refused, and the held one keeps its id.
+  const std::vector<uint8_t> again = BuildCreateBoard({6u << 16 | 1, "again", 1, 0});
+  EXPECT_EQ(m.model.ApplyAction(again.data(), again.size()), ActionVerdict::kTooMany);
+  EXPECT_EQ(m.model.FindBoard(6u << 16 | 1)->name, "doc");
+  EXPECT_TRUE(m.window.renumbered.empty());
   // Once boards go, new ones are taken again.
   const std::vector<uint8_t> remove = BuildBoardRecord(kOpRemove, 6u << 16 | 1, 0);
   ASSERT_EQ(m.model.ApplyAction(remove.data(), remove.size()), ActionVerdict::kApply);
