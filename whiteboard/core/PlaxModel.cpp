@@ -482,8 +482,11 @@ ActionVerdict CPlaxModel::ApplyAction(const uint8_t* record, size_t length)
       const uint32_t id = PlaceReceivedBoard(b.boardId);
       const bool known = FindBoard(id) != nullptr;
       m_window->PeerAddsBoard(id, b.name, b.kind, b.pageCount);
-      if (BoardInfo* added = known ? nullptr : FindBoard(id))
+      if (BoardInfo* added = known ? nullptr : FindBoard(id)) {
         added->received = true;
+        // Its pictures may have come before the board.
+        KeepPageImages(*added);
+      }
     } else if (f[kOperation] == kOpChange) {
       m_window->PeerSwitchesPage(f[kBoardId], f[kPageId]);
     } else {
@@ -591,14 +594,12 @@ void CPlaxModel::RenumberBoard(uint32_t from, uint32_t to)
         f[kBoardId] = to;
         object->SetFields(f, which);
       }
-    // The newcomer's page images come to the old names: the held pages
-    // take theirs along to the names of the new id, and the newcomer's
-    // pages stay white until their own images come. (A newcomer's image
-    // that outran its board's record has taken the old name already; it
-    // then shows on the held page, not on the newcomer's.)
+    // The newcomer's page images come to the old names, before its board's
+    // record or after it: the held pages take their kept pictures along to
+    // the names of the new id, and the newcomer's pages show its own.
     if (!page.second->imagePath.empty()) {
       const std::string path = PageImagePath(to, page.first);
-      m_window->MovePageImage(page.second->imagePath, path);
+      m_window->MovePageImage(page.second->imagePath, path, page.second->imageKept);
       page.second->imagePath = path;
     }
   }
@@ -606,6 +607,25 @@ void CPlaxModel::RenumberBoard(uint32_t from, uint32_t to)
   m_boards.insert(std::move(node));
   m_boardNumbersUsed.insert(to);
   m_window->BoardRenumbered(from, to);
+}
+
+void CPlaxModel::KeepPageImages(BoardInfo& board)
+{
+  for (auto& page : board.pages)
+    if (!page.second->imageKept && !page.second->imagePath.empty())
+      page.second->imageKept = m_window->KeepPageImage(page.second->imagePath);
+}
+
+void CPlaxModel::PageImageArrived(uint32_t fileId)
+{
+  // The file id does not tell whose board it is: every held page of that
+  // number whose picture is there now keeps it, once.
+  for (auto& board : m_boards)
+    if (board.second->received && (board.first & 0xFFFF) == fileId >> 16) {
+      auto page = board.second->pages.find(fileId & 0xFFFF);
+      if (page != board.second->pages.end() && !page->second->imageKept && !page->second->imagePath.empty())
+        page->second->imageKept = m_window->KeepPageImage(page->second->imagePath);
+    }
 }
 
 ActionVerdict CPlaxModel::CheckStoredResult(const uint8_t* record, const Fields& f)

@@ -70,8 +70,13 @@ public:
   virtual void PeerDeletesBoard(uint32_t board) = 0;
   // A board held here takes another id (its tab goes with it).
   virtual void BoardRenumbered(uint32_t from, uint32_t to) = 0;
-  // A page image takes another name; a missing file is no error.
-  virtual void MovePageImage(const std::string& from, const std::string& to) = 0;
+  // Gives the page image at `path` a second name that keeps this picture
+  // when a newer file comes to `path`; false when there is no file.
+  virtual bool KeepPageImage(const std::string& path) = 0;
+  // The page image at `from` (its kept picture, when `kept`) takes the
+  // name `to`; `from` is freed too while it still holds the kept picture.
+  // A missing file is no error.
+  virtual void MovePageImage(const std::string& from, const std::string& to, bool kept) = 0;
   // The mouse is no longer the view's (a page switch ends any drawing).
   virtual void ReleaseMouse() = 0;
 };
@@ -122,6 +127,9 @@ public:
   bool DeleteBoard(uint32_t id, bool announce);
   bool SwitchPage(uint32_t board, uint32_t page, bool announce);
   void AnnounceCurrentPage();
+  // A page image (file id) was stored: the pages of other members' boards
+  // that show it keep the picture.
+  void PageImageArrived(uint32_t fileId);
 
   void SetTool(uint32_t command);
   uint32_t GetToolCommand() const { return m_toolCommand; }
@@ -181,6 +189,7 @@ private:
   uint32_t SpareBoardId(uint32_t id) const;
   static uint32_t SpareObjectId(const PageInfo& page, uint32_t id);
   void RenumberBoard(uint32_t from, uint32_t to);
+  void KeepPageImages(BoardInfo& board);
   static void RenumberObject(CDrawBase& object, uint32_t id);
   // The id a received board or object is kept under here: its own, unless a
   // held one has it (see ApplyAction).

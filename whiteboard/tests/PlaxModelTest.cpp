@@ -720,6 +720,47 @@ TEST(PlaxModel, AMemberWhoseWhiteboardStartsAfreshReachesTheOthersWithoutTouchin
   EXPECT_EQ(ReadHeader(a.callback.sent[0].data())[kObjectId], spare);
 }
 
+// Member 6 shared a picture board; its fresh whiteboard shares one under
+// the same id. Each picture travels as a file on another channel than its
+// board's record and may come before or after it; the file of either life
+// comes to the same name. Whatever the order, member 5's old board keeps
+// the old picture and the new board shows the new one.
+TEST(PlaxModel, TheOldAndTheNewPictureOfABoardIdStayApartInEveryOrder)
+{
+  const uint32_t board = 6u << 16 | 1, kept = 6u << 16 | kBoardNumbers;
+  const char* orders[] = {
+    "board picture | board picture", "board picture | picture board", "picture board | board picture",
+    "picture board | picture board"};
+  for (const char* order : orders) {
+    SCOPED_TRACE(order);
+    Member m(0x00010005);
+    m.model.SetPrintFolder("print");
+    const std::string name = m.model.PageImagePath(board, 0);
+    const char* content = "old";
+    for (const char* at = order; *at; ++at) {
+      if (*at == '|') {
+        content = "new";
+      } else if (std::strncmp(at, "board", 5) == 0) {
+        const std::vector<uint8_t> r = BuildCreateBoard({board, content, 1, 1});
+        ASSERT_EQ(m.model.ApplyAction(r.data(), r.size()), ActionVerdict::kApply);
+        at += 4;
+      } else if (std::strncmp(at, "picture", 7) == 0) {
+        // The engine stores the file whole under its name, then says so.
+        m.window.files[name] = content;
+        m.model.PageImageArrived(1u << 16);
+        at += 6;
+      }
+    }
+    ASSERT_NE(m.model.FindBoard(kept), nullptr);
+    EXPECT_EQ(m.model.FindBoard(kept)->name, "old");
+    EXPECT_EQ(m.model.FindBoard(board)->name, "new");
+    EXPECT_EQ(m.model.FindPage(board, 0)->imagePath, name);
+    EXPECT_EQ(m.model.FindPage(kept, 0)->imagePath, m.model.PageImagePath(kept, 0));
+    EXPECT_EQ(m.window.files[name], "new");
+    EXPECT_EQ(m.window.files[m.model.PageImagePath(kept, 0)], "old");
+  }
+}
+
 // A record of this member's own earlier whiteboard, on its way as this one
 // started, comes after this one made the same ids: this member's things stay
 // as they are and the earlier ones are kept under spare ids, the ones the

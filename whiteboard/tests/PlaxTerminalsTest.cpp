@@ -51,8 +51,16 @@ const uint32_t kCarol = (kConferenceId << 16) | 5;
 class RightsSink : public CMCUCallback
 {
 public:
-  void OnMemberJoined(int, const PString&, int) override {}
-  void OnMemberLeft(int, const PString&) override {}
+  void OnMemberJoined(int member, const PString&, int) override
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_arrivals.push_back({member, true});
+  }
+  void OnMemberLeft(int member, const PString&) override
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_arrivals.push_back({member, false});
+  }
   void OnSpeakingRightChanged(int, bool) override {}
   void OnConferenceStatus(const PString&, const PString&, const PString&, const PString&, const PString&) override {}
   void OnVideoLayoutSync(VideoLayoutRecord) override {}
@@ -90,10 +98,25 @@ public:
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_chairman;
   }
+  // The member left and came back, as this terminal heard it.
+  bool SawRejoin(int member)
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    bool left = false;
+    for (const auto& a : m_arrivals)
+      if (a.first == member) {
+        if (!a.second)
+          left = true;
+        else if (left)
+          return true;
+      }
+    return false;
+  }
 
 private:
   std::mutex m_mutex;
   std::set<int> m_holders;
+  std::vector<std::pair<int, bool>> m_arrivals;  // member, joined (or left)
   int m_chairman = 0;
 };
 
@@ -714,7 +737,7 @@ TEST_F(PlaxTerminals, AMemberWhoseClientRestartsDrawsAgainAndWhatTheOthersHeldSt
   const std::string capturedName = "\\4\\" + std::to_string(2u << 16) + ".jpg";
   // Bob's things: a black rectangle on the default board, then, once his
   // engine said ready, a new board with a line, and a capture of the screen.
-  auto bobDraws = [&](POINT from, POINT to, POINT lineFrom, POINT lineTo) {
+  auto bobDraws = [&](POINT from, POINT to, POINT lineFrom, POINT lineTo, const std::function<void()>& beforeCapture) {
     Terminal& bob = *m_bob;
     bob.Tool(32774);  // filled rectangle
     bob.Drag(from, to);
@@ -724,10 +747,13 @@ TEST_F(PlaxTerminals, AMemberWhoseClientRestartsDrawsAgainAndWhatTheOthersHeldSt
     ASSERT_EQ(bob.Model().GetCurrentBoardId(), drawn);
     bob.Tool(32771);  // line
     bob.Drag(lineFrom, lineTo);
+    beforeCapture();
+    if (::testing::Test::HasFatalFailure())
+      return;
     ASSERT_EQ(bob.engine->CaptureScreenToWhiteboard(), 0);
     ASSERT_TRUE(PumpUntil([&] { return bob.Model().GetCurrentBoardId() == captured; }));
   };
-  ASSERT_NO_FATAL_FAILURE(bobDraws({60, 60}, {160, 140}, {100, 100}, {400, 250}));
+  ASSERT_NO_FATAL_FAILURE(bobDraws({60, 60}, {160, 140}, {100, 100}, {400, 250}, [] {}));
   ASSERT_TRUE(PumpUntil([&] {
     return SummarizeById(alice.Model().FindPage(0, 0)).size() == 1u && alice.Model().FindBoard(captured) &&
            SummarizeById(alice.Model().FindPage(drawn, 0)).size() == 1u;
@@ -739,22 +765,37 @@ TEST_F(PlaxTerminals, AMemberWhoseClientRestartsDrawsAgainAndWhatTheOthersHeldSt
   const std::vector<ObjectSummary> drawnBefore = SummarizeById(alice.Model().FindPage(drawn, 0));
   ASSERT_EQ(alice.Tabs().GetCount(), 3);
 
-  // Bob's client ends and starts again: the same member joins anew.
+  // Bob's client ends and starts again: the same member joins anew. (Alice's
+  // engine hears him leave and come back before he sends a file: a leave it
+  // heard late would drop the file he sends as the newcomer.)
   m_bob.reset();
   ASSERT_TRUE(PumpUntil([&] { return m_sim.Members(kConferenceId).size() == 1; }));
   m_bob.reset(new Terminal("Bob", kBob, m_sim, 780, 100));
   ASSERT_NE(m_bob->View(), nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return m_sim.Members(kConferenceId).size() == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return m_sim.Members(kConferenceId).size() == 2 && alice.sink.SawRejoin(int(kBob)); }));
   Terminal& bob = *m_bob;
   ASSERT_EQ(bob.Model().Boards().size(), 1u) << "Bob's whiteboard starts empty";
   CPlaxToolBar& bar = static_cast<CWhiteBoardImpl*>(bob.whiteboard)->Frame()->ToolBar();
   bar.ColourPicker().SetCurSel(0);
   ::SendMessageW(bar.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(ID_PLAX_COLOUR, CBN_SELCHANGE),
                  LPARAM(bar.ColourPicker().GetSafeHwnd()));
-  ASSERT_NO_FATAL_FAILURE(bobDraws({260, 260}, {400, 360}, {100, 450}, {500, 500}));
+  // This time his picture outruns its board's record: the server holds his
+  // signal channel (a chat line read after the hold began shows that his
+  // next message waits) while the file goes on the data channel.
+  ASSERT_NO_FATAL_FAILURE(bobDraws({260, 260}, {400, 360}, {100, 450}, {500, 500}, [&] {
+    ASSERT_TRUE(PumpUntil([&] { return SummarizeById(alice.Model().FindPage(drawn, 0)).size() == 1u; }));
+    const uint64_t before = m_sim.LastSeq();
+    m_sim.SetSignalStalled(kBob, true);
+    ChatFormat format = {};
+    ASSERT_EQ(bob.engine->SendChatMessage(0, "wait", format), 0);
+    ASSERT_TRUE(m_sim.WaitForMessage(2000034, std::chrono::milliseconds(10000), before).has_value());
+  }));
   const std::string newPicture = ReadAll(bob.printFolder + capturedName);
   ASSERT_GT(newPicture.size(), 1000u);
   ASSERT_NE(newPicture, oldPicture) << "the screen shows what Bob drew anew";
+  ASSERT_TRUE(PumpUntil([&] { return ReadAll(alice.printFolder + capturedName) == newPicture; }));
+  EXPECT_EQ(alice.Model().FindBoard(4u << 16 | (plax::kBoardNumbers + 1)), nullptr) << "the record waits";
+  m_sim.SetSignalStalled(kBob, false);
 
   // Everything Bob holds now reaches Alice under the ids he gave it.
   const uint32_t keptDrawn = 4u << 16 | plax::kBoardNumbers, keptCaptured = keptDrawn + 1;
@@ -763,7 +804,11 @@ TEST_F(PlaxTerminals, AMemberWhoseClientRestartsDrawsAgainAndWhatTheOthersHeldSt
     return SummarizeById(alice.Model().FindPage(0, 0)).size() == 2u && alice.Model().FindBoard(keptCaptured) &&
            SummarizeById(alice.Model().FindPage(drawn, 0)).size() == 1u;
   }));
-  ASSERT_TRUE(PumpUntil([&] { return ReadAll(alice.printFolder + capturedName) == newPicture; }));
+  const std::string keptName = "\\4\\" + std::to_string(uint32_t(keptCaptured & 0xFFFF) << 16) + ".jpg";
+  ASSERT_TRUE(PumpUntil([&] { return ReadAll(alice.printFolder + capturedName) == newPicture; }))
+    << "Alice's pictures of Bob: " << ReadAll(alice.printFolder + capturedName).size() << " and "
+    << ReadAll(alice.printFolder + keptName).size() << " bytes; old " << oldPicture.size() << ", new "
+    << newPicture.size();
   for (uint32_t board : {drawn, captured}) {
     SCOPED_TRACE(board);
     EXPECT_EQ(SummarizeById(alice.Model().FindPage(board, 0)), SummarizeById(bob.Model().FindPage(board, 0)));
@@ -780,7 +825,6 @@ TEST_F(PlaxTerminals, AMemberWhoseClientRestartsDrawsAgainAndWhatTheOthersHeldSt
   EXPECT_EQ(SummarizeById(alice.Model().FindPage(keptDrawn, 0)), KeptAs(drawnBefore, keptDrawn, {}));
   ASSERT_NE(alice.Model().FindBoard(keptCaptured), nullptr);
   EXPECT_EQ(alice.Model().FindBoard(keptCaptured)->kind, 1u);
-  const std::string keptName = "\\4\\" + std::to_string(uint32_t(keptCaptured & 0xFFFF) << 16) + ".jpg";
   EXPECT_EQ(alice.Model().FindPage(keptCaptured, 0)->imagePath, alice.printFolder + keptName);
   EXPECT_EQ(ReadAll(alice.printFolder + keptName), oldPicture);
   EXPECT_EQ(alice.Model().Boards().size(), 5u);
