@@ -8,6 +8,8 @@
 // scroll places. A third member, played by the simulator, shares a board
 // of three pages, and her page turn, sent as the chair moved, turns both
 // boards. A screen capture reaches Bob as a page image sent as a file.
+// Bob's client restarts and he draws again with the ids he used before:
+// it all reaches Alice, and what she held of him stays as it was.
 #include <afxwin.h>
 
 #include <gtest/gtest.h>
