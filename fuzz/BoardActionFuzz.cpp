@@ -41,6 +41,9 @@ public:
   }
   void PeerSwitchesPage(uint32_t board, uint32_t page) override { model->SwitchPage(board, page, false); }
   void PeerDeletesBoard(uint32_t board) override { model->DeleteBoard(board, false); }
+  void BoardRenumbered(uint32_t, uint32_t) override {}
+  bool KeepPageImage(const std::string&) override { return false; }
+  void MovePageImage(const std::string&, const std::string&, bool) override {}
   void ReleaseMouse() override {}
 };
 

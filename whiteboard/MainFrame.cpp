@@ -188,10 +188,10 @@ LRESULT CMainFrame::OnAction(WPARAM, LPARAM)
   return 0;
 }
 
-LRESULT CMainFrame::OnRefresh(WPARAM, LPARAM)
+LRESULT CMainFrame::OnRefresh(WPARAM wParam, LPARAM)
 {
   if (CPlaxView* view = GetView())
-    view->Refresh();
+    view->Refresh(uint32_t(wParam));
   return 0;
 }
 

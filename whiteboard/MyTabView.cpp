@@ -179,6 +179,15 @@ bool CMyTabView::DeleteBoardTab(uint32_t id, bool confirm)
   return true;
 }
 
+void CMyTabView::RenumberBoardTab(uint32_t from, uint32_t to)
+{
+  if (HTAB tab = FindTab(from))
+    Record(tab)->board = to;
+  if (m_navigation && m_navigation->GetSafeHwnd() && m_navigation->Board() == from && m_view)
+    m_navigation->Update(to, m_view->Model().GetCurrentBoardId() == to ? m_view->Model().GetCurrentPageId() : 0,
+                         m_view->Model().GetPageCount(to));
+}
+
 void CMyTabView::NewBoard()
 {
   const uint32_t n = NextBoardNumber();

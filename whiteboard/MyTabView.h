@@ -35,6 +35,9 @@ public:
   bool AddBoardTab(uint32_t id, const wchar_t* name, uint32_t kind, uint32_t pages, bool announce);
   // With confirm the user is asked (and the default board refused).
   bool DeleteBoardTab(uint32_t id, bool confirm);
+  // The board's tab, and the page list when it shows the board, follow the
+  // board to another id.
+  void RenumberBoardTab(uint32_t from, uint32_t to);
   void NewBoard();
 
   // TabCtrlNotify

@@ -170,8 +170,9 @@ void CPlaxView::SetScrollPercent(uint32_t xPercent, uint32_t yPercent)
   Invalidate();
 }
 
-void CPlaxView::Refresh()
+void CPlaxView::Refresh(uint32_t fileId)
 {
+  m_model.PageImageArrived(fileId);
   m_redraw = true;
   Invalidate();
 }
@@ -561,6 +562,72 @@ void CPlaxView::PeerDeletesBoard(uint32_t board)
 {
   if (m_tabView)
     m_tabView->DeleteBoardTab(board, false);
+}
+
+void CPlaxView::BoardRenumbered(uint32_t from, uint32_t to)
+{
+  if (m_tabView)
+    m_tabView->RenumberBoardTab(from, to);
+}
+
+namespace {
+
+// The second name of a page image, beside it in its folder.
+std::wstring KeptName(const std::wstring& path)
+{
+  const size_t slash = path.find_last_of(L"\\/");
+  const size_t at = slash == std::wstring::npos ? 0 : slash + 1;
+  return path.substr(0, at) + L"~kept" + path.substr(at);
+}
+
+bool ReadWhole(const std::wstring& path, std::string& bytes)
+{
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return false;
+  char buffer[65536];
+  DWORD read = 0;
+  while (::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read != 0)
+    bytes.append(buffer, read);
+  ::CloseHandle(file);
+  return true;
+}
+
+} // namespace
+
+bool CPlaxView::KeepPageImage(const std::string& path)
+{
+  const std::u16string path16 = FromAnsi(path);
+  const std::wstring file(path16.begin(), path16.end()), kept = KeptName(file);
+  if (::GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES)
+    return false;
+  ::DeleteFileW(kept.c_str());
+  // A second link costs no room; where the disk has none, a copy.
+  return ::CreateHardLinkW(kept.c_str(), file.c_str(), nullptr) || ::CopyFileW(file.c_str(), kept.c_str(), FALSE);
+}
+
+void CPlaxView::MovePageImage(const std::string& from, const std::string& to, bool kept)
+{
+  const std::u16string from16 = FromAnsi(from), to16 = FromAnsi(to);
+  const std::wstring source(from16.begin(), from16.end()), target(to16.begin(), to16.end());
+  // The picture shown holds its file open.
+  if (source == m_pageImagePath) {
+    m_pageImage.reset();
+    m_pageImagePath.clear();
+    m_redraw = true;
+  }
+  if (!kept) {
+    ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
+    return;
+  }
+  // Still the kept picture under the first name: the newcomer's has not
+  // come yet, and its page stays white until it does.
+  const std::wstring second = KeptName(source);
+  std::string a, b;
+  if (ReadWhole(second, a) && ReadWhole(source, b) && a == b)
+    ::DeleteFileW(source.c_str());
+  ::MoveFileExW(second.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
 }
 
 void CPlaxView::ReleaseMouse()

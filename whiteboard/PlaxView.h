@@ -48,7 +48,8 @@ public:
   void ApplyAction(const uint8_t* record, size_t length);
   void AnnounceCurrentPage();
   void SetScrollPercent(uint32_t xPercent, uint32_t yPercent);
-  void Refresh();
+  // A page image (file id) was stored.
+  void Refresh(uint32_t fileId);
   // Asks for a file and writes the current page to it as a bitmap.
   void SavePicture();
   // The current page at zoom 1.0, 900 x 1260, as a top-down bitmap file in
@@ -71,6 +72,9 @@ public:
   void PeerAddsBoard(uint32_t id, const std::string& ansiName, uint32_t kind, uint32_t pages) override;
   void PeerSwitchesPage(uint32_t board, uint32_t page) override;
   void PeerDeletesBoard(uint32_t board) override;
+  void BoardRenumbered(uint32_t from, uint32_t to) override;
+  bool KeepPageImage(const std::string& path) override;
+  void MovePageImage(const std::string& from, const std::string& to, bool kept) override;
   void ReleaseMouse() override;
 
   // The largest page image the view loads (a peer chooses it): the file's

@@ -15,6 +15,9 @@ namespace plax {
 struct PageInfo {
   uint32_t id = 0;
   std::string imagePath; // ANSI; empty for a blank page
+  // The picture that came for this page of another member's board has a
+  // second name, which keeps it when a newer file takes the first.
+  bool imageKept = false;
   std::vector<std::unique_ptr<CDrawBase>> objects;
 
   CDrawBase* Find(uint32_t objectId) const;

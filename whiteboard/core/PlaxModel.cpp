@@ -85,7 +85,7 @@ uint32_t CPlaxModel::NextBoardNumber() const
       break;
     ++n;
   }
-  return n % 40000;
+  return n % kBoardNumbers;
 }
 
 std::string CPlaxModel::PageImagePath(uint32_t board, uint32_t page) const
@@ -286,8 +286,10 @@ void CPlaxModel::SetOperateRight(bool granted)
   m_operateRight = granted;
   if (granted)
     return;
-  // Another member's board would not follow a change made from here now:
-  // the engines drop the records of a member without the right.
+  // The engines relay every member's records and the server decides who
+  // holds the right: keeping the user's hands off the boards without it is
+  // this module's part. A selection or a drawing under way ends here, or
+  // its change would still go out.
   if (auto* select = dynamic_cast<CSelect*>(m_tool.get()))
     select->DropSelection();
   AbandonDrawing();
@@ -477,10 +479,14 @@ ActionVerdict CPlaxModel::ApplyAction(const uint8_t* record, size_t length)
   if (type == kTypeBoard) {
     if (f[kOperation] == kOpAdd) {
       const BoardCreation b = ReadCreateBoard(record);
-      const bool known = FindBoard(b.boardId) != nullptr;
-      m_window->PeerAddsBoard(b.boardId, b.name, b.kind, b.pageCount);
-      if (BoardInfo* added = known ? nullptr : FindBoard(b.boardId))
+      const uint32_t id = PlaceReceivedBoard(b.boardId);
+      const bool known = FindBoard(id) != nullptr;
+      m_window->PeerAddsBoard(id, b.name, b.kind, b.pageCount);
+      if (BoardInfo* added = known ? nullptr : FindBoard(id)) {
         added->received = true;
+        // Its pictures may have come before the board.
+        KeepPageImages(*added);
+      }
     } else if (f[kOperation] == kOpChange) {
       m_window->PeerSwitchesPage(f[kBoardId], f[kPageId]);
     } else {
@@ -488,11 +494,14 @@ ActionVerdict CPlaxModel::ApplyAction(const uint8_t* record, size_t length)
     }
   } else if (f[kOperation] == kOpAdd) {
     PageInfo* page = FindPage(f[kBoardId], f[kPageId]);
-    if (page && !page->Find(f[kObjectId])) {
-      std::unique_ptr<CDrawBase> object = MakeObject(type, f[kObjectId]);
+    const uint32_t id = page ? PlaceReceivedObject(*page, f[kObjectId]) : kNoId;
+    if (id != kNoId) {
+      std::unique_ptr<CDrawBase> object = MakeObject(type, id);
       CDrawBase* added = object.get();
       page->objects.push_back(std::move(object));
       added->Deserialize(record, length);
+      if (id != f[kObjectId])
+        RenumberObject(*added, id);
     }
   } else {
     CSelect applier(this, 0);
@@ -506,7 +515,9 @@ ActionVerdict CPlaxModel::CheckStoredResult(const uint8_t* record, const Fields&
 {
   const uint32_t type = f[kObjectType];
   if (type == kTypeBoard) {
-    if (f[kOperation] != kOpAdd || FindBoard(f[kBoardId]))
+    // A create for a board held here is a new board too (see
+    // PlaceReceivedBoard), except one for everybody's default board.
+    if (f[kOperation] != kOpAdd || (f[kBoardId] == 0 && FindBoard(0)))
       return ActionVerdict::kApply;
     uint32_t boards = 0, pages = 0;
     // The boards records made count, whatever creator they name (this

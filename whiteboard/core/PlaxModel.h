@@ -35,6 +35,12 @@ enum ToolCommand : uint32_t {
 };
 
 constexpr int32_t kPageWidth = 900;
+// Board numbers a member makes stay below this; the numbers from here up
+// are where a receiver keeps a held board that a newcomer's id displaced.
+constexpr uint32_t kBoardNumbers = 40000;
+// Object numbers from here up are where a receiver keeps a held object
+// that a newcomer's id displaced.
+constexpr uint32_t kSpareObjectNumbers = 0x8000;
 constexpr int32_t kPageHeight = 1260;
 
 // What the model asks of its window (CPlaxView, or a test's stand-in).
@@ -62,6 +68,15 @@ public:
                              uint32_t pages) = 0;
   virtual void PeerSwitchesPage(uint32_t board, uint32_t page) = 0;
   virtual void PeerDeletesBoard(uint32_t board) = 0;
+  // A board held here takes another id (its tab goes with it).
+  virtual void BoardRenumbered(uint32_t from, uint32_t to) = 0;
+  // Gives the page image at `path` a second name that keeps this picture
+  // when a newer file comes to `path`; false when there is no file.
+  virtual bool KeepPageImage(const std::string& path) = 0;
+  // The page image at `from` (its kept picture, when `kept`) takes the
+  // name `to`; `from` is freed too while it still holds the kept picture.
+  // A missing file is no error.
+  virtual void MovePageImage(const std::string& from, const std::string& to, bool kept) = 0;
   // The mouse is no longer the view's (a page switch ends any drawing).
   virtual void ReleaseMouse() = 0;
 };
@@ -112,6 +127,9 @@ public:
   bool DeleteBoard(uint32_t id, bool announce);
   bool SwitchPage(uint32_t board, uint32_t page, bool announce);
   void AnnounceCurrentPage();
+  // A page image (file id) was stored: the pages of other members' boards
+  // that show it keep the picture.
+  void PageImageArrived(uint32_t fileId);
 
   void SetTool(uint32_t command);
   uint32_t GetToolCommand() const { return m_toolCommand; }
@@ -165,6 +183,18 @@ private:
   // before it is applied (the record alone passed CheckBoardAction).
   ActionVerdict CheckStoredResult(const uint8_t* record, const Fields& f);
   void Send(const ActionBuffer& record);
+  // Ids a displaced board or object is kept under: the first free from the
+  // spare numbers of the same creator, so that every member that holds the
+  // same boards picks the same one.
+  uint32_t SpareBoardId(uint32_t id) const;
+  static uint32_t SpareObjectId(const PageInfo& page, uint32_t id);
+  void RenumberBoard(uint32_t from, uint32_t to);
+  void KeepPageImages(BoardInfo& board);
+  static void RenumberObject(CDrawBase& object, uint32_t id);
+  // The id a received board or object is kept under here: its own, unless a
+  // held one has it (see ApplyAction).
+  uint32_t PlaceReceivedBoard(uint32_t id);
+  uint32_t PlaceReceivedObject(PageInfo& page, uint32_t id);
   std::unique_ptr<CDrawBase> MakeObject(uint32_t type, uint32_t objectId);
   void ZoomAll();
 

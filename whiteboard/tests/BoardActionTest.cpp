@@ -249,9 +249,14 @@ TEST(BoardAction, AStrokeWithoutPointsIsKeptAsItsSenderKeepsIt)
     LineCanvas canvas;
     stroke.Draw(canvas);
     EXPECT_EQ(canvas.lines, 0);
-    // A second add of the id is the same object again: dropped.
+    // Its sender never adds the id again while the object is held; a second
+    // add of it comes from the sender's fresh whiteboard (its client
+    // restarted): it joins the page, and the held stroke stays beside it
+    // under a spare id.
     EXPECT_EQ(m.model.ApplyAction(record.data(), record.size()), ActionVerdict::kApply);
-    EXPECT_EQ(page->objects.size(), 1u);
+    ASSERT_EQ(page->objects.size(), 2u);
+    EXPECT_EQ(stroke.ObjectId(), 0x50000u | kSpareObjectNumbers);
+    EXPECT_EQ(page->objects[1]->ObjectId(), 0x50000u);
     for (uint32_t op : {kOpAdd, kOpChange, kOpRemove}) {
       const std::vector<uint8_t> again = stroke.Serialize(op);
       EXPECT_EQ(CheckBoardAction(again.data(), again.size()), ActionVerdict::kApply) << "operation " << op;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
   int releases = 0;
   std::vector<uint32_t> marked;
   int images = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> renumbered;
+  std::vector<std::pair<std::string, std::string>> movedImages;
+  std::map<std::string, std::string> files;
 
   void Invalidate() override { ++invalidations; }
   std::u16string EditorText() override { return editorText; }
@@ -69,6 +73,27 @@ public:
   }
   void PeerSwitchesPage(uint32_t board, uint32_t page) override { model->SwitchPage(board, page, false); }
   void PeerDeletesBoard(uint32_t board) override { model->DeleteBoard(board, false); }
+  void BoardRenumbered(uint32_t from, uint32_t to) override { renumbered.emplace_back(from, to); }
+  // The page images on a disk of names and contents; a kept picture is
+  // its file's content under the name "kept:" and the file's.
+  bool KeepPageImage(const std::string& path) override
+  {
+    if (!files.count(path))
+      return false;
+    files["kept:" + path] = files[path];
+    return true;
+  }
+  void MovePageImage(const std::string& from, const std::string& to, bool kept) override
+  {
+    movedImages.emplace_back(from, to);
+    const std::string source = kept ? "kept:" + from : from;
+    if (!files.count(source))
+      return;
+    if (kept && files.count(from) && files[from] == files[source])
+      files.erase(from);
+    files[to] = files[source];
+    files.erase(source);
+  }
   void ReleaseMouse() override { ++releases; }
 };
 

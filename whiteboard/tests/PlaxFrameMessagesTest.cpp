@@ -69,9 +69,9 @@ TEST(PlaxFrame, BoardsOfOthersAreTakenWhateverThisMembersPrintLimit)
   }
 }
 
-// The engines drop the records of a member without the right: a selection
-// recoloured or a stroke finished after the right went would leave the
-// boards different.
+// The engines relay every member's records, and a member's own whiteboard
+// is what keeps it off the boards without the right: a selection
+// recoloured or a stroke finished after the right went must not go out.
 TEST(PlaxFrame, LosingTheRightEndsTheSelectionAndTheDrawing)
 {
   Board alice(0x00010005, 0), bob(0x00010006, 780);

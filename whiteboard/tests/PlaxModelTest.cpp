@@ -5,7 +5,10 @@
 #include "BoardTestSupport.h"
 #include "Select.h"
 
+#include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
 #include <set>
 
 using namespace plaxtest;
@@ -210,11 +213,9 @@ TEST(PlaxModel, HostileRecordsLeaveThePageUnchanged)
   ASSERT_EQ(before.size(), 1u);
 
   std::vector<uint8_t> stroke = a.callback.sent.back();
-  std::vector<uint8_t> emptyStroke(stroke.begin(), stroke.begin() + 72);
   std::vector<uint8_t> wide = stroke;
   WriteU32(wide.data() + 4 * kPenWidthX, 5000);
   WriteU32(wide.data() + 4 * kObjectId, 0x60009);
-  std::vector<uint8_t> duplicate = stroke; // same object id again
   std::vector<uint8_t> recolour(stroke.begin(), stroke.begin() + 72);
   WriteU32(recolour.data() + 4 * kOperation, kOpChange);
   WriteU32(recolour.data() + 4 * kBrushStyle, 3);
@@ -230,13 +231,30 @@ TEST(PlaxModel, HostileRecordsLeaveThePageUnchanged)
     return r;
   }();
 
-  for (const std::vector<uint8_t>* r : std::vector<const std::vector<uint8_t>*>{&emptyStroke, &wide, &duplicate, &recolour, &retype, &deleteDefault,
+  for (const std::vector<uint8_t>* r : std::vector<const std::vector<uint8_t>*>{&wide, &recolour, &retype, &deleteDefault,
                         &zeroPages, &elsewhere}) {
     b.model.ApplyAction(r->data(), r->size());
     EXPECT_EQ(Summarize(b.model.GetCurrentPage()), before);
   }
   EXPECT_NE(b.model.FindBoard(0), nullptr);
   EXPECT_EQ(b.model.FindBoard(0x60001), nullptr);
+
+  // The same object id again, with the stroke's points or with none, is
+  // what a's whiteboard sends after its client restarted: the stroke held
+  // here stays whole under a spare id of a, beside the new one.
+  std::vector<uint8_t> emptyStroke(stroke.begin(), stroke.begin() + 72);
+  for (const std::vector<uint8_t>* r : {&stroke, &emptyStroke}) {
+    Member c(0x00010006);
+    ASSERT_EQ(c.model.ApplyAction(stroke.data(), stroke.size()), ActionVerdict::kApply);
+    ASSERT_EQ(c.model.ApplyAction(r->data(), r->size()), ActionVerdict::kApply);
+    const auto now = Summarize(c.model.GetCurrentPage());
+    ASSERT_EQ(now.size(), 2u);
+    ObjectSummary kept = before[0];
+    kept.fields[kObjectId] = 5u << 16 | kSpareObjectNumbers;
+    EXPECT_EQ(now[0], kept);
+    EXPECT_EQ(now[1].fields[kObjectId], 5u << 16);
+    EXPECT_EQ(now[1].points.size(), r->size() == 72 ? 0u : before[0].points.size());
+  }
 }
 
 TEST(PlaxModel, ReceivedScrollPercentagesAreClamped)
@@ -430,6 +448,12 @@ TEST(PlaxModel, BoardsOfOtherMembersAreHeldOnlyUpToALimit)
   EXPECT_EQ(create(7, 1), ActionVerdict::kTooMany);
   EXPECT_EQ(create(5, 1), ActionVerdict::kTooMany);
   EXPECT_EQ(m.model.Boards().size(), size_t(kMaxPeerPages / 100 + 1));
+  // A board of member 6's fresh whiteboard that takes the id of one held
+  // here is a board more: refused, and the held one keeps its id.
+  const std::vector<uint8_t> again = BuildCreateBoard({6u << 16 | 1, "again", 1, 0});
+  EXPECT_EQ(m.model.ApplyAction(again.data(), again.size()), ActionVerdict::kTooMany);
+  EXPECT_EQ(m.model.FindBoard(6u << 16 | 1)->name, "doc");
+  EXPECT_TRUE(m.window.renumbered.empty());
   // Once boards go, new ones are taken again.
   const std::vector<uint8_t> remove = BuildBoardRecord(kOpRemove, 6u << 16 | 1, 0);
   ASSERT_EQ(m.model.ApplyAction(remove.data(), remove.size()), ActionVerdict::kApply);
@@ -489,8 +513,10 @@ TEST(PlaxModel, TheMembersOwnBoardsLeaveTheRoomForOthersBoardsAsItWas)
   }
 }
 
-// Without the data-operation right the engines drop this member's records:
-// nothing it does may change a board then, or the boards differ.
+// The engines relay every member's records; keeping a member without the
+// data-operation right off the boards is its own whiteboard's part (the
+// server decides who holds it): nothing it does may change a board then,
+// and nothing begun before the right went may go out after.
 TEST(PlaxModel, LosingTheRightEndsTheSelectionAndTheDrawing)
 {
   Member a(0x00010005), b(0x00010006);
@@ -539,4 +565,229 @@ TEST(PlaxModel, LosingTheRightEndsTheSelectionAndTheDrawing)
   EXPECT_EQ(ReadStrokePoints(a.callback.sent[0].data(), a.callback.sent[0].size()),
             (std::vector<Point>{{10, 10}, {30, 20}, {50, 30}}));
   EXPECT_EQ(SummarizeById(a.model.GetCurrentPage()), SummarizeById(b.model.GetCurrentPage()));
+}
+
+namespace {
+
+// What a member holds of its boards, page by page.
+struct HeldPage {
+  uint32_t board, page;
+  std::string imagePath;
+  std::vector<ObjectSummary> objects;
+  bool operator==(const HeldPage& o) const
+  {
+    return board == o.board && page == o.page && imagePath == o.imagePath && objects == o.objects;
+  }
+};
+
+std::vector<HeldPage> Held(const CPlaxModel& model)
+{
+  std::vector<HeldPage> out;
+  for (const auto& board : model.Boards())
+    for (const auto& page : board.second->pages)
+      out.push_back({board.first, page.first, page.second->imagePath, SummarizeById(page.second.get())});
+  return out;
+}
+
+// The same objects as `before`, each renumbered as `ids` says (old id to
+// the one it is kept under) and standing on board `board`.
+std::vector<ObjectSummary> Renumbered(std::vector<ObjectSummary> before, std::map<uint32_t, uint32_t> ids,
+                                      uint32_t board)
+{
+  for (ObjectSummary& o : before) {
+    if (ids.count(o.fields[kObjectId]))
+      o.fields[kObjectId] = ids[o.fields[kObjectId]];
+    o.fields[kBoardId] = board;
+  }
+  std::sort(before.begin(), before.end(), [](const ObjectSummary& a, const ObjectSummary& b) {
+    return a.fields[kObjectId] < b.fields[kObjectId];
+  });
+  return before;
+}
+
+} // namespace
+
+// Member 6's client restarts (or it leaves and comes back): its fresh
+// whiteboard numbers its objects and boards from the start again. What it
+// draws and makes then reaches member 5 whole, its moves, erasures and
+// deletes meet only its new things, and what member 5 held of it before
+// stays as it was, kept under spare ids of member 6 with its page images.
+TEST(PlaxModel, AMemberWhoseWhiteboardStartsAfreshReachesTheOthersWithoutTouchingWhatTheyHold)
+{
+  Member a(0x00010005);
+  auto b = std::make_unique<Member>(0x00010006);
+  Join(a, *b);
+  a.model.SetPrintFolder("print");
+  b->model.SetPrintFolder("print");
+  const uint32_t doc = 6u << 16 | 1;
+
+  // Before: member 6 draws a rectangle and a stroke on the default board
+  // and shares a document of two pages with a line on its first.
+  b->model.SetTool(kToolFilledRect);
+  b->Drag(10, 10, 100, 100);
+  b->model.SetTool(kToolPen);
+  b->Drag(200, 200, 300, 260);
+  ASSERT_TRUE(b->model.AddBoard(doc, "plan", 1, 2, true));
+  ASSERT_TRUE(b->model.SwitchPage(doc, 0, true));
+  b->model.SetTool(kToolLine);
+  b->Drag(50, 50, 400, 60);
+  ASSERT_TRUE(a.model.SwitchPage(0, 0, false));
+  a.model.SetTool(kToolHollowEllipse);
+  a.Drag(500, 500, 600, 600);
+  ASSERT_EQ(Held(a.model), Held(b->model));
+  const std::vector<ObjectSummary> defaultBefore = SummarizeById(a.model.FindPage(0, 0));
+  const std::vector<ObjectSummary> docBefore = SummarizeById(a.model.FindPage(doc, 0));
+  ASSERT_EQ(defaultBefore.size(), 3u);
+  ASSERT_EQ(docBefore.size(), 1u);
+
+  // Member 6 comes back with an empty whiteboard and does it all again,
+  // elsewhere on the page.
+  b = std::make_unique<Member>(0x00010006);
+  Join(a, *b);
+  b->model.SetPrintFolder("print");
+  b->model.SetTool(kToolFilledRect);
+  b->Drag(20, 700, 120, 800);
+  b->model.SetTool(kToolPen);
+  b->Drag(400, 900, 500, 1000);
+  ASSERT_TRUE(b->model.AddBoard(doc, "memo", 1, 1, true));
+  ASSERT_TRUE(b->model.SwitchPage(doc, 0, true));
+  b->model.SetTool(kToolLine);
+  b->Drag(60, 600, 500, 650);
+
+  // Member 5 holds member 6's new things under the ids member 6 gave them,
+  // on the board it made anew.
+  const uint32_t keptDoc = 6u << 16 | kBoardNumbers;
+  ASSERT_NE(a.model.FindBoard(keptDoc), nullptr);
+  EXPECT_EQ(a.model.FindBoard(doc)->name, "memo");
+  EXPECT_EQ(a.model.GetPageCount(doc), 1u);
+  EXPECT_EQ(SummarizeById(a.model.FindPage(doc, 0)), SummarizeById(b->model.FindPage(doc, 0)));
+  EXPECT_EQ(a.model.FindPage(doc, 0)->imagePath, b->model.FindPage(doc, 0)->imagePath);
+  // What it held before is unchanged but for the ids it is kept under.
+  EXPECT_EQ(a.model.FindBoard(keptDoc)->name, "plan");
+  EXPECT_EQ(a.model.GetPageCount(keptDoc), 2u);
+  EXPECT_EQ(SummarizeById(a.model.FindPage(keptDoc, 0)), Renumbered(docBefore, {}, keptDoc));
+  EXPECT_EQ(a.window.renumbered, (std::vector<std::pair<uint32_t, uint32_t>>{{doc, keptDoc}}));
+  // The old document's pages take their images to the names of its id.
+  const std::vector<std::pair<std::string, std::string>> moves = {
+    {a.model.PageImagePath(doc, 0), a.model.PageImagePath(keptDoc, 0)},
+    {a.model.PageImagePath(doc, 1), a.model.PageImagePath(keptDoc, 1)}};
+  EXPECT_EQ(a.window.movedImages, moves);
+  EXPECT_EQ(a.model.FindPage(keptDoc, 1)->imagePath, a.model.PageImagePath(keptDoc, 1));
+  const uint32_t spare = 6u << 16 | kSpareObjectNumbers;
+  std::vector<ObjectSummary> expected =
+    Renumbered(defaultBefore, {{6u << 16, spare}, {6u << 16 | 1, spare | 1}}, 0);
+  for (const ObjectSummary& o : SummarizeById(b->model.FindPage(0, 0)))
+    expected.push_back(o);
+  std::sort(expected.begin(), expected.end(), [](const ObjectSummary& x, const ObjectSummary& y) {
+    return x.fields[kObjectId] < y.fields[kObjectId];
+  });
+  EXPECT_EQ(SummarizeById(a.model.FindPage(0, 0)), expected);
+
+  // Member 6 erases its new line and drops the board; it moves its new
+  // rectangle. Only its new things change at member 5.
+  b->model.SetTool(kToolEraser);
+  b->Drag(250, 620, 260, 630);
+  ASSERT_TRUE(b->model.FindPage(doc, 0)->objects.empty());
+  EXPECT_TRUE(a.model.FindPage(doc, 0)->objects.empty());
+  EXPECT_EQ(SummarizeById(a.model.FindPage(keptDoc, 0)), Renumbered(docBefore, {}, keptDoc));
+  ASSERT_TRUE(b->model.DeleteBoard(doc, true));
+  EXPECT_EQ(a.model.FindBoard(doc), nullptr);
+  ASSERT_NE(a.model.FindBoard(keptDoc), nullptr);
+  ASSERT_TRUE(b->model.SwitchPage(0, 0, false));
+  b->model.SetTool(kToolSelect);
+  b->Drag(10, 690, 130, 810);
+  b->Drag(70, 750, 370, 750);
+  const std::vector<ObjectSummary> moved = SummarizeById(b->model.FindPage(0, 0));
+  ASSERT_EQ(moved[0].fields[kObjectId], 6u << 16);
+  ASSERT_NE(moved[0].fields[kLeft], 20u);
+  std::vector<ObjectSummary> atA = SummarizeById(a.model.FindPage(0, 0));
+  ASSERT_EQ(atA.size(), 5u);
+  EXPECT_EQ(atA[0], defaultBefore[0]) << "member 5's own ellipse";
+  EXPECT_EQ(std::vector<ObjectSummary>(atA.begin() + 1, atA.begin() + 3), moved) << "member 6's new things";
+  EXPECT_EQ(std::vector<ObjectSummary>(atA.begin() + 3, atA.end()),
+            Renumbered({defaultBefore[1], defaultBefore[2]}, {{6u << 16, spare}, {6u << 16 | 1, spare | 1}}, 0))
+    << "what member 5 held of member 6 before";
+
+  // Member 5 moves one of the kept objects: the record names its spare id,
+  // which a third member holding the same boards kept it under too.
+  ASSERT_TRUE(a.model.SwitchPage(0, 0, false));
+  a.model.SetTool(kToolSelect);
+  a.Drag(5, 5, 105, 105);
+  b->callback.sent.clear();
+  a.callback.sent.clear();
+  a.Drag(50, 50, 80, 50);
+  ASSERT_EQ(a.callback.sent.size(), 1u);
+  EXPECT_EQ(ReadHeader(a.callback.sent[0].data())[kObjectId], spare);
+}
+
+// Member 6 shared a picture board; its fresh whiteboard shares one under
+// the same id. Each picture travels as a file on another channel than its
+// board's record and may come before or after it; the file of either life
+// comes to the same name. Whatever the order, member 5's old board keeps
+// the old picture and the new board shows the new one.
+TEST(PlaxModel, TheOldAndTheNewPictureOfABoardIdStayApartInEveryOrder)
+{
+  const uint32_t board = 6u << 16 | 1, kept = 6u << 16 | kBoardNumbers;
+  const char* orders[] = {
+    "board picture | board picture", "board picture | picture board", "picture board | board picture",
+    "picture board | picture board"};
+  for (const char* order : orders) {
+    SCOPED_TRACE(order);
+    Member m(0x00010005);
+    m.model.SetPrintFolder("print");
+    const std::string name = m.model.PageImagePath(board, 0);
+    const char* content = "old";
+    for (const char* at = order; *at; ++at) {
+      if (*at == '|') {
+        content = "new";
+      } else if (std::strncmp(at, "board", 5) == 0) {
+        const std::vector<uint8_t> r = BuildCreateBoard({board, content, 1, 1});
+        ASSERT_EQ(m.model.ApplyAction(r.data(), r.size()), ActionVerdict::kApply);
+        at += 4;
+      } else if (std::strncmp(at, "picture", 7) == 0) {
+        // The engine stores the file whole under its name, then says so.
+        m.window.files[name] = content;
+        m.model.PageImageArrived(1u << 16);
+        at += 6;
+      }
+    }
+    ASSERT_NE(m.model.FindBoard(kept), nullptr);
+    EXPECT_EQ(m.model.FindBoard(kept)->name, "old");
+    EXPECT_EQ(m.model.FindBoard(board)->name, "new");
+    EXPECT_EQ(m.model.FindPage(board, 0)->imagePath, name);
+    EXPECT_EQ(m.model.FindPage(kept, 0)->imagePath, m.model.PageImagePath(kept, 0));
+    EXPECT_EQ(m.window.files[name], "new");
+    EXPECT_EQ(m.window.files[m.model.PageImagePath(kept, 0)], "old");
+  }
+}
+
+// A record of this member's own earlier whiteboard, on its way as this one
+// started, comes after this one made the same ids: this member's things stay
+// as they are and the earlier ones are kept under spare ids, the ones the
+// others keep them under.
+TEST(PlaxModel, ARecordOfTheMembersOwnEarlierWhiteboardIsKeptBesideWhatItHolds)
+{
+  Member m(0x00010005);
+  m.model.SetTool(kToolFilledRect);
+  m.Drag(10, 10, 100, 100);
+  ASSERT_TRUE(m.model.AddBoard(5u << 16 | 1, "mine", 0, 1, true));
+  const std::vector<HeldPage> before = Held(m.model);
+
+  std::vector<uint8_t> line(72, 0);
+  const uint32_t fields[18] = {2, 1, 1, 0, 0, 5u << 16, 300, 300, 400, 400, 0, 1, 1, 0, 0, 0, 0, 0};
+  std::memcpy(line.data(), fields, sizeof fields);
+  ASSERT_EQ(m.model.ApplyAction(line.data(), line.size()), ActionVerdict::kApply);
+  const std::vector<uint8_t> board = BuildCreateBoard({5u << 16 | 1, "earlier", 1, 0});
+  ASSERT_EQ(m.model.ApplyAction(board.data(), board.size()), ActionVerdict::kApply);
+
+  std::vector<HeldPage> now = Held(m.model);
+  ASSERT_EQ(now.size(), 3u);
+  EXPECT_EQ(now[1], before[1]) << "this member's board";
+  EXPECT_EQ(now[2].board, 5u << 16 | kBoardNumbers);
+  EXPECT_EQ(m.model.FindBoard(5u << 16 | kBoardNumbers)->name, "earlier");
+  ASSERT_EQ(now[0].objects.size(), 2u);
+  EXPECT_EQ(now[0].objects[0], before[0].objects[0]) << "this member's rectangle";
+  EXPECT_EQ(now[0].objects[1].fields[kObjectId], 5u << 16 | kSpareObjectNumbers);
+  EXPECT_EQ(now[0].objects[1].fields[kLeft], 300u);
+  EXPECT_TRUE(m.window.renumbered.empty());
 }

@@ -8,6 +8,8 @@
 // scroll places. A third member, played by the simulator, shares a board
 // of three pages, and her page turn, sent as the chair moved, turns both
 // boards. A screen capture reaches Bob as a page image sent as a file.
+// Bob's client restarts and he draws again with the ids he used before:
+// it all reaches Alice, and what she held of him stays as it was.
 #include <afxwin.h>
 
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -50,8 +53,16 @@ const uint32_t kCarol = (kConferenceId << 16) | 5;
 class RightsSink : public CMCUCallback
 {
 public:
-  void OnMemberJoined(int, const PString&, int) override {}
-  void OnMemberLeft(int, const PString&) override {}
+  void OnMemberJoined(int member, const PString&, int) override
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_arrivals.push_back({member, true});
+  }
+  void OnMemberLeft(int member, const PString&) override
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_arrivals.push_back({member, false});
+  }
   void OnSpeakingRightChanged(int, bool) override {}
   void OnConferenceStatus(const PString&, const PString&, const PString&, const PString&, const PString&) override {}
   void OnVideoLayoutSync(VideoLayoutRecord) override {}
@@ -89,10 +100,25 @@ public:
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_chairman;
   }
+  // The member left and came back, as this terminal heard it.
+  bool SawRejoin(int member)
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    bool left = false;
+    for (const auto& a : m_arrivals)
+      if (a.first == member) {
+        if (!a.second)
+          left = true;
+        else if (left)
+          return true;
+      }
+    return false;
+  }
 
 private:
   std::mutex m_mutex;
   std::set<int> m_holders;
+  std::vector<std::pair<int, bool>> m_arrivals;  // member, joined (or left)
   int m_chairman = 0;
 };
 
@@ -574,7 +600,7 @@ TEST_F(PlaxTerminals, TheChairmanTurnsThePagesOfABoardAndEveryPageStaysEqual)
 
   // A third rectangle on the first page. Its id is one the page does not
   // hold yet: the id the tool had on the last page is taken here already,
-  // and Bob would drop the rectangle as a duplicate.
+  // and at Bob it would push the rectangle held under it to a spare id.
   alice.Drag({460, 60}, {560, 140});
   ASSERT_EQ(SummarizeById(alice.Model().GetCurrentPage()).size(), 4u);
   ASSERT_TRUE(PumpUntil([&] { return bob.ColourAt(c) == red; }));
@@ -677,5 +703,156 @@ TEST_F(PlaxTerminals, ABoardLongerThanTheReceiversOwnPrintLimitReachesHimWhole)
   EXPECT_EQ(bob.Model().GetPageCount(board), 150u);
   EXPECT_EQ(bob.ShownPage(), L"   第 150 / 150 页");
   EXPECT_EQ(bob.Tabs().GetCount(), 2);
+  EXPECT_TRUE(m_sim.ProtocolErrors().empty());
+}
+
+namespace {
+
+// Objects held before, as a receiver keeps them once a newcomer's ids
+// displaced them: on board `board`, with the ids `ids` says.
+std::vector<ObjectSummary> KeptAs(std::vector<ObjectSummary> before, uint32_t board,
+                                  const std::map<uint32_t, uint32_t>& ids)
+{
+  for (ObjectSummary& o : before) {
+    auto it = ids.find(o.fields[plax::kObjectId]);
+    if (it != ids.end())
+      o.fields[plax::kObjectId] = it->second;
+    o.fields[plax::kBoardId] = board;
+  }
+  std::sort(before.begin(), before.end(), [](const ObjectSummary& a, const ObjectSummary& b) {
+    return a.fields[plax::kObjectId] < b.fields[plax::kObjectId];
+  });
+  return before;
+}
+
+} // namespace
+
+// Bob's client restarts (a new process joins for the same member, with an
+// empty whiteboard) and Bob draws again: a rectangle, a new board with a
+// line, a screen capture. His new things take the ids of his old ones; all
+// of it reaches Alice, his later move meets his new rectangle, and what
+// Alice held of him before stays as it was, his old page image too.
+TEST_F(PlaxTerminals, AMemberWhoseClientRestartsDrawsAgainAndWhatTheOthersHeldStays)
+{
+  Terminal& alice = *m_alice;
+  const uint32_t drawn = 4u << 16 | 1, captured = 4u << 16 | 2;
+  const std::string capturedName = "\\4\\" + std::to_string(2u << 16) + ".jpg";
+  // Bob's things: a black rectangle on the default board, then, once his
+  // engine said ready, a new board with a line, and a capture of the screen.
+  auto bobDraws = [&](POINT from, POINT to, POINT lineFrom, POINT lineTo, const std::function<void()>& beforeCapture) {
+    Terminal& bob = *m_bob;
+    bob.Tool(32774);  // filled rectangle
+    bob.Drag(from, to);
+    bob.whiteboard->SetReady(0);
+    ASSERT_TRUE(PumpPosted());
+    bob.ClickStrip(bob.Tabs().GetButtonRect(TabCtrl::ButtonMenu));
+    ASSERT_EQ(bob.Model().GetCurrentBoardId(), drawn);
+    bob.Tool(32771);  // line
+    bob.Drag(lineFrom, lineTo);
+    beforeCapture();
+    if (::testing::Test::HasFatalFailure())
+      return;
+    ASSERT_EQ(bob.engine->CaptureScreenToWhiteboard(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return bob.Model().GetCurrentBoardId() == captured; }));
+  };
+  ASSERT_NO_FATAL_FAILURE(bobDraws({60, 60}, {160, 140}, {100, 100}, {400, 250}, [] {}));
+  ASSERT_TRUE(PumpUntil([&] {
+    return SummarizeById(alice.Model().FindPage(0, 0)).size() == 1u && alice.Model().FindBoard(captured) &&
+           SummarizeById(alice.Model().FindPage(drawn, 0)).size() == 1u;
+  }));
+  const std::string oldPicture = ReadAll(m_bob->printFolder + capturedName);
+  ASSERT_GT(oldPicture.size(), 1000u);
+  ASSERT_TRUE(PumpUntil([&] { return ReadAll(alice.printFolder + capturedName) == oldPicture; }));
+  const std::vector<ObjectSummary> defaultBefore = SummarizeById(alice.Model().FindPage(0, 0));
+  const std::vector<ObjectSummary> drawnBefore = SummarizeById(alice.Model().FindPage(drawn, 0));
+  ASSERT_EQ(alice.Tabs().GetCount(), 3);
+
+  // Bob's client ends and starts again: the same member joins anew. (Alice's
+  // engine hears him leave and come back before he sends a file: a leave it
+  // heard late would drop the file he sends as the newcomer.)
+  m_bob.reset();
+  ASSERT_TRUE(PumpUntil([&] { return m_sim.Members(kConferenceId).size() == 1; }));
+  m_bob.reset(new Terminal("Bob", kBob, m_sim, 780, 100));
+  ASSERT_NE(m_bob->View(), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return m_sim.Members(kConferenceId).size() == 2 && alice.sink.SawRejoin(int(kBob)); }));
+  Terminal& bob = *m_bob;
+  ASSERT_EQ(bob.Model().Boards().size(), 1u) << "Bob's whiteboard starts empty";
+  CPlaxToolBar& bar = static_cast<CWhiteBoardImpl*>(bob.whiteboard)->Frame()->ToolBar();
+  bar.ColourPicker().SetCurSel(0);
+  ::SendMessageW(bar.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(ID_PLAX_COLOUR, CBN_SELCHANGE),
+                 LPARAM(bar.ColourPicker().GetSafeHwnd()));
+  // This time his picture outruns its board's record: the server holds his
+  // signal channel (a chat line read after the hold began shows that his
+  // next message waits) while the file goes on the data channel.
+  ASSERT_NO_FATAL_FAILURE(bobDraws({260, 260}, {400, 360}, {100, 450}, {500, 500}, [&] {
+    ASSERT_TRUE(PumpUntil([&] { return SummarizeById(alice.Model().FindPage(drawn, 0)).size() == 1u; }));
+    const uint64_t before = m_sim.LastSeq();
+    m_sim.SetSignalStalled(kBob, true);
+    ChatFormat format = {};
+    ASSERT_EQ(bob.engine->SendChatMessage(0, "wait", format), 0);
+    ASSERT_TRUE(m_sim.WaitForMessage(2000034, std::chrono::milliseconds(10000), before).has_value());
+  }));
+  const std::string newPicture = ReadAll(bob.printFolder + capturedName);
+  ASSERT_GT(newPicture.size(), 1000u);
+  ASSERT_NE(newPicture, oldPicture) << "the screen shows what Bob drew anew";
+  ASSERT_TRUE(PumpUntil([&] { return ReadAll(alice.printFolder + capturedName) == newPicture; }));
+  EXPECT_EQ(alice.Model().FindBoard(4u << 16 | (plax::kBoardNumbers + 1)), nullptr) << "the record waits";
+  m_sim.SetSignalStalled(kBob, false);
+
+  // Everything Bob holds now reaches Alice under the ids he gave it.
+  const uint32_t keptDrawn = 4u << 16 | plax::kBoardNumbers, keptCaptured = keptDrawn + 1;
+  const uint32_t keptRectangle = 4u << 16 | plax::kSpareObjectNumbers;
+  ASSERT_TRUE(PumpUntil([&] {
+    return SummarizeById(alice.Model().FindPage(0, 0)).size() == 2u && alice.Model().FindBoard(keptCaptured) &&
+           SummarizeById(alice.Model().FindPage(drawn, 0)).size() == 1u;
+  }));
+  const std::string keptName = "\\4\\" + std::to_string(uint32_t(keptCaptured & 0xFFFF) << 16) + ".jpg";
+  ASSERT_TRUE(PumpUntil([&] { return ReadAll(alice.printFolder + capturedName) == newPicture; }))
+    << "Alice's pictures of Bob: " << ReadAll(alice.printFolder + capturedName).size() << " and "
+    << ReadAll(alice.printFolder + keptName).size() << " bytes; old " << oldPicture.size() << ", new "
+    << newPicture.size();
+  for (uint32_t board : {drawn, captured}) {
+    SCOPED_TRACE(board);
+    EXPECT_EQ(SummarizeById(alice.Model().FindPage(board, 0)), SummarizeById(bob.Model().FindPage(board, 0)));
+  }
+  EXPECT_EQ(alice.Model().FindPage(captured, 0)->imagePath, alice.printFolder + capturedName);
+  EXPECT_EQ(bob.Model().FindPage(captured, 0)->imagePath, bob.printFolder + capturedName);
+  std::vector<ObjectSummary> expected = SummarizeById(bob.Model().FindPage(0, 0));
+  ASSERT_EQ(expected.size(), 1u);
+  expected.push_back(KeptAs(defaultBefore, 0, {{4u << 16, keptRectangle}})[0]);
+  EXPECT_EQ(SummarizeById(alice.Model().FindPage(0, 0)), expected);
+
+  // What Alice held of Bob before is still there, under spare ids of his,
+  // the captured page with its picture.
+  EXPECT_EQ(SummarizeById(alice.Model().FindPage(keptDrawn, 0)), KeptAs(drawnBefore, keptDrawn, {}));
+  ASSERT_NE(alice.Model().FindBoard(keptCaptured), nullptr);
+  EXPECT_EQ(alice.Model().FindBoard(keptCaptured)->kind, 1u);
+  EXPECT_EQ(alice.Model().FindPage(keptCaptured, 0)->imagePath, alice.printFolder + keptName);
+  EXPECT_EQ(ReadAll(alice.printFolder + keptName), oldPicture);
+  EXPECT_EQ(alice.Model().Boards().size(), 5u);
+
+  // Bob moves his new rectangle: Alice's old one stays where it was.
+  ASSERT_TRUE(bob.TabView()->SwitchTo(0, 0, false));
+  bob.Tool(32780);  // select
+  bob.Drag({250, 250}, {410, 370});
+  bob.Drag({330, 310}, {330, 510});
+  ASSERT_TRUE(PumpUntil([&] {
+    return SummarizeById(alice.Model().FindPage(0, 0))[0] == SummarizeById(bob.Model().FindPage(0, 0))[0];
+  }));
+  EXPECT_FALSE(SummarizeById(alice.Model().FindPage(0, 0))[0] == expected[0]) << "the new rectangle moved";
+  EXPECT_EQ(SummarizeById(alice.Model().FindPage(0, 0))[1], expected[1]) << "the old one did not";
+
+  // Alice's tabs follow the boards: the second is Bob's old board, the
+  // third his old capture, which shows his old picture.
+  ASSERT_EQ(alice.Tabs().GetCount(), 5);
+  alice.ClickStrip(alice.Tabs().GetTabRect(alice.Tabs().GetTab(1)));
+  EXPECT_EQ(alice.Model().GetCurrentBoardId(), keptDrawn);
+  alice.ClickStrip(alice.Tabs().GetTabRect(alice.Tabs().GetTab(2)));
+  EXPECT_EQ(alice.Model().GetCurrentBoardId(), keptCaptured);
+  const std::vector<COLORREF> shown = PrintedPixels(alice.View());
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](COLORREF c) { return c != RGB(255, 255, 255); }));
+  ::RedrawWindow(alice.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpUntil([] { return true; });
+  EXPECT_TRUE(kivtest::SaveScreenshotPng(alice.frame, (BinFolder() + L"plax_terminals_rejoin_alice.png").c_str()));
   EXPECT_TRUE(m_sim.ProtocolErrors().empty());
 }
