@@ -12,8 +12,12 @@ to a Windows machine:
   installation puts the outside libraries in the program folder) or ships
   with Windows, and every name imported from a DLL of the folders is one it
   exports;
-- the pictures the programs read beside them are there, and the printer
-  driver's folders beside the stand-in installer;
+- the DLLs bound to load on first call are so bound: each is in the
+  delay-import table of its user, not in its ordinary import table (a
+  folder or system without it still loads the user);
+- the files the programs read beside them are there (pictures, the prompt
+  sound, the user manual), each of its format, and the printer driver's
+  folders beside the stand-in installer;
 - with --optimised, every program and DLL of the build (all but the C++
   runtime's, which come as the compiler ships them) is an optimised build
   with line tables: each of its units was compiled at -O1 or above, as the
@@ -49,6 +53,9 @@ JPEG, BMP, GIF = b"\xff\xd8", b"BM", b"GIF8"
 BESIDE_PROGRAMS = [("skin/login.jpg", JPEG), ("skin/conf_list.jpg", JPEG), ("skin/bkimage.jpg", JPEG),
                    ("skin/HSplitter.bmp", BMP), ("skin/VSplitter.bmp", BMP)]
 BESIDE_PROGRAMS += [("faces/%02d.gif" % n, GIF) for n in range(40)]
+# (user, DLL) bound through the delay-import table: Filtrum.dll uses a call
+# of later systems only, and is called only there.
+DELAY_LOADED = [("plax.dll", "filtrum.dll")]
 # Outside libraries the programs load by name rather than import.
 LOADED_BY_NAME = ["ImageOle.dll"]
 BESIDE_STAND_INS = [("32bit/KIVVP.PPD", b"*PPD-Adobe"), ("64bit/KIVVP.PPD", b"*PPD-Adobe")]
@@ -232,6 +239,14 @@ def check(package, readme, arch, optimised=False):
                         name, dll, ", ".join(missing[:5])))
             elif dll not in WINDOWS_DLLS:
                 faults.append("%s imports %s, which is neither in the folder nor part of Windows" % (name, dll))
+
+    for user, dll in DELAY_LOADED:
+        if user not in read:
+            continue
+        if dll not in read[user].imports:
+            faults.append("%s does not import %s" % (user, dll))
+        elif dll in read[user].bound or dll not in read[user].delayed:
+            faults.append("%s imports %s at load time, not on first call" % (user, dll))
 
     # The program folder holds the deliverables and what they load, no more.
     loaded, todo = set(), [n.lower() for n in wanted if n.lower() in read]
