@@ -49,9 +49,10 @@ WINDOWS_DLLS = {
 }
 
 # What the programs read from their own folder, by the magic of its format.
-JPEG, BMP, GIF = b"\xff\xd8", b"BM", b"GIF8"
+JPEG, BMP, GIF, WAVE, CHM = b"\xff\xd8", b"BM", b"GIF8", b"RIFF", b"ITSF"
 BESIDE_PROGRAMS = [("skin/login.jpg", JPEG), ("skin/conf_list.jpg", JPEG), ("skin/bkimage.jpg", JPEG),
-                   ("skin/HSplitter.bmp", BMP), ("skin/VSplitter.bmp", BMP)]
+                   ("skin/HSplitter.bmp", BMP), ("skin/VSplitter.bmp", BMP), ("skin/brovix.jpg", JPEG),
+                   ("sound/msg.wav", WAVE), ("KIV视频会议软件终端使用手册1.0.chm", CHM)]
 BESIDE_PROGRAMS += [("faces/%02d.gif" % n, GIF) for n in range(40)]
 # (user, DLL) bound through the delay-import table: Filtrum.dll uses a call
 # of later systems only, and is called only there.
@@ -286,6 +287,8 @@ def check(package, readme, arch, optimised=False):
             with open(path, "rb") as f:
                 if not f.read(len(magic)) == magic:
                     faults.append("%s is not the picture or file it should be" % path)
+                elif magic == WAVE and f.read(4) and f.read(4) != b"WAVE":
+                    faults.append("%s is not a wave file" % path)
     return faults
 
 
