@@ -12,9 +12,9 @@ to a Windows machine:
   installation puts the outside libraries in the program folder) or ships
   with Windows, and every name imported from a DLL of the folders is one it
   exports;
-- the DLLs bound to load on first call are so bound: each is in the
-  delay-import table of its user, not in its ordinary import table (a
-  folder or system without it still loads the user);
+- the DLLs bound to load on first call are so bound: none is in the
+  ordinary import table of its user (a folder or system without it still
+  loads the user);
 - the files the programs read beside them are there (pictures, the prompt
   sound, the user manual), each of its format, and the printer driver's
   folders beside the stand-in installer;
@@ -241,12 +241,11 @@ def check(package, readme, arch, optimised=False):
             elif dll not in WINDOWS_DLLS:
                 faults.append("%s imports %s, which is neither in the folder nor part of Windows" % (name, dll))
 
+    # ld.lld lists such a DLL in the delay-import table; GNU ld, given
+    # dlltool's delay-import library, leaves that table empty. Either way it
+    # must not be in the ordinary one.
     for user, dll in DELAY_LOADED:
-        if user not in read:
-            continue
-        if dll not in read[user].imports:
-            faults.append("%s does not import %s" % (user, dll))
-        elif dll in read[user].bound or dll not in read[user].delayed:
+        if user in read and dll in read[user].bound:
             faults.append("%s imports %s at load time, not on first call" % (user, dll))
 
     # The program folder holds the deliverables and what they load, no more.
