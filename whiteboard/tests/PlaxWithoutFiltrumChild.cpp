@@ -76,7 +76,9 @@ int main()
   if (whiteboard == nullptr)
     return 11;
   HWND frame = static_cast<HWND>(whiteboard->GetWindowHandle());
-  ::SetWindowPos(frame, HWND_TOP, 0, 0, 760, 700, SWP_SHOWWINDOW);
+  // Sized but left hidden: the view prints itself, and the screen stays the
+  // window tests' own.
+  ::SetWindowPos(frame, nullptr, 0, 0, 760, 700, SWP_NOZORDER | SWP_NOACTIVATE);
   HWND view = DrawingView(frame);
   if (view == nullptr)
     return 12;
