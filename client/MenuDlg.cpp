@@ -33,6 +33,23 @@ int BarItemWidth(const CString& text)
   return controlrules::MeasureMenuItem(controlrules::kMenuBarItem, bytes).width;
 }
 
+// The user manual beside the programs.
+const wchar_t kManual[] = L"KIV视频会议软件终端使用手册1.0.chm";
+
+std::wstring ProgramFilePath(const wchar_t* name)
+{
+  std::wstring path = clientpaths::ProgramFolder();
+  if (!path.empty() && path.back() != L'\\')
+    path += L'\\';
+  return path + name;
+}
+
+bool IsFile(const std::wstring& path)
+{
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 void OpenInShell(HWND owner, const wchar_t* path)
 {
   ::ShellExecuteW(owner, L"open", path, nullptr, nullptr, SW_SHOWNORMAL);
@@ -246,10 +263,7 @@ void CMenuDlg::OpenFolder(const PString& folder)
 
 void CMenuDlg::OpenProgramFile(const wchar_t* name)
 {
-  std::wstring path = clientpaths::ProgramFolder();
-  if (!path.empty() && path.back() != L'\\')
-    path += L'\\';
-  path += name;
+  const std::wstring path = ProgramFilePath(name);
   ShellOpen(m_hWnd, path.c_str());
 }
 
@@ -386,7 +400,11 @@ void CMenuDlg::OnMenuCommand(UINT id)
       panel->OpenFullScreenLayout(true);
     return;
   case kCmdManual:
-    OpenProgramFile(L"KIV视频会议软件终端使用手册1.0.chm");
+    // The shell would open nothing and say nothing for a manual that is gone.
+    if (IsFile(ProgramFilePath(kManual)))
+      OpenProgramFile(kManual);
+    else
+      Notice(L"用户手册文件不存在, 请您重新安装本软件!");
     return;
   default:
     break;

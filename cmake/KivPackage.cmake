@@ -1,6 +1,6 @@
 # The program folder a user takes to a Windows machine (Windows trees only):
 # package/program holds exactly the deliverables, the DLLs they load and the
-# folders of pictures they read beside them; package/outside the stand-ins
+# files they read beside them (pictures, the prompt sound, the manual); package/outside the stand-ins
 # of the outside libraries with the printer driver's folders, which a real
 # installation replaces with the real ones. Laid out on every build of the
 # tree, and by scripts/package.sh for both architectures.
@@ -30,7 +30,7 @@ add_custom_target(kiv_package ALL
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/package.py
           --bin ${KIV_BIN_DIR} --out ${KIV_PACKAGE_DIR}
           --deliverables ${files} --stand-ins ${stand_ins}
-          --beside skin faces --stand-in-beside 32bit 64bit
+          --beside skin faces sound "KIV视频会议软件终端使用手册1.0.chm" --stand-in-beside 32bit 64bit
   COMMENT "Laying out the program folder in ${KIV_PACKAGE_DIR}"
   VERBATIM)
-add_dependencies(kiv_package ${KIV_DELIVERABLES} ${KIV_STAND_INS} client_pictures ridure_pictures)
+add_dependencies(kiv_package ${KIV_DELIVERABLES} ${KIV_STAND_INS} client_pictures ridure_pictures brovix_skin)

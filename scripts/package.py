@@ -5,8 +5,8 @@
              [--beside DIR...] [--stand-in-beside DIR...]
 
 OUT/program receives the deliverables, every DLL of BIN they need at load
-time (followed through the import tables) and the folders BIN holds beside
-them that they read (--beside). OUT/outside receives the stand-ins of the
+time (followed through the import tables) and the folders and files BIN
+holds beside them that they read (--beside). OUT/outside receives the stand-ins of the
 outside libraries, what only they need, and their folders
 (--stand-in-beside): a real installation puts the real libraries into the
 program folder in their place. OUT is emptied first, so nothing of an
@@ -61,9 +61,12 @@ def main():
             shutil.copy2(os.path.join(args.bin, built[name]), target)
         for d in dirs:
             source = os.path.join(args.bin, d)
-            if not os.path.isdir(source):
+            if os.path.isfile(source):
+                shutil.copy2(source, target)
+            elif os.path.isdir(source):
+                shutil.copytree(source, os.path.join(target, d))
+            else:
                 sys.exit("package: %s is missing" % source)
-            shutil.copytree(source, os.path.join(target, d))
     print("package: %d files in %s, %d in %s" % (
         len(program), os.path.join(args.out, "program"), len(outside), os.path.join(args.out, "outside")))
 

@@ -4,7 +4,10 @@
 import table and the delay-load table), the names it imports from each, and
 the names it exports. Used by the packaging script and its test; run alone
 it prints a file's imports:  python3 peimports.py FILE...
+or writes a module-definition file of a DLL's exports, from which the
+mingw tools make an import library:  python3 peimports.py --def DLL OUT
 """
+import os
 import struct
 import sys
 
@@ -16,10 +19,11 @@ class PeError(Exception):
 
 
 class PeFile:
-    def __init__(self, machine, imports, delayed, exports):
+    def __init__(self, machine, imports, delayed, exports, bound=None):
         self.machine = machine    # "i686", "x86_64" or the number
         self.imports = imports    # {dll (lower case): [name or "#ordinal"]}
         self.delayed = delayed    # the DLLs of `imports` that load on first call
+        self.bound = bound if bound is not None else set(imports) - delayed  # those of the import table
         self.exports = exports    # set of exported names
 
 
@@ -104,10 +108,11 @@ def read(path):
                 yield values
                 rva += size
 
-        imports, delayed, exports = {}, set(), set()
-        for lookup, name_rva, bound in descriptors(1, 20, (0, 12, 16)):
+        imports, delayed, exports, bound = {}, set(), set(), set()
+        for lookup, name_rva, first_thunk in descriptors(1, 20, (0, 12, 16)):
             dll = string(name_rva).lower()
-            imports.setdefault(dll, []).extend(names(lookup or bound))
+            imports.setdefault(dll, []).extend(names(lookup or first_thunk))
+            bound.add(dll)
         for attributes, name_rva, lookup in descriptors(13, 32, (0, 4, 16)):
             # Old-style descriptors hold addresses rather than offsets.
             base = 0 if attributes & 1 else image_base
@@ -120,7 +125,7 @@ def read(path):
             count, table_rva = u32(off + 24), u32(off + 32)
             for i in range(count):
                 exports.add(string(u32(offset(table_rva) + 4 * i)))
-        return PeFile(MACHINES.get(machine, machine), imports, delayed, exports)
+        return PeFile(MACHINES.get(machine, machine), imports, delayed, exports, bound)
     except (struct.error, ValueError, IndexError) as e:
         raise PeError("truncated or damaged: %s" % e)
 
@@ -130,7 +135,17 @@ def is_pe(path):
         return f.read(2) == b"MZ"
 
 
+def write_def(dll, out):
+    with open(out, "w") as f:
+        f.write("LIBRARY %s\nEXPORTS\n" % os.path.basename(dll))
+        for name in sorted(read(dll).exports):
+            f.write("  %s\n" % name)
+
+
 if __name__ == "__main__":
+    if sys.argv[1:2] == ["--def"]:
+        write_def(sys.argv[2], sys.argv[3])
+        sys.exit(0)
     for path in sys.argv[1:]:
         pe = read(path)
         print("%s (%s)" % (path, pe.machine))

@@ -13,6 +13,7 @@ PACKAGES=(
   wine64 xvfb xauth x11-utils
   fonts-wqy-microhei locales imagemagick
   googletest dpkg-dev python3 ccache lld
+  fp-utils  # chmcmd, which compiles the user manual
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

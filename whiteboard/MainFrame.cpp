@@ -1,6 +1,7 @@
 #include "MainFrame.h"
 
 #include <afxcontrolbars.h>
+#include <delayimp.h>
 
 #include <algorithm>
 #include <string>
@@ -18,7 +19,37 @@ namespace {
 // The navigation bar's band, behind and before its controls.
 constexpr COLORREF kBandColour = 0xFFEFD6;
 
+// Filtrum.dll loads on its first call, so that a folder without it, or a
+// system where it cannot load, still loads the whiteboard. Its one call
+// then lets no message through, as the filter's own refusal would.
+int AllowNoMessages(const unsigned int*, unsigned int) { return 0; }
+
+bool IsFiltrum(const char* dll) { return dll != nullptr && ::lstrcmpiA(dll, "Filtrum.dll") == 0; }
+
+// Runs on the thread that made the first call, inside the loader's helper.
+FARPROC WINAPI FiltrumMissing(unsigned notification, PDelayLoadInfo info)
+{
+  if (info == nullptr || !IsFiltrum(info->szDll))
+    return nullptr;
+  if (notification == dliFailLoadLib) {
+    // A module that surely lacks the name: the helper then asks for the
+    // procedure again, below.
+    HMODULE self = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCWSTR>(&AllowNoMessages), &self);
+    return reinterpret_cast<FARPROC>(self);
+  }
+  if (notification == dliFailGetProc)
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&AllowNoMessages));
+  return nullptr;
+}
+
 } // namespace
+
+// The loader's helper asks here before it gives up on a delay-loaded DLL.
+extern "C" {
+PfnDliHook __pfnDliFailureHook2 = FiltrumMissing;
+}
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWndEx)
   ON_WM_CREATE()

@@ -146,17 +146,81 @@ bool Near(COLORREF a, COLORREF b)
            std::abs(GetBValue(a) - GetBValue(b)) < 40;
 }
 
-}  // namespace
-
-TEST(BrovixSkin, TheEmptyViewShowsTheSkinPictureCentredWhereSmallerAndStretchedWhereNot)
+// The skin folder beside the program.
+std::wstring SkinFolder()
 {
     wchar_t program[MAX_PATH] = {};
     const DWORD n = ::GetModuleFileNameW(nullptr, program, MAX_PATH);
-    ASSERT_GT(n, 0u);
     std::wstring folder(program, n);
-    folder = folder.substr(0, folder.find_last_of(L'\\') + 1) + L"skin";
+    return folder.substr(0, folder.find_last_of(L'\\') + 1) + L"skin";
+}
+
+}  // namespace
+
+TEST(BrovixSkin, TheEmptyViewPaintsTheBackgroundPictureTheBuildMakes)
+{
+    const std::wstring picture = SkinFolder() + L"\\brovix.jpg";
+    ASSERT_NE(::GetFileAttributesW(picture.c_str()), INVALID_FILE_ATTRIBUTES) << "the build makes the picture";
+    // A point of the picture off its middle, as the system's decoder reads it.
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
+    int width = 0, height = 0;
+    COLORREF expected = CLR_INVALID;
+    {
+        Gdiplus::Bitmap bitmap(picture.c_str());
+        width = static_cast<int>(bitmap.GetWidth());
+        height = static_cast<int>(bitmap.GetHeight());
+        Gdiplus::Color colour;
+        if (bitmap.GetLastStatus() == Gdiplus::Ok && bitmap.GetPixel(width / 2 + 15, height / 2 + 15, &colour) == Gdiplus::Ok)
+            expected = RGB(colour.GetR(), colour.GetG(), colour.GetB());
+    }
+    Gdiplus::GdiplusShutdown(token);
+    ASSERT_NE(expected, CLR_INVALID);
+    ASSERT_FALSE(Near(expected, RGB(255, 255, 255))) << "the point shows nothing of the picture";
+
+    CWebShare* share = KIV_CreateWebShare();
+    ASSERT_NE(share, nullptr);
+    HWND frame = static_cast<HWND>(share->GetWindowHandle());
+    ::SetWindowPos(frame, HWND_TOP, 0, 0, 760, 520, SWP_SHOWWINDOW);
+    HWND view = FindDescendant(frame, [](HWND h) { return ::GetDlgCtrlID(h) == AFX_IDW_PANE_FIRST; });
+    ASSERT_NE(view, nullptr);
+    ::RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT client;
+    ::GetClientRect(view, &client);
+    // Smaller than the view: centred at its own size.
+    ASSERT_LT(width, client.right);
+    ASSERT_LT(height, client.bottom);
+    const int x = (client.right - width) / 2 + width / 2 + 15, y = (client.bottom - height) / 2 + height / 2 + 15;
+    HDC dc = ::GetDC(view);
+    const COLORREF shown = ::GetPixel(dc, x, y);
+    const COLORREF outside = ::GetPixel(dc, (client.right - width) / 2 - 4, client.bottom / 2);
+    ::ReleaseDC(view, dc);
+    EXPECT_TRUE(Near(shown, expected)) << std::hex << shown << " where the picture has " << expected;
+    EXPECT_EQ(outside, RGB(255, 255, 255));
+    ::DestroyWindow(frame);
+    KIV_DestoryWebShare(share);
+}
+
+TEST(BrovixSkin, TheEmptyViewShowsTheSkinPictureCentredWhereSmallerAndStretchedWhereNot)
+{
+    const std::wstring folder = SkinFolder();
     ::CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring picture = folder + L"\\brovix.jpg";
+    // The build's own picture goes aside for the pictures of the cases and
+    // comes back after them.
+    const std::wstring built = picture + L".built";
+    ::DeleteFileW(built.c_str());
+    const bool hadBuilt = ::MoveFileW(picture.c_str(), built.c_str()) != FALSE;
+    struct PutBack {
+        const std::wstring &from, &to;
+        bool due;
+        ~PutBack()
+        {
+            if (due)
+                ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
+        }
+    } putBack{built, picture, hadBuilt};
     const COLORREF red = RGB(200, 30, 30), white = RGB(255, 255, 255);
 
     // picture size; then points of the view (fractions) and whether each shows the picture
@@ -197,7 +261,8 @@ TEST(BrovixSkin, TheEmptyViewShowsTheSkinPictureCentredWhereSmallerAndStretchedW
         KIV_DestoryWebShare(share);
     }
     ::DeleteFileW(picture.c_str());
-    ::RemoveDirectoryW(folder.c_str());
+    if (!hadBuilt)
+        ::RemoveDirectoryW(folder.c_str());
 }
 
 TEST_F(BrovixTest, TheTabStripsButtonsShowTheModulesPictures)

@@ -1316,6 +1316,48 @@ TEST_F(MainFrameWindow, MenuOpensChineseFoldersOfTheSettings)
   EXPECT_FALSE(clientpaths::IsFolder(recording));
 }
 
+// The user manual the build puts beside the program opens in the shell;
+// without it the user is told so instead of nothing happening.
+TEST_F(MainFrameWindow, MenuOpensTheManualOrSaysItIsMissing)
+{
+  Make(1600);
+  const std::wstring manual = clientpaths::ProgramFolder() + L"KIV视频会议软件终端使用手册1.0.chm";
+  ASSERT_NE(::GetFileAttributesW(manual.c_str()), INVALID_FILE_ATTRIBUTES) << "the build makes the manual";
+  struct Box {
+    std::wstring text, caption;
+    UINT type;
+  };
+  std::vector<Box> boxes;
+  AfxSetMessageBoxHook([&](HWND, const CString& text, const CString& caption, UINT type) {
+    boxes.push_back({text.GetString(), caption.GetString(), type});
+    return IDOK;
+  });
+  void (*saved)(HWND, const wchar_t*) = CMenuDlg::ShellOpen;
+  CMenuDlg::ShellOpen = RecordShellOpen;
+  g_shellOpened.clear();
+  m_frame->MenuBar()->SendMessage(WM_COMMAND, kCmdManual);
+  EXPECT_EQ(g_shellOpened, std::vector<std::wstring>{manual});
+  EXPECT_TRUE(boxes.empty());
+
+  // Moved aside for the second command, and back whatever happens.
+  const std::wstring aside = manual + L".aside";
+  ::DeleteFileW(aside.c_str());
+  ASSERT_TRUE(::MoveFileW(manual.c_str(), aside.c_str())) << ::GetLastError();
+  struct PutBack {
+    const std::wstring &from, &to;
+    ~PutBack() { ::MoveFileW(from.c_str(), to.c_str()); }
+  } putBack{aside, manual};
+  g_shellOpened.clear();
+  m_frame->MenuBar()->SendMessage(WM_COMMAND, kCmdManual);
+  CMenuDlg::ShellOpen = saved;
+  AfxSetMessageBoxHook(nullptr);
+  EXPECT_TRUE(g_shellOpened.empty());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, L"提示");
+  EXPECT_EQ(boxes[0].text, L"用户手册文件不存在, 请您重新安装本软件!");
+  EXPECT_EQ(boxes[0].type & MB_ICONMASK, UINT(MB_ICONINFORMATION));
+}
+
 std::vector<std::wstring> g_diskAsked;
 bool LowDisk(const wchar_t* folder, unsigned long long* bytes)
 {

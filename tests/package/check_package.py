@@ -12,8 +12,12 @@ to a Windows machine:
   installation puts the outside libraries in the program folder) or ships
   with Windows, and every name imported from a DLL of the folders is one it
   exports;
-- the pictures the programs read beside them are there, and the printer
-  driver's folders beside the stand-in installer;
+- the DLLs bound to load on first call are so bound: none is in the
+  ordinary import table of its user (a folder or system without it still
+  loads the user);
+- the files the programs read beside them are there (pictures, the prompt
+  sound, the user manual), each of its format, and the printer driver's
+  folders beside the stand-in installer;
 - with --optimised, every program and DLL of the build (all but the C++
   runtime's, which come as the compiler ships them) is an optimised build
   with line tables: each of its units was compiled at -O1 or above, as the
@@ -45,10 +49,14 @@ WINDOWS_DLLS = {
 }
 
 # What the programs read from their own folder, by the magic of its format.
-JPEG, BMP, GIF = b"\xff\xd8", b"BM", b"GIF8"
+JPEG, BMP, GIF, WAVE, CHM = b"\xff\xd8", b"BM", b"GIF8", b"RIFF", b"ITSF"
 BESIDE_PROGRAMS = [("skin/login.jpg", JPEG), ("skin/conf_list.jpg", JPEG), ("skin/bkimage.jpg", JPEG),
-                   ("skin/HSplitter.bmp", BMP), ("skin/VSplitter.bmp", BMP)]
+                   ("skin/HSplitter.bmp", BMP), ("skin/VSplitter.bmp", BMP), ("skin/brovix.jpg", JPEG),
+                   ("sound/msg.wav", WAVE), ("KIV视频会议软件终端使用手册1.0.chm", CHM)]
 BESIDE_PROGRAMS += [("faces/%02d.gif" % n, GIF) for n in range(40)]
+# (user, DLL) bound through the delay-import table: Filtrum.dll uses a call
+# of later systems only, and is called only there.
+DELAY_LOADED = [("plax.dll", "filtrum.dll")]
 # Outside libraries the programs load by name rather than import.
 LOADED_BY_NAME = ["ImageOle.dll"]
 BESIDE_STAND_INS = [("32bit/KIVVP.PPD", b"*PPD-Adobe"), ("64bit/KIVVP.PPD", b"*PPD-Adobe")]
@@ -233,6 +241,13 @@ def check(package, readme, arch, optimised=False):
             elif dll not in WINDOWS_DLLS:
                 faults.append("%s imports %s, which is neither in the folder nor part of Windows" % (name, dll))
 
+    # ld.lld lists such a DLL in the delay-import table; GNU ld, given
+    # dlltool's delay-import library, leaves that table empty. Either way it
+    # must not be in the ordinary one.
+    for user, dll in DELAY_LOADED:
+        if user in read and dll in read[user].bound:
+            faults.append("%s imports %s at load time, not on first call" % (user, dll))
+
     # The program folder holds the deliverables and what they load, no more.
     loaded, todo = set(), [n.lower() for n in wanted if n.lower() in read]
     while todo:
@@ -271,6 +286,8 @@ def check(package, readme, arch, optimised=False):
             with open(path, "rb") as f:
                 if not f.read(len(magic)) == magic:
                     faults.append("%s is not the picture or file it should be" % path)
+                elif magic == WAVE and f.read(4) and f.read(4) != b"WAVE":
+                    faults.append("%s is not a wave file" % path)
     return faults
 
 
