@@ -649,6 +649,43 @@ TEST_P(FileTransferTerminalsTest, TheHalfFileOfAMemberWhoLeavesIsDropped)
       << testing::PrintToString(FilesIn(bobDownload));
 }
 
+// Alice sends a 150,000-byte file and leaves once its last packet is
+// written; the member list without her reaches Bob before the file's last
+// tenth, which the server passes on late (held back, as on a slow link).
+// Every byte reaches Bob: he stores the file whole, sees its progress to
+// the end and confirms it.
+TEST_P(FileTransferTerminalsTest, AMemberWhoLeavesWithItsLastPacketsOnTheirWayStillDeliversItsFile)
+{
+  const uint32_t size = 150000;
+  const std::string bytes = Pattern(size);
+  const std::string path = aliceFiles + "/last.bin";
+  WriteFile(path, bytes);
+  const uint64_t mark = sim.LastSeq();
+  const int packets = static_cast<int>((size + 875) / 876);  // 172, the last of 204 bytes
+  sim.HoldDataChannelAfterPackets(kAlice, packets - packets / 10);
+  OfferAndSend(93, path, size);
+  ASSERT_TRUE(sim.WaitForMessage(
+      [&](const kivsim::ReceivedMessage& m) {
+        return m.msgId() == 2000038 && m.peerId == kAlice && m.body.size() == 8 + size % 876;
+      },
+      std::chrono::seconds(20), mark))
+      << "Alice wrote her last packet";
+
+  alice->LeaveConference();
+  ASSERT_TRUE(WaitUntil([&] { return bob->GetMemberCount() == 1; })) << "Bob's member list lost Alice";
+  EXPECT_EQ(FilesIn(bobDownload).count("last.bin"), 0u) << "the last tenth is still on its way";
+  EXPECT_FALSE(bobShare.log.Has(Text("OnReceiveProgress", 93, size)));
+  sim.ReleaseDataChannel(kAlice);
+
+  ASSERT_TRUE(WaitUntil([&] { return bobShare.log.Has(Text("OnReceiveProgress", 93, size)); },
+                        milliseconds(20000)))
+      << testing::PrintToString(bobShare.log.Lines());
+  EXPECT_TRUE(ReadFile(bobDownload + "/last.bin") == bytes) << "Alice's file whole";
+  EXPECT_EQ(FilesIn(bobDownload), std::set<std::string>({ "last.bin" }));
+  EXPECT_EQ(ConfirmationsBy(kBob, 93, mark), 1u);
+  EXPECT_EQ(sim.ProtocolErrors(), std::vector<std::string>());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Readings, FileTransferTerminalsTest,
     ::testing::Values(
