@@ -7,8 +7,15 @@
 // carry: a server may pass the data channels of several members on as they
 // come, interleaving their files. A new start from the same member ends
 // that member's unfinished file (its sender starts a file again after a
-// broken channel); a start from another member leaves it alone. A member
-// who leaves takes its unfinished file with it.
+// broken channel); a start from another member leaves it alone.
+//
+// A member who leaves may have written its last packets just before: the
+// member list comes on the signal channel, the file on the data channel,
+// and nothing orders the two. Its unfinished file is therefore kept: it is
+// stored and confirmed as any other when its last byte arrives, and
+// dropped only by a new start from the same id, by this terminal leaving,
+// or once no packet of it has come for the grace time (a look every
+// dispatcher round does that).
 //
 // A file is written under a temporary name in its target folder and gets
 // its own name only once its last byte has arrived, so a half file never
@@ -71,7 +78,11 @@ public:
   // more members than user ids.
   static constexpr size_t MaxFilesInProgress = 65536;
 
-  explicit CFileReceiver(CFileReceiverHost& host, Clock clock = Clock());
+  // leftMemberGraceMs: how long the file of a member who left is waited
+  // for after its last packet (ConnectionTimings::leftMemberFileGrace).
+  explicit CFileReceiver(CFileReceiverHost& host, Clock clock = Clock(),
+                         uint64_t leftMemberGraceMs = DefaultLeftMemberGraceMs());
+  static uint64_t DefaultLeftMemberGraceMs();
   ~CFileReceiver();
 
   // A start message of the member on its envelope: that member's file
@@ -81,8 +92,12 @@ public:
   // True when the packet belongs to the file its sender is sending.
   bool WriteReceivedPacket(uint32_t transferId, uint32_t senderId, size_t length,
                            const void* data);
-  // The member left: its unfinished file is dropped (message processor).
-  void AbandonFrom(uint32_t senderId);
+  // The member left (message processor): its unfinished file is waited for
+  // until the grace time after its last packet.
+  void SenderLeft(uint32_t senderId);
+  // Drops the files of members who left whose grace time has run out
+  // (message processor, every round).
+  void DropFilesOfLeftMembers();
   // Drops every unfinished file (leaving the conference, closing the engine).
   void Abandon();
 
@@ -99,6 +114,8 @@ private:
     std::string name;    // confined name
     PFilePath tempPath;
     uint32_t received = 0;
+    bool senderLeft = false;
+    uint64_t lastPacketAt = 0;  // the clock's, at its start or last packet
   };
   typedef std::map<uint32_t, std::unique_ptr<Incoming>> Files;
 
@@ -110,6 +127,7 @@ private:
 
   CFileReceiverHost& m_host;
   Clock m_clock;
+  const uint64_t m_leftMemberGraceMs;
   mutable PMutex m_mutex;  // guards everything below
   Files m_files;           // by sending member
   bool m_progressClockStarted;  // one report time for all files

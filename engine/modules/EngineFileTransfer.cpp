@@ -11,7 +11,8 @@ CEngineFileTransfer::CEngineFileTransfer(CConnectionMgr& connections, PConfig* c
     m_fileShare(fileShare),
     m_onFileReceived(std::move(onFileReceived)),
     m_sender(*this, *this),
-    m_receiver(*this)
+    m_receiver(*this, CFileReceiver::Clock(),
+               static_cast<uint64_t>(connections.GetTimings().leftMemberFileGrace.GetMilliSeconds()))
 {
 }
 

@@ -96,7 +96,10 @@ public:
 class Terminal : public CKIVProtocolImpl
 {
 public:
-  explicit Terminal(PConfig* config) : CKIVProtocolImpl(config) {}
+  explicit Terminal(PConfig* config, const ConnectionTimings& timings = ConnectionTimings())
+    : CKIVProtocolImpl(config, timings, kDefaultBlockingWindowSeconds)
+  {
+  }
   ~Terminal() override
   {
     LeaveConference();
@@ -626,13 +629,32 @@ TEST_P(FileTransferTerminalsTest, APageImageLargerThanTheFileLimitReachesTheWhit
   EXPECT_TRUE(ReadFile(bobPrint + "/3/131072.jpg") == image);
 }
 
-// A member who leaves in the middle of a file takes the half file with it:
-// nothing of it stays in Bob's folder.
-TEST_P(FileTransferTerminalsTest, TheHalfFileOfAMemberWhoLeavesIsDropped)
+// A member who leaves in the middle of a file and sends nothing more of it:
+// once the grace time after its last packet has passed (short here), the
+// half file goes and nothing of it stays in Bob's folder; it was never
+// confirmed nor shown as arrived.
+TEST_P(FileTransferTerminalsTest, TheHalfFileOfAMemberWhoLeavesIsDroppedWhenNothingMoreOfItComes)
 {
+  // Bob again, waiting 2 s for a left member's file.
+  bob.reset();
+  ConnectionTimings timings;
+  timings.leftMemberFileGrace = PTimeInterval(2000);
+  const uint64_t rejoined = sim.LastSeq();
+  bob.reset(new Terminal(bobConfig.Get(), timings));
+  bob->Attach(&bobShare, &bobBoard);
+  ASSERT_EQ(JoinSim(*bob, sim, kBob, "Bob"), 0);
+  bob->SetMCUCallback(&bobSink);
+  ASSERT_TRUE(sim.WaitForEvent(
+      [](const kivsim::ConnectionEvent& e) {
+        return e.kind == kivsim::EventKind::ChannelOpened && e.channel == kivsim::kDataChannel &&
+               e.peerId == kBob;
+      },
+      std::chrono::seconds(10), rejoined));
+
   const uint32_t kDave = (SimSetup::kConferenceId << 16) | 9;
   ASSERT_TRUE(sim.AddSimulatedMember(kDave, "Dave"));
   ASSERT_TRUE(WaitUntil([&] { return bob->GetMemberCount() == 3; }));
+  const uint64_t mark = sim.LastSeq();
   ASSERT_TRUE(sim.SendToMember(kBob, kDataChannel, 2000036,
                                { { "91", "half.bin", "2000", "1", "0", std::to_string(kDave) } }, kDave));
   std::string packet;
@@ -645,8 +667,16 @@ TEST_P(FileTransferTerminalsTest, TheHalfFileOfAMemberWhoLeavesIsDropped)
 
   ASSERT_TRUE(sim.RemoveSimulatedMember(kDave));
   ASSERT_TRUE(WaitUntil([&] { return bob->GetMemberCount() == 2; }));
-  EXPECT_TRUE(WaitUntil([&] { return FilesIn(bobDownload).empty(); }))
+  EXPECT_TRUE(WaitUntil([&] { return FilesIn(bobDownload).empty(); }, milliseconds(20000)))
       << testing::PrintToString(FilesIn(bobDownload));
+  // What comes of it afterwards joins nothing: Bob has dealt with it once
+  // he confirms a marker behind it.
+  ASSERT_TRUE(sim.SendRawToMember(kBob, kDataChannel, 2000038, packet + std::string(1124, 'h'), kDave));
+  ASSERT_TRUE(WaitForConfirmedMarker(1091, mark));
+  EXPECT_TRUE(FilesIn(bobDownload).empty());
+  EXPECT_EQ(bobShare.log.Count("OnReceiveProgress(91,"), 0u);
+  for (const kivsim::ReceivedMessage& m : sim.Messages(2000039))
+    EXPECT_FALSE(m.seq > mark && m.peerId == kBob && m.Item(0, 0) == "91") << "never confirmed";
 }
 
 // Alice sends a 150,000-byte file and leaves once its last packet is
