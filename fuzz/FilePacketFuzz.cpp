@@ -32,7 +32,6 @@ class SilentHost : public CFileReceiverHost
 public:
   PString GetPrintFolder() override { return RunFolder("print"); }
   PString GetDownloadFolder() override { return RunFolder("down"); }
-  uint32_t GetMaxTransferFileSize() override { return 4096; }
   void OnReceiveProgress(uint32_t, uint32_t bytes) override
   {
     if (bytes > 1000)
@@ -43,6 +42,11 @@ public:
     if (senderId == gone)
       abort();  // a member who left completed a file
     ++received;
+  }
+  void OnFileLost(int32_t, uint32_t senderId, uint32_t) override
+  {
+    if (senderId != gone)
+      abort();  // only the file of the member who left may be lost
   }
   uint32_t gone = 0;
   int received = 0;
@@ -89,10 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t n = length - at < 300 ? length - at : 300;
     receiver.WriteReceivedPacket(transferId, senderId, n, payload + at);
     if (!left && at >= length / 2) {
+      host.gone = other;
       receiver.SenderLeft(other);
       now += grace;
       receiver.DropFilesOfLeftMembers();
-      host.gone = other;
       left = true;
     }
     if (receiver.WriteReceivedPacket(transferId, other, n, payload + at) && left)

@@ -70,11 +70,6 @@ const char* CFileReceiver::OpenOutput(Incoming& in)
   const FileTransferInfo& info = in.info;
   if (!CFileTransferWire::ConfineReceivedName(info.name, in.name))
     return "its name cannot be stored";
-  if (info.kind != 0) {
-    const uint32_t limit = m_host.GetMaxTransferFileSize();
-    if (limit != 0 && info.size > limit)
-      return "it is larger than max_transfer_file_size";
-  }
   PString folder = info.kind == 0 ? m_host.GetPrintFolder() : m_host.GetDownloadFolder();
   if (folder.IsEmpty())
     return "no folder is set for it";
@@ -164,7 +159,9 @@ void CFileReceiver::DropFilesOfLeftMembers()
               << ", who left, had no packet for " << (now - in.lastPacketAt)
               << " ms (" << in.received << " of " << in.info.size << " bytes), dropped");
     DropOutput(in);
+    const FileTransferInfo lost = in.info;
     it = m_files.erase(it);
+    m_host.OnFileLost(lost.kind, lost.senderId, lost.transferId);
   }
 }
 
@@ -226,8 +223,7 @@ void CFileReceiver::FinishFile(Files::iterator it)
   const bool stored = StoreFile(*in);
   if (!stored) {
     PTRACE(2, "File transfer: file " << done.name << " of member " << done.senderId
-              << " (transfer " << done.transferId << ") was not stored: confirmed to its sender,"
-              << " the modules are not told");
+              << " (transfer " << done.transferId << ") was not stored");
   }
   else if (done.kind == 1) {
     m_progressClockStarted = true;

@@ -27,15 +27,16 @@
 // download folder. Either replaces a file of the same name there, in one
 // rename, so the stored file holds exactly the received bytes and the
 // module that offered it knows it by the name it offered. A file is
-// refused (counted, not written) when its name cannot be confined, its
-// folder is not set, or it is a shared file above the configured limit
-// (the limit is the file-sharing module's; page images are the
-// whiteboard's).
+// refused (counted, not written) when its name cannot be confined or its
+// folder is not set. The size of a shared file is not held against
+// max_transfer_file_size here: that limit is the file-sharing module's,
+// which applies it when it accepts an offer, and a file it asked for is
+// stored whatever its size.
 //
 // Once the count reaches the announced size the file is complete, stored
-// or not, and its sender hears so: its queue waits for that word before
-// the next file. Only a stored file is reported to the modules (progress,
-// the whiteboard's refresh), so that nothing that is not on the disk looks
+// or not, and the host hears which. Only a stored file is reported to the
+// modules as arrived (progress, the whiteboard's refresh, the word to its
+// sender for a shared file), so that nothing that is not on the disk looks
 // as if it arrived.
 #pragma once
 
@@ -55,8 +56,6 @@ public:
   virtual ~CFileReceiverHost() {}
   virtual PString GetPrintFolder() = 0;
   virtual PString GetDownloadFolder() = 0;
-  // max_transfer_file_size in bytes; 0 sets no limit.
-  virtual uint32_t GetMaxTransferFileSize() = 0;
   // Kind 1, while the file is being stored: about every 200 ms, and once at
   // the end when it was stored.
   virtual void OnReceiveProgress(uint32_t transferId, uint32_t bytesReceived) = 0;
@@ -64,6 +63,9 @@ public:
   // the disk now.
   virtual void OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId,
                               bool stored) = 0;
+  // The unfinished file of a member who left was dropped: nothing more of
+  // it came for the grace time.
+  virtual void OnFileLost(int32_t kind, uint32_t senderId, uint32_t transferId) = 0;
 };
 
 class CFileReceiver

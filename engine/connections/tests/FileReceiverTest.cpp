@@ -1,7 +1,7 @@
 // The file receiver: files stored whole under their confined names, page
 // images in the folder of their sender's user id, files of the same name
-// replaced, refusals confirmed without being reported as stored, dropped
-// incomplete files and the progress rhythm.
+// replaced, refusals reported as not stored, dropped incomplete files (the
+// files of members who left after the grace time) and the progress rhythm.
 #include "FileReceiver.h"
 #include "FileTransferWire.h"
 
@@ -30,7 +30,6 @@ class RecordingHost : public CFileReceiverHost
 public:
   PString GetPrintFolder() override { return printFolder; }
   PString GetDownloadFolder() override { return downloadFolder; }
-  uint32_t GetMaxTransferFileSize() override { return maxSize; }
   void OnReceiveProgress(uint32_t transferId, uint32_t bytes) override
   {
     progress.push_back({ transferId, bytes });
@@ -39,12 +38,16 @@ public:
   {
     received.push_back({ kind, senderId, transferId, stored });
   }
+  void OnFileLost(int32_t kind, uint32_t senderId, uint32_t transferId) override
+  {
+    lost.push_back({ kind, senderId, transferId, false });
+  }
 
   PString printFolder;
   PString downloadFolder;
-  uint32_t maxSize = 0;
   std::vector<std::pair<uint32_t, uint32_t>> progress;
   std::vector<Received> received;
+  std::vector<Received> lost;
 };
 
 const uint32_t kSender = 0x00050003;  // conference 5, user 3
@@ -207,8 +210,9 @@ TEST_F(FileReceiverTest, HostileNamesAndSizesAreConfinedOrRefused)
     { "a\x01" "b", 4, 1, kSender, nullptr },
     { "what?.txt", 4, 1, kSender, nullptr },
     { "pipe|.txt", 4, 1, kSender, nullptr },
-    { "big.bin", 1001, 1, kSender, nullptr },            // above the limit
-    { "limit.bin", 1000, 1, kSender, "down/limit.bin" },  // at the limit
+    // max_transfer_file_size is the file-sharing module's, applied when it
+    // accepts an offer: what comes is stored whatever its size.
+    { "big.bin", 1 << 20, 1, kSender, "down/big.bin" },
     { "..\\7\\1.jpg", 4, 0, kSender, "print/3/1.jpg" },
     // A member that queued the file under the id of an earlier conference
     // names that id; the file is the envelope's member's, as its packets are.
@@ -216,11 +220,8 @@ TEST_F(FileReceiverTest, HostileNamesAndSizesAreConfinedOrRefused)
     { "2.jpg", 4, 0, 0x00050007, "print/3/2.jpg" },
     { "\xb1\x5c.txt", 4, 1, kSender, "down/\xb1\x5c.txt" },  // a two-byte character ending in 0x5C
     { "a\x7f" "b.txt", 4, 1, kSender, "down/a\x7f" "b.txt" },  // DEL is allowed in a name
-    // The limit is the file-sharing module's: page images are the whiteboard's.
-    { "3.jpg", 1001, 0, kSender, "print/3/3.jpg" },
-    { "odd.bin", 1001, 2, kSender, nullptr },  // any other kind is a shared file
+    { "odd.bin", 4, 2, kSender, "down/odd.bin" },  // any other kind is a shared file
   };
-  host.maxSize = 1000;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("name ") + c.name);
     const std::string folder = ScratchFolder("hostile");
@@ -336,6 +337,7 @@ TEST_F(FileReceiverTest, TheUnfinishedFileOfAMemberWhoLeftEndsOnlyByGraceNewStar
     host.downloadFolder = Join(folder, "down").c_str();
     host.printFolder = Join(folder, "print").c_str();
     host.received.clear();
+    host.lost.clear();
     uint64_t now = 1000;
     CFileReceiver receiver(host, [&now]() { return now; }, kGrace);
     ASSERT_TRUE(receiver.StartReceivedFile(Info("gone.bin", 10, 1, 1), kSender));
@@ -372,6 +374,15 @@ TEST_F(FileReceiverTest, TheUnfinishedFileOfAMemberWhoLeftEndsOnlyByGraceNewStar
     }
 
     EXPECT_FALSE(receiver.WriteReceivedPacket(1, kSender, 5, "67890")) << "its file is gone";
+    if (c.ending == GraceAfterLastPacket || c.ending == GraceLongBeforeLeaving) {
+      ASSERT_EQ(host.lost.size(), 1u) << "the host hears it will not come";
+      EXPECT_EQ(host.lost[0].kind, 1);
+      EXPECT_EQ(host.lost[0].senderId, kSender);
+      EXPECT_EQ(host.lost[0].transferId, 1u);
+    }
+    else {
+      EXPECT_TRUE(host.lost.empty());
+    }
     if (c.ending == OwnLeave) {
       EXPECT_TRUE(FilesBelow(folder).empty());
       EXPECT_TRUE(host.received.empty());
