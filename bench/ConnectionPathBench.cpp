@@ -220,8 +220,8 @@ public:
   explicit BenchFileStore(const std::string& folder) : m_folder(folder.c_str()) {}
   PString GetPrintFolder() override { return PString(); }
   PString GetDownloadFolder() override { return m_folder; }
-  uint32_t GetMaxTransferFileSize() override { return 0; }
   void OnReceiveProgress(uint32_t, uint32_t) override {}
+  void OnFileLost(int32_t, uint32_t, uint32_t) override {}
   void OnFileReceived(int32_t, uint32_t, uint32_t, bool) override
   {
     std::lock_guard<std::mutex> lock(m_mutex);

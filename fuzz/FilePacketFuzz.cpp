@@ -2,7 +2,8 @@
 // receiver that is taking two members' files at once (a server may
 // interleave them). Properties: the parser never reads past the body and
 // splits it exactly; the receiver never counts more bytes than a file
-// announced; a member who leaves loses its own file and no other; nothing
+// announced; a member who left and sent nothing more for the grace time
+// loses its own file and no other; nothing
 // is written outside the receiver's folders.
 #include "FileReceiver.h"
 #include "FileTransferWire.h"
@@ -31,7 +32,6 @@ class SilentHost : public CFileReceiverHost
 public:
   PString GetPrintFolder() override { return RunFolder("print"); }
   PString GetDownloadFolder() override { return RunFolder("down"); }
-  uint32_t GetMaxTransferFileSize() override { return 4096; }
   void OnReceiveProgress(uint32_t, uint32_t bytes) override
   {
     if (bytes > 1000)
@@ -42,6 +42,11 @@ public:
     if (senderId == gone)
       abort();  // a member who left completed a file
     ++received;
+  }
+  void OnFileLost(int32_t, uint32_t senderId, uint32_t) override
+  {
+    if (senderId != gone)
+      abort();  // only the file of the member who left may be lost
   }
   uint32_t gone = 0;
   int received = 0;
@@ -65,7 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   static SilentHost host;
   host.gone = 0;
   host.received = 0;
-  CFileReceiver receiver(host);
+  uint64_t now = 0;
+  const uint64_t grace = 1000;
+  CFileReceiver receiver(host, [&now] { return now; }, grace);
   // The packet's sender and another member, each taking a file of that id.
   const uint32_t other = senderId ^ 1;
   for (uint32_t member : { senderId, other }) {
@@ -79,14 +86,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     receiver.StartReceivedFile(info, member);
   }
   // The payload as several packets of the same transfer, to each member's
-  // file in turn; the other member leaves half way.
+  // file in turn; the other member leaves half way and nothing of its file
+  // comes for the grace time.
   bool left = false;
   for (size_t at = 0; at < length; at += 300) {
     const size_t n = length - at < 300 ? length - at : 300;
     receiver.WriteReceivedPacket(transferId, senderId, n, payload + at);
     if (!left && at >= length / 2) {
-      receiver.AbandonFrom(other);
       host.gone = other;
+      receiver.SenderLeft(other);
+      now += grace;
+      receiver.DropFilesOfLeftMembers();
       left = true;
     }
     if (receiver.WriteReceivedPacket(transferId, other, n, payload + at) && left)

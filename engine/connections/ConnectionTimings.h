@@ -1,6 +1,7 @@
 // How long the connection manager waits: the read and write limit of every
 // connection and exchange, the pauses before a lost connection is dialled
-// again, how long leave and logout wait for a thread, and the monotonic
+// again, how long leave and logout wait for a thread, how long the file of
+// a member who left is waited for, and the monotonic
 // clock that the heartbeats are timed by. The defaults are the terminal's
 // own; a caller that must see a time-out of many seconds happen in a
 // fraction of one (the tests) hands shorter ones to the constructor.
@@ -32,6 +33,12 @@ struct ConnectionTimings
   // over) sleeps until a new connection is in place or it is stopped, and
   // looks again at least this often.
   PTimeInterval connectionWait{1000};
+  // A member who leaves may have the last packets of its file still on
+  // their way: the member list and the file travel on different channels.
+  // Its unfinished file is kept until no packet of it has come for this
+  // long. Far beyond any gap between two packets on a working link: a
+  // channel that reads nothing for the I/O limit is taken for broken.
+  PTimeInterval leftMemberFileGrace{120000};
   // The heartbeat's clock; empty: the system's steady clock.
   Clock clock;
 };

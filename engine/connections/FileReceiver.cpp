@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ConnectionTimings.h"
 #include "FileTransferWire.h"
 
-CFileReceiver::CFileReceiver(CFileReceiverHost& host, Clock clock)
+uint64_t CFileReceiver::DefaultLeftMemberGraceMs()
+{
+  return static_cast<uint64_t>(ConnectionTimings().leftMemberFileGrace.GetMilliSeconds());
+}
+
+CFileReceiver::CFileReceiver(CFileReceiverHost& host, Clock clock, uint64_t leftMemberGraceMs)
   : m_host(host),
     m_clock(clock ? clock : Clock(&CFileTransferWire::SteadyMilliseconds)),
+    m_leftMemberGraceMs(leftMemberGraceMs),
     m_progressClockStarted(false),
     m_lastProgress(0)
 {
@@ -41,6 +48,7 @@ bool CFileReceiver::StartReceivedFile(const FileTransferInfo& info, uint32_t env
     PTRACE(2, "File transfer: file " << in->info.name << " of member " << envelopeSenderId
               << " names sender " << info.senderId << ", taken as the member's own");
   in->info.senderId = envelopeSenderId;
+  in->lastPacketAt = m_clock();
 
   const char* refusal = OpenOutput(*in);
   if (refusal != nullptr) {
@@ -62,11 +70,6 @@ const char* CFileReceiver::OpenOutput(Incoming& in)
   const FileTransferInfo& info = in.info;
   if (!CFileTransferWire::ConfineReceivedName(info.name, in.name))
     return "its name cannot be stored";
-  if (info.kind != 0) {
-    const uint32_t limit = m_host.GetMaxTransferFileSize();
-    if (limit != 0 && info.size > limit)
-      return "it is larger than max_transfer_file_size";
-  }
   PString folder = info.kind == 0 ? m_host.GetPrintFolder() : m_host.GetDownloadFolder();
   if (folder.IsEmpty())
     return "no folder is set for it";
@@ -94,6 +97,7 @@ bool CFileReceiver::WriteReceivedPacket(uint32_t transferId, uint32_t senderId, 
   if (it == m_files.end() || transferId != it->second->info.transferId)
     return false;
   Incoming& in = *it->second;
+  in.lastPacketAt = m_clock();
 
   const uint32_t remaining = in.info.size - in.received;
   if (length > remaining) {
@@ -130,16 +134,35 @@ bool CFileReceiver::WriteReceivedPacket(uint32_t transferId, uint32_t senderId, 
   return true;
 }
 
-void CFileReceiver::AbandonFrom(uint32_t senderId)
+void CFileReceiver::SenderLeft(uint32_t senderId)
 {
   PWaitAndSignal lock(m_mutex);
   Files::iterator it = m_files.find(senderId);
-  if (it == m_files.end())
+  if (it == m_files.end() || it->second->senderLeft)
     return;
-  PTRACE(2, "File transfer: member " << senderId << " left, its file "
-            << it->second->info.name << " is dropped");
-  DropOutput(*it->second);
-  m_files.erase(it);
+  PTRACE(2, "File transfer: member " << senderId << " left, the rest of its file "
+            << it->second->info.name << " may still be on its way");
+  it->second->senderLeft = true;
+}
+
+void CFileReceiver::DropFilesOfLeftMembers()
+{
+  PWaitAndSignal lock(m_mutex);
+  const uint64_t now = m_clock();
+  for (Files::iterator it = m_files.begin(); it != m_files.end();) {
+    Incoming& in = *it->second;
+    if (!in.senderLeft || now - in.lastPacketAt < m_leftMemberGraceMs) {
+      ++it;
+      continue;
+    }
+    PTRACE(2, "File transfer: file " << in.info.name << " of member " << it->first
+              << ", who left, had no packet for " << (now - in.lastPacketAt)
+              << " ms (" << in.received << " of " << in.info.size << " bytes), dropped");
+    DropOutput(in);
+    const FileTransferInfo lost = in.info;
+    it = m_files.erase(it);
+    m_host.OnFileLost(lost.kind, lost.senderId, lost.transferId);
+  }
 }
 
 void CFileReceiver::Abandon()
@@ -200,8 +223,7 @@ void CFileReceiver::FinishFile(Files::iterator it)
   const bool stored = StoreFile(*in);
   if (!stored) {
     PTRACE(2, "File transfer: file " << done.name << " of member " << done.senderId
-              << " (transfer " << done.transferId << ") was not stored: confirmed to its sender,"
-              << " the modules are not told");
+              << " (transfer " << done.transferId << ") was not stored");
   }
   else if (done.kind == 1) {
     m_progressClockStarted = true;

@@ -7,8 +7,15 @@
 // carry: a server may pass the data channels of several members on as they
 // come, interleaving their files. A new start from the same member ends
 // that member's unfinished file (its sender starts a file again after a
-// broken channel); a start from another member leaves it alone. A member
-// who leaves takes its unfinished file with it.
+// broken channel); a start from another member leaves it alone.
+//
+// A member who leaves may have written its last packets just before: the
+// member list comes on the signal channel, the file on the data channel,
+// and nothing orders the two. Its unfinished file is therefore kept: it is
+// stored and confirmed as any other when its last byte arrives, and
+// dropped only by a new start from the same id, by this terminal leaving,
+// or once no packet of it has come for the grace time (a look every
+// dispatcher round does that).
 //
 // A file is written under a temporary name in its target folder and gets
 // its own name only once its last byte has arrived, so a half file never
@@ -20,15 +27,16 @@
 // download folder. Either replaces a file of the same name there, in one
 // rename, so the stored file holds exactly the received bytes and the
 // module that offered it knows it by the name it offered. A file is
-// refused (counted, not written) when its name cannot be confined, its
-// folder is not set, or it is a shared file above the configured limit
-// (the limit is the file-sharing module's; page images are the
-// whiteboard's).
+// refused (counted, not written) when its name cannot be confined or its
+// folder is not set. The size of a shared file is not held against
+// max_transfer_file_size here: that limit is the file-sharing module's,
+// which applies it when it accepts an offer, and a file it asked for is
+// stored whatever its size.
 //
 // Once the count reaches the announced size the file is complete, stored
-// or not, and its sender hears so: its queue waits for that word before
-// the next file. Only a stored file is reported to the modules (progress,
-// the whiteboard's refresh), so that nothing that is not on the disk looks
+// or not, and the host hears which. Only a stored file is reported to the
+// modules as arrived (progress, the whiteboard's refresh, the word to its
+// sender for a shared file), so that nothing that is not on the disk looks
 // as if it arrived.
 #pragma once
 
@@ -48,8 +56,6 @@ public:
   virtual ~CFileReceiverHost() {}
   virtual PString GetPrintFolder() = 0;
   virtual PString GetDownloadFolder() = 0;
-  // max_transfer_file_size in bytes; 0 sets no limit.
-  virtual uint32_t GetMaxTransferFileSize() = 0;
   // Kind 1, while the file is being stored: about every 200 ms, and once at
   // the end when it was stored.
   virtual void OnReceiveProgress(uint32_t transferId, uint32_t bytesReceived) = 0;
@@ -57,6 +63,9 @@ public:
   // the disk now.
   virtual void OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId,
                               bool stored) = 0;
+  // The unfinished file of a member who left was dropped: nothing more of
+  // it came for the grace time.
+  virtual void OnFileLost(int32_t kind, uint32_t senderId, uint32_t transferId) = 0;
 };
 
 class CFileReceiver
@@ -71,7 +80,11 @@ public:
   // more members than user ids.
   static constexpr size_t MaxFilesInProgress = 65536;
 
-  explicit CFileReceiver(CFileReceiverHost& host, Clock clock = Clock());
+  // leftMemberGraceMs: how long the file of a member who left is waited
+  // for after its last packet (ConnectionTimings::leftMemberFileGrace).
+  explicit CFileReceiver(CFileReceiverHost& host, Clock clock = Clock(),
+                         uint64_t leftMemberGraceMs = DefaultLeftMemberGraceMs());
+  static uint64_t DefaultLeftMemberGraceMs();
   ~CFileReceiver();
 
   // A start message of the member on its envelope: that member's file
@@ -81,8 +94,12 @@ public:
   // True when the packet belongs to the file its sender is sending.
   bool WriteReceivedPacket(uint32_t transferId, uint32_t senderId, size_t length,
                            const void* data);
-  // The member left: its unfinished file is dropped (message processor).
-  void AbandonFrom(uint32_t senderId);
+  // The member left (message processor): its unfinished file is waited for
+  // until the grace time after its last packet.
+  void SenderLeft(uint32_t senderId);
+  // Drops the files of members who left whose grace time has run out
+  // (message processor, every round).
+  void DropFilesOfLeftMembers();
   // Drops every unfinished file (leaving the conference, closing the engine).
   void Abandon();
 
@@ -99,6 +116,8 @@ private:
     std::string name;    // confined name
     PFilePath tempPath;
     uint32_t received = 0;
+    bool senderLeft = false;
+    uint64_t lastPacketAt = 0;  // the clock's, at its start or last packet
   };
   typedef std::map<uint32_t, std::unique_ptr<Incoming>> Files;
 
@@ -110,6 +129,7 @@ private:
 
   CFileReceiverHost& m_host;
   Clock m_clock;
+  const uint64_t m_leftMemberGraceMs;
   mutable PMutex m_mutex;  // guards everything below
   Files m_files;           // by sending member
   bool m_progressClockStarted;  // one report time for all files

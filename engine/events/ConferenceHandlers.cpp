@@ -131,7 +131,7 @@ void CKIVProtocolImpl::HandleUpdateMemberListMessage(const CMsgBuf& msg)
       sink->OnMemberLeft(member.memberId, member.name);
     if (CModuleSlot<CAppShare>::Use appShare(m_pAppShare); appShare)
       appShare->OnMemberLeft(member.memberId);
-    DropFilesFrom(static_cast<uint32_t>(member.memberId));
+    FileSenderLeft(static_cast<uint32_t>(member.memberId));
   }
   ApplyEarlyDataRights(joined);
 

@@ -11,7 +11,8 @@ CEngineFileTransfer::CEngineFileTransfer(CConnectionMgr& connections, PConfig* c
     m_fileShare(fileShare),
     m_onFileReceived(std::move(onFileReceived)),
     m_sender(*this, *this),
-    m_receiver(*this)
+    m_receiver(*this, CFileReceiver::Clock(),
+               static_cast<uint64_t>(connections.GetTimings().leftMemberFileGrace.GetMilliSeconds()))
 {
 }
 
@@ -87,12 +88,6 @@ PString CEngineFileTransfer::GetDownloadFolder()
   return m_config != nullptr ? m_config->GetString("download_folder") : PString();
 }
 
-uint32_t CEngineFileTransfer::GetMaxTransferFileSize()
-{
-  const long limit = m_config != nullptr ? m_config->GetInteger("max_transfer_file_size", 0) : 0;
-  return limit > 0 ? static_cast<uint32_t>(limit) : 0;
-}
-
 void CEngineFileTransfer::OnReceiveProgress(uint32_t transferId, uint32_t bytesReceived)
 {
   CModuleSlot<CFileShare>::Use module(m_fileShare);
@@ -103,8 +98,23 @@ void CEngineFileTransfer::OnReceiveProgress(uint32_t transferId, uint32_t bytesR
 void CEngineFileTransfer::OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId,
                                          bool stored)
 {
+  if (kind == 1 && !stored)
+    OnReceiveFailed(transferId);
   if (m_onFileReceived)
     m_onFileReceived(kind, senderId, transferId, stored);
+}
+
+void CEngineFileTransfer::OnFileLost(int32_t kind, uint32_t /*senderId*/, uint32_t transferId)
+{
+  if (kind == 1)
+    OnReceiveFailed(transferId);
+}
+
+void CEngineFileTransfer::OnReceiveFailed(uint32_t transferId)
+{
+  CModuleSlot<CFileShare>::Use module(m_fileShare);
+  if (module)
+    module->OnTransferComplete(static_cast<int>(transferId), false);
 }
 
 #ifndef _WIN32

@@ -2,12 +2,14 @@
 // and the receiver fed by the data channel's receive thread, joined to the
 // connection manager, the configuration and the file-sharing module.
 //
-// Folders and the size limit are read from the configuration each time a
-// file starts ("virtual_print_folder", "download_folder",
-// "max_transfer_file_size"), so a change made through the client takes
-// effect with the next file. Progress and failures of shared files (kind
-// 1) go to the file-sharing module when one exists; the whiteboard hears
-// of page images through the completion operation only.
+// Folders are read from the configuration each time a file starts
+// ("virtual_print_folder", "download_folder"), so a change made through
+// the client takes effect with the next file. Progress and failures of
+// shared files (kind 1) go to the file-sharing module when one exists: a
+// received file that could not be stored, or that its sender, gone, never
+// finished, is reported to it as failed, since the module asked for it and
+// waits. The whiteboard hears of page images through the completion
+// operation only.
 #pragma once
 
 #include <cstdint>
@@ -62,11 +64,13 @@ public:
   void OnSendProgress(uint32_t transferId, uint32_t bytesSent) override;
   void OnSendFailed(const FileTransferInfo& entry) override;
   PString GetDownloadFolder() override;
-  uint32_t GetMaxTransferFileSize() override;
   void OnReceiveProgress(uint32_t transferId, uint32_t bytesReceived) override;
   void OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId, bool stored) override;
+  void OnFileLost(int32_t kind, uint32_t senderId, uint32_t transferId) override;
 
 private:
+  void OnReceiveFailed(uint32_t transferId);
+
   CConnectionMgr& m_connections;
   PConfig* m_config;  // not owned
   CModuleSlot<CFileShare>& m_fileShare;

@@ -30,9 +30,14 @@ void CKIVProtocolImpl::ResetFileTransfer()
   m_pFileTransfer->Reset();
 }
 
-void CKIVProtocolImpl::DropFilesFrom(uint32_t memberId)
+void CKIVProtocolImpl::FileSenderLeft(uint32_t memberId)
 {
-  m_pFileTransfer->Receiver().AbandonFrom(memberId);
+  m_pFileTransfer->Receiver().SenderLeft(memberId);
+}
+
+void CKIVProtocolImpl::DropFilesOfLeftMembers()
+{
+  m_pFileTransfer->Receiver().DropFilesOfLeftMembers();
 }
 
 bool CKIVProtocolImpl::StartReceivedFile(const FileTransferInfo& info, uint32_t envelopeSenderId)

@@ -294,9 +294,14 @@ bool CKIVProtocolImpl::GetBestMediaServer(PString& address, WORD& port)
 void CKIVProtocolImpl::OnFileReceived(int32_t kind, uint32_t senderId, uint32_t transferId,
                                       bool stored)
 {
-  // The sender's queue waits for this word whether or not the file could
-  // be kept here; only a page image on the disk is worth a refresh.
-  QueueSignalMessage(e_msg_complete_file_transfer, 0, {{Unsigned(transferId), Unsigned(senderId)}});
+  // The word tells the sender's file-sharing module that its file arrived:
+  // a shared file that is not on the disk here is not confirmed (the
+  // module that asked for it hears that it failed). A page image's sender
+  // tells its whiteboard nothing and its queue waits for the word, so it
+  // goes whether or not the page could be kept; only a page on the disk is
+  // worth a refresh.
+  if (kind == 0 || stored)
+    QueueSignalMessage(e_msg_complete_file_transfer, 0, {{Unsigned(transferId), Unsigned(senderId)}});
   if (kind == 0 && stored) {
     CModuleSlot<CWhiteboard>::Use whiteboard(m_pWhiteboard);
     if (whiteboard)

@@ -365,8 +365,12 @@ protected:
   // the channels close.
   void StopSendingFiles();
   void ResetFileTransfer();
-  // A member left: its file half received is dropped (message processor).
-  void DropFilesFrom(uint32_t memberId);
+  // A member left (message processor): its file half received is still
+  // waited for, since its last packets may come after the member list.
+  void FileSenderLeft(uint32_t memberId);
+  // Every dispatcher round: the half files of members who left and sent
+  // nothing more for the grace time are dropped.
+  void DropFilesOfLeftMembers();
   // The receiver (data channel's receive thread) and the completion of a
   // sent file (message processor), for the handlers.
   bool StartReceivedFile(const FileTransferInfo& info, uint32_t envelopeSenderId);

@@ -124,6 +124,7 @@ bool CKIVProtocolImpl::DispatchReceivedMessage()
     }
     RunVideoBlockingMonitor();
     RunStatusTexts();
+    DropFilesOfLeftMembers();
     if (m_pConnectionMgr->TakeSignalReopened())
       ReopenAllVideos();
   }

@@ -17,6 +17,7 @@ const char* StateText(CFileShareCore::State state)
     case CFileShareCore::Sending: return "sending";
     case CFileShareCore::Sent: return "sent";
     case CFileShareCore::Failed: return "failed";
+    case CFileShareCore::TooLarge: return "too large";
   }
   return "";
 }
@@ -124,11 +125,17 @@ void CFileShareCore::OnTransferComplete(int transferId, bool success)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
   Log("OnTransferComplete(" + Number(transferId) + ", " + (success ? "true" : "false") + ")");
-  if (Row* row = Find(static_cast<uint32_t>(transferId), true)) {
+  Row* row = Find(static_cast<uint32_t>(transferId), true);
+  if (row != nullptr && (success || row->state == Waiting || row->state == Sending)) {
     row->state = success ? Sent : Failed;
     if (success)
       row->done = row->size;
+    return;
   }
+  Row* incoming = Find(static_cast<uint32_t>(transferId), false);
+  if (!success && incoming != nullptr &&
+      (incoming->state == Requested || incoming->state == Receiving))
+    incoming->state = Failed;
 }
 
 void CFileShareCore::SetDownloadFolder(const char* folder)
@@ -203,6 +210,11 @@ bool CFileShareCore::Accept(size_t index)
     if (index >= m_rows.size() || m_rows[index].outgoing || m_rows[index].state != Offered ||
         m_callback == nullptr)
       return false;
+    if (m_maxSize > 0 && m_rows[index].size > static_cast<uint32_t>(m_maxSize)) {
+      m_rows[index].state = TooLarge;
+      Log("refuse " + Number(m_rows[index].transferId) + ": above " + Number(m_maxSize) + " bytes");
+      return false;
+    }
     m_rows[index].state = Requested;
     transferId = m_rows[index].transferId;
     senderId = m_rows[index].senderId;

@@ -11,6 +11,16 @@
 // go on (CFileShare::AllowFileTransfer with the transfer id), whose module
 // hands the file to the engine (CFileShareCallback::SendFile); progress
 // and completion come back through the module's operations.
+//
+// max_transfer_file_size (SetMaxTransferFileSize, bytes, 0 or less: none)
+// bounds both the files this member offers and the offers it accepts: an
+// offer above it is not asked for, so it is never sent here. A file asked
+// for that does not arrive (the engine could not store it, or its sender
+// left before it was whole) is reported with OnTransferComplete(id,
+// false), the same operation that reports a file of this member's that
+// could not be sent; the transfer ids of the two sides may meet, so the
+// word goes to this member's own file while that one is on its way, else
+// to the file asked for.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +36,7 @@
 class CFileShareCore
 {
 public:
-  enum State { Offered, Requested, Receiving, Received, Waiting, Sending, Sent, Failed };
+  enum State { Offered, Requested, Receiving, Received, Waiting, Sending, Sent, Failed, TooLarge };
 
   struct Row
   {
@@ -58,7 +68,8 @@ public:
   // Offers a file (path, size) to every other member; false when there is
   // nobody to offer it to, it is above the size limit, or no callback is set.
   bool OfferFile(const std::string& path, uint32_t size, const std::string& bareName);
-  // Asks for the offered file of that row; false when it is not an offer.
+  // Asks for the offered file of that row; false when it is not an offer
+  // or it is above the size limit (the row then shows that).
   bool Accept(size_t row);
 
   // --- What the window shows -------------------------------------------------

@@ -1,7 +1,7 @@
 // The file receiver: files stored whole under their confined names, page
 // images in the folder of their sender's user id, files of the same name
-// replaced, refusals confirmed without being reported as stored, dropped
-// incomplete files and the progress rhythm.
+// replaced, refusals reported as not stored, dropped incomplete files (the
+// files of members who left after the grace time) and the progress rhythm.
 #include "FileReceiver.h"
 #include "FileTransferWire.h"
 
@@ -30,7 +30,6 @@ class RecordingHost : public CFileReceiverHost
 public:
   PString GetPrintFolder() override { return printFolder; }
   PString GetDownloadFolder() override { return downloadFolder; }
-  uint32_t GetMaxTransferFileSize() override { return maxSize; }
   void OnReceiveProgress(uint32_t transferId, uint32_t bytes) override
   {
     progress.push_back({ transferId, bytes });
@@ -39,12 +38,16 @@ public:
   {
     received.push_back({ kind, senderId, transferId, stored });
   }
+  void OnFileLost(int32_t kind, uint32_t senderId, uint32_t transferId) override
+  {
+    lost.push_back({ kind, senderId, transferId, false });
+  }
 
   PString printFolder;
   PString downloadFolder;
-  uint32_t maxSize = 0;
   std::vector<std::pair<uint32_t, uint32_t>> progress;
   std::vector<Received> received;
+  std::vector<Received> lost;
 };
 
 const uint32_t kSender = 0x00050003;  // conference 5, user 3
@@ -207,8 +210,9 @@ TEST_F(FileReceiverTest, HostileNamesAndSizesAreConfinedOrRefused)
     { "a\x01" "b", 4, 1, kSender, nullptr },
     { "what?.txt", 4, 1, kSender, nullptr },
     { "pipe|.txt", 4, 1, kSender, nullptr },
-    { "big.bin", 1001, 1, kSender, nullptr },            // above the limit
-    { "limit.bin", 1000, 1, kSender, "down/limit.bin" },  // at the limit
+    // max_transfer_file_size is the file-sharing module's, applied when it
+    // accepts an offer: what comes is stored whatever its size.
+    { "big.bin", 1 << 20, 1, kSender, "down/big.bin" },
     { "..\\7\\1.jpg", 4, 0, kSender, "print/3/1.jpg" },
     // A member that queued the file under the id of an earlier conference
     // names that id; the file is the envelope's member's, as its packets are.
@@ -216,11 +220,8 @@ TEST_F(FileReceiverTest, HostileNamesAndSizesAreConfinedOrRefused)
     { "2.jpg", 4, 0, 0x00050007, "print/3/2.jpg" },
     { "\xb1\x5c.txt", 4, 1, kSender, "down/\xb1\x5c.txt" },  // a two-byte character ending in 0x5C
     { "a\x7f" "b.txt", 4, 1, kSender, "down/a\x7f" "b.txt" },  // DEL is allowed in a name
-    // The limit is the file-sharing module's: page images are the whiteboard's.
-    { "3.jpg", 1001, 0, kSender, "print/3/3.jpg" },
-    { "odd.bin", 1001, 2, kSender, nullptr },  // any other kind is a shared file
+    { "odd.bin", 4, 2, kSender, "down/odd.bin" },  // any other kind is a shared file
   };
-  host.maxSize = 1000;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("name ") + c.name);
     const std::string folder = ScratchFolder("hostile");
@@ -281,27 +282,125 @@ TEST_F(FileReceiverTest, TwoMembersFilesInterleavedArriveWholeEachUnderItsOwnNam
   EXPECT_FALSE(receiver.IsReceiving());
 }
 
-// A member who leaves takes its unfinished file with it; another member's
-// file is not touched, and a new start of the one who left begins anew.
-TEST_F(FileReceiverTest, AMemberWhoLeavesLosesOnlyItsOwnUnfinishedFile)
+// A member who leaves just after writing its last packet: the member list
+// overtakes the file's last packets. The file is still stored and reported
+// as any other, and the progress reaches its end.
+TEST_F(FileReceiverTest, TheFileOfAMemberWhoLeftIsStoredWhenItsLastPacketsComeAfterTheMemberList)
 {
-  const uint32_t kOther = 0x00050004;
-  CFileReceiver receiver(host);
-  ASSERT_TRUE(receiver.StartReceivedFile(Info("mine.bin", 10, 1, 1), kSender));
-  ASSERT_TRUE(receiver.StartReceivedFile(Info("2.jpg", 8, 0, 2, kOther), kOther));
-  Feed(receiver, "12345", 1);
-  Feed(receiver, "abcd", 2, kOther);
-  ASSERT_EQ(FilesBelow(root).size(), 2u) << "two temporary files";
+  uint64_t now = 5000;
+  CFileReceiver receiver(host, [&now]() { return now; }, 60000);
+  const std::string bytes = PatternBytes(150000, 3);
+  ASSERT_TRUE(receiver.StartReceivedFile(Info("last.bin", 150000), kSender));
+  Feed(receiver, bytes.substr(0, 876 * 154));
+  receiver.SenderLeft(kSender);
+  now += 59999;  // a slow link: the rest comes just within the grace time
+  receiver.DropFilesOfLeftMembers();
+  EXPECT_TRUE(receiver.IsReceiving());
+  Feed(receiver, bytes.substr(876 * 154, 876 * 10));
+  now += 59999;  // counted from the last packet, not from the member list
+  receiver.DropFilesOfLeftMembers();
+  Feed(receiver, bytes.substr(876 * 164));
 
-  receiver.AbandonFrom(kOther);
-  EXPECT_FALSE(receiver.WriteReceivedPacket(2, kOther, 4, "efgh")) << "its file is gone";
-  EXPECT_EQ(FilesBelow(root).size(), 1u) << "with its temporary file";
-  receiver.AbandonFrom(0x00050009);  // nobody's file: nothing changes
-  Feed(receiver, "67890", 1);
-  EXPECT_EQ(FilesBelow(root), std::set<std::string>({ "down/mine.bin" }));
-  EXPECT_EQ(ReadFileBytes(Join(root, "down/mine.bin")), "1234567890");
+  EXPECT_EQ(ReadFileBytes(Join(root, "down/last.bin")), bytes);
+  EXPECT_EQ(FilesBelow(root), std::set<std::string>({ "down/last.bin" }));
   ASSERT_EQ(host.received.size(), 1u);
   EXPECT_EQ(host.received[0].senderId, kSender);
+  EXPECT_EQ(host.received[0].transferId, 9u);
+  EXPECT_TRUE(host.received[0].stored);
+  ASSERT_FALSE(host.progress.empty());
+  EXPECT_EQ(host.progress.back(), std::make_pair(9u, 150000u));
+  EXPECT_FALSE(receiver.IsReceiving());
+}
+
+// What ends the unfinished file of a member who left, with its temporary
+// file: no packet for the grace time, a new start from the same id, or
+// this terminal leaving. Another member's file is never touched.
+TEST_F(FileReceiverTest, TheUnfinishedFileOfAMemberWhoLeftEndsOnlyByGraceNewStartOrOwnLeave)
+{
+  const uint32_t kOther = 0x00050004;
+  const uint64_t kGrace = 60000;
+  enum Ending { GraceAfterLastPacket, GraceLongBeforeLeaving, NewStart, OwnLeave };
+  struct Case
+  {
+    const char* what;
+    Ending ending;
+  };
+  const Case cases[] = {
+    { "no packet for the grace time after the member list", GraceAfterLastPacket },
+    { "the file had stalled long before its member left", GraceLongBeforeLeaving },
+    { "the same id starts a new file", NewStart },
+    { "this terminal leaves the conference", OwnLeave },
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = ScratchFolder("left");
+    host.downloadFolder = Join(folder, "down").c_str();
+    host.printFolder = Join(folder, "print").c_str();
+    host.received.clear();
+    host.lost.clear();
+    uint64_t now = 1000;
+    CFileReceiver receiver(host, [&now]() { return now; }, kGrace);
+    ASSERT_TRUE(receiver.StartReceivedFile(Info("gone.bin", 10, 1, 1), kSender));
+    ASSERT_TRUE(receiver.StartReceivedFile(Info("2.jpg", 8, 0, 2, kOther), kOther));
+    Feed(receiver, "12345", 1);
+    Feed(receiver, "abcd", 2, kOther);
+    ASSERT_EQ(FilesBelow(folder).size(), 2u) << "two temporary files";
+
+    if (c.ending == GraceLongBeforeLeaving)
+      now += kGrace * 3;
+    receiver.SenderLeft(kSender);
+    receiver.SenderLeft(0x00050009);  // nobody's file: nothing changes
+    if (c.ending == GraceLongBeforeLeaving) {
+      receiver.DropFilesOfLeftMembers();
+    }
+    else {
+      now += kGrace - 1;
+      receiver.DropFilesOfLeftMembers();
+      ASSERT_EQ(FilesBelow(folder).size(), 2u) << "still within the grace time";
+      switch (c.ending) {
+        case GraceAfterLastPacket:
+          now += 1;
+          receiver.DropFilesOfLeftMembers();
+          break;
+        case NewStart:
+          ASSERT_TRUE(receiver.StartReceivedFile(Info("anew.bin", 3, 1, 3), kSender));
+          break;
+        case OwnLeave:
+          receiver.Abandon();
+          break;
+        default:
+          break;
+      }
+    }
+
+    EXPECT_FALSE(receiver.WriteReceivedPacket(1, kSender, 5, "67890")) << "its file is gone";
+    if (c.ending == GraceAfterLastPacket || c.ending == GraceLongBeforeLeaving) {
+      ASSERT_EQ(host.lost.size(), 1u) << "the host hears it will not come";
+      EXPECT_EQ(host.lost[0].kind, 1);
+      EXPECT_EQ(host.lost[0].senderId, kSender);
+      EXPECT_EQ(host.lost[0].transferId, 1u);
+    }
+    else {
+      EXPECT_TRUE(host.lost.empty());
+    }
+    if (c.ending == OwnLeave) {
+      EXPECT_TRUE(FilesBelow(folder).empty());
+      EXPECT_TRUE(host.received.empty());
+      continue;
+    }
+    EXPECT_EQ(FilesBelow(folder).size(), c.ending == NewStart ? 2u : 1u)
+        << "its temporary file went with it";
+    Feed(receiver, "efgh", 2, kOther);
+    if (c.ending == NewStart)
+      Feed(receiver, "new", 3);
+    std::set<std::string> expected = { "print/4/2.jpg" };
+    if (c.ending == NewStart)
+      expected.insert("down/anew.bin");
+    EXPECT_EQ(FilesBelow(folder), expected);
+    EXPECT_EQ(ReadFileBytes(Join(folder, "print/4/2.jpg")), "abcdefgh");
+    for (const Received& r : host.received)
+      EXPECT_NE(r.transferId, 1u) << "the dropped file is never reported";
+  }
 }
 
 TEST_F(FileReceiverTest, WithoutAFolderNothingIsWrittenAnywhere)

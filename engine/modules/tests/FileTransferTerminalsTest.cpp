@@ -96,7 +96,10 @@ public:
 class Terminal : public CKIVProtocolImpl
 {
 public:
-  explicit Terminal(PConfig* config) : CKIVProtocolImpl(config) {}
+  explicit Terminal(PConfig* config, const ConnectionTimings& timings = ConnectionTimings())
+    : CKIVProtocolImpl(config, timings, kDefaultBlockingWindowSeconds)
+  {
+  }
   ~Terminal() override
   {
     LeaveConference();
@@ -295,6 +298,15 @@ protected:
     return count;
   }
 
+  // The same without waiting, for a count that must stay 0 (after a marker).
+  size_t CountConfirmations(uint32_t member, uint32_t transferId, uint64_t mark)
+  {
+    size_t count = 0;
+    for (const kivsim::ReceivedMessage& m : sim.Messages(2000039))
+      count += m.seq > mark && m.peerId == member && m.Item(0, 0) == std::to_string(transferId);
+    return count;
+  }
+
   // An empty page image from Alice, straight on Bob's data channel: once
   // Bob has confirmed it, he has dealt with everything before it there.
   bool WaitForConfirmedMarker(uint32_t transferId, uint64_t mark)
@@ -402,7 +414,9 @@ TEST_P(FileTransferTerminalsTest, HostileNamesFromTheWireStayInTheDownloadFolder
     { "C:\\Windows\\win.ini", "win.ini", 4 },
     { "..", nullptr, 4 },
     { "nul", nullptr, 4 },
-    { "big.bin", nullptr, 5000 },  // above max_transfer_file_size
+    // The limit is the file-sharing module's, applied when it accepts an
+    // offer: the engine stores what comes.
+    { "big.bin", "big.bin", 5000 },
   };
   bobConfig.Get()->SetInteger("max_transfer_file_size", 4096);
   uint32_t transferId = 100;
@@ -425,38 +439,62 @@ TEST_P(FileTransferTerminalsTest, HostileNamesFromTheWireStayInTheDownloadFolder
     // A file that needs no folder, after it on the same channel: once Bob
     // confirms it, he has dealt with the one before.
     ASSERT_TRUE(WaitForConfirmedMarker(transferId + 1000, mark));
-    EXPECT_EQ(ConfirmationsBy(kBob, transferId, mark), 1u)
-        << "stored or not, the file is over for its sender";
     std::set<std::string> expected;
-    if (c.stored != nullptr)
+    if (c.stored != nullptr) {
       expected.insert(c.stored);
+      EXPECT_EQ(ConfirmationsBy(kBob, transferId, mark), 1u);
+      EXPECT_TRUE(bobShare.log.Has(Text("OnReceiveProgress", transferId, c.size)));
+    }
+    else {
+      // Not on the disk: confirmed to nobody, and Bob's module hears that
+      // it failed.
+      EXPECT_EQ(CountConfirmations(kBob, transferId, mark), 0u);
+      EXPECT_TRUE(bobShare.log.Has(Text("OnTransferComplete", transferId, 0)))
+          << testing::PrintToString(bobShare.log.Lines());
+      EXPECT_EQ(bobShare.log.Count("OnReceiveProgress(" + std::to_string(transferId) + ","), 0u);
+    }
     EXPECT_EQ(FilesIn(bobDownload), expected);
   }
 }
 
-// Bob refuses a file above his limit, yet confirms it: Alice's queue waits
-// for that word, and her next file would otherwise never leave. Bob's
-// module hears of no file that is not there.
-TEST_P(FileTransferTerminalsTest, AFileBobRefusesIsConfirmedAndAlicesNextFileFollows)
+// max_transfer_file_size is the file-sharing module's to apply when it
+// accepts an offer: a file Bob's module asked for is stored whatever its
+// size, and both sides see it arrive.
+TEST_P(FileTransferTerminalsTest, AFileBobsModuleAskedForIsStoredWhateverBobsLimit)
 {
   bobConfig.Get()->SetInteger("max_transfer_file_size", 1000);  // bytes
+  const std::string bytes = Pattern(2000);
   const std::string big = aliceFiles + "/big.bin";
-  WriteFile(big, Pattern(2000));
-  const std::string small = aliceFiles + "/small.txt";
-  WriteFile(small, "small file");
+  WriteFile(big, bytes);
   const uint64_t mark = sim.LastSeq();
   OfferAndSend(51, big, 2000);
   ASSERT_TRUE(WaitUntil([&] { return aliceShare.log.Has("OnTransferComplete(51,1)"); }))
       << testing::PrintToString(aliceShare.log.Lines());
   EXPECT_EQ(ConfirmationsBy(kBob, 51, mark), 1u);
-  EXPECT_EQ(bobShare.log.Count("OnReceiveProgress(51,"), 0u);
-  EXPECT_TRUE(FilesIn(bobDownload).empty());
-
-  OfferAndSend(52, small, 10);
-  ASSERT_TRUE(WaitUntil([&] { return aliceShare.log.Has("OnTransferComplete(52,1)"); }));
-  EXPECT_TRUE(bobShare.log.Has("OnReceiveProgress(52,10)"));
-  EXPECT_EQ(FilesIn(bobDownload), std::set<std::string>({ "small.txt" }));
+  EXPECT_TRUE(bobShare.log.Has("OnReceiveProgress(51,2000)"));
+  EXPECT_TRUE(ReadFile(bobDownload + "/big.bin") == bytes);
+  EXPECT_EQ(FilesIn(bobDownload), std::set<std::string>({ "big.bin" }));
   EXPECT_EQ(sim.ProtocolErrors(), std::vector<std::string>());
+}
+
+// Bob's module asked for a file his engine cannot store (no download
+// folder): it is not on his disk, so neither side may see it delivered.
+// Bob's module hears that it failed; Alice's is never told it arrived.
+TEST_P(FileTransferTerminalsTest, ASharedFileBobCannotStoreIsShownAsArrivedOnNeitherSide)
+{
+  bobConfig.Get()->SetString("download_folder", "");
+  const std::string small = aliceFiles + "/small.txt";
+  WriteFile(small, "small file");
+  const uint64_t mark = sim.LastSeq();
+  OfferAndSend(53, small, 10);
+  ASSERT_TRUE(WaitUntil([&] { return bobShare.log.Has("OnTransferComplete(53,0)"); }))
+      << testing::PrintToString(bobShare.log.Lines());
+  ASSERT_TRUE(WaitForConfirmedMarker(1053, mark));
+  EXPECT_EQ(CountConfirmations(kBob, 53, mark), 0u);
+  EXPECT_EQ(bobShare.log.Count("OnReceiveProgress(53,"), 0u);
+  EXPECT_FALSE(aliceShare.log.Has("OnTransferComplete(53,1)"))
+      << testing::PrintToString(aliceShare.log.Lines());
+  EXPECT_TRUE(FilesIn(bobDownload).empty());
 }
 
 TEST_P(FileTransferTerminalsTest, PacketsInAnotherMembersEnvelopeNeverJoinTheFile)
@@ -626,13 +664,32 @@ TEST_P(FileTransferTerminalsTest, APageImageLargerThanTheFileLimitReachesTheWhit
   EXPECT_TRUE(ReadFile(bobPrint + "/3/131072.jpg") == image);
 }
 
-// A member who leaves in the middle of a file takes the half file with it:
-// nothing of it stays in Bob's folder.
-TEST_P(FileTransferTerminalsTest, TheHalfFileOfAMemberWhoLeavesIsDropped)
+// A member who leaves in the middle of a file and sends nothing more of it:
+// once the grace time after its last packet has passed (short here), the
+// half file goes and nothing of it stays in Bob's folder; it was never
+// confirmed nor shown as arrived, and Bob's module hears that it failed.
+TEST_P(FileTransferTerminalsTest, TheHalfFileOfAMemberWhoLeavesIsDroppedWhenNothingMoreOfItComes)
 {
+  // Bob again, waiting 2 s for a left member's file.
+  bob.reset();
+  ConnectionTimings timings;
+  timings.leftMemberFileGrace = PTimeInterval(2000);
+  const uint64_t rejoined = sim.LastSeq();
+  bob.reset(new Terminal(bobConfig.Get(), timings));
+  bob->Attach(&bobShare, &bobBoard);
+  ASSERT_EQ(JoinSim(*bob, sim, kBob, "Bob"), 0);
+  bob->SetMCUCallback(&bobSink);
+  ASSERT_TRUE(sim.WaitForEvent(
+      [](const kivsim::ConnectionEvent& e) {
+        return e.kind == kivsim::EventKind::ChannelOpened && e.channel == kivsim::kDataChannel &&
+               e.peerId == kBob;
+      },
+      std::chrono::seconds(10), rejoined));
+
   const uint32_t kDave = (SimSetup::kConferenceId << 16) | 9;
   ASSERT_TRUE(sim.AddSimulatedMember(kDave, "Dave"));
   ASSERT_TRUE(WaitUntil([&] { return bob->GetMemberCount() == 3; }));
+  const uint64_t mark = sim.LastSeq();
   ASSERT_TRUE(sim.SendToMember(kBob, kDataChannel, 2000036,
                                { { "91", "half.bin", "2000", "1", "0", std::to_string(kDave) } }, kDave));
   std::string packet;
@@ -645,8 +702,54 @@ TEST_P(FileTransferTerminalsTest, TheHalfFileOfAMemberWhoLeavesIsDropped)
 
   ASSERT_TRUE(sim.RemoveSimulatedMember(kDave));
   ASSERT_TRUE(WaitUntil([&] { return bob->GetMemberCount() == 2; }));
-  EXPECT_TRUE(WaitUntil([&] { return FilesIn(bobDownload).empty(); }))
+  EXPECT_TRUE(WaitUntil([&] { return FilesIn(bobDownload).empty(); }, milliseconds(20000)))
       << testing::PrintToString(FilesIn(bobDownload));
+  // What comes of it afterwards joins nothing: Bob has dealt with it once
+  // he confirms a marker behind it.
+  ASSERT_TRUE(sim.SendRawToMember(kBob, kDataChannel, 2000038, packet + std::string(1124, 'h'), kDave));
+  ASSERT_TRUE(WaitForConfirmedMarker(1091, mark));
+  EXPECT_TRUE(FilesIn(bobDownload).empty());
+  EXPECT_EQ(bobShare.log.Count("OnReceiveProgress(91,"), 0u);
+  EXPECT_TRUE(bobShare.log.Has("OnTransferComplete(91,0)")) << "Bob's module waits for it no more";
+  for (const kivsim::ReceivedMessage& m : sim.Messages(2000039))
+    EXPECT_FALSE(m.seq > mark && m.peerId == kBob && m.Item(0, 0) == "91") << "never confirmed";
+}
+
+// Alice sends a 150,000-byte file and leaves once its last packet is
+// written; the member list without her reaches Bob before the file's last
+// tenth, which the server passes on late (held back, as on a slow link).
+// Every byte reaches Bob: he stores the file whole, sees its progress to
+// the end and confirms it.
+TEST_P(FileTransferTerminalsTest, AMemberWhoLeavesWithItsLastPacketsOnTheirWayStillDeliversItsFile)
+{
+  const uint32_t size = 150000;
+  const std::string bytes = Pattern(size);
+  const std::string path = aliceFiles + "/last.bin";
+  WriteFile(path, bytes);
+  const uint64_t mark = sim.LastSeq();
+  const int packets = static_cast<int>((size + 875) / 876);  // 172, the last of 204 bytes
+  sim.HoldDataChannelAfterPackets(kAlice, packets - packets / 10);
+  OfferAndSend(93, path, size);
+  ASSERT_TRUE(sim.WaitForMessage(
+      [&](const kivsim::ReceivedMessage& m) {
+        return m.msgId() == 2000038 && m.peerId == kAlice && m.body.size() == 8 + size % 876;
+      },
+      std::chrono::seconds(20), mark))
+      << "Alice wrote her last packet";
+
+  alice->LeaveConference();
+  ASSERT_TRUE(WaitUntil([&] { return bob->GetMemberCount() == 1; })) << "Bob's member list lost Alice";
+  EXPECT_EQ(FilesIn(bobDownload).count("last.bin"), 0u) << "the last tenth is still on its way";
+  EXPECT_FALSE(bobShare.log.Has(Text("OnReceiveProgress", 93, size)));
+  sim.ReleaseDataChannel(kAlice);
+
+  ASSERT_TRUE(WaitUntil([&] { return bobShare.log.Has(Text("OnReceiveProgress", 93, size)); },
+                        milliseconds(20000)))
+      << testing::PrintToString(bobShare.log.Lines());
+  EXPECT_TRUE(ReadFile(bobDownload + "/last.bin") == bytes) << "Alice's file whole";
+  EXPECT_EQ(FilesIn(bobDownload), std::set<std::string>({ "last.bin" }));
+  EXPECT_EQ(ConfirmationsBy(kBob, 93, mark), 1u);
+  EXPECT_EQ(sim.ProtocolErrors(), std::vector<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P(
