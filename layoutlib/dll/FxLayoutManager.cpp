@@ -546,12 +546,16 @@ bool CFxLayoutManager::Load(const wchar_t* section)
     ::EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
     if (!FxKeepPlacementVisible(placement, areas))
         return true;
+    // The record as stored: its flags, its minimised and maximised
+    // positions and its normal rectangle (kept on a screen). The window
+    // opens shown: only a maximised one comes back as it was, any other
+    // state (hidden, minimised) as a normal window.
     WINDOWPLACEMENT wp = {};
     wp.length = sizeof(wp);
-    ::GetWindowPlacement(m_pHost->m_hWnd, &wp);
-    // The window opens shown: only a maximised one comes back as it was,
-    // any other state (hidden, minimised) as a normal window.
+    wp.flags = placement.flags;
     wp.showCmd = FxShownState(placement.showCmd);
+    wp.ptMinPosition = POINT{placement.minX, placement.minY};
+    wp.ptMaxPosition = POINT{placement.maxX, placement.maxY};
     wp.rcNormalPosition = ToRect(placement.normal);
     ::SetWindowPlacement(m_pHost->m_hWnd, &wp);
     return true;
