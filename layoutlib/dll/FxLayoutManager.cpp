@@ -429,6 +429,13 @@ void CFxLayoutManager::AfterLayout()
     ::InvalidateRect(m_pHost->m_hWnd, nullptr, TRUE);
 }
 
+namespace {
+
+// The last of the system colours a window class may name (COLOR_MENUBAR).
+constexpr ULONG_PTR kLastSystemColour = 30;
+
+}  // namespace
+
 void CFxLayoutManager::EraseBkgnd(CDC* dc)
 {
     if (!dc || !m_pHost || !m_pHost->m_hWnd)
@@ -465,6 +472,12 @@ void CFxLayoutManager::EraseBkgnd(CDC* dc)
         ::DeleteObject(cut);
     }
     HBRUSH brush = reinterpret_cast<HBRUSH>(::GetClassLongPtrW(host, GCLP_HBRBACKGROUND));
+    // A window class may name its background as a system colour, the
+    // colour's number plus one: that colour's brush, as the window system
+    // paints such a class.
+    const ULONG_PTR value = reinterpret_cast<ULONG_PTR>(brush);
+    if (value > 0 && value <= kLastSystemColour + 1)
+        brush = ::GetSysColorBrush(static_cast<int>(value - 1));
     if (!brush)
         brush = ::GetSysColorBrush(COLOR_3DFACE);
     ::FillRgn(dc->m_hDC, region, brush);

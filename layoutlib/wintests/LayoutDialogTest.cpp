@@ -269,6 +269,41 @@ TEST(LayoutDialog, TheBackgroundIsErasedAroundTheControlsOnly)
     dialog.DestroyWindow();
 }
 
+// A program's own window laid out by a manager, whose window class names
+// its background as a system colour (the colour's number plus one, as a
+// window class may): the background is erased in that colour.
+TEST(LayoutDialog, TheBackgroundOfAClassGivenAsASystemColourIsErasedInIt)
+{
+    const wchar_t* windowClass = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW),
+                                                     reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1));
+    CWnd window;
+    ASSERT_TRUE(window.CreateEx(0, windowClass, L"窗口", WS_POPUP, 0, 0, 120, 80, nullptr, nullptr));
+    CFxLayoutManager manager(&window);
+
+    const COLORREF untouched = RGB(255, 0, 255);
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 120, 80);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ former = ::SelectObject(memory, bitmap);
+    const RECT all = {0, 0, 120, 80};
+    HBRUSH magenta = ::CreateSolidBrush(untouched);
+    ::FillRect(memory, &all, magenta);
+    ::DeleteObject(magenta);
+    CDC dc;
+    dc.Attach(memory);
+    manager.EraseBkgnd(&dc);
+    dc.Detach();
+    const COLORREF expected = ::GetNearestColor(memory, ::GetSysColor(COLOR_INFOBK));
+    EXPECT_EQ(expected, ::GetPixel(memory, 60, 40));
+    EXPECT_EQ(expected, ::GetPixel(memory, 1, 1));
+
+    ::SelectObject(memory, former);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    window.DestroyWindow();
+}
+
 namespace {
 
 // The colour make_icon.py draws the program's icon in.
