@@ -200,6 +200,8 @@ bool CMainFrame::CreateSideBars()
     case controlrules::BarAction::ExpandLeft: ShowLeftBar(true); break;
     case controlrules::BarAction::CollapseRight: ShowRightBar(false); break;
     case controlrules::BarAction::ExpandRight: ShowRightBar(true); break;
+    case controlrules::BarAction::CollapseChat: m_view->SetChatCollapsed(true); break;
+    case controlrules::BarAction::ExpandChat: m_view->SetChatCollapsed(false); break;
     default: break;
     }
   };
@@ -207,6 +209,9 @@ bool CMainFrame::CreateSideBars()
     bar->onToggle = toggle;
   if (CTelescopicBar* bar = m_videoPanel->Bar())
     bar->onToggle = toggle;
+  // The chat's bar moves the main view's split.
+  if (CChatDlg* chat = ChatWindow(); chat != nullptr && chat->Bar() != nullptr)
+    chat->Bar()->onToggle = toggle;
   m_leftBar.LayoutPages();
   m_rightBar.LayoutPages();
   return true;

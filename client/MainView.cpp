@@ -204,7 +204,7 @@ void CMainView::SetChatCollapsed(bool collapsed)
   m_splitter->RecalcLayout();
 }
 
-void CMainView::ResetSplit() { SetChatCollapsed(false); }
+void CMainView::ResetSplit() { SetChatCollapsed(m_chatCollapsed); }
 
 BOOL CMainView::PreTranslateMessage(MSG* pMsg)
 {

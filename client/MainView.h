@@ -41,7 +41,9 @@ public:
   // The data area's height: two thirds of the screen, or all but the chat's
   // bar when the chat is collapsed.
   void SetChatCollapsed(bool collapsed);
-  // Back to two thirds of the screen (after a change of the work area).
+  // The split set again for the view's size (after a change of the work
+  // area): two thirds of the screen, or the chat's bar when the chat is
+  // collapsed, as the chat's collapsing bar shows it.
   void ResetSplit();
 
   // The screen height the split follows (a seam for tests).

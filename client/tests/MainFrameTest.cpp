@@ -348,6 +348,44 @@ TEST_F(MainFrameWindow, TheDataAreaIsTwoThirdsOfTheScreenHigh)
   EXPECT_EQ(RectIn(m_frame->DataTabs()).Height(), 720);
 }
 
+// The chat's collapsing bar, pressed at its middle, shrinks the chat to
+// the bar (the data area takes the view less 14 pixels) and, pressed
+// again, gives the data area its two thirds of the screen back.
+TEST_F(MainFrameWindow, TheChatsBarCollapsesAndRestoresTheChat)
+{
+  g_screenHeight = 1080;
+  Make(1600);
+  CRect view;
+  m_frame->MainView()->GetClientRect(&view);
+  ASSERT_EQ(RectIn(m_frame->DataTabs()).Height(), 720);
+  CTelescopicBar* bar = m_frame->ChatWindow()->Bar();
+  ASSERT_NE(bar, nullptr);
+  auto press = [bar] {
+    CRect barRect;
+    bar->GetClientRect(&barRect);
+    bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(barRect.Width() / 2, barRect.Height() / 2));
+  };
+  press();
+  EXPECT_EQ(bar->State(), 1);
+  EXPECT_EQ(RectIn(m_frame->DataTabs()).Height(), view.Height() - 14);
+  press();
+  EXPECT_EQ(bar->State(), 0);
+  EXPECT_EQ(RectIn(m_frame->DataTabs()).Height(), 720);
+
+  // Collapsed, then the work area changes: the frame's reset of the split
+  // keeps the chat as its bar shows it, collapsed to the bar of the view's
+  // new height.
+  press();
+  ASSERT_EQ(bar->State(), 1);
+  g_workArea = {0, 0, 1600, 850};
+  m_frame->FrameTick();
+  CRect shorter;
+  m_frame->MainView()->GetClientRect(&shorter);
+  ASSERT_NE(shorter.Height(), view.Height());
+  EXPECT_EQ(bar->State(), 1);
+  EXPECT_EQ(RectIn(m_frame->DataTabs()).Height(), shorter.Height() - 14);
+}
+
 struct WidthCase
 {
   int screen;

@@ -429,6 +429,13 @@ void CFxLayoutManager::AfterLayout()
     ::InvalidateRect(m_pHost->m_hWnd, nullptr, TRUE);
 }
 
+namespace {
+
+// The last of the system colours a window class may name (COLOR_MENUBAR).
+constexpr ULONG_PTR kLastSystemColour = 30;
+
+}  // namespace
+
 void CFxLayoutManager::EraseBkgnd(CDC* dc)
 {
     if (!dc || !m_pHost || !m_pHost->m_hWnd)
@@ -465,6 +472,12 @@ void CFxLayoutManager::EraseBkgnd(CDC* dc)
         ::DeleteObject(cut);
     }
     HBRUSH brush = reinterpret_cast<HBRUSH>(::GetClassLongPtrW(host, GCLP_HBRBACKGROUND));
+    // A window class may name its background as a system colour, the
+    // colour's number plus one: that colour's brush, as the window system
+    // paints such a class.
+    const ULONG_PTR value = reinterpret_cast<ULONG_PTR>(brush);
+    if (value > 0 && value <= kLastSystemColour + 1)
+        brush = ::GetSysColorBrush(static_cast<int>(value - 1));
     if (!brush)
         brush = ::GetSysColorBrush(COLOR_3DFACE);
     ::FillRgn(dc->m_hDC, region, brush);
@@ -546,12 +559,16 @@ bool CFxLayoutManager::Load(const wchar_t* section)
     ::EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
     if (!FxKeepPlacementVisible(placement, areas))
         return true;
+    // The record as stored: its flags, its minimised and maximised
+    // positions and its normal rectangle (kept on a screen). The window
+    // opens shown: only a maximised one comes back as it was, any other
+    // state (hidden, minimised) as a normal window.
     WINDOWPLACEMENT wp = {};
     wp.length = sizeof(wp);
-    ::GetWindowPlacement(m_pHost->m_hWnd, &wp);
-    // The window opens shown: only a maximised one comes back as it was,
-    // any other state (hidden, minimised) as a normal window.
+    wp.flags = placement.flags;
     wp.showCmd = FxShownState(placement.showCmd);
+    wp.ptMinPosition = POINT{placement.minX, placement.minY};
+    wp.ptMaxPosition = POINT{placement.maxX, placement.maxY};
     wp.rcNormalPosition = ToRect(placement.normal);
     ::SetWindowPlacement(m_pHost->m_hWnd, &wp);
     return true;

@@ -130,6 +130,32 @@ TEST(LayoutDialog, AStoredPlacementOpensItsDialogShown)
     ::RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
 }
 
+// The stored record is applied whole: besides the normal rectangle, its
+// flags and its minimised and maximised positions are given back to the
+// window. The minimised position, which the record's flag says to set,
+// is the one the window system reports again (it reports a maximised
+// position only for a window that was maximised).
+TEST(LayoutDialog, AStoredPlacementBringsBackItsIconPosition)
+{
+    wchar_t section[64];
+    swprintf(section, 64, L"StoredCorners%lu", ::GetCurrentProcessId());  // one per test process
+    const std::wstring key = std::wstring(L"Software\\flexora_win_test\\") + section;
+    const int32_t fields[11] = {44, WPF_SETMINPOSITION, SW_SHOWNORMAL, 31, 47, 13, 17, 150, 95, 550, 395};
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"WindowPlacement", REG_BINARY, fields, sizeof fields),
+              ERROR_SUCCESS);
+    CFormDialog dialog(section);
+    ASSERT_TRUE(dialog.Create(IDD_FORM));
+    WINDOWPLACEMENT wp = {};
+    wp.length = sizeof(wp);
+    ASSERT_TRUE(::GetWindowPlacement(dialog.m_hWnd, &wp));
+    EXPECT_EQ(wp.rcNormalPosition.left, 150);
+    EXPECT_EQ(wp.rcNormalPosition.top, 95);
+    EXPECT_EQ(wp.ptMinPosition.x, 31);
+    EXPECT_EQ(wp.ptMinPosition.y, 47);
+    dialog.DestroyWindow();
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+}
+
 // The status bar: a child at the bottom with a border on its top only,
 // the controls laid out above it.
 TEST(LayoutDialog, StatusBarSitsAtTheBottomWithATopBorder)
@@ -241,6 +267,41 @@ TEST(LayoutDialog, TheBackgroundIsErasedAroundTheControlsOnly)
     ::DeleteObject(bitmap);
     ::DeleteDC(memory);
     dialog.DestroyWindow();
+}
+
+// A program's own window laid out by a manager, whose window class names
+// its background as a system colour (the colour's number plus one, as a
+// window class may): the background is erased in that colour.
+TEST(LayoutDialog, TheBackgroundOfAClassGivenAsASystemColourIsErasedInIt)
+{
+    const wchar_t* windowClass = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW),
+                                                     reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1));
+    CWnd window;
+    ASSERT_TRUE(window.CreateEx(0, windowClass, L"窗口", WS_POPUP, 0, 0, 120, 80, nullptr, nullptr));
+    CFxLayoutManager manager(&window);
+
+    const COLORREF untouched = RGB(255, 0, 255);
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 120, 80);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ former = ::SelectObject(memory, bitmap);
+    const RECT all = {0, 0, 120, 80};
+    HBRUSH magenta = ::CreateSolidBrush(untouched);
+    ::FillRect(memory, &all, magenta);
+    ::DeleteObject(magenta);
+    CDC dc;
+    dc.Attach(memory);
+    manager.EraseBkgnd(&dc);
+    dc.Detach();
+    const COLORREF expected = ::GetNearestColor(memory, ::GetSysColor(COLOR_INFOBK));
+    EXPECT_EQ(expected, ::GetPixel(memory, 60, 40));
+    EXPECT_EQ(expected, ::GetPixel(memory, 1, 1));
+
+    ::SelectObject(memory, former);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    window.DestroyWindow();
 }
 
 namespace {
