@@ -25,8 +25,14 @@ void CBrovixImpl::ReceiveAction(const void* data, int length)
     uint64_t serial = 0;
     if (length <= 0 || !m_actions->Push(data, static_cast<size_t>(length), &serial))
         return;
-    if (!::PostMessage(m_hFrame, USER_BROWSE_ACTION_MSG, 0, 0))
-        m_actions->Withdraw(serial);  // the frame is gone, or its queue full
+    if (::PostMessage(m_hFrame, USER_BROWSE_ACTION_MSG, 0, 0))
+        return;
+    // The posted-message limit is the whole window thread's: an earlier
+    // wake-up of this frame usually still waits in it, and the frame's timer
+    // looks for records no wake-up announced. Only a frame that is gone
+    // drops the copy.
+    if (!::IsWindow(m_hFrame))
+        m_actions->Withdraw(serial);
 }
 
 void CBrovixImpl::SetReady()

@@ -221,12 +221,17 @@ void CMainFrame::GoToAddress(const CString& address)
 
 LRESULT CMainFrame::OnBrowseAction(WPARAM, LPARAM)
 {
+    ApplyWaitingActions();
+    return Default();
+}
+
+void CMainFrame::ApplyWaitingActions()
+{
     // One wake-up may find several records, or none when an earlier one
     // took them; they are applied in the order they came.
     std::vector<uint8_t> record;
     while (m_actions->Pop(&record))
         ApplyReceivedAction(record);
-    return Default();
 }
 
 void CMainFrame::ApplyReceivedAction(const std::vector<uint8_t>& record)
@@ -296,6 +301,8 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         CFrameWndEx::OnTimer(nIDEvent);
         return;
     }
+    // Records whose wake-up could not be posted (the thread's queue full).
+    ApplyWaitingActions();
     std::optional<ScrollOffset> offset;
     POINT point;
     if (CMyHtmlView* pPage = m_pTabView->GetActivePage())

@@ -95,6 +95,8 @@ protected:
 
 private:
     void PlaceAddressBox();
+    // The records waiting in the queue, in the order they came.
+    void ApplyWaitingActions();
     void ApplyReceivedAction(const std::vector<uint8_t>& record);
 
     CBrowseSession m_session;

@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
           // edit takes: it is never sent as an add again (only the member who
           // typed a text sends it), so only its changes travel on.
           if (next.model.ApplyAction(add.data(), add.size()) != ActionVerdict::kApply &&
-              !(object->Type() == kTypeText && add.size() > kHeaderSize + 2 * kMaxTextChars + 1))
+              !(object->Type() == kTypeText && add.size() > kHeaderSize + kMaxTextRoom + 1))
             std::abort();
           if (next.model.ApplyAction(change.data(), change.size()) != ActionVerdict::kApply)
             std::abort();

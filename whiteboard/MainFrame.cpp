@@ -18,6 +18,9 @@ namespace {
 
 // The navigation bar's band, behind and before its controls.
 constexpr COLORREF kBandColour = 0xFFEFD6;
+// Looks for received records whose wake-up could not be posted.
+constexpr UINT_PTR kActionTimer = 1;
+constexpr UINT kActionPeriodMs = 300;
 
 // Filtrum.dll loads on its first call, so that a folder without it, or a
 // system where it cannot load, still loads the whiteboard. Its one call
@@ -54,6 +57,7 @@ PfnDliHook __pfnDliFailureHook2 = FiltrumMissing;
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWndEx)
   ON_WM_CREATE()
   ON_WM_CLOSE()
+  ON_WM_TIMER()
   ON_MESSAGE(WM_PLAX_ACTION, &CMainFrame::OnAction)
   ON_MESSAGE(WM_PLAX_REFRESH, &CMainFrame::OnRefresh)
   ON_MESSAGE(WM_PLAX_READY, &CMainFrame::OnReady)
@@ -112,6 +116,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
   // No edge around the frame's client: the client shows it as a tab.
   ModifyStyleEx(GetExStyle(), 0, SWP_FRAMECHANGED);
   RecalcLayout();
+  SetTimer(kActionTimer, kActionPeriodMs, nullptr);
   return 0;
 }
 
@@ -175,48 +180,25 @@ void CMainFrame::SetCallback(CPlaxCallback* callback)
     view->SetCallback(callback);
 }
 
-bool CMainFrame::QueueAction(const void* record, uint32_t length)
-{
-  if (!record || length == 0)
-    return false;
-  uint64_t serial = 0;
-  try {
-    const uint8_t* p = static_cast<const uint8_t*>(record);
-    std::lock_guard<std::mutex> lock(m_queueLock);
-    serial = m_nextSerial++;
-    m_queue.push_back({serial, std::vector<uint8_t>(p, p + length)});
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  if (::PostMessageW(m_hWnd, WM_PLAX_ACTION, 0, 0))
-    return true;
-  // Not posted: the copy goes, unless an earlier wake-up already took it.
-  std::lock_guard<std::mutex> lock(m_queueLock);
-  for (auto it = m_queue.begin(); it != m_queue.end(); ++it)
-    if (it->serial == serial) {
-      m_queue.erase(it);
-      return false;
-    }
-  return true;
-}
-
 LRESULT CMainFrame::OnAction(WPARAM, LPARAM)
 {
   // One wake-up may find several records (or none, when an earlier one
   // took them): they are applied in the order they were received.
-  for (;;) {
-    std::vector<uint8_t> record;
-    {
-      std::lock_guard<std::mutex> lock(m_queueLock);
-      if (m_queue.empty())
-        break;
-      record.swap(m_queue.front().record);
-      m_queue.pop_front();
-    }
+  std::vector<uint8_t> record;
+  while (m_actions->Pop(&record))
     if (CPlaxView* view = GetView())
       view->ApplyAction(record.data(), record.size());
-  }
   return 0;
+}
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent)
+{
+  // The posted-message limit is the window thread's: a record whose
+  // wake-up could not be posted waits in the queue for this tick.
+  if (nIDEvent == kActionTimer)
+    OnAction(0, 0);
+  else
+    CFrameWndEx::OnTimer(nIDEvent);
 }
 
 LRESULT CMainFrame::OnRefresh(WPARAM wParam, LPARAM)

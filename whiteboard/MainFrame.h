@@ -14,6 +14,7 @@
 
 #include <afxext.h>
 
+#include "ActionQueue.h"
 #include "NavigationDlg.h"
 #include "PlaxToolBar.h"
 #include "PrintFrontEnd.h"
@@ -22,9 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -62,9 +61,8 @@ public:
   void SetMaxPrintPages(uint32_t pages);
   void SetCallback(CPlaxCallback* callback);
 
-  // Any thread: queues a copy of a received record and wakes the frame.
-  // False when there is nothing to queue, no memory or the post failed.
-  bool QueueAction(const void* record, uint32_t length);
+  // The queue of received records, shared with the module interface.
+  const std::shared_ptr<plax::CActionQueue>& ActionQueue() const { return m_actions; }
 
   // The toolbar marks the chosen tool.
   void MarkTool(uint32_t command);
@@ -84,6 +82,7 @@ protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnClose();
   afx_msg LRESULT OnAction(WPARAM, LPARAM);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg LRESULT OnRefresh(WPARAM, LPARAM);
   afx_msg LRESULT OnReady(WPARAM, LPARAM);
   afx_msg LRESULT OnScroll(WPARAM, LPARAM);
@@ -117,11 +116,6 @@ private:
   static void PrintWorker(HWND frame, PrintFrontEnd frontEnd, uint32_t printId, std::wstring document,
                           std::wstring creatorFolder, std::wstring outputFolder, JobCount jobCount);
 
-  struct Queued {
-    uint64_t serial;
-    std::vector<uint8_t> record;
-  };
-
   CMyTabView* m_tabView = nullptr;
   CPlaxToolBar m_toolBar;
   CMyReBar m_rebar;
@@ -131,11 +125,8 @@ private:
   uint32_t m_maxPrintPages = 0xFFFFFFFF;
   uint32_t m_markedTool = 0xFFFFFFFF;
   bool m_operateRight = true;
-  // Records waiting for the window thread; the lock guards the queue and
-  // the serial number only.
-  std::mutex m_queueLock;
-  std::deque<Queued> m_queue;
-  uint64_t m_nextSerial = 0;
+  // Records waiting for the window thread.
+  std::shared_ptr<plax::CActionQueue> m_actions = std::make_shared<plax::CActionQueue>();
 
   // Document import. Everything but the worker's job count is touched
   // only on the window thread. A worker is never waited for: a print the

@@ -169,13 +169,20 @@ bool CMyTabView::DeleteBoardTab(uint32_t id, bool confirm)
   if (!tab)
     return false;
   TabRecord* record = Record(tab);
+  // A board nobody here is looking at goes without moving anyone: another
+  // member's deleted scratch board must not turn a presented deck (and,
+  // through a synchronising chairman, everybody's) back to its first page.
+  const bool shown = m_view->Model().GetCurrentBoardId() == id;
+  HTAB selected = m_tabs.GetSel();
   m_tabs.Delete(tab);
+  if (!shown && selected && selected != tab)
+    m_tabs.SetSel(selected);
   m_tabs.Update();
   delete record;
-  if (!m_view->DeleteBoard(id, confirm) || m_tabs.GetCount() == 0)
+  if (!m_view->DeleteBoard(id, confirm) || m_tabs.GetCount() == 0 || !shown)
     return true;
-  if (HTAB selected = m_tabs.GetSel())
-    SwitchTo(Record(selected)->board, 0, true);
+  if (HTAB next = m_tabs.GetSel())
+    SwitchTo(Record(next)->board, 0, true);
   return true;
 }
 

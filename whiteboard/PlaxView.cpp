@@ -399,7 +399,10 @@ void CPlaxView::OnDraw(CDC* pDC)
   }
   {
     CGdiCanvas canvas(mem);
-    m_model.DrawObjects(canvas);
+    if (m_savingPicture)
+      m_model.DrawPage(canvas);
+    else
+      m_model.DrawObjects(canvas);
   }
 
   // The grey margins clip whatever was drawn past the page.

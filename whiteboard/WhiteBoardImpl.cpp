@@ -4,43 +4,70 @@
 
 #include "MainFrame.h"
 
-CWhiteBoardImpl::CWhiteBoardImpl() : m_frame(new (std::nothrow) CMainFrame)
+CWhiteBoardImpl::CWhiteBoardImpl()
 {
-  if (m_frame && !m_frame->Create(nullptr, L"Plax", WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault)) {
-    // A frame whose window failed is deleted with it (PostNcDestroy).
-    m_frame = nullptr;
+  CMainFrame* frame = new (std::nothrow) CMainFrame;
+  // A frame whose window failed is deleted with it (PostNcDestroy).
+  if (frame && frame->Create(nullptr, L"Plax", WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault)) {
+    m_hFrame = frame->GetSafeHwnd();
+    m_actions = frame->ActionQueue();
   }
 }
 
-// The frame window stays: the client shows it until the process ends.
-CWhiteBoardImpl::~CWhiteBoardImpl() = default;
+// On the frame's thread, as the whiteboard was made and its callback set there.
+CWhiteBoardImpl::~CWhiteBoardImpl()
+{
+  if (!m_hFrame || ::GetWindowThreadProcessId(m_hFrame, nullptr) != ::GetCurrentThreadId())
+    return;
+  if (CMainFrame* frame = Frame())
+    frame->SetCallback(nullptr);
+}
+
+CMainFrame* CWhiteBoardImpl::Frame() const
+{
+  return m_hFrame ? dynamic_cast<CMainFrame*>(CWnd::FromHandlePermanent(m_hFrame)) : nullptr;
+}
 
 KIVWindowHandle CWhiteBoardImpl::GetWindowHandle()
 {
-  return m_frame ? reinterpret_cast<KIVWindowHandle>(m_frame->GetSafeHwnd()) : KIVWindowHandle();
+  return reinterpret_cast<KIVWindowHandle>(m_hFrame);
 }
 
 void CWhiteBoardImpl::SetLocalId(uint32_t memberId)
 {
-  if (m_frame)
-    m_frame->SetLocalId(memberId);
+  if (CMainFrame* frame = Frame())
+    frame->SetLocalId(memberId);
 }
 
 void CWhiteBoardImpl::SetPrintFolder(const char* folder)
 {
-  if (m_frame)
-    m_frame->SetPrintFolder(folder);
+  if (CMainFrame* frame = Frame())
+    frame->SetPrintFolder(folder);
 }
 
+// Any thread (the engine's message processor): the copy waits in the
+// frame's queue.
 bool CWhiteBoardImpl::ReceiveAction(const void* record, uint32_t length)
 {
-  return m_frame && m_frame->QueueAction(record, length);
+  uint64_t serial = 0;
+  if (!m_actions || !m_actions->Push(record, length, &serial))
+    return false;
+  if (::PostMessageW(m_hFrame, WM_PLAX_ACTION, 0, 0))
+    return true;
+  // The posted-message limit is the whole window thread's: an earlier
+  // wake-up of this frame usually still waits in it, and the frame's timer
+  // looks for records no wake-up announced. Only a frame that is gone
+  // drops the copy.
+  if (::IsWindow(m_hFrame))
+    return true;
+  m_actions->Withdraw(serial);
+  return false;
 }
 
 void CWhiteBoardImpl::Post(unsigned message, uintptr_t wParam, intptr_t lParam)
 {
-  if (m_frame)
-    ::PostMessageW(m_frame->GetSafeHwnd(), message, WPARAM(wParam), LPARAM(lParam));
+  if (m_hFrame)
+    ::PostMessageW(m_hFrame, message, WPARAM(wParam), LPARAM(lParam));
 }
 
 void CWhiteBoardImpl::Refresh(uint32_t fileId)
@@ -75,12 +102,12 @@ void CWhiteBoardImpl::ShareScreen()
 
 void CWhiteBoardImpl::SetMaxPrintPages(uint32_t pages)
 {
-  if (m_frame)
-    m_frame->SetMaxPrintPages(pages);
+  if (CMainFrame* frame = Frame())
+    frame->SetMaxPrintPages(pages);
 }
 
 void CWhiteBoardImpl::SetCallback(CPlaxCallback* callback)
 {
-  if (m_frame)
-    m_frame->SetCallback(callback);
+  if (CMainFrame* frame = Frame())
+    frame->SetCallback(callback);
 }

@@ -3,6 +3,11 @@
 // the setters are direct and belong to the set-up on the creating thread.
 #pragma once
 
+#include <windows.h>
+
+#include <memory>
+
+#include "ActionQueue.h"
 #include "Whiteboard.h"
 
 class CMainFrame;
@@ -10,11 +15,16 @@ class CMainFrame;
 class CWhiteBoardImpl : public CWhiteboard
 {
 public:
-  // Makes the frame and its (hidden) window; Frame() is null when that failed.
+  // Makes the frame and its (hidden) window. The window lives on after the
+  // object (the client holds it); the frame object goes with its window.
   CWhiteBoardImpl();
+  // The frame forgets the engine's callback: the engine that set it may go
+  // once its whiteboard is gone, while the frame's timers still run.
   ~CWhiteBoardImpl() override;
 
-  CMainFrame* Frame() const { return m_frame; }
+  // The frame while its window lives; null when it failed or is gone.
+  // On the frame's thread.
+  CMainFrame* Frame() const;
 
   KIVWindowHandle GetWindowHandle() override;
   void SetLocalId(uint32_t memberId) override;
@@ -32,5 +42,6 @@ public:
 private:
   void Post(unsigned message, uintptr_t wParam, intptr_t lParam);
 
-  CMainFrame* m_frame;
+  HWND m_hFrame = nullptr;
+  std::shared_ptr<plax::CActionQueue> m_actions;  // the frame's
 };

@@ -17,8 +17,8 @@ public:
   // Any thread: queues a copy; false when there is nothing to copy or no
   // memory. *serial names the copy for Withdraw.
   bool Push(const void* record, size_t length, uint64_t* serial);
-  // Any thread: the wake-up for a copy could not be posted; it goes, unless
-  // an earlier wake-up already took it.
+  // Any thread: the copy's frame is gone; it goes, unless a wake-up already
+  // took it.
   void Withdraw(uint64_t serial);
   // The window thread: the oldest record; false when none waits.
   bool Pop(std::vector<uint8_t>* record);

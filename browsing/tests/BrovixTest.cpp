@@ -9,6 +9,10 @@
 #include <afxext.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "ImportPatch.h"
 
 namespace {
 
@@ -89,6 +93,55 @@ TEST_F(BrovixTest, AFrameLeftAfterItsShareIsDestroyedCallsTheEngineNoMore)
     ::SendMessage(b.ShownPage(), WM_VSCROLL, SB_TOP, 0);
     ASSERT_TRUE(PumpUntil([&] { return b.relay.scrolls.size() >= 2; })) << State();
     EXPECT_TRUE(a.relay.scrolls.empty());
+}
+
+namespace {
+
+// The frame's wake-up post fails as it does when the window thread's queue
+// is full (Wine's queues never are).
+using PostFunction = BOOL(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+PostFunction g_post = nullptr;
+std::atomic<bool> g_wakeUpsFail{false};
+
+BOOL WINAPI FailingWakeUps(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (g_wakeUpsFail && message == WM_USER + 100) {
+        ::SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return FALSE;
+    }
+    return g_post(window, message, wParam, lParam);
+}
+
+} // namespace
+
+// The posted-message limit is the whole window thread's: a record whose
+// wake-up cannot be posted is applied all the same, by a wake-up still
+// waiting or, with none, by the frame itself.
+TEST_F(BrovixTest, ARecordWhoseWakeUpCannotBePostedIsAppliedAllTheSame)
+{
+    Ready();
+    kivtest::ImportPatch patch(::GetModuleHandleW(L"Brovix.dll"), "user32.dll", "PostMessageW",
+                               reinterpret_cast<void*>(&FailingWakeUps));
+    ASSERT_TRUE(patch.Applied());
+    g_post = reinterpret_cast<PostFunction>(patch.Original());
+    const std::vector<uint8_t> first = MakeRecord(1, 0x50001, "about:blank");
+    const std::vector<uint8_t> second = MakeRecord(1, 0x50002, "about:blank");
+    const std::vector<uint8_t> third = MakeRecord(1, 0x50003, "about:blank");
+    std::thread engine([&] {
+        b.share->ReceiveAction(first.data(), 1032);  // its wake-up waits
+        g_wakeUpsFail = true;
+        b.share->ReceiveAction(second.data(), 1032);
+        g_wakeUpsFail = false;
+    });
+    engine.join();
+    ASSERT_TRUE(PumpUntil([&] { return b.TabCount() >= 2; })) << State();
+    // No wake-up waits now.
+    g_wakeUpsFail = true;
+    std::thread([&] { b.share->ReceiveAction(third.data(), 1032); }).join();
+    const bool thirdApplied = PumpUntil([&] { return b.TabCount() >= 3; });
+    g_wakeUpsFail = false;
+    ASSERT_TRUE(thirdApplied) << State();
+    EXPECT_EQ(3, b.TabCount());
 }
 
 TEST_F(BrovixTest, RecordsAreAppliedWithoutTheOperateRightAndWhileItChanges)

@@ -128,14 +128,14 @@ ActionVerdict CheckStroke(const uint8_t* r, size_t length, const Fields& f)
   return ActionVerdict::kApply;
 }
 
-ActionVerdict CheckText(const uint8_t* r, size_t length)
+ActionVerdict CheckText(size_t length)
 {
-  // 2 x L + 73 bytes for a text of L UTF-16 code units.
+  // 2 x L + 73 bytes for a text of L UTF-16 code units, or an even room
+  // grown to hold a longer ANSI form. A text that fills its room has no
+  // NUL: it is read to the end of the record.
   if (length < kHeaderSize + 1 || (length - kHeaderSize - 1) % 2 != 0)
     return ActionVerdict::kBadLength;
-  if ((length - kHeaderSize - 1) / 2 > kMaxTextChars)
-    return ActionVerdict::kBadText;
-  if (!std::memchr(r + kHeaderSize, 0, length - kHeaderSize))
+  if (length - kHeaderSize - 1 > kMaxTextRoom)
     return ActionVerdict::kBadText;
   return ActionVerdict::kApply;
 }
@@ -161,7 +161,7 @@ ActionVerdict CheckBoardAction(const void* record, size_t length)
     if (type == kTypePen)
       return CheckStroke(r, length, f);
     if (type == kTypeText)
-      return CheckText(r, length);
+      return CheckText(length);
     return length == kHeaderSize ? ActionVerdict::kApply : ActionVerdict::kBadLength;
   }
   case kOpChange:
@@ -173,6 +173,11 @@ ActionVerdict CheckBoardAction(const void* record, size_t length)
   default:
     return ActionVerdict::kIgnore;
   }
+}
+
+size_t TextRoom(size_t units, size_t ansiBytes)
+{
+  return std::max(2 * units, ansiBytes + (ansiBytes & 1));
 }
 
 std::vector<uint8_t> BuildCreateBoard(const BoardCreation& board)

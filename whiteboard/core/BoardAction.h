@@ -75,6 +75,15 @@ constexpr int32_t kMaxPenWidth = 64;
 constexpr int32_t kMaxCoordinate = 100000;
 // The in-place edit window takes at most this many characters.
 constexpr uint32_t kMaxTextChars = 250;
+// A text record has 2 x L bytes of room before its NUL, which holds the ANSI
+// form of any text in a code page of at most two bytes a character. Under a
+// UTF-8 system code page a character takes up to three: the writer grows
+// the room to hold the whole form (still an even number of bytes), so a
+// record of the longest text has this much room.
+constexpr uint32_t kMaxTextRoom = 3 * kMaxTextChars;
+// Room (bytes before the NUL) of the record of a text of `units` UTF-16
+// code units whose ANSI form takes `ansiBytes`.
+size_t TextRoom(size_t units, size_t ansiBytes);
 // Page ids fill the low 16 bits of a page image's file id. A board of
 // another member is taken up to this whatever this member's own print page
 // limit: that limit bounds what this member prints, and the sender's limit
@@ -127,7 +136,7 @@ enum class ActionVerdict {
   kBadStyle,      // pen or brush style, or hatch, the system never sends
   kBadWidth,      // pen width out of range
   kBadCoordinate, // rectangle or point out of range
-  kBadText,       // no terminating NUL, or longer than the edit window allows
+  kBadText,       // a text longer than any the edit window takes
   kBadBoard,      // page count or kind out of range
   kBoardZero,     // a delete of the default board
   kTooMany        // more boards of other members than a receiver holds
@@ -155,7 +164,8 @@ std::vector<uint8_t> BuildBoardRecord(uint32_t operation, uint32_t boardId, uint
 // Points of a pen-stroke record, whole pairs only.
 std::vector<Point> ReadStrokePoints(const uint8_t* record, size_t length);
 
-// The text of a text record: the ANSI bytes up to the first NUL.
+// The text of a text record: the ANSI bytes up to the first NUL or to the
+// end of the record.
 std::string ReadRecordText(const uint8_t* record, size_t length);
 
 } // namespace plax

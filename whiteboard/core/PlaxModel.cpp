@@ -380,6 +380,8 @@ void CPlaxModel::ZoomAll()
     for (auto& page : board.second->pages)
       for (auto& object : page.second->objects)
         object->Zoom(m_zoom);
+  if (auto* select = dynamic_cast<CSelect*>(m_tool.get()))
+    select->FollowSelectedObjects();
 }
 
 CursorKind CPlaxModel::CursorAt(int32_t x, int32_t y)
@@ -506,6 +508,9 @@ ActionVerdict CPlaxModel::ApplyAction(const uint8_t* record, size_t length)
   } else {
     CSelect applier(this, 0);
     applier.Deserialize(record, length);
+    // Another member moved or erased what may be selected here.
+    if (auto* select = dynamic_cast<CSelect*>(m_tool.get()))
+      select->FollowSelectedObjects();
   }
   m_window->Invalidate();
   return verdict;
@@ -554,6 +559,18 @@ int64_t CPlaxModel::ScrollFromPercent(uint32_t percent, bool horizontal) const
 {
   const double p = std::min<uint32_t>(percent, 100);
   return int64_t(p / 100.0 * (horizontal ? m_totalWidth : m_totalHeight));
+}
+
+void CPlaxModel::DrawPage(CDrawCanvas& canvas)
+{
+  if (!m_page)
+    return;
+  for (auto& object : m_page->objects) {
+    const bool selected = object->IsSelected();
+    object->SetSelected(false);
+    object->Draw(canvas);
+    object->SetSelected(selected);
+  }
 }
 
 void CPlaxModel::DrawObjects(CDrawCanvas& canvas)

@@ -172,6 +172,9 @@ public:
 
   // Draws the current page's objects and the tool.
   void DrawObjects(CDrawCanvas& canvas);
+  // Draws the current page as its objects draw it, for a saved picture:
+  // neither the tool nor the selection's frames and drag image.
+  void DrawPage(CDrawCanvas& canvas);
 
 private:
   bool SendToolActions();

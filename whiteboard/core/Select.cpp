@@ -110,18 +110,45 @@ std::vector<ActionBuffer> CSelect::CollectActions(uint32_t operation)
         it = page->objects.erase(it);
         continue;
       }
-      Rect r = Normalized(object->CurrentRect());
-      if (r.Width() == 0)
-        r.right += 1;
-      if (r.Height() == 0)
-        r.bottom += 1;
-      m_region.Add(r);
+      AddToRegion(*object);
       ++it;
     }
   }
   RebuildDragImage();
   SetCurrentRect(Rect{});
   return actions;
+}
+
+void CSelect::AddToRegion(const CDrawBase& object)
+{
+  Rect r = Normalized(object.CurrentRect());
+  if (r.Width() == 0)
+    r.right += 1;
+  if (r.Height() == 0)
+    r.bottom += 1;
+  m_region.Add(r);
+}
+
+void CSelect::FollowSelectedObjects()
+{
+  if (!m_hasRegion || IsEraser())
+    return;
+  Point dragged{0, 0};
+  if (m_dragImage && !m_region.IsEmpty()) {
+    const Rect box = Inflated(m_region.Bounds(), 10, 10);
+    dragged = {m_dragPos.x - box.left, m_dragPos.y - box.top};
+  }
+  m_region = CRectRegion();
+  if (PageInfo* page = m_host->GetCurrentPage())
+    for (auto& object : page->objects)
+      if (object->IsSelected())
+        AddToRegion(*object);
+  RebuildDragImage();
+  if (m_dragImage) {
+    m_dragPos.x += dragged.x;
+    m_dragPos.y += dragged.y;
+  }
+  m_host->Invalidate();
 }
 
 void CSelect::RebuildDragImage()

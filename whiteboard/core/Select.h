@@ -24,6 +24,10 @@ public:
   bool HasRegion() const { return m_hasRegion; }
   // Drops the selection as a click outside it does.
   void DropSelection();
+  // The selected objects moved or went under the selection (a zoom, another
+  // member's change or removal): the region and the drag image are made
+  // again where they are now; a drag under way keeps its offset.
+  void FollowSelectedObjects();
   Point DragPosition() const { return m_dragPos; }
   bool HasDragImage() const { return m_dragImage != nullptr; }
   // Where the mouse is now, button up or down: the cursor follows it.
@@ -32,6 +36,8 @@ public:
 private:
   void FreeImage();
   void RebuildDragImage();
+  // Adds an object's normalised rectangle, widened to at least 1 x 1.
+  void AddToRegion(const CDrawBase& object);
 
   Point m_dragPos;
   Point m_lastMouse;

@@ -33,14 +33,14 @@ ActionBuffer CText::Serialize(uint32_t operation)
 {
   if (operation == kOpAdd) {
     StampCurrentPage();
-    // 2 x L + 73 bytes: room for any ANSI form of the text and its NUL.
-    ActionBuffer record(kHeaderSize + 2 * m_text.size() + 1, 0);
+    // 2 x L + 73 bytes, grown where the text's ANSI form is longer (a UTF-8
+    // system code page): the others read the whole text and its NUL.
+    const std::string ansi = m_host->ToAnsi(m_text);
+    ActionBuffer record(kHeaderSize + TextRoom(m_text.size(), ansi.size()) + 1, 0);
     Fields f = m_saved;
     f[kOperation] = kOpAdd;
     WriteHeader(record.data(), f);
-    const std::string ansi = m_host->ToAnsi(m_text);
-    std::memcpy(record.data() + kHeaderSize, ansi.data(),
-                std::min(ansi.size(), 2 * m_text.size()));
+    std::memcpy(record.data() + kHeaderSize, ansi.data(), ansi.size());
     return record;
   }
   if (operation == kOpChange || operation == kOpRemove)

@@ -41,7 +41,7 @@ std::vector<uint8_t> Text(const std::string& text, size_t units)
 {
   std::vector<uint8_t> r = Words({2, 1, 6, 0, 0, 0x50000, 10, 10, 160, 30, 0, 1, 1, 0, 0, 0, 0, 0});
   r.resize(72 + 2 * units + 1, 0);
-  std::memcpy(r.data() + 72, text.data(), std::min(text.size(), 2 * units));
+  std::memcpy(r.data() + 72, text.data(), std::min(text.size(), 2 * units + 1));
   return r;
 }
 
@@ -146,6 +146,8 @@ TEST(BoardAction, WellFormedRecordsAreApplied)
     Stroke({1}),                  // the half point is not read: none left
     Text("hi", 2),
     Text("", 0),
+    Text(std::string(7, 'a'), 3),    // fills its room: no NUL
+    Text(std::string(750, 'a'), 375), // 250 characters of three bytes
     CreateBoard(3, 1),
     Words({0, 2, 8, 0x50001, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
     Words({0, 3, 8, 0x50001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
@@ -161,8 +163,6 @@ TEST(BoardAction, HostileRecordsAreRefusedBeforeAnythingIsRead)
 {
   std::vector<uint8_t> shortText = Text("abc", 3);
   shortText.pop_back(); // even length: not 2 x L + 73
-  std::vector<uint8_t> unterminated = Text("abcdef", 3);
-  std::memset(unterminated.data() + 72, 'a', unterminated.size() - 72);
   std::vector<uint8_t> longRect = Rectangle();
   longRect.push_back(0);
 
@@ -190,8 +190,7 @@ TEST(BoardAction, HostileRecordsAreRefusedBeforeAnythingIsRead)
      With(Stroke({0xFFFE7960, 0, 100000, 0}), kLeft, 90000), ActionVerdict::kBadCoordinate},
     {"stroke point far away", Stroke({1, 2, 3, 0x7FFFFFF0}), ActionVerdict::kBadCoordinate},
     {"text of even length", shortText, ActionVerdict::kBadLength},
-    {"text without its NUL", unterminated, ActionVerdict::kBadText},
-    {"text past the edit limit", Text("a", 251), ActionVerdict::kBadText},
+    {"text past the room of 250 characters of three bytes", Text("a", 376), ActionVerdict::kBadText},
     {"header-only text", With(Words({2, 1, 6, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0}), kOperation, 1), ActionVerdict::kBadLength},
     {"board of 0 pages", CreateBoard(0, 0), ActionVerdict::kBadBoard},
     {"board past the pages a file id can number", CreateBoard(0x10000, 1), ActionVerdict::kBadBoard},
@@ -280,6 +279,27 @@ TEST(BoardAction, StrokePointsAndTextAreReadFromThePayload)
   EXPECT_EQ(points[1], (Point{-3, 4}));
   const std::vector<uint8_t> text = Text("hello", 5);
   EXPECT_EQ(ReadRecordText(text.data(), text.size()), "hello");
+  // A text that fills its record is read to the record's end.
+  const std::vector<uint8_t> full = Text("abcdefg", 3);
+  EXPECT_EQ(ReadRecordText(full.data(), full.size()), "abcdefg");
+}
+
+// A writer under a UTF-8 system code page whose text's ANSI form fills the
+// 2 x L + 1 bytes of its record leaves no room for the NUL: the text is read
+// to the end of the record and kept.
+TEST(BoardAction, ATextThatFillsItsRecordIsKeptToTheRecordsEnd)
+{
+  Member m(0x00010006);
+  m.window.utf8 = true;
+  // One CJK character (one UTF-16 unit) in UTF-8: three bytes in a room of three.
+  const std::vector<uint8_t> record = Text("\xE4\xB8\xAD", 1);
+  ASSERT_EQ(record.size(), 75u);
+  ASSERT_EQ(m.model.ApplyAction(record.data(), record.size()), ActionVerdict::kApply);
+  const PageInfo* page = m.model.FindPage(0, 0);
+  ASSERT_EQ(page->objects.size(), 1u);
+  const auto* kept = dynamic_cast<const CText*>(page->objects[0].get());
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetText(), u"\u4E2D");
 }
 
 // What a receiver keeps must pass the receiving check again when it is sent
@@ -336,7 +356,8 @@ TEST(BoardAction, ATextWrittenInAnotherCodePageIsKeptWhole)
     {"125 double-byte characters", 125, ActionVerdict::kApply},
     {"126 double-byte characters", 126, ActionVerdict::kApply},
     {"250 double-byte characters, all the edit takes", 250, ActionVerdict::kApply},
-    {"251 double-byte characters", 251, ActionVerdict::kBadText},
+    {"375 double-byte characters, the room of 250 characters of three bytes", 375, ActionVerdict::kApply},
+    {"376 double-byte characters", 376, ActionVerdict::kBadText},
   };
   for (const auto& c : cases) {
     Member m(0x00010006);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -18,6 +19,53 @@
 namespace plaxtest {
 
 using namespace plax;
+
+inline std::string ToUtf8(const std::u16string& text)
+{
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | c >> 6);
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | c >> 12);
+      out += char(0x80 | (c >> 6 & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | c >> 18);
+      out += char(0x80 | (c >> 12 & 0x3F));
+      out += char(0x80 | (c >> 6 & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Well-formed UTF-8 only, as ToUtf8 writes it.
+inline std::u16string FromUtf8(const std::string& text)
+{
+  std::u16string out;
+  for (size_t i = 0; i < text.size();) {
+    const uint8_t b = uint8_t(text[i]);
+    const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    uint32_t c = extra == 0 ? b : extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : b & 0x07;
+    for (int k = 1; k <= extra && i + k < text.size(); ++k)
+      c = c << 6 | (uint8_t(text[i + k]) & 0x3F);
+    i += size_t(extra) + 1;
+    if (c >= 0x10000) {
+      out += char16_t(0xD800 + ((c - 0x10000) >> 10));
+      out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += char16_t(c);
+    }
+  }
+  return out;
+}
 
 class FakeWindow : public CBoardWindow
 {
@@ -53,14 +101,23 @@ public:
     editorText.clear();
     editorShown = false;
   }
-  // Plain ASCII stands in for the ANSI code page.
-  std::string ToAnsi(const std::u16string& text) override { return std::string(text.begin(), text.end()); }
+  // Plain ASCII stands in for the ANSI code page; with utf8 set, a UTF-8
+  // system code page (three bytes for most CJK characters).
+  bool utf8 = false;
+  std::string ToAnsi(const std::u16string& text) override
+  {
+    return utf8 ? ToUtf8(text) : std::string(text.begin(), text.end());
+  }
   std::u16string FromAnsi(const std::string& text) override
   {
-    return std::u16string(text.begin(), text.end());
+    return utf8 ? FromUtf8(text) : std::u16string(text.begin(), text.end());
   }
-  void* MakeDragImage(const Rect&, const std::vector<CDrawBase*>&) override
+  Rect imageBox;  // of the last drag image made
+  size_t imageObjects = 0;
+  void* MakeDragImage(const Rect& box, const std::vector<CDrawBase*>& selected) override
   {
+    imageBox = box;
+    imageObjects = selected.size();
     ++images;
     return new int(images);
   }

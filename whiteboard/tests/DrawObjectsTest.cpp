@@ -184,6 +184,47 @@ TEST(DrawObjects, TextRecordIsTwiceTheUnitsPlus73)
   }
 }
 
+// Under a UTF-8 system code page most CJK characters take three bytes: the
+// record grows to hold the text's whole ANSI form and its NUL, still an even
+// room before the NUL, and another member reads the text as it was typed.
+TEST(DrawObjects, TextRecordHoldsTheWholeAnsiFormOfItsText)
+{
+  const struct {
+    const char* what;
+    std::u16string text;
+    size_t length;
+  } cases[] = {
+    {"ASCII: twice the units", u"abc", 72 + 6 + 1},
+    {"fits in twice the units", u"ab\u4E2D", 72 + 6 + 1},
+    {"three CJK characters, 9 bytes", u"\u4E2D\u6587\u5B57", 72 + 10 + 1},
+    {"a character outside the BMP, 4 bytes for 2 units", u"\U0001F600", 72 + 4 + 1},
+    {"all the edit takes", std::u16string(250, u'\u4E2D'), 72 + 750 + 1},
+  };
+  for (const auto& c : cases) {
+    Member a(0x00010005), b(0x00010006);
+    a.window.utf8 = b.window.utf8 = true;
+    Join(a, b);
+    a.model.SetTool(kToolText);
+    int32_t ox = 0, oy = 0;
+    a.model.GetPageOrigin(ox, oy);
+    a.model.MouseDown(kMouseLeft, ox + 100, oy + 100);
+    a.window.editorText = c.text;
+    a.model.MouseUp(0, ox + 100, oy + 100);
+    ASSERT_EQ(a.callback.sent.size(), 1u) << c.what;
+    const std::vector<uint8_t>& r = a.callback.sent[0];
+    const std::string ansi = ToUtf8(c.text);
+    EXPECT_EQ(r.size(), c.length) << c.what;
+    EXPECT_EQ(ReadRecordText(r.data(), r.size()), ansi) << c.what;
+    EXPECT_EQ(r.back(), 0) << c.what;
+    EXPECT_EQ(CheckBoardAction(r.data(), r.size()), ActionVerdict::kApply) << c.what;
+    const PageInfo* page = b.model.FindPage(0, 0);
+    ASSERT_EQ(page->objects.size(), 1u) << c.what;
+    const auto* kept = dynamic_cast<const CText*>(page->objects[0].get());
+    ASSERT_NE(kept, nullptr) << c.what;
+    EXPECT_EQ(kept->GetText(), c.text) << c.what;
+  }
+}
+
 TEST(DrawObjects, OffsetAtZoomTwoMovesTheDocumentByHalfTruncated)
 {
   Member m(0x00010005);

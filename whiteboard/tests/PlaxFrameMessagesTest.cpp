@@ -9,11 +9,13 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "BoardTestSupport.h"
+#include "ImportPatch.h"
 #include "MainFrame.h"
 #include "MyTabView.h"
 #include "PlaxView.h"
@@ -36,7 +38,111 @@ std::vector<uint8_t> Rectangle(uint32_t objectId, int32_t left, COLORREF colour)
   return record;
 }
 
+// The frame's wake-up post fails as it does when the window thread's queue
+// is full (Wine's queues never are).
+using PostFunction = BOOL(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+PostFunction g_post = nullptr;
+std::atomic<bool> g_wakeUpsFail{false};
+
+BOOL WINAPI FailingWakeUps(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (g_wakeUpsFail && message == WM_PLAX_ACTION) {
+    ::SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+    return FALSE;
+  }
+  return g_post(window, message, wParam, lParam);
+}
+
+std::vector<uint32_t> ObjectIds(const PageInfo* page)
+{
+  std::vector<uint32_t> ids;
+  for (const auto& object : page->objects)
+    ids.push_back(object->ObjectId());
+  return ids;
+}
+
 } // namespace
+
+// The posted-message limit is the whole window thread's: a record whose
+// wake-up cannot be posted is applied all the same, in its order, by a
+// wake-up still waiting or, with none, by the frame itself.
+TEST(PlaxFrame, ARecordWhoseWakeUpCannotBePostedIsAppliedAllTheSame)
+{
+  Board b(0x00010005, 0);
+  kivtest::ImportPatch patch(::GetModuleHandleW(nullptr), "user32.dll", "PostMessageW",
+                             reinterpret_cast<void*>(&FailingWakeUps));
+  ASSERT_TRUE(patch.Applied());
+  g_post = reinterpret_cast<PostFunction>(patch.Original());
+  const std::vector<uint8_t> first = Rectangle(6u << 16, 100, RGB(255, 0, 0));
+  const std::vector<uint8_t> second = Rectangle(6u << 16 | 1, 300, RGB(0, 0, 255));
+  const std::vector<uint8_t> third = Rectangle(6u << 16 | 2, 500, RGB(0, 255, 0));
+  std::thread engine([&] {
+    EXPECT_TRUE(b.whiteboard.ReceiveAction(first.data(), uint32_t(first.size()))) << "its wake-up waits";
+    g_wakeUpsFail = true;
+    EXPECT_TRUE(b.whiteboard.ReceiveAction(second.data(), uint32_t(second.size())));
+    g_wakeUpsFail = false;
+  });
+  engine.join();
+  ASSERT_TRUE(PumpPosted(b.Frame()));
+  EXPECT_EQ(ObjectIds(b.Model().GetCurrentPage()), (std::vector<uint32_t>{6u << 16, 6u << 16 | 1}));
+
+  // No wake-up waits now.
+  g_wakeUpsFail = true;
+  std::thread([&] { EXPECT_TRUE(b.whiteboard.ReceiveAction(third.data(), uint32_t(third.size()))); }).join();
+  const bool applied = PumpUntil([&] { return b.Model().GetCurrentPage()->objects.size() == 3; });
+  g_wakeUpsFail = false;
+  ASSERT_TRUE(applied);
+  EXPECT_EQ(ObjectIds(b.Model().GetCurrentPage()), (std::vector<uint32_t>{6u << 16, 6u << 16 | 1, 6u << 16 | 2}));
+  EXPECT_EQ(b.PixelAt(550, 150), RGB(0, 255, 0));
+}
+
+// The engine may go once it has destroyed its whiteboard, while the client
+// still shows the frame: the frame then calls the engine's callback no more.
+TEST(PlaxFrame, AFrameLeftAfterItsInterfaceIsDestroyedCallsTheEngineNoMore)
+{
+  auto* whiteboard = new CWhiteBoardImpl;
+  RelayCallback callback;
+  whiteboard->SetLocalId(0x00010005);
+  whiteboard->SetCallback(&callback);
+  const HWND frame = static_cast<HWND>(whiteboard->GetWindowHandle());
+  ::SetWindowPos(frame, HWND_TOP, 0, 0, 760, 700, SWP_SHOWWINDOW);
+  const HWND view = whiteboard->Frame()->GetView()->GetSafeHwnd();
+  // Made after it, so that its scroll timer ticks after the first one's.
+  Board marker(0x00010006, 780);
+  ASSERT_TRUE(PumpPosted());
+  delete whiteboard;
+  callback.scrolls = 0;
+  marker.callback.scrolls = 0;
+  ::SendMessageW(view, WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+  ::SendMessageW(marker.ViewWindow(), WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+  ASSERT_GT(::GetScrollPos(view, SB_VERT), 0);
+  // The later marker: the other frame reports its new position twice.
+  ASSERT_TRUE(PumpUntil([&] { return marker.callback.scrolls >= 1; }));
+  ::SendMessageW(marker.ViewWindow(), WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+  ASSERT_TRUE(PumpUntil([&] { return marker.callback.scrolls >= 2; }));
+  EXPECT_EQ(callback.scrolls, 0);
+  ::DestroyWindow(frame);
+}
+
+// The client may destroy the frame's window before the engine lets go of
+// its whiteboard: what the engine still calls finds no frame and is refused.
+TEST(PlaxFrame, AnInterfaceWhoseFrameIsGoneTakesNothing)
+{
+  auto* whiteboard = new CWhiteBoardImpl;
+  const HWND frame = static_cast<HWND>(whiteboard->GetWindowHandle());
+  ASSERT_TRUE(::DestroyWindow(frame));
+  ASSERT_FALSE(::IsWindow(frame));
+  EXPECT_EQ(whiteboard->Frame(), nullptr);
+  const std::vector<uint8_t> record = Rectangle(6u << 16, 100, RGB(255, 0, 0));
+  std::thread([&] { EXPECT_FALSE(whiteboard->ReceiveAction(record.data(), uint32_t(record.size()))); }).join();
+  whiteboard->SetLocalId(0x00010005);
+  whiteboard->SetPrintFolder("C:\\print");
+  whiteboard->SetMaxPrintPages(10);
+  whiteboard->SetCallback(nullptr);
+  whiteboard->Refresh(0);
+  delete whiteboard;
+  ASSERT_TRUE(PumpPosted());
+}
 
 TEST(PlaxFrame, TheTabViewClipsItsSiblingsAndHasABorder)
 {

@@ -393,6 +393,63 @@ TEST(PlaxModel, TheSelectToolsCursorFollowsTheMouseWithTheButtonUp)
   EXPECT_EQ(m.model.CursorAt(ox + 120, oy + 180), CursorKind::kSizeAll);
 }
 
+// The drag image shows the selected objects where they are: after a zoom
+// (a resize sets the zoom again) and after another member moves or erases
+// one of them, the image and the selection follow the objects.
+TEST(PlaxModel, TheSelectionFollowsItsObjectsWhenTheyMoveUnderIt)
+{
+  Member a(0x00010005), b(0x00010006);
+  Join(a, b);
+  a.model.SetTool(kToolFilledRect);
+  a.Drag(100, 100, 200, 200);
+  a.Drag(400, 100, 500, 200);
+  a.model.SetTool(kToolSelect);
+  a.Drag(90, 90, 510, 210);
+  auto* select = dynamic_cast<CSelect*>(a.model.GetTool());
+  ASSERT_NE(select, nullptr);
+  ASSERT_TRUE(select->HasDragImage());
+  const PageInfo* page = a.model.GetCurrentPage();
+  ASSERT_EQ(page->objects.size(), 2u);
+  CDrawBase* first = page->objects[0].get();
+  CDrawBase* second = page->objects[1].get();
+  // Where the image of the selection belongs: its objects' bounds grown by 10.
+  auto expectImageOver = [&](const std::vector<CDrawBase*>& objects, const char* what) {
+    Rect bounds = Normalized(objects[0]->CurrentRect());
+    for (CDrawBase* o : objects) {
+      const Rect r = Normalized(o->CurrentRect());
+      bounds = {std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
+                std::max(bounds.bottom, r.bottom)};
+    }
+    ASSERT_TRUE(select->HasDragImage()) << what;
+    EXPECT_EQ(select->DragPosition(), (Point{bounds.left - 10, bounds.top - 10})) << what;
+    EXPECT_EQ(a.window.imageBox, Inflated(bounds, 10, 10)) << what;
+    EXPECT_EQ(a.window.imageObjects, objects.size()) << what;
+    const Rect r = Normalized(objects.back()->CurrentRect());
+    EXPECT_EQ(a.model.CursorAt((r.left + r.right) / 2, (r.top + r.bottom) / 2), CursorKind::kSizeAll) << what;
+  };
+  expectImageOver({first, second}, "as selected");
+
+  a.model.SetZoom(0.5f, 700, 500);
+  expectImageOver({first, second}, "after a zoom");
+
+  // Bob moves the second rectangle by (0, 300) in his own selection.
+  b.model.SetTool(kToolSelect);
+  b.Drag(390, 90, 510, 210);
+  b.Drag(450, 150, 450, 450);
+  ASSERT_EQ(Normalized(second->SavedRect()).top, 400);
+  expectImageOver({first, second}, "after another member's move");
+  int32_t ox = 0, oy = 0;
+  a.model.GetPageOrigin(ox, oy);
+  EXPECT_EQ(a.model.CursorAt(ToScreen(450, 0.5f, ox), ToScreen(150, 0.5f, oy)), CursorKind::kArrow)
+    << "where the moved rectangle was";
+
+  // Bob erases the first rectangle.
+  b.model.SetTool(kToolEraser);
+  b.Drag(150, 150, 150, 150);
+  ASSERT_EQ(page->objects.size(), 1u);
+  expectImageOver({second}, "after another member's erasing");
+}
+
 TEST(PlaxModel, ChangingTheColourOrWidthWithTheEraserErasesNothing)
 {
   // Objects under the eraser's rubber band: a drawing cut short by another

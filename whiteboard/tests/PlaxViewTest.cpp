@@ -10,6 +10,7 @@
 #include <gdiplus.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "resource.h"
 #include "PlaxView.h"
 #include "ScreenCapture.h"
+#include "Select.h"
 #include "Screenshot.h"
 #include "WhiteBoardImpl.h"
 
@@ -479,6 +481,56 @@ TEST(PlaxView, SavedPictureIsThePageAtFullSize)
   AfxSetMessageBoxHook(previous);
 }
 
+// A page saved while a selection is up is the page as its objects draw it:
+// neither the selection's drag image nor its dotted frames are part of it.
+TEST(PlaxView, APageSavedWithASelectionIsThePageAlone)
+{
+  Board b(0x00010005, 0);
+  b.View()->SetTool(kToolFilledRect);
+  b.View()->SetColour(RGB(255, 0, 0));
+  b.Drag(100, 100, 200, 160);
+  b.View()->SetZoomPercent(80);
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring path = std::wstring(temp) + L"plax_selected_" + std::to_wstring(::GetCurrentProcessId()) + L".bmp";
+  auto saved = [&] {
+    std::vector<uint8_t> bmp;
+    if (!b.View()->SavePictureTo(path.c_str()))
+      return bmp;
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    bmp.resize(::GetFileSize(file, nullptr));
+    DWORD got = 0;
+    ::ReadFile(file, bmp.data(), DWORD(bmp.size()), &got, nullptr);
+    ::CloseHandle(file);
+    ::DeleteFileW(path.c_str());
+    return bmp;
+  };
+  const std::vector<uint8_t> plain = saved();
+  ASSERT_EQ(plain.size(), 900u * 1260u * 4u + 54u) << "the test reads 32-bit pixels";
+
+  b.View()->SetTool(kToolSelect);
+  b.Drag(90, 90, 210, 170);
+  auto* select = dynamic_cast<CSelect*>(b.Model().GetTool());
+  ASSERT_NE(select, nullptr);
+  ASSERT_TRUE(select->HasDragImage());
+  const std::vector<uint8_t> withSelection = saved();
+  ASSERT_EQ(withSelection.size(), plain.size());
+  auto pixel = [](const std::vector<uint8_t>& bmp, int x, int y) {
+    const uint8_t* p = bmp.data() + 54 + (size_t(y) * 900 + size_t(x)) * 4;
+    return RGB(p[2], p[1], p[0]);
+  };
+  EXPECT_EQ(pixel(withSelection, 150, 130), RGB(255, 0, 0));
+  // The frame would lie 2 pixels and half the pen above the rectangle.
+  for (int y = 88; y < 99; ++y)
+    EXPECT_EQ(pixel(withSelection, 150, y), RGB(255, 255, 255)) << "no dotted frame at y " << y;
+  size_t differing = 0;
+  for (size_t i = 54; i < plain.size(); i += 4)
+    differing += std::memcmp(&plain[i], &withSelection[i], 3) != 0;
+  EXPECT_EQ(differing, 0u) << "pixels that differ from the page saved without a selection";
+  EXPECT_TRUE(select->HasDragImage()) << "the selection stays up";
+  EXPECT_FLOAT_EQ(b.Model().GetZoom(), 0.8f);
+}
+
 TEST(PlaxView, APageSavedOnADisplayOfFewerThan16BitsCarriesItsColourTable)
 {
   // Half red, half white, as the page is drawn: a bitmap like the screen's.
@@ -689,6 +741,51 @@ TEST(PlaxView, DeletingTheOnlyOtherBoardWhileOnItShowsTheDefaultBoard)
   EXPECT_EQ(bob.Model().FindBoard(0x50001), nullptr);
   EXPECT_EQ(bob.Model().GetCurrentBoardId(), 0u);
   EXPECT_EQ(bob.PixelAt(150, 150), RGB(255, 0, 0));
+  AfxSetMessageBoxHook(previous);
+}
+
+// A member deleting a board nobody is looking at moves nobody: the chairman
+// presenting the third page of a deck stays there, and so do the others
+// following him.
+TEST(PlaxView, DeletingABoardThatIsNotShownLeavesThePageAsItIs)
+{
+  AfxMessageBoxHook previous = AfxSetMessageBoxHook([&](HWND, const CString&, const CString&, UINT) { return IDYES; });
+  Board alice(0x00010005, 0), bob(0x00010006, 780);
+  alice.callback.peer = &bob.whiteboard;
+  bob.callback.peer = &alice.whiteboard;
+  bob.callback.chairman = false;
+  CMyTabView* aliceTabs = alice.whiteboard.Frame()->GetTabView();
+  CMyTabView* bobTabs = bob.whiteboard.Frame()->GetTabView();
+  ASSERT_TRUE(aliceTabs->AddBoardTab(0x50001, L"deck", 0, 3, true));
+  ASSERT_TRUE(aliceTabs->SwitchTo(0x50001, 2, true));
+  ASSERT_TRUE(bobTabs->AddBoardTab(0x60001, L"scratch", 0, 1, true));
+  ASSERT_TRUE(PumpPosted());
+  ASSERT_EQ(bob.Model().GetCurrentBoardId(), 0x50001u);
+  ASSERT_EQ(bob.Model().GetCurrentPageId(), 2u);
+  ASSERT_NE(alice.Model().FindBoard(0x60001), nullptr);
+  alice.callback.sent.clear();
+  bob.callback.sent.clear();
+
+  // Bob deletes his scratch board (as from its tab), Alice gets the deletion.
+  ASSERT_EQ(bobTabs->Strip().GetCount(), 3);
+  ASSERT_TRUE(bobTabs->DeleteBoardTab(0x60001, true));
+  // Everything posted so far, the deletion among it, has been handled.
+  ASSERT_TRUE(PumpPosted());
+  ASSERT_EQ(alice.Model().FindBoard(0x60001), nullptr);
+  ASSERT_EQ(bob.Model().FindBoard(0x60001), nullptr);
+  for (Board* b : {&alice, &bob}) {
+    EXPECT_EQ(b->Model().GetCurrentBoardId(), 0x50001u);
+    EXPECT_EQ(b->Model().GetCurrentPageId(), 2u);
+    TabCtrl& strip = b->whiteboard.Frame()->GetTabView()->Strip();
+    EXPECT_EQ(strip.GetCount(), 2);
+    EXPECT_EQ(strip.GetSel(), strip.GetTab(1));
+    HWND pages = ::GetDlgItem(b->whiteboard.Frame()->Navigation().GetSafeHwnd(), IDC_NAV_PAGES);
+    EXPECT_EQ(::SendMessageW(pages, CB_GETCURSEL, 0, 0), 2);
+  }
+  // Nobody announced a page: Bob sent his deletion alone, Alice nothing.
+  ASSERT_EQ(bob.callback.sent.size(), 1u);
+  EXPECT_EQ(ReadHeader(bob.callback.sent[0].data())[kOperation], uint32_t(kOpRemove));
+  EXPECT_TRUE(alice.callback.sent.empty());
   AfxSetMessageBoxHook(previous);
 }
 
