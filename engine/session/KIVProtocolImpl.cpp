@@ -88,6 +88,7 @@ CKIVProtocolImpl::CKIVProtocolImpl(PConfig* config, const ConnectionTimings& tim
     m_chairmanAnswered(0),
     m_chairmanSync(0),
     m_lectureMode(0),
+    m_lecturerId(-1),
     m_networkAdaptive(0),
     m_sessionState(0),
     m_reservedFlag(0),
@@ -213,6 +214,10 @@ int CKIVProtocolImpl::JoinConference(const PString& serverAddress, int signalPor
                                      const PString& clusterAddress, int clusterPort)
 {
   PWaitAndSignal lock(m_sessionMutex);
+  // Whatever a message of an earlier conference still being handled would
+  // change is dropped from here on.
+  if (!m_pConnectionMgr->IsConferenceConnected())
+    ++m_conferenceSerial;
   int result = m_pConnectionMgr->JoinConference(serverAddress, signalPort, videoPort, videoPort2,
                                                 audioPort, static_cast<uint32_t>(memberId),
                                                 userName, clusterMode, clusterAddress,
@@ -272,7 +277,14 @@ void CKIVProtocolImpl::LeaveConferenceLocked()
   // received is dropped.
   ResetFileTransfer();
   m_pMemberMgr->Clear();
+  // Final for what is in flight: a message still being handled no longer
+  // gives rights, applies a list or keeps a request of this conference.
   ForgetEarlyDataRights();
+  {
+    PWaitAndSignal requestsLock(m_requestsMutex);
+    m_speakingRequests.clear();
+    m_dataRightRequests.clear();
+  }
   if (!m_pConnectionMgr->IsLoggedInToManager()) {
     CEngineThread* processor = m_pMessageProcessor;
     m_pMessageProcessor = nullptr;
