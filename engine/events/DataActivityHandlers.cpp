@@ -244,6 +244,7 @@ void CKIVProtocolImpl::ForgetEarlyDataRights()
   PWaitAndSignal lock(m_operateRightMutex);
   // First: a message handled meanwhile finds its conference gone.
   ++m_conferenceSerial;
+  m_conferenceOpen = false;
   m_haveDataRightList = false;
   m_dataRightListText = PString();
   m_dataRightListApplied.clear();

@@ -555,6 +555,9 @@ protected:
   void StartMessageProcessor();
   // The leave of LeaveConference; session mutex held.
   void LeaveConferenceLocked();
+  // Joining: opens the conference for the handlers (a new count) unless it
+  // is open; answers whether it was. Session mutex held.
+  bool OpenConference();
   // Takes the messages of the manager (ids below 2000000) and/or of the
   // conference server off the received queue; their pool blocks go back.
   void ClearReceivedQueue(bool managerMessages, bool conferenceMessages);
@@ -669,10 +672,12 @@ protected:
   PString m_dataRightListText;
   std::set<int> m_dataRightListApplied;
 
-  // Counts the conferences: moved by leaving and joining. The dispatcher
-  // notes its value with each message it takes, so that what a message
-  // handled across a leave would change is dropped (message processor).
+  // Counts the conferences: moved by joining and by leaving, which also
+  // open and close them here. The dispatcher notes the count with each
+  // message it takes, so that what a message handled across a leave would
+  // change is dropped (message processor).
   std::atomic<uint64_t> m_conferenceSerial{0};
+  std::atomic<bool> m_conferenceOpen{false};
   uint64_t m_dispatchSerial = 0;
 
   // The file sender and receiver of the data channel (FileTransferHost):

@@ -153,10 +153,11 @@ bool CKIVProtocolImpl::DispatchReceivedMessage()
 
 bool CKIVProtocolImpl::HandlingCurrentConference() const
 {
-  // Leaving closes the channels before it moves the count, and joining
-  // moves it before it opens them: a message taken before a leave is
-  // refused by the count, one taken after by the closed conference.
-  return m_dispatchSerial == m_conferenceSerial.load() && m_pConnectionMgr->IsConferenceConnected();
+  // Leaving closes the channels before it moves the count and closes the
+  // conference here, and joining moves the count before it opens them: a
+  // message taken before a leave is refused by the count, one taken after
+  // by the closed conference.
+  return m_conferenceOpen.load() && m_dispatchSerial == m_conferenceSerial.load();
 }
 
 void CKIVProtocolImpl::HandleConferenceServerLost()
