@@ -106,6 +106,8 @@ public:
     m_state->SetMessageSink(this);
     m_state->SetDirectory(this);
     m_state->Enter(state, ownMemberId);
+    if (state == InConference || state == LoggedInAndInConference)
+      OpenConference();  // as joining does: the handlers act on this conference
     SetMGRCallback(&mgr);
     SetMCUCallback(&mcu);
   }

@@ -133,6 +133,7 @@ void CKIVProtocolImpl::HandleUpdateMemberListMessage(const CMsgBuf& msg)
       appShare->OnMemberLeft(member.memberId);
     FileSenderLeft(static_cast<uint32_t>(member.memberId));
   }
+  ReportArrivedRequests(joined);
   ApplyEarlyDataRights(joined);
 
   // Bring newcomers into the mode the chairman runs.
@@ -273,10 +274,12 @@ bool CKIVProtocolImpl::KeepRightRequest(const ParamGroups& groups, std::list<int
     return false;  // only the chairman grants a right
   memberId = ItemNumber(groups[0][0]);
   // A request relayed before the member list that brings its member is kept
-  // all the same: the chairman's list of requests shows it once the member
-  // is known. Only the chairman is told at once, and only of a member.
+  // all the same: the chairman is told of it when the member comes
+  // (ReportArrivedRequests), and its list of requests shows it from then on.
   const bool known = m_pMemberMgr->GetMember(memberId, &member);
   PWaitAndSignal lock(m_requestsMutex);
+  if (!HandlingCurrentConference())
+    return false;  // left meanwhile
   if (std::find(requests.begin(), requests.end(), memberId) != requests.end())
     return false;
   if (!known && requests.size() >= kMaxPendingRightRequests) {
@@ -285,6 +288,39 @@ bool CKIVProtocolImpl::KeepRightRequest(const ParamGroups& groups, std::list<int
   }
   requests.push_back(memberId);
   return known;
+}
+
+// Member-list handler: the requests kept while their members were not yet
+// listed reach the chairman once the members are, speaking requests first.
+void CKIVProtocolImpl::ReportArrivedRequests(const std::list<MemberRecord>& joined)
+{
+  if (!HoldsChair(*m_pConnectionMgr, m_chairmanId))
+    return;
+  std::list<const MemberRecord*> speaking, dataRight;
+  {
+    PWaitAndSignal lock(m_requestsMutex);
+    if (!HandlingCurrentConference())
+      return;
+    for (const MemberRecord& member : joined) {
+      const int id = member.memberId;
+      if (std::find(m_speakingRequests.begin(), m_speakingRequests.end(), id) != m_speakingRequests.end())
+        speaking.push_back(&member);
+      if (std::find(m_dataRightRequests.begin(), m_dataRightRequests.end(), id) != m_dataRightRequests.end())
+        dataRight.push_back(&member);
+    }
+  }
+  for (const MemberRecord* member : speaking) {
+    if (!HandlingCurrentConference())
+      return;  // a callback left the conference
+    if (CMCUCallback* sink = m_pMCUCallback)
+      sink->OnApplyForSpeaking(member->name, member->memberId);
+  }
+  for (const MemberRecord* member : dataRight) {
+    if (!HandlingCurrentConference())
+      return;
+    if (CMCUCallback* sink = m_pMCUCallback)
+      sink->OnApplyDataOperationRight(member->name, member->memberId);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -349,14 +385,21 @@ void CKIVProtocolImpl::HandleStartChairmanSpeechModeMessage(const CMsgBuf& msg)
   if (!ReadGroups(msg, 1, "HandleStartChairmanSpeechModeMessage(), -> invalid xml format",
                   "HandleStartChairmanSpeechModeMessage(), -> invalid parameters! ", groups))
     return;
+  // Everybody watches the chairman's camera in one window. A terminal whose
+  // server never names the chairman, or that joined after it was named,
+  // does not know it: the member who started the lecture is then the one
+  // to watch.
+  const int starterId = ItemNumber(groups[0][0]);
   const int chairmanId = m_chairmanId;
-  if (m_lectureMode && ItemNumber(groups[0][0]) == chairmanId)
+  const int shownId = chairmanId != -1 ? chairmanId : m_lecturerId.load();
+  if (m_lectureMode && starterId == shownId)
     return;  // the lecture under way, announced again
+  const int lecturerId = chairmanId != -1 ? chairmanId : starterId;
+  m_lecturerId = lecturerId;
   m_lectureMode = 1;
 
-  // Everybody watches the chairman's camera in one window.
   VideoLayoutRecord layout = EmptyLayout();
-  layout.memberIds[0] = chairmanId;
+  layout.memberIds[0] = lecturerId;
   layout.streams[0] = 0;
   if (CMCUCallback* sink = m_pMCUCallback) {
     sink->OnConferenceModeChanged(false);

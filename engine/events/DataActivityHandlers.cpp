@@ -13,9 +13,10 @@
 // chairs. What the server says (the data-right list, the leave to transfer
 // a file, the network figures) is taken whatever sender id it carries:
 // servers differ in the id they put on their own messages. A confirmation
-// of a file sent is taken from anyone too: the receiving terminal writes it
-// under its own id and a server may pass it on unchanged, and it can do no
-// more than end the wait for the file at the head of the send list.
+// of a file sent is taken from anyone too (the receiving terminal writes it
+// under its own id and a server may pass it on unchanged) when it names
+// this member as the file's sender: it can do no more than end the wait for
+// the file at the head of the send list.
 #include "KIVProtocolImpl.h"
 
 #include <algorithm>
@@ -80,6 +81,11 @@ void CKIVProtocolImpl::HandleCompleteFileTransferMessage(const CMsgBuf& msg)
                   "HandleCompleteFileTransferMessage(), -> invalid parameters!", groups))
     return;
   const uint32_t transferId = static_cast<uint32_t>(groups[0][0].AsUnsigned());
+  // Transfer ids repeat across members (a page image is named after its
+  // board and page): only a confirmation that names this member as the
+  // file's sender is about a file of ours.
+  if (ItemNumber(groups[0][1]) != OwnMemberId(*m_pConnectionMgr))
+    return;
   int32_t lastKind = 0;
   if (!CompleteFrontFile(transferId, &lastKind) || lastKind != 1)
     return;
@@ -178,40 +184,72 @@ void CKIVProtocolImpl::HandleDataOperationRightListMessage(const CMsgBuf& msg)
   const CRightsList holders(groups[0][0]);
   const MemberMap members = m_pMemberMgr->GetMembers();
   {
-    // Holders the member list has not brought yet get the right when it
-    // does; a later list replaces what an earlier one left waiting.
+    // The list also speaks of the members the member list has not brought
+    // yet, this terminal's own entry among them: it applies to each when it
+    // comes. A later list replaces it.
     PWaitAndSignal lock(m_operateRightMutex);
-    m_earlyDataRights.clear();
-    for (uint32_t id : holders.GetIds())
-      if (members.count(static_cast<int>(id)) == 0)
-        m_earlyDataRights.insert(static_cast<int>(id));
+    if (!HandlingCurrentConference())
+      return;
+    m_haveDataRightList = true;
+    m_dataRightListText = groups[0][0];
+    m_dataRightListApplied.clear();
+    for (const MemberMap::value_type& entry : members)
+      m_dataRightListApplied.insert(entry.first);
   }
   const int ownId = OwnMemberId(*m_pConnectionMgr);
-  for (const MemberMap::value_type& entry : members)
+  for (const MemberMap::value_type& entry : members) {
+    // A callback that left the conference ends the list here.
+    if (!HandlingCurrentConference())
+      return;
     ApplyDataRight(entry.first, entry.second.dataRight != 0, holders.Holds(entry.first), ownId);
+  }
 }
 
-// Member-list handler: the newcomers a data-right list named before they
-// were members.
+// Member-list handler: the newcomers the last data-right list has not been
+// applied to yet.
 void CKIVProtocolImpl::ApplyEarlyDataRights(const std::list<MemberRecord>& joined)
 {
-  std::list<int> holders;
+  struct Arrival
+  {
+    int memberId;
+    bool had;
+    bool has;
+  };
+  const int ownId = OwnMemberId(*m_pConnectionMgr);
+  std::list<Arrival> arrivals;
   {
     PWaitAndSignal lock(m_operateRightMutex);
-    for (const MemberRecord& member : joined)
-      if (m_earlyDataRights.erase(member.memberId) != 0)
-        holders.push_back(member.memberId);
+    if (!m_haveDataRightList || !HandlingCurrentConference())
+      return;
+    const CRightsList holders(m_dataRightListText);
+    for (const MemberRecord& member : joined) {
+      if (!m_dataRightListApplied.insert(member.memberId).second)
+        continue;
+      const bool has = holders.Holds(member.memberId);
+      // Another member the list does not name holds nothing to change; this
+      // terminal's modules are told either way.
+      if (has || member.memberId == ownId)
+        arrivals.push_back({member.memberId, member.dataRight != 0, has});
+    }
   }
-  const int ownId = OwnMemberId(*m_pConnectionMgr);
-  for (int memberId : holders)
-    ApplyDataRight(memberId, false, true, ownId);
+  for (const Arrival& arrival : arrivals) {
+    if (!HandlingCurrentConference())
+      return;
+    ApplyDataRight(arrival.memberId, arrival.had, arrival.has, ownId);
+  }
 }
 
 void CKIVProtocolImpl::ForgetEarlyDataRights()
 {
   PWaitAndSignal lock(m_operateRightMutex);
-  m_earlyDataRights.clear();
+  // First: a message handled meanwhile finds its conference gone.
+  ++m_conferenceSerial;
+  m_conferenceOpen = false;
+  m_haveDataRightList = false;
+  m_dataRightListText = PString();
+  m_dataRightListApplied.clear();
   m_ownOperateRight = -1;
+  ++m_ownOperateRightChanges;
 }
 
 void CKIVProtocolImpl::ApplyDataRight(int memberId, bool had, bool has, int ownId)
@@ -225,13 +263,20 @@ void CKIVProtocolImpl::ApplyDataRight(int memberId, bool had, bool has, int ownI
     PassOperateRight(has);
 }
 
-// Every module hears of the own data-operation right, in this order. A
-// module being created meanwhile waits, so that it is either told here or
-// is told this value when it is made (module host).
+// Every module hears of the own data-operation right, in this order. The
+// value is noted under the lock and the modules are called without it: a
+// module being made meanwhile is either in its slot already, and told
+// here, or sees the change and is told this value when it is made (module
+// host).
 void CKIVProtocolImpl::PassOperateRight(bool granted)
 {
-  PWaitAndSignal lock(m_operateRightMutex);
-  m_ownOperateRight = granted ? 1 : 0;
+  {
+    PWaitAndSignal lock(m_operateRightMutex);
+    if (!HandlingCurrentConference())
+      return;
+    m_ownOperateRight = granted ? 1 : 0;
+    ++m_ownOperateRightChanges;
+  }
   { CModuleSlot<CWhiteboard>::Use m(m_pWhiteboard); if (m) m->SetOperateRight(granted); }
   { CModuleSlot<CWebShare>::Use m(m_pWebShare); if (m) m->SetOperateRight(granted); }
   { CModuleSlot<CAppShare>::Use m(m_pAppShare); if (m) m->SetOperateRight(granted); }

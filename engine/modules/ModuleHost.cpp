@@ -60,16 +60,31 @@ void DestroyModule(CModuleSlot<T>& slot, T* module, void (*destroy)(T*), const c
 // the right must not leave this member unable to draw, browse, share a file,
 // vote or play media. After a list, a module made later is told what that
 // list gave the modules made before it, so that it offers no right this
-// member does not hold. Under the right's mutex, so that a data-right list
-// handled meanwhile either finds the module in its slot or has already
-// changed what is passed here.
+// member does not hold. The module is told without the right's lock held
+// (it may answer on a thread that waits for the processor), and goes into
+// its slot under the lock only when the right has not changed meanwhile:
+// a data-right list handled after that finds it in its slot; one handled
+// before sends it round again for the new value.
 template <class T>
-void MakeReachable(CModuleSlot<T>& slot, T* module, PMutex& rightMutex, const int& ownRight)
+void MakeReachable(CModuleSlot<T>& slot, T* module, PMutex& rightMutex, const int& ownRight,
+                   const uint64_t& changes)
 {
-  PWaitAndSignal lock(rightMutex);
-  if (ownRight >= 0)
-    module->SetOperateRight(ownRight != 0);
-  slot.Set(module);
+  for (;;) {
+    int right = -1;
+    uint64_t seen = 0;
+    {
+      PWaitAndSignal lock(rightMutex);
+      right = ownRight;
+      seen = changes;
+    }
+    if (right >= 0)
+      module->SetOperateRight(right != 0);
+    PWaitAndSignal lock(rightMutex);
+    if (changes == seen) {
+      slot.Set(module);
+      return;
+    }
+  }
 }
 
 PString ConfigString(PConfig* config, const char* key)
@@ -119,7 +134,8 @@ CWhiteboard* CKIVProtocolImpl::CreateWhiteboard()
   whiteboard->SetPrintFolder(folder);
   whiteboard->SetMaxPrintPages(static_cast<uint32_t>(pages));
   whiteboard->SetCallback(static_cast<CPlaxCallbackPort*>(this));
-  MakeReachable(m_pWhiteboard, whiteboard, m_operateRightMutex, m_ownOperateRight);
+  MakeReachable(m_pWhiteboard, whiteboard, m_operateRightMutex, m_ownOperateRight,
+                m_ownOperateRightChanges);
   return whiteboard;
 }
 
@@ -131,7 +147,8 @@ CWebShare* CKIVProtocolImpl::CreateWebShare()
     return nullptr;
   webShare->SetLocalId(static_cast<int>(m_pConnectionMgr->GetOwnMemberId()));
   webShare->SetCallback(static_cast<CWebShareCallbackPort*>(this));
-  MakeReachable(m_pWebShare, webShare, m_operateRightMutex, m_ownOperateRight);
+  MakeReachable(m_pWebShare, webShare, m_operateRightMutex, m_ownOperateRight,
+                m_ownOperateRightChanges);
   return webShare;
 }
 
@@ -149,7 +166,8 @@ CAppShare* CKIVProtocolImpl::CreateAppShare()
   appShare->SetLocalId(static_cast<int>(m_pConnectionMgr->GetOwnMemberId()));
   appShare->SetShowExtraInfo(extraInfo);
   appShare->SetCallback(static_cast<CAppShareCallbackPort*>(this));
-  MakeReachable(m_pAppShare, appShare, m_operateRightMutex, m_ownOperateRight);
+  MakeReachable(m_pAppShare, appShare, m_operateRightMutex, m_ownOperateRight,
+                m_ownOperateRightChanges);
   return appShare;
 }
 
@@ -164,7 +182,8 @@ CFileShare* CKIVProtocolImpl::CreateFileShare()
   fileShare->SetDownloadFolder(ConfigString(m_pConfig, "download_folder"));
   fileShare->SetMaxTransferFileSize(static_cast<int>(maxSize));
   fileShare->SetCallback(static_cast<CFileShareCallbackPort*>(this));
-  MakeReachable(m_pFileShare, fileShare, m_operateRightMutex, m_ownOperateRight);
+  MakeReachable(m_pFileShare, fileShare, m_operateRightMutex, m_ownOperateRight,
+                m_ownOperateRightChanges);
   return fileShare;
 }
 
@@ -180,7 +199,8 @@ CVote* CKIVProtocolImpl::CreateVote()
 #pragma pop_macro("GetUserName")
   vote->SetLocalUser(GetLocalMemberId(), userName);
   vote->SetCallback(static_cast<CVoteCallbackPort*>(this));
-  MakeReachable(m_pVote, vote, m_operateRightMutex, m_ownOperateRight);
+  MakeReachable(m_pVote, vote, m_operateRightMutex, m_ownOperateRight,
+                m_ownOperateRightChanges);
   return vote;
 }
 
@@ -192,7 +212,8 @@ CFFplay* CKIVProtocolImpl::CreateFFPlayer()
     return nullptr;
   player->SetLocalId(static_cast<int>(m_pConnectionMgr->GetOwnMemberId()));
   player->SetCallback(static_cast<CFFCallbackPort*>(this));
-  MakeReachable(m_pFFPlayer, player, m_operateRightMutex, m_ownOperateRight);
+  MakeReachable(m_pFFPlayer, player, m_operateRightMutex, m_ownOperateRight,
+                m_ownOperateRightChanges);
   return player;
 }
 

@@ -88,6 +88,7 @@ CKIVProtocolImpl::CKIVProtocolImpl(PConfig* config, const ConnectionTimings& tim
     m_chairmanAnswered(0),
     m_chairmanSync(0),
     m_lectureMode(0),
+    m_lecturerId(-1),
     m_networkAdaptive(0),
     m_sessionState(0),
     m_reservedFlag(0),
@@ -213,12 +214,15 @@ int CKIVProtocolImpl::JoinConference(const PString& serverAddress, int signalPor
                                      const PString& clusterAddress, int clusterPort)
 {
   PWaitAndSignal lock(m_sessionMutex);
+  const bool wasOpen = OpenConference();
   int result = m_pConnectionMgr->JoinConference(serverAddress, signalPort, videoPort, videoPort2,
                                                 audioPort, static_cast<uint32_t>(memberId),
                                                 userName, clusterMode, clusterAddress,
                                                 clusterPort);
-  if (result != 0)
+  if (result != 0) {
+    m_conferenceOpen = wasOpen;
     return result;
+  }
   StartMessageProcessor();
   CreateCameraControl();
   m_sessionState = 1;
@@ -229,7 +233,25 @@ int CKIVProtocolImpl::JoinConference(const PString& serverAddress, int signalPor
 int CKIVProtocolImpl::JoinConferenceById(int conferenceId, const PString& password)
 {
   PWaitAndSignal lock(m_sessionMutex);
-  return m_pConnectionMgr->JoinConferenceById(conferenceId, password);
+  const bool wasOpen = OpenConference();
+  const int result = m_pConnectionMgr->JoinConferenceById(conferenceId, password);
+  if (result != 0)
+    m_conferenceOpen = wasOpen;
+  return result;
+}
+
+bool CKIVProtocolImpl::OpenConference()
+{
+  // Open before the channels are: their first messages may be handled
+  // before the connection manager says it has joined. Whatever a message
+  // of an earlier conference still being handled would change is dropped
+  // from here on.
+  const bool wasOpen = m_conferenceOpen;
+  if (!wasOpen) {
+    ++m_conferenceSerial;
+    m_conferenceOpen = true;
+  }
+  return wasOpen;
 }
 
 void CKIVProtocolImpl::LogoutFromManager()
@@ -272,7 +294,14 @@ void CKIVProtocolImpl::LeaveConferenceLocked()
   // received is dropped.
   ResetFileTransfer();
   m_pMemberMgr->Clear();
+  // Final for what is in flight: a message still being handled no longer
+  // gives rights, applies a list or keeps a request of this conference.
   ForgetEarlyDataRights();
+  {
+    PWaitAndSignal requestsLock(m_requestsMutex);
+    m_speakingRequests.clear();
+    m_dataRightRequests.clear();
+  }
   if (!m_pConnectionMgr->IsLoggedInToManager()) {
     CEngineThread* processor = m_pMessageProcessor;
     m_pMessageProcessor = nullptr;

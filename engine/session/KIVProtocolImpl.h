@@ -379,15 +379,21 @@ protected:
   bool CompleteFrontFile(uint32_t transferId, int32_t* lastKind);
 
   // --- Data-activity handlers' helpers (DataActivityHandlers) -------------------
+  // Every module hears the own data-operation right (processor); nothing
+  // once the conference of the message being handled has been left.
   void PassOperateRight(bool granted);
   // A member's data-operation right as a data-right list gives it: the
   // table, the sink and, for this terminal, every module (processor).
   void ApplyDataRight(int memberId, bool had, bool has, int ownId);
-  // The member-list handler's newcomers that an earlier data-right list
-  // named (each entry is used up when its member comes; a member cannot
-  // leave before it came); forgotten on leaving.
+  // The member-list handler's newcomers: the conference's last data-right
+  // list applies to each the first time it comes after the list (a member
+  // who leaves and comes back waits for the next list); this terminal's
+  // modules hear whether it names the own member. Forgotten on leaving.
   void ApplyEarlyDataRights(const std::list<MemberRecord>& joined);
   void ForgetEarlyDataRights();
+  // The message being handled belongs to the conference this terminal is in
+  // (message processor; read under the lock of the state it guards).
+  bool HandlingCurrentConference() const;
 
   // --- Module callbacks, forwarded by the ports (ModuleHost) ----------------
   void PlaxSendFile(const char* path, int fileId) override;
@@ -448,6 +454,9 @@ protected:
   // member's id and record when it is new and of a member the table holds,
   // so that the chairman is to be told.
   bool KeepRightRequest(const ParamGroups& groups, std::list<int>& requests, int& memberId, MemberRecord& member);
+  // The member-list handler's newcomers whose requests came before them:
+  // the chairman is told of them now.
+  void ReportArrivedRequests(const std::list<MemberRecord>& joined);
   void HandleApplyForChairmanResponseMessage(const CMsgBuf& msg);
   void HandleChairmanSyncActionMessage(const CMsgBuf& msg);
   void HandleUpdateMemberListMessage(const CMsgBuf& msg);
@@ -550,6 +559,9 @@ protected:
   void StartMessageProcessor();
   // The leave of LeaveConference; session mutex held.
   void LeaveConferenceLocked();
+  // Joining: opens the conference for the handlers (a new count) unless it
+  // is open; answers whether it was. Session mutex held.
+  bool OpenConference();
   // Takes the messages of the manager (ids below 2000000) and/or of the
   // conference server off the received queue; their pool blocks go back.
   void ClearReceivedQueue(bool managerMessages, bool conferenceMessages);
@@ -601,6 +613,9 @@ protected:
   std::atomic<uint8_t> m_chairmanAnswered;
   std::atomic<uint8_t> m_chairmanSync;
   std::atomic<uint8_t> m_lectureMode;
+  // Whom lecture mode shows in window 0 while the chairman is not known
+  // here: the member who started it (message processor).
+  std::atomic<int> m_lecturerId;
   std::atomic<uint8_t> m_networkAdaptive;
   std::atomic<int> m_sessionState;         // 0 idle, 1 in conference, 2 meeting over, 3 server lost
   std::atomic<uint8_t> m_reservedFlag;
@@ -645,14 +660,29 @@ protected:
   CModuleSlot<CVote> m_pVote;
   CModuleSlot<CFFplay> m_pFFPlayer;
 
-  // Guards what the modules were last told of the own data-operation right
-  // against a module created meanwhile, and the members a data-right list
-  // named before the member list brought them.
+  // Guards the own data-operation right the modules are to hold, and the
+  // conference's last data-right list for the members the member list
+  // brings after it. Never held while a module is called: a module may
+  // answer on the thread that is creating another one.
   PMutex m_operateRightMutex;
-  std::set<int> m_earlyDataRights;
-  // The own right the modules were last told: -1 before the conference's
-  // first data-right list, when each module keeps the right it starts with.
+  // The own right: -1 before the conference's first data-right list, when
+  // each module keeps the right it starts with. Every change counts, so
+  // that a module being made while it changes is told the latest value.
   int m_ownOperateRight = -1;
+  uint64_t m_ownOperateRightChanges = 0;
+  // The last data-right list's text, and the members it has been applied
+  // to: those the table held when it came and those that came since.
+  bool m_haveDataRightList = false;
+  PString m_dataRightListText;
+  std::set<int> m_dataRightListApplied;
+
+  // Counts the conferences: moved by joining and by leaving, which also
+  // open and close them here. The dispatcher notes the count with each
+  // message it takes, so that what a message handled across a leave would
+  // change is dropped (message processor).
+  std::atomic<uint64_t> m_conferenceSerial{0};
+  std::atomic<bool> m_conferenceOpen{false};
+  uint64_t m_dispatchSerial = 0;
 
   // The file sender and receiver of the data channel (FileTransferHost):
   // made with the engine, freed once the connection manager has stopped

@@ -143,12 +143,22 @@ bool CKIVProtocolImpl::DispatchReceivedMessage()
     if (!m_pConnectionMgr->IsConferenceConnected() && !m_pConnectionMgr->IsLoggedInToManager())
       return false;
     msg = m_receivedQueue.PopFront();
+    m_dispatchSerial = m_conferenceSerial.load();
     SignalReceivedRoom();
   }
   DispatchMessage(*msg);
   PWaitAndSignal lock(m_receivedMutex);
   m_receivedQueue.Recycle(msg);  // its pool block, if any, goes back too
   return true;
+}
+
+bool CKIVProtocolImpl::HandlingCurrentConference() const
+{
+  // Leaving closes the channels before it moves the count and closes the
+  // conference here, and joining moves the count before it opens them: a
+  // message taken before a leave is refused by the count, one taken after
+  // by the closed conference.
+  return m_conferenceOpen.load() && m_dispatchSerial == m_conferenceSerial.load();
 }
 
 void CKIVProtocolImpl::HandleConferenceServerLost()

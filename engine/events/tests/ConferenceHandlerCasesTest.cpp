@@ -244,6 +244,10 @@ std::vector<HandlerCase> HandlerCases()
      {2000025, own, 0, Body({{N(own)}})},
      {"OnConferenceModeChanged(0)", LayoutText(0, WindowIds({kBob}), WindowIds({0}))}, {},
      Nothing},
+    {"a lecture while the chairman is not known starts on its starter's camera", Nothing,
+     {2000025, bob, 0, Body({{N(bob)}})},
+     {"OnConferenceModeChanged(0)", LayoutText(0, WindowIds({kBob}), WindowIds({0}))}, {},
+     [](HandlerEngine& e) { EXPECT_TRUE(e.Lecture()); }},
     {"lecture start without a body", bobChairs, {2000025, bob, 0, ""}, {},
      {"HandleStartChairmanSpeechModeMessage(), -> invalid xml format"},
      [](HandlerEngine& e) { EXPECT_FALSE(e.Lecture()); }},
@@ -446,6 +450,74 @@ TEST_F(ConferenceHandlersTest, PendingRequestsOfUnknownMembersAreBounded)
   EXPECT_EQ(pending.front(), static_cast<int>(firstStranger));
   EXPECT_EQ(pending.back(), kBob);
   EXPECT_EQ(std::count(pending.begin(), pending.end(), static_cast<int>(oneTooMany)), 0);
+}
+
+// A terminal that does not know the chairman (its server never names it,
+// or it joined after the naming) watches the member who started the
+// lecture; the same start again changes nothing, another member's start
+// moves window 0 to that member.
+TEST_F(ConferenceHandlersTest, LectureModeWithoutAKnownChairmanShowsWhoStartedIt)
+{
+  struct Step
+  {
+    const char* what;
+    int starter;
+    std::vector<std::string> events;
+  };
+  const Step steps[] = {
+    {"Bob starts a lecture", kBob,
+     {"OnConferenceModeChanged(0)", LayoutText(0, WindowIds({kBob}), WindowIds({0}))}},
+    {"Bob's start again", kBob, {}},
+    {"Carol starts one", kCarol,
+     {"OnConferenceModeChanged(0)", LayoutText(0, WindowIds({kCarol}), WindowIds({0}))}},
+    {"Carol's start again", kCarol, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    Deliver({{2000025, static_cast<uint32_t>(step.starter), 0, Body({{N(step.starter)}})}});
+    EXPECT_EQ(log.Take(), step.events);
+    EXPECT_TRUE(engine->Lecture());
+  }
+}
+
+// An application relayed before the member list that brings its member
+// reaches the chairman when the member comes; a repeat while it is pending
+// is not told again, and the chairman's list of requests shows it.
+TEST_F(ConferenceHandlersTest, ApplicationsOfMembersNotYetListedReachTheChairmanWhenTheyCome)
+{
+  const int kZoe = static_cast<int>((SimSetup::kConferenceId << 16) | 9);
+  const uint32_t zoe = static_cast<uint32_t>(kZoe);
+  auto listWithZoe = [&] {
+    return Body({{N(kOwn), "Alice", "1"}, {N(kBob), "Bob", "0"}, {N(kCarol), "Carol", "0"},
+                 {N(kDave), "Dave", "0"}, {N(kErin), "Erin", "0"}, {N(kZoe), "Zoe", "0"}});
+  };
+  engine->SetChairmanId(kOwn);
+  Deliver({{2000004, zoe, 0, Body({{N(kZoe), N(kOwn), "0"}})}, {2000051, zoe, 0, Body({{N(kZoe)}})}});
+  EXPECT_EQ(log.Take(), std::vector<std::string>{}) << "not a member yet";
+
+  Deliver({{2000015, 0, 0, listWithZoe()}});
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{Call("OnMemberJoined", kZoe, "Zoe", 0),
+                                                  Call("OnApplyForSpeaking", "Zoe", kZoe),
+                                                  Call("OnApplyDataOperationRight", "Zoe", kZoe)}));
+  Deliver({{2000004, zoe, 0, Body({{N(kZoe), N(kOwn), "0"}})}, {2000051, zoe, 0, Body({{N(kZoe)}})}});
+  EXPECT_EQ(log.Take(), std::vector<std::string>{}) << "pending already";
+  std::list<KIVSpeakingRequest> taken;
+  ASSERT_EQ(engine->TakeSpeakingRequests(taken), 0);
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken.front().first, kZoe);
+
+  // What was pending in a conference left is not told in the next one.
+  const int kYves = static_cast<int>((SimSetup::kConferenceId << 16) | 10);
+  Deliver({{2000004, static_cast<uint32_t>(kYves), 0, Body({{N(kYves), N(kOwn), "0"}})}});
+  engine->LeaveConference();
+  ASSERT_EQ(JoinSim(*engine, sim, SimSetup::kAliceMember, "Alice"), 0);
+  engine->SetSinkOnly(&sink);
+  engine->SetChairmanId(kOwn);
+  log.Take();
+  Deliver({{2000015, 0, 0, Body({{N(kOwn), "Alice", "0"}, {N(kYves), "Yves", "0"}})}});
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{Call("OnMemberJoined", kOwn, "Alice", 0),
+                                                  Call("OnMemberJoined", kYves, "Yves", 0)}));
+  EXPECT_TRUE(engine->SpeakingRequests().empty());
 }
 
 // The chairman's dialog sends -1 for a box with nothing selected. A value

@@ -251,6 +251,13 @@ public:
     PWaitAndSignal lock(m_requestsMutex);
     return m_dataRightRequests;
   }
+  // The own data-operation right a module made now would be told (-1: none,
+  // it keeps the right it starts with).
+  int OwnOperateRight()
+  {
+    PWaitAndSignal lock(m_operateRightMutex);
+    return m_ownOperateRight;
+  }
   void SetRequests(const std::list<int>& speaking, const std::list<int>& dataRight)
   {
     PWaitAndSignal lock(m_requestsMutex);

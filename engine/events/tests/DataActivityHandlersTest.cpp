@@ -237,7 +237,9 @@ TEST_F(DataActivityHandlersTest, DataRightApplicationsReachOnlyTheChairmanOnceAn
 
 // The confirmation of a file this terminal sent ends its wait whoever
 // signs it: the server itself, or the receiving terminal whose message the
-// server passed on unchanged.
+// server passed on unchanged. Transfer ids repeat across members (page
+// images): a confirmation that names another member as the file's sender
+// leaves ours waiting.
 TEST_F(DataActivityHandlersTest, AConfirmationOfTheHeadFileCompletesItWhateverItsSender)
 {
   struct Case
@@ -269,6 +271,8 @@ TEST_F(DataActivityHandlersTest, AConfirmationOfTheHeadFileCompletesItWhateverIt
         std::chrono::seconds(10), mark));
     EXPECT_EQ(CallsCausedBy({{2000039, 0, 0, Body({{"99", N(kOwn)}})}}), Events{})
         << "a confirmation of a file not at the head";
+    EXPECT_EQ(CallsCausedBy({{2000039, c.sender, 0, Body({{N(transferId), N(kBob)}})}}), Events{})
+        << "the confirmation of another member's file of the same id";
     EXPECT_EQ(CallsCausedBy({{2000039, c.sender, 0, Body({{N(transferId), N(kOwn)}})}}),
               Events{ "FileShare.OnTransferComplete(" + N(transferId) + ",1)" });
   }
@@ -309,6 +313,96 @@ TEST_F(DataActivityHandlersTest, ADataRightListBeforeItsMembersAppliesWhenTheyAr
                                   {N(kFrank), "Frank", "0"}})}}),
             Events{ "OnMemberJoined(" + N(kFrank) + ",Frank,0)" });
   EXPECT_FALSE(engine->Members().HasMemberDataRight(kFrank));
+}
+
+// A list that comes before the member list brings this terminal's own
+// entry applies to it when it comes: a list that does not name it takes the
+// right from its modules. Ids written together with nothing between them
+// name the members that come later as they name those already there.
+TEST_F(DataActivityHandlersTest, ADataRightListBeforeTheOwnEntryAppliesWhenItComes)
+{
+  const Events ownRight = { "Whiteboard.SetOperateRight(1)", "WebShare.SetOperateRight(1)",
+                            "AppShare.SetOperateRight(1)", "FileShare.SetOperateRight(1)",
+                            "Vote.SetOperateRight(1)", "FFplay.SetOperateRight(1)" };
+  const Events ownLost = { "Whiteboard.SetOperateRight(0)", "WebShare.SetOperateRight(0)",
+                           "AppShare.SetOperateRight(0)", "FileShare.SetOperateRight(0)",
+                           "Vote.SetOperateRight(0)", "FFplay.SetOperateRight(0)" };
+  const std::string joinedOwn = "OnMemberJoined(" + N(kOwn) + ",Alice,0)";
+  const std::string joinedFrank = "OnMemberJoined(" + N(kFrank) + ",Frank,0)";
+  struct Case
+  {
+    const char* what;
+    std::string list;
+    Events onArrival;  // when the own member and Frank come
+    bool frankHolds;
+  };
+  const Case cases[] = {
+    { "a list that names Bob only", N(kBob),
+      { joinedOwn, joinedFrank, ownLost[0], ownLost[1], ownLost[2], ownLost[3], ownLost[4], ownLost[5] },
+      false },
+    { "Bob and Frank written together", N(kBob) + N(kFrank),
+      { joinedOwn, joinedFrank, ownLost[0], ownLost[1], ownLost[2], ownLost[3], ownLost[4], ownLost[5],
+        "OnDataOperationRightChanged(" + N(kFrank) + ",1)" },
+      true },
+    { "this terminal, Bob and Frank written together", N(kOwn) + N(kBob) + N(kFrank),
+      { joinedOwn, joinedFrank, "OnDataOperationRightChanged(" + N(kOwn) + ",1)",
+        ownRight[0], ownRight[1], ownRight[2], ownRight[3], ownRight[4], ownRight[5],
+        "OnDataOperationRightChanged(" + N(kFrank) + ",1)" },
+      true },
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine->Members().UpdateMemberList({ Listed(kBob, "Bob", 0) });  // this terminal not yet
+    engine->Members().TakeJoinedMembers();
+    engine->Members().TakeLeftMembers();
+    engine->Members().SetMemberDataRight(kBob, false);
+    EXPECT_EQ(CallsCausedBy({{2000054, 0, 0, Body({{c.list}})}}),
+              Events{ "OnDataOperationRightChanged(" + N(kBob) + ",1)" });
+    EXPECT_EQ(CallsCausedBy({{2000015, 0, 0,
+                              Body({{N(kBob), "Bob", "0"}, {N(kOwn), "Alice", "0"}, {N(kFrank), "Frank", "0"}})}}),
+              c.onArrival);
+    EXPECT_EQ(engine->Members().HasMemberDataRight(kFrank), c.frankHolds);
+  }
+}
+
+// A sink that leaves the conference when it hears that this terminal got
+// the data-operation right, as a client may.
+class LeavingSink : public RecordingSink
+{
+public:
+  LeavingSink(EventLog& log, HandlerEngine& engine) : RecordingSink(log), m_log(log), m_engine(engine) {}
+  void OnDataOperationRightChanged(int id, bool granted) override
+  {
+    RecordingSink::OnDataOperationRightChanged(id, granted);
+    if (id == kOwn && granted) {
+      m_engine.LeaveConference();
+      m_log.Add("left");
+    }
+  }
+
+private:
+  EventLog& m_log;
+  HandlerEngine& m_engine;
+};
+
+// Leaving is final for the message being handled: what it would still give
+// (the own right to the modules, the next member's callback) is dropped,
+// and a module made in the next conference keeps the right it starts with.
+TEST_F(DataActivityHandlersTest, ALeaveDuringADataRightListEndsIt)
+{
+  LeavingSink leaving(log, *engine);
+  engine->SetSinkOnly(&leaving);
+  Inject(*engine, 2000054, 0, 0, Body({{N(kOwn) + "," + N(kBob)}}));
+  ASSERT_TRUE(WaitUntil([&] { return !engine->IsInConference(); }));
+
+  // The processor that handled the list finishes it before the next one
+  // handles anything: once the next conference's marker is through, the
+  // list is done.
+  ASSERT_EQ(JoinSim(*engine, sim, SimSetup::kAliceMember, "Alice"), 0);
+  engine->SetSinkOnly(&sink);
+  Deliver({});
+  EXPECT_EQ(log.Take(), (Events{ "OnDataOperationRightChanged(" + N(kOwn) + ",1)", "left" }));
+  EXPECT_EQ(engine->OwnOperateRight(), -1);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <KivSimWire.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <cstdio>
@@ -34,6 +36,10 @@ EventLog g_calls;  // what the fake modules were told, in order
 void Record(const std::string& call) { g_calls.Add(call); }
 std::vector<std::string> TakeCalls() { return g_calls.Take(); }
 
+// Called with the right each time the fake whiteboard is told it, on the
+// telling thread, when a test sets it.
+std::function<void(bool)> g_whiteboardRightHook;
+
 class FakeWhiteboard : public QuietWhiteboard
 {
 public:
@@ -43,7 +49,12 @@ public:
   void ShareScreen() override { Record("Whiteboard.ShareScreen()"); }
   void SetMaxPrintPages(uint32_t pages) override { Record(Call("Whiteboard.SetMaxPrintPages", pages)); }
   void SetCallback(CPlaxCallback* callback) override { Record(Call("Whiteboard.SetCallback", callback != nullptr)); }
-  void SetOperateRight(bool granted) override { Record(Call("Whiteboard.SetOperateRight", granted)); }
+  void SetOperateRight(bool granted) override
+  {
+    Record(Call("Whiteboard.SetOperateRight", granted));
+    if (g_whiteboardRightHook)
+      g_whiteboardRightHook(granted);
+  }
 };
 
 class FakeAppShare : public QuietAppShare
@@ -272,6 +283,62 @@ TEST_F(ModuleHostTest, AModuleKeepsItsStartingRightUntilTheFirstDataRightList)
   engine->DestroyFileShare(fileShare);
   engine->DestroyFFPlayer(player);
   engine->DestroyAppShare(appShare);
+}
+
+// A module may answer the own right on its window thread, the very thread
+// that creates another module meanwhile: the creation goes on while the
+// module is being told, and the new module ends with the right too.
+TEST_F(ModuleHostTest, AModuleToldItsRightWhileAnotherIsMadeDoesNotStopTheMaking)
+{
+  TraceCapture trace;
+  const char* const passed = "Processing message from mcu -> e_msg_allow_create_voting";
+  CWhiteboard* whiteboard = engine->CreateWhiteboard();
+  ASSERT_NE(whiteboard, nullptr);
+  MemberRecord own;
+  own.memberId = kOwn;
+  own.name = "Alice";
+  engine->Members().UpdateMemberList({ own });
+
+  // The whiteboard, told on the processor, waits for the window thread
+  // (here the test's) to have made the voting module.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool whiteboardTold = false;
+  bool voteMade = false;
+  bool madeWhileTold = false;
+  g_whiteboardRightHook = [&](bool) {
+    std::unique_lock<std::mutex> lock(mutex);
+    whiteboardTold = true;
+    changed.notify_all();
+    madeWhileTold = changed.wait_for(lock, std::chrono::seconds(10), [&] { return voteMade; });
+  };
+  const size_t before = trace.Count(passed);
+  Inject(*engine, 2000054, 0, 0, kivsim::BuildBody({ { kivsim::NumberText(static_cast<uint32_t>(kOwn)) } }));
+  Inject(*engine, 2000047);
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return whiteboardTold; }));
+  }
+  CVote* vote = engine->CreateVote();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    voteMade = true;
+  }
+  changed.notify_all();
+  EXPECT_TRUE(WaitUntil([&] { return trace.Count(passed) == before + 1; }));
+  g_whiteboardRightHook = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_TRUE(madeWhileTold) << "the voting module was made only once the whiteboard had been told";
+  }
+  std::vector<std::string> voteRights;
+  for (const std::string& call : TakeCalls())
+    if (call.rfind("Vote.SetOperateRight(", 0) == 0)
+      voteRights.push_back(call);
+  ASSERT_FALSE(voteRights.empty());
+  EXPECT_EQ(voteRights.back(), "Vote.SetOperateRight(1)");
+  engine->DestroyVote(vote);
+  engine->DestroyWhiteboard(whiteboard);
 }
 
 // Under AddressSanitizer natively: the receive thread's media-playback
