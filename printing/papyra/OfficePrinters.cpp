@@ -8,11 +8,13 @@
 #include <cwchar>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "DocumentName.h"
 #include "DocumentPrinter.h"
 #include "JobMonitor.h"
 #include "PyLog.h"
+#include "RunningPrints.h"
 
 namespace docprint {
 
@@ -160,7 +162,21 @@ public:
       m_leaveRunning = m_app != nullptr;
     }
     if (!m_app)
+    {
+      // The instance this creation starts, if it starts one, is the
+      // print's own: a cancel may end it (one that stops at a question
+      // would hold the print for good). One already running is not.
+      const std::wstring program = ServerProgram(clsid);
+      const std::set<DWORD> before = ProcessesNamed(program);
       CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&m_app));
+      if (m_app)
+        for (DWORD id : ProcessesNamed(program))
+          if (!before.count(id))
+          {
+            m_started.push_back(id);
+            papyra::NoteStartedProgram(id);
+          }
+    }
   }
   ~COfficeApp()
   {
@@ -173,6 +189,8 @@ public:
       }
       m_app->Release();
     }
+    for (DWORD id : m_started)
+      papyra::ForgetStartedProgram(id);
     if (m_com)
       CoUninitialize();
   }
@@ -187,6 +205,44 @@ public:
   bool LeavesRunning() const { return m_leaveRunning; }
 
 private:
+  // The file name of the program an automation server of that class runs
+  // (its LocalServer32 command); empty when unknown.
+  static std::wstring ServerProgram(const CLSID& clsid)
+  {
+    wchar_t guid[64] = {};
+    wchar_t command[1024] = {};
+    DWORD size = sizeof(command) - sizeof(wchar_t);
+    if (!StringFromGUID2(clsid, guid, 64) ||
+        RegGetValueW(HKEY_CLASSES_ROOT, (std::wstring(L"CLSID\\") + guid + L"\\LocalServer32").c_str(), nullptr,
+                     RRF_RT_REG_SZ, nullptr, command, &size) != ERROR_SUCCESS)
+      return std::wstring();
+    std::wstring path = command;
+    if (!path.empty() && path[0] == L'"')
+      path = path.substr(1, path.find(L'"', 1) - 1);
+    else
+      path = path.substr(0, path.find(L' '));
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+  }
+
+  static std::set<DWORD> ProcessesNamed(const std::wstring& program)
+  {
+    std::set<DWORD> ids;
+    if (program.empty())
+      return ids;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+      return ids;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+      if (lstrcmpiW(entry.szExeFile, program.c_str()) == 0)
+        ids.insert(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return ids;
+  }
+
+  std::vector<DWORD> m_started;
   bool m_quitWithoutSaving = false;
   bool m_leaveRunning = false;
   bool m_com = false;

@@ -8,6 +8,9 @@
 // Papyra.dll has left the process, and whether the job table was written
 // by then (it is removed while the print holds the lock, so only the
 // cancel can have written it).
+//
+// printing_cancel_unload.exe load: loads Papyra.dll and writes the default
+// printer once it is no longer the virtual printer, or after a minute.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -61,10 +64,42 @@ bool WaitUnloaded(DWORD ms)
   return true;
 }
 
+// The user's default printer once it is another than the virtual
+// printer, waited for at most `ms`.
+std::wstring DefaultOtherThanVirtual(DWORD ms)
+{
+  const DWORD start = GetTickCount();
+  for (;;)
+  {
+    wchar_t name[256] = {};
+    DWORD size = 256;
+    const bool read = GetDefaultPrinterW(name, &size) != FALSE;
+    if ((read && lstrcmpW(name, L"Vezadar Ororevu4.0") != 0) || GetTickCount() - start > ms)
+      return read ? name : L"(none)";
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+}
+
+int LoadOnly()
+{
+  HMODULE papyra = LoadLibraryW(L"Papyra.dll");
+  if (!papyra)
+  {
+    std::printf("not loaded\n");
+    return 1;
+  }
+  const std::wstring printer = DefaultOtherThanVirtual(60000);
+  std::printf("default %ls\n", printer.c_str());
+  FreeLibrary(papyra);
+  return 0;
+}
+
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+  if (argc == 2 && std::string(argv[1]) == "load")
+    return LoadOnly();
   HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   auto lockLoader = Function<LoaderLock>(ntdll, "LdrLockLoaderLock");
   auto unlockLoader = Function<LoaderUnlock>(ntdll, "LdrUnlockLoaderLock");

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <winspool.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -166,8 +167,66 @@ protected:
     DeleteFileW(TablePath().c_str());
   }
 
-  void TearDown() override { DeleteFileW(TablePath().c_str()); }
+  void TearDown() override
+  {
+    DeleteFileW(TablePath().c_str());
+    ForgetReplacedPrinter();
+  }
+
+public:
+  // Where the library keeps the printer a print replaced as the default.
+  static std::wstring ReplacedPrinter()
+  {
+    wchar_t name[256] = {};
+    DWORD size = sizeof(name) - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\KIV\\Papyra", L"ReplacedDefaultPrinter", RRF_RT_REG_SZ, nullptr,
+                     name, &size) != ERROR_SUCCESS)
+      return L"";
+    return name;
+  }
+  static void RememberReplacedPrinter(const wchar_t* printer)
+  {
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\KIV\\Papyra", L"ReplacedDefaultPrinter", REG_SZ, printer,
+                    static_cast<DWORD>((wcslen(printer) + 1) * sizeof(wchar_t)));
+  }
+  static void ForgetReplacedPrinter() { RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\KIV\\Papyra", L"ReplacedDefaultPrinter"); }
 };
+
+// What a print that ended in the middle leaves: the virtual printer as the
+// default, and the library's note of the user's printer it replaced.
+void LeaveAsADeadPrintDoes()
+{
+  Papyra::RememberReplacedPrinter(kUserPrinter);
+  ASSERT_TRUE(SetDefaultPrinterW(kQueue)) << "error " << GetLastError();
+  ASSERT_EQ(std::wstring(kQueue), DefaultPrinter());
+}
+
+// The process of a print ended in the middle of it: the next print puts the
+// user's default printer back at its end, and forgets the note.
+TEST_F(Papyra, TheNextPrintPutsBackTheDefaultPrinterADeadPrintReplaced)
+{
+  ASSERT_NO_FATAL_FAILURE(LeaveAsADeadPrintDoes());
+  EXPECT_EQ(2, Print(TempDocument(L"kiv after a dead print.txt", "")));
+  EXPECT_EQ(std::wstring(kUserPrinter), DefaultPrinter());
+  EXPECT_EQ(L"", ReplacedPrinter());
+  // A print from the user's own default keeps nothing once it is back.
+  EXPECT_EQ(2, Print(TempDocument(L"kiv plain print.txt", "")));
+  EXPECT_EQ(std::wstring(kUserPrinter), DefaultPrinter());
+  EXPECT_EQ(L"", ReplacedPrinter());
+}
+
+// ... and so does the library's next load, before any print.
+TEST_F(Papyra, TheLibrarysNextLoadPutsBackTheDefaultPrinterADeadPrintReplaced)
+{
+  ASSERT_NO_FATAL_FAILURE(LeaveAsADeadPrintDoes());
+  const printtest::Run run = printtest::RunProgram(L"printing_cancel_unload.exe", L"printing_cancel_unload.exe load");
+  ASSERT_TRUE(printtest::Started(run));
+  EXPECT_EQ(0u, run.exitCode);
+  EXPECT_EQ("default KIV Test Paper\r\n", run.errors);
+  EXPECT_EQ(std::wstring(kUserPrinter), DefaultPrinter());
+  EXPECT_EQ(L"", ReplacedPrinter());
+}
+
 
 TEST_F(Papyra, TypesWithoutAProgramToPrintThemGiveMinus5AndTouchNothing)
 {
@@ -250,14 +309,29 @@ TEST_F(Papyra, RecordsOfAProcessThatEndedAreFreedForTheNextPrint)
   EXPECT_EQ(GetCurrentProcessId(), GetU32(after, 4 * kRecord + 12));
 }
 
-TEST_F(Papyra, ATableOfAnotherSizeIsNeverWrittenOver)
+// A table file of the wrong length (cut short, or left by something else)
+// holds no records anyone can read: it is taken as a free table and
+// written anew, rather than failing every later print until somebody
+// deletes it.
+TEST_F(Papyra, ATableOfTheWrongLengthIsTakenAsFreeAndWrittenAnew)
 {
-  const std::vector<uint8_t> odd(21360, 7);   // a 32-bit table on a 64-bit system
-  WriteFileBytes(TablePath(), odd);
-  EXPECT_EQ(-1, Print(TempDocument(L"kiv odd.txt", "")));
-  EXPECT_EQ(odd, ReadFileBytes(TablePath()));
-  EXPECT_FALSE(CancelAllVirtualPrint());
-  EXPECT_EQ(odd, ReadFileBytes(TablePath()));
+  const struct
+  {
+    const char* name;
+    size_t size;
+  } cases[] = {{"a 32-bit table on a 64-bit system", 21360}, {"cut short", 1000}, {"one byte too long", kTable + 1}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(TablePath(), std::vector<uint8_t>(c.size, 7));
+    WORD count = 99;
+    EXPECT_EQ(2, Print(TempDocument(L"kiv odd.txt", ""), &count));
+    EXPECT_EQ(0, count);
+    EXPECT_EQ(std::vector<uint8_t>(kTable, 0), ReadFileBytes(TablePath()));
+    WriteFileBytes(TablePath(), std::vector<uint8_t>(c.size, 7));
+    EXPECT_TRUE(CancelAllVirtualPrint());
+    EXPECT_EQ(std::vector<uint8_t>(kTable, 0), ReadFileBytes(TablePath()));
+  }
 }
 
 TEST_F(Papyra, ASaveFolderLongerThanItsFieldIsRefused)
@@ -412,6 +486,53 @@ TEST_F(Papyra, APrintThatDoesNotGetTheLockInItsWaitSaysThePrinterIsBusy)
         CloseHandle(h);
   }
   DeleteFileW(document.c_str());
+}
+
+size_t ThreadsOfThisProcess()
+{
+  size_t count = 0;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+    if (entry.th32OwnerProcessID == GetCurrentProcessId())
+      ++count;
+  CloseHandle(snapshot);
+  return count;
+}
+
+// Each import the whiteboard gave up while the printer was busy cancels its
+// print: however many such cancels wait for a lock held elsewhere, one
+// thread waits for it, and all of them take effect once it is free.
+TEST_F(Papyra, CancelsThatFindThePrinterBusyShareOneWaitingThread)
+{
+  HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread holder([&] {
+    HANDLE mutex = PrintMutex();
+    WaitForSingleObject(mutex, INFINITE);
+    SetEvent(taken);
+    WaitForSingleObject(release, INFINITE);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  });
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(taken, 30000));
+  const size_t before = ThreadsOfThisProcess();
+  for (DWORD id = 20; id < 25; ++id)
+    EXPECT_TRUE(CancelVirtualPrint(id)) << id;
+  EXPECT_TRUE(CancelAllVirtualPrint());
+  EXPECT_LE(ThreadsOfThisProcess(), before + 1) << "a thread per cancel";
+  SetEvent(release);
+  holder.join();
+  const DWORD deadline = GetTickCount() + 60000;
+  while (ReadFileBytes(TablePath()).size() != kTable && GetTickCount() < deadline)
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  EXPECT_EQ(std::vector<uint8_t>(kTable, 0), ReadFileBytes(TablePath()));
+  HANDLE freed = EventOnTheFreedLockName();
+  EXPECT_NE(nullptr, freed) << "the waiting cancel still holds the lock, error " << GetLastError();
+  for (HANDLE h : {taken, release, freed})
+    if (h)
+      CloseHandle(h);
 }
 
 TEST_F(Papyra, ALockAbandonedByADeadHolderCountsAsTaken)
