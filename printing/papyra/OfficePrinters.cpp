@@ -326,6 +326,26 @@ PrintOutcome PrintOneJob(const std::wstring& title, PrintOne print)
   return outcome;
 }
 
+// Decided again just before the quit: a document the user opened while the
+// print ran went to this instance (it shows itself then), and a quit with
+// alerts off would close it unsaved. Such an instance is left running,
+// its alerts on again. `ownStillOpen`: documents of the print's own that
+// it could not close.
+void LeaveRunningIfInUse(COfficeApp& app, IDispatch* documents, long ownStillOpen, VARIANT alertsOn)
+{
+  if (!app.Get() || app.LeavesRunning())
+    return;
+  Var shown, open;
+  if ((SUCCEEDED(Get(app.Get(), L"Visible", shown)) && shown.Long() != 0) ||
+      (documents && SUCCEEDED(Get(documents, L"Count", open)) && open.Long() > ownStillOpen))
+  {
+    PyLog("PYLOG : The program is in use, left running\n");
+    app.LeaveRunning();
+    if (FAILED(Put(app.Get(), L"DisplayAlerts", alertsOn)))
+      PyLog("PYLOG : Set alerts back fail!\n");
+  }
+}
+
 }  // namespace
 
 PrintOutcome PrintWordDocument(const wchar_t* path, size_t freeRecords)
@@ -366,6 +386,11 @@ PrintOutcome PrintWordDocument(const wchar_t* path, size_t freeRecords)
     if (outcome.result == kFailed)
       PyLog("PYLOG : Print doc fail!\n");
   }
+  // Close(SaveChanges wdDoNotSaveChanges): only the print's own document.
+  VARIANT dontSave = Int(0);
+  const bool closed =
+      !document.Object() || SUCCEEDED(Automation(Call::Method, nullptr, document.Object(), L"Close", 1, &dontSave));
+  LeaveRunningIfInUse(word, documents.Object(), closed ? 0 : 1, Int(-1));   // wdAlertsAll
   PyLog("PYLOG : Print word end.\n");
   return outcome;
 }
@@ -514,7 +539,14 @@ PrintOutcome PrintWorkbook(const wchar_t* path, size_t freeRecords)
       FAILED(Get(workbook.Object(), L"Worksheets", worksheets)))
   {
     PyLog("PYLOG : Open excel fail!\n");
-    if (workbooks.Object())
+    if (workbook.Object())
+    {
+      VARIANT save = Bool(false);
+      Automation(Call::Method, nullptr, workbook.Object(), L"Close", 1, &save);
+    }
+    // Workbooks.Close closes every workbook of the instance, the user's too.
+    LeaveRunningIfInUse(excel, workbooks.Object(), 0, Bool(true));
+    if (workbooks.Object() && !excel.LeavesRunning())
       Automation(Call::Method, nullptr, workbooks.Object(), L"Close");
     return outcome;
   }
@@ -555,8 +587,11 @@ PrintOutcome PrintWorkbook(const wchar_t* path, size_t freeRecords)
   for (IDispatch* sheet : sheets)
     sheet->Release();
   VARIANT save = Bool(false);
-  Automation(Call::Method, nullptr, workbook.Object(), L"Close", 1, &save);
-  Automation(Call::Method, nullptr, workbooks.Object(), L"Close");
+  const bool closed = SUCCEEDED(Automation(Call::Method, nullptr, workbook.Object(), L"Close", 1, &save));
+  // Workbooks.Close closes every workbook of the instance, the user's too.
+  LeaveRunningIfInUse(excel, workbooks.Object(), closed ? 0 : 1, Bool(true));
+  if (!excel.LeavesRunning())
+    Automation(Call::Method, nullptr, workbooks.Object(), L"Close");
   PyLog("PYLOG : Print excel end.\n");
   return outcome;
 }

@@ -18,6 +18,7 @@
 
 #include "KIVPrinterInstaller.h"
 #include "Papyra.h"
+#include "PrintCancel.h"
 #include "TestPrinters.h"
 #include "TestProcess.h"
 #include "VirtualPrint.h"
@@ -533,6 +534,37 @@ TEST_F(Papyra, CancelsThatFindThePrinterBusyShareOneWaitingThread)
   for (HANDLE h : {taken, release, freed})
     if (h)
       CloseHandle(h);
+}
+
+// That thread waits for the lock only so long (the export waits
+// papyra::kPendingCancelWaitMs; here a fifth of a second): a lock that is
+// never let go does not keep it for ever.
+TEST_F(Papyra, ACancelWaitingForABusyLockGivesUpInTime)
+{
+  HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread holder([&] {
+    HANDLE mutex = PrintMutex();
+    WaitForSingleObject(mutex, INFINITE);
+    SetEvent(taken);
+    WaitForSingleObject(release, INFINITE);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  });
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(taken, 30000));
+  const size_t before = ThreadsOfThisProcess();
+  const DWORD id = 31;
+  EXPECT_TRUE(papyra::CancelPrint(200, &id));
+  EXPECT_EQ(before + 1, ThreadsOfThisProcess()) << "no thread waits for the lock";
+  const DWORD deadline = GetTickCount() + 60000;
+  while (ThreadsOfThisProcess() > before && GetTickCount() < deadline)
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  EXPECT_EQ(before, ThreadsOfThisProcess()) << "the waiting cancel is still there a minute on";
+  SetEvent(release);
+  holder.join();
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(TablePath().c_str())) << "a cancel given up writes nothing";
+  for (HANDLE h : {taken, release})
+    CloseHandle(h);
 }
 
 TEST_F(Papyra, ALockAbandonedByADeadHolderCountsAsTaken)
