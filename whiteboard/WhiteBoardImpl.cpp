@@ -10,10 +10,18 @@ CWhiteBoardImpl::CWhiteBoardImpl() : m_frame(new (std::nothrow) CMainFrame)
     // A frame whose window failed is deleted with it (PostNcDestroy).
     m_frame = nullptr;
   }
+  if (m_frame)
+    m_window = reinterpret_cast<KIVWindowHandle>(m_frame->GetSafeHwnd());
 }
 
-// The frame window stays: the client shows it until the process ends.
-CWhiteBoardImpl::~CWhiteBoardImpl() = default;
+// The frame window stays: the client shows it until the process ends. A
+// document import still running is ended first (the client is leaving).
+CWhiteBoardImpl::~CWhiteBoardImpl()
+{
+  HWND window = reinterpret_cast<HWND>(m_window);
+  if (window && ::IsWindow(window))
+    ::SendMessageW(window, WM_PLAX_END_IMPORT, 0, 0);
+}
 
 KIVWindowHandle CWhiteBoardImpl::GetWindowHandle()
 {

@@ -33,4 +33,6 @@ private:
   void Post(unsigned message, uintptr_t wParam, intptr_t lParam);
 
   CMainFrame* m_frame;
+  // The frame's window: the frame itself is gone with it.
+  KIVWindowHandle m_window = KIVWindowHandle();
 };
