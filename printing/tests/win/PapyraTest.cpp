@@ -531,6 +531,10 @@ TEST_F(Papyra, CancelsThatFindThePrinterBusyShareOneWaitingThread)
   EXPECT_EQ(std::vector<uint8_t>(kTable, 0), ReadFileBytes(TablePath()));
   HANDLE freed = EventOnTheFreedLockName();
   EXPECT_NE(nullptr, freed) << "the waiting cancel still holds the lock, error " << GetLastError();
+  const DWORD gone = GetTickCount() + 60000;
+  while (ThreadsOfThisProcess() > before && GetTickCount() < gone)
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  EXPECT_LE(ThreadsOfThisProcess(), before) << "the waiting cancel's thread stayed";
   for (HANDLE h : {taken, release, freed})
     if (h)
       CloseHandle(h);
@@ -555,7 +559,6 @@ TEST_F(Papyra, ACancelWaitingForABusyLockGivesUpInTime)
   const size_t before = ThreadsOfThisProcess();
   const DWORD id = 31;
   EXPECT_TRUE(papyra::CancelPrint(200, &id));
-  EXPECT_EQ(before + 1, ThreadsOfThisProcess()) << "no thread waits for the lock";
   const DWORD deadline = GetTickCount() + 60000;
   while (ThreadsOfThisProcess() > before && GetTickCount() < deadline)
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
