@@ -10,6 +10,24 @@ namespace {
 
 const wchar_t kKey[] = L"Software\\KIV\\Papyra";
 const wchar_t kValue[] = L"ReplacedDefaultPrinter";
+const wchar_t kOwnerValue[] = L"ReplacedDefaultPrinterOwner";
+
+// Whether the process that made the note still runs (it puts the printer
+// back itself then).
+bool OwnerRuns()
+{
+  DWORD owner = 0;
+  DWORD size = sizeof(owner);
+  if (RegGetValueW(HKEY_CURRENT_USER, kKey, kOwnerValue, RRF_RT_REG_DWORD, nullptr, &owner, &size) != ERROR_SUCCESS ||
+      owner == 0 || owner == GetCurrentProcessId())
+    return false;
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, owner);
+  if (!process)
+    return GetLastError() != ERROR_INVALID_PARAMETER;
+  const bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return runs;
+}
 
 std::wstring CurrentDefault()
 {
@@ -31,6 +49,8 @@ std::wstring Replaced()
 
 bool RememberReplaced(const std::wstring& printer)
 {
+  const DWORD owner = GetCurrentProcessId();
+  RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kOwnerValue, REG_DWORD, &owner, sizeof(owner));
   return RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_SZ, printer.c_str(),
                          static_cast<DWORD>((printer.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
@@ -41,12 +61,13 @@ void ForgetReplaced()
   if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
     return;
   RegDeleteValueW(key, kValue);
+  RegDeleteValueW(key, kOwnerValue);
   RegCloseKey(key);
 }
 
 bool PutBackReplacedDefaultPrinter(DWORD lockWaitMs)
 {
-  if (Replaced().empty())
+  if (Replaced().empty() || OwnerRuns())
     return false;
   CPrintLock lock(lockWaitMs);
   if (!lock.Held())

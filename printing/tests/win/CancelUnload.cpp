@@ -9,8 +9,9 @@
 // by then (it is removed while the print holds the lock, so only the
 // cancel can have written it).
 //
-// printing_cancel_unload.exe load: loads Papyra.dll and writes the default
-// printer once it is no longer the virtual printer, or after a minute.
+// printing_cancel_unload.exe load: loads Papyra.dll, lets it go, and once
+// it has left the process (its work at load is done) writes the default
+// printer.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -64,22 +65,15 @@ bool WaitUnloaded(DWORD ms)
   return true;
 }
 
-// The user's default printer once it is another than the virtual
-// printer, waited for at most `ms`.
-std::wstring DefaultOtherThanVirtual(DWORD ms)
+std::wstring DefaultPrinter()
 {
-  const DWORD start = GetTickCount();
-  for (;;)
-  {
-    wchar_t name[256] = {};
-    DWORD size = 256;
-    const bool read = GetDefaultPrinterW(name, &size) != FALSE;
-    if ((read && lstrcmpW(name, L"Vezadar Ororevu4.0") != 0) || GetTickCount() - start > ms)
-      return read ? name : L"(none)";
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-  }
+  wchar_t name[256] = {};
+  DWORD size = 256;
+  return GetDefaultPrinterW(name, &size) ? name : L"(none)";
 }
 
+// The library's work at load runs on a thread that holds the library: it
+// has left the process once that work is done.
 int LoadOnly()
 {
   HMODULE papyra = LoadLibraryW(L"Papyra.dll");
@@ -88,9 +82,10 @@ int LoadOnly()
     std::printf("not loaded\n");
     return 1;
   }
-  const std::wstring printer = DefaultOtherThanVirtual(60000);
-  std::printf("default %ls\n", printer.c_str());
   FreeLibrary(papyra);
+  if (!WaitUnloaded(60000))
+    std::printf("still loaded\n");
+  std::printf("default %ls\n", DefaultPrinter().c_str());
   return 0;
 }
 

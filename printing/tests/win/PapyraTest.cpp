@@ -190,14 +190,43 @@ public:
     RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\KIV\\Papyra", L"ReplacedDefaultPrinter", REG_SZ, printer,
                     static_cast<DWORD>((wcslen(printer) + 1) * sizeof(wchar_t)));
   }
-  static void ForgetReplacedPrinter() { RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\KIV\\Papyra", L"ReplacedDefaultPrinter"); }
+  static void ForgetReplacedPrinter()
+  {
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\KIV\\Papyra", L"ReplacedDefaultPrinter");
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\KIV\\Papyra", L"ReplacedDefaultPrinterOwner");
+  }
+  static void SetNoteOwner(DWORD process)
+  {
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\KIV\\Papyra", L"ReplacedDefaultPrinterOwner", REG_DWORD, &process,
+                    sizeof(process));
+  }
 };
 
+// The id of a process that has ended, its handle kept open (so that the
+// id is not given to another process meanwhile); null when none could be
+// made.
+HANDLE EndedProcess(DWORD* id)
+{
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  std::wstring line = L"1 2";
+  if (!kivproc::StartProgram((printtest::ProgramFolder() + L"KIVPrinterAgent.exe").c_str(), &line[0],
+                             CREATE_NO_WINDOW, &startup, &process))
+    return nullptr;
+  WaitForSingleObject(process.hProcess, 60000);
+  CloseHandle(process.hThread);
+  *id = process.dwProcessId;
+  return process.hProcess;
+}
+
 // What a print that ended in the middle leaves: the virtual printer as the
-// default, and the library's note of the user's printer it replaced.
-void LeaveAsADeadPrintDoes()
+// default, and the library's note of the user's printer it replaced, made
+// by the process `owner`.
+void LeaveAsADeadPrintDoes(DWORD owner)
 {
   Papyra::RememberReplacedPrinter(kUserPrinter);
+  Papyra::SetNoteOwner(owner);
   ASSERT_TRUE(SetDefaultPrinterW(kQueue)) << "error " << GetLastError();
   ASSERT_EQ(std::wstring(kQueue), DefaultPrinter());
 }
@@ -206,7 +235,10 @@ void LeaveAsADeadPrintDoes()
 // user's default printer back at its end, and forgets the note.
 TEST_F(Papyra, TheNextPrintPutsBackTheDefaultPrinterADeadPrintReplaced)
 {
-  ASSERT_NO_FATAL_FAILURE(LeaveAsADeadPrintDoes());
+  DWORD dead = 0;
+  HANDLE ended = EndedProcess(&dead);
+  ASSERT_NE(nullptr, ended);
+  ASSERT_NO_FATAL_FAILURE(LeaveAsADeadPrintDoes(dead));
   EXPECT_EQ(2, Print(TempDocument(L"kiv after a dead print.txt", "")));
   EXPECT_EQ(std::wstring(kUserPrinter), DefaultPrinter());
   EXPECT_EQ(L"", ReplacedPrinter());
@@ -214,16 +246,38 @@ TEST_F(Papyra, TheNextPrintPutsBackTheDefaultPrinterADeadPrintReplaced)
   EXPECT_EQ(2, Print(TempDocument(L"kiv plain print.txt", "")));
   EXPECT_EQ(std::wstring(kUserPrinter), DefaultPrinter());
   EXPECT_EQ(L"", ReplacedPrinter());
+  CloseHandle(ended);
 }
 
 // ... and so does the library's next load, before any print.
 TEST_F(Papyra, TheLibrarysNextLoadPutsBackTheDefaultPrinterADeadPrintReplaced)
 {
-  ASSERT_NO_FATAL_FAILURE(LeaveAsADeadPrintDoes());
+  DWORD dead = 0;
+  HANDLE ended = EndedProcess(&dead);
+  ASSERT_NE(nullptr, ended);
+  ASSERT_NO_FATAL_FAILURE(LeaveAsADeadPrintDoes(dead));
   const printtest::Run run = printtest::RunProgram(L"printing_cancel_unload.exe", L"printing_cancel_unload.exe load");
   ASSERT_TRUE(printtest::Started(run));
   EXPECT_EQ(0u, run.exitCode);
   EXPECT_EQ("default KIV Test Paper\r\n", run.errors);
+  EXPECT_EQ(std::wstring(kUserPrinter), DefaultPrinter());
+  EXPECT_EQ(L"", ReplacedPrinter());
+  CloseHandle(ended);
+}
+
+// The process whose print made the note still runs: a load elsewhere (the
+// launcher's, say) leaves the printer to it: once the library has left the
+// child that loaded it (its work at load done), the note is still there,
+// and this process's next print puts the printer back.
+TEST_F(Papyra, ALoadLeavesTheNoteOfAPrintWhoseProcessStillRuns)
+{
+  ASSERT_NO_FATAL_FAILURE(LeaveAsADeadPrintDoes(GetCurrentProcessId()));
+  const printtest::Run run =
+      printtest::RunProgram(L"printing_cancel_unload.exe", L"printing_cancel_unload.exe load");
+  ASSERT_TRUE(printtest::Started(run));
+  EXPECT_EQ("default Vezadar Ororevu4.0\r\n", run.errors);
+  EXPECT_EQ(std::wstring(kUserPrinter), ReplacedPrinter());
+  EXPECT_EQ(2, Print(TempDocument(L"kiv after a live print.txt", "")));
   EXPECT_EQ(std::wstring(kUserPrinter), DefaultPrinter());
   EXPECT_EQ(L"", ReplacedPrinter());
 }
