@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -151,9 +152,12 @@ bool DocumentProgramIsAPersons()
   return g_program.heldByPerson;
 }
 
-bool AskQuestion(const std::wstring& what)
+bool AskQuestion(const std::wstring& program, const std::wstring& what)
 {
-  LogCall(g_program.name + L" asks for " + what);
+  LogCall(program + L" asks for " + what);
+  wchar_t text[32] = L"180000";
+  GetEnvironmentVariableW(L"KIV_OFFICE_QUESTION_MS", text, 32);
+  const DWORD giveUpMs = wcstoul(text, nullptr, 10);
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSW windowClass = {};
   windowClass.lpfnWndProc = DefWindowProcW;
@@ -161,15 +165,16 @@ bool AskQuestion(const std::wstring& what)
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kQuestionClass;
   RegisterClassW(&windowClass);
-  HWND question = CreateWindowExW(WS_EX_DLGMODALFRAME, kQuestionClass, (g_program.name + L": " + what).c_str(),
+  HWND question = CreateWindowExW(WS_EX_DLGMODALFRAME, kQuestionClass, (program + L": " + what).c_str(),
                                   WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 100, 100, 320, 140, nullptr, nullptr,
                                   instance, nullptr);
   // Nobody answers: the program waits, handling its messages (calls of
   // its automation clients among them), and gives up after three minutes
-  // so that it never outlives a test for good.
+  // (or "KIV_OFFICE_QUESTION_MS") so that it never outlives a test for
+  // good.
   const DWORD start = GetTickCount();
   bool answered = false;
-  while (!answered && GetTickCount() - start < 180000)
+  while (!answered && GetTickCount() - start < giveUpMs)
   {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 500, QS_ALLINPUT);
     MSG msg;
@@ -187,7 +192,7 @@ bool AskQuestion(const std::wstring& what)
   }
   if (IsWindow(question))
     DestroyWindow(question);
-  LogCall(g_program.name + L" question left unanswered");
+  LogCall(program + L" question left unanswered");
   return false;
 }
 

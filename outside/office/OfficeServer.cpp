@@ -107,6 +107,16 @@ std::wstring TitleOf(const std::wstring& path)
   return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
+// A document whose first line has "ask=WHAT" stops its program at that
+// question while it opens; nobody answers it.
+bool OpenAfterQuestions(const std::wstring& program, const std::vector<Fields>& lines)
+{
+  if (lines.empty())
+    return true;
+  const auto ask = lines[0].find("ask");
+  return ask == lines[0].end() || AskQuestion(program, std::wstring(ask->second.begin(), ask->second.end()));
+}
+
 HRESULT Ok(WORD, DISPPARAMS*, VARIANT*)
 {
   return S_OK;
@@ -126,16 +136,6 @@ namespace {
 const CLSID kWordClass = {0x6a1c2e10, 0x4b7d, 0x4c3a, {0x9e, 0x51, 0x0d, 0x2b, 0x7f, 0x3a, 0x1c, 0x01}};
 const CLSID kExcelClass = {0x6a1c2e10, 0x4b7d, 0x4c3a, {0x9e, 0x51, 0x0d, 0x2b, 0x7f, 0x3a, 0x1c, 0x02}};
 
-// A document whose first line has "ask=WHAT" stops its program at that
-// question while it opens; nobody answers it.
-bool OpenAfterQuestions(const std::vector<Fields>& lines)
-{
-  if (lines.empty())
-    return true;
-  const auto ask = lines[0].find("ask");
-  return ask == lines[0].end() || AskQuestion(std::wstring(ask->second.begin(), ask->second.end()));
-}
-
 CAutoObject* WordApplication()
 {
   // The version the test asks for ("KIV_OFFICE_WORD_VERSION"), else 15.0.
@@ -146,7 +146,7 @@ CAutoObject* WordApplication()
   documents->Add(L"Open", [version](WORD, DISPPARAMS* params, VARIANT* result) {
     const std::wstring path = ArgumentText(params, 0);
     const std::vector<Fields> lines = ReadDocument(path);
-    if (!OpenAfterQuestions(lines))
+    if (!OpenAfterQuestions(L"Word", lines))
       return E_FAIL;
     OpenDocument(path);
     const long pages = lines.empty() ? 1 : Number(lines[0], "pages", 1);
@@ -247,7 +247,7 @@ CAutoObject* ExcelApplication()
   workbooks->Add(L"Open", [book](WORD, DISPPARAMS* params, VARIANT* result) {
     const std::wstring path = ArgumentText(params, 0);
     const std::vector<Fields> lines = ReadDocument(path);
-    if (!OpenAfterQuestions(lines))
+    if (!OpenAfterQuestions(L"Excel", lines))
       return E_FAIL;
     book->path = path;
     book->sheets = lines;

@@ -78,7 +78,9 @@ void OpenedByPersonWhilePrinting();
 bool DocumentProgramIsAPersons();
 // A question the program stops at while it opens a document ("ask=WHAT"
 // in the document's first line); nobody answers it, and the program gives
-// up after minutes. False: the document was not opened.
-bool AskQuestion(const std::wstring& what);
+// up after minutes ("KIV_OFFICE_QUESTION_MS" milliseconds when the tests
+// set it). False: the document was not opened.
+bool AskQuestion(const std::wstring& program, const std::wstring& what);
+bool OpenAfterQuestions(const std::wstring& program, const std::vector<Fields>& lines);
 
 }  // namespace office

@@ -377,6 +377,7 @@ TEST_P(OfficeUsersProgram, TheUsersRunningPresentationProgramKeepsItsPresentatio
   const std::wstring shared = WriteDocument(L"kiv shared deck.ppt", "slides=2");
   PROCESS_INFORMATION program = {};
   {
+    printtest::CScopedVariable path(L"PATH", printtest::ProgramFolder() + L";" + printtest::Variable(L"PATH"));
     printtest::CScopedVariable log(L"KIV_OFFICE_LOG", m_log);
     printtest::CScopedVariable run(L"KIV_SPOOL_STANDIN_RUN", std::to_wstring(GetCurrentProcessId()));
     STARTUPINFOW startup = {};
@@ -581,6 +582,53 @@ INSTANTIATE_TEST_SUITE_P(Programs, OfficeDocumentPrograms, ::testing::Values(0, 
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(info.param ? "Spreadsheet" : "WordProcessor");
                          });
+
+// The user's own presentation program, in which the print's presentation
+// stops at a question (a repair): the cancel stops the print's waits but
+// never ends the user's program, whose question is theirs to answer (here
+// nobody does, and the program gives up on it after a few seconds); the
+// print then ends as cancelled and the program runs on with the user's
+// presentation.
+TEST_F(OfficeBackends, ACancelNeverEndsTheUsersOwnProgram)
+{
+  const std::wstring own = WriteDocument(L"kiv own deck.ppt", "slides=5");
+  const std::wstring locked = WriteDocument(L"kiv damaged deck.ppt", "ask=repair slides=2");
+  PROCESS_INFORMATION program = {};
+  {
+    printtest::CScopedVariable path(L"PATH", printtest::ProgramFolder() + L";" + printtest::Variable(L"PATH"));
+    printtest::CScopedVariable log(L"KIV_OFFICE_LOG", m_log);
+    printtest::CScopedVariable run(L"KIV_SPOOL_STANDIN_RUN", std::to_wstring(GetCurrentProcessId()));
+    printtest::CScopedVariable giveUp(L"KIV_OFFICE_QUESTION_MS", L"5000");
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    std::wstring line = L"KIVOfficeStandIn.exe PowerPoint \"" + own + L"\"";
+    ASSERT_TRUE(kivproc::StartProgram((printtest::ProgramFolder() + L"spoolstandin\\KIVOfficeStandIn.exe").c_str(),
+                                      &line[0], 0, &startup, &program));
+  }
+  ASSERT_EQ(0u, WaitForInputIdle(program.hProcess, 60000));
+  ASSERT_EQ("PowerPoint - kiv own deck.ppt", WindowTitle(PresentationWindow(program.dwProcessId)));
+
+  const std::vector<std::string> lines = Print(locked, L"", L"cancel-when-asked");
+  DeleteFileW(locked.c_str());
+  const std::vector<std::string> expected = {"default-before KIV Test Paper", "cancel 1", "result 1 jobs 0",
+                                             "queue-left 0", "records-taken 0", "default-after KIV Test Paper"};
+  EXPECT_EQ(expected, lines);
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(program.hProcess, 0)) << "the user's program ended";
+  const HWND window = PresentationWindow(program.dwProcessId);
+  EXPECT_EQ("PowerPoint - kiv own deck.ppt", WindowTitle(window));
+  const std::string log = ReadText(m_log);
+  EXPECT_NE(std::string::npos, log.find("PowerPoint asks for repair\nPowerPoint question left unanswered\n")) << log;
+  EXPECT_EQ(std::string::npos, log.find("PowerPoint.Quit")) << log;
+
+  // The user closes it.
+  if (window)
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(program.hProcess, 60000) != WAIT_OBJECT_0)
+    TerminateProcess(program.hProcess, 1);
+  CloseHandle(program.hThread);
+  CloseHandle(program.hProcess);
+  DeleteFileW(own.c_str());
+}
 
 // The cancel as a user with administrator rights and as a standard user,
 // who may delete only its own jobs.
