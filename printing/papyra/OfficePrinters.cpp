@@ -6,6 +6,7 @@
 #include <tlhelp32.h>
 
 #include <cwchar>
+#include <cwctype>
 #include <set>
 #include <string>
 #include <vector>
@@ -220,7 +221,15 @@ private:
     if (!path.empty() && path[0] == L'"')
       path = path.substr(1, path.find(L'"', 1) - 1);
     else
-      path = path.substr(0, path.find(L' '));
+    {
+      // Unquoted, the path may hold spaces: it ends with the program's
+      // ".exe", else at the first space.
+      std::wstring lower = path;
+      for (wchar_t& c : lower)
+        c = static_cast<wchar_t>(towlower(c));
+      const size_t exe = lower.find(L".exe");
+      path = exe != std::wstring::npos ? path.substr(0, exe + 4) : path.substr(0, path.find(L' '));
+    }
     const size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
   }

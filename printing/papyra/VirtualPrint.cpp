@@ -150,7 +150,8 @@ int RunPrint(DWORD lockWaitMs, HWND window, DWORD printId, const wchar_t* docume
     result = PrintLocked(window, printId, document, saveFolder, firstValue, secondValue, thirdValue, jobIds, jobCount);
     if (running.Aborted())
     {
-      // Its cancel did not wait for the lock: what the print left goes now.
+      // Stopped by a cancel, which left this print's jobs and records to
+      // it: they go now, with the lock still held.
       papyra::CancelLocked(&printId);
       jobCount = 0;
       result = kCancelled;
