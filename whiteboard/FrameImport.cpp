@@ -16,6 +16,7 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cwctype>
 #include <thread>
@@ -33,6 +34,9 @@ constexpr int kPrinterNotSet = 0x7FFF0001;
 // later try may well go through.
 constexpr int kPrinterBusy = -3;
 constexpr UINT kMaxPictureSide = 5000;
+// How long the client's leaving waits for a cancelled print to put the
+// user's default printer back and end what it started.
+constexpr DWORD kEndImportWaitMs = 15000;
 
 void Notice(HWND owner, const wchar_t* text)
 {
@@ -83,6 +87,8 @@ UINT CMainFrame::PrintMessageId(int index)
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+  if (message == WM_PLAX_END_IMPORT)
+    return EndImport(kEndImportWaitMs) ? 1 : 0;
   if (message >= 0xC000)
     for (int i = 0; i < plax::kPrintMessageCount; ++i)
       if (message == PrintMessageId(i)) {
@@ -205,16 +211,57 @@ LRESULT CMainFrame::OnStartPrint(WPARAM, LPARAM)
     return 0;
   const std::wstring output = Widen(m_printFolder) + L"\\temp\\";
   // The worker holds copies of all it uses and tells its end by a posted
-  // message, so nothing here waits for it.
+  // message, so nothing here waits for it (but the module's going).
+  {
+    std::lock_guard<std::mutex> hold(m_workers->lock);
+    m_workers->printIds.push_back(m_printId);
+  }
+  m_waitDlg.NoteProgress();
   std::thread(&CMainFrame::PrintWorker, m_hWnd, m_frontEnd, m_printId, m_documentPath, CreatorFolder(), output,
-              m_jobCount)
+              m_jobCount, m_workers)
     .detach();
   return 0;
 }
 
-void CMainFrame::PrintWorker(HWND frame, PrintFrontEnd frontEnd, uint32_t printId, std::wstring document,
-                             std::wstring creatorFolder, std::wstring outputFolder, JobCount jobCount)
+bool CMainFrame::EndImport(DWORD waitMs)
 {
+  std::vector<uint32_t> running;
+  {
+    std::lock_guard<std::mutex> hold(m_workers->lock);
+    running = m_workers->printIds;
+  }
+  if (running.empty())
+    return true;
+  // The front end stops a print of this process at once and puts back what
+  // it changed (the default printer, the programs it started, its jobs).
+  if (m_frontEnd.cancelVirtualPrint)
+    for (uint32_t printId : running)
+      m_frontEnd.cancelVirtualPrint(printId);
+  std::unique_lock<std::mutex> hold(m_workers->lock);
+  const bool ended = m_workers->changed.wait_for(hold, std::chrono::milliseconds(waitMs),
+                                                 [&] { return m_workers->printIds.empty(); });
+  if (!ended)
+    ::OutputDebugStringW(L"PLAX : a cancelled print is still running as the whiteboard goes\n");
+  return ended;
+}
+
+// The print worker's thread.
+void CMainFrame::PrintWorker(HWND frame, PrintFrontEnd frontEnd, uint32_t printId, std::wstring document,
+                             std::wstring creatorFolder, std::wstring outputFolder, JobCount jobCount,
+                             std::shared_ptr<ImportWorkers> workers)
+{
+  // Out of the front end, whichever way.
+  struct Out {
+    ImportWorkers& workers;
+    uint32_t printId;
+    ~Out()
+    {
+      std::lock_guard<std::mutex> hold(workers.lock);
+      auto& ids = workers.printIds;
+      ids.erase(std::find(ids.begin(), ids.end(), printId));
+      workers.changed.notify_all();
+    }
+  } out{*workers, printId};
   const unsigned capacity = frontEnd.getMaxJobInfoSize();
   WORD count = WORD(std::min(capacity, 0xFFFFu));
   *jobCount = count;
@@ -277,6 +324,7 @@ void CMainFrame::OnPrintMessage(int index, WPARAM printId, LPARAM value)
   // The messages come from another process: only the running print's count.
   if (!m_printing || uint32_t(printId) != m_printId)
     return;
+  m_waitDlg.NoteProgress();
   const uint32_t number = uint32_t(value);
   wchar_t text[128];
   switch (index) {

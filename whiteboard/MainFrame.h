@@ -22,6 +22,7 @@
 #include "WaitingDlg.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,6 +44,9 @@ constexpr UINT WM_PLAX_SHARE_SCREEN = WM_USER + 106;
 constexpr UINT WM_PLAX_START_PRINT = WM_USER + 107;
 // The print worker is done: wParam the print id, lParam its result.
 constexpr UINT WM_PLAX_PRINT_DONE = WM_USER + 108;
+// Sent as the module goes (the client is leaving): a running import is
+// cancelled and waited for, a bounded time, to put things back.
+constexpr UINT WM_PLAX_END_IMPORT = WM_USER + 109;
 
 class CMainFrame : public CFrameWndEx
 {
@@ -113,8 +117,19 @@ private:
   void CloseWaitDialog();
   // The print worker's count of spooler jobs, shared with the window thread.
   using JobCount = std::shared_ptr<std::atomic<uint32_t>>;
+  // The workers inside the front end and their print ids, shared with them
+  // (its lock guards the rest).
+  struct ImportWorkers {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<uint32_t> printIds;
+  };
   static void PrintWorker(HWND frame, PrintFrontEnd frontEnd, uint32_t printId, std::wstring document,
-                          std::wstring creatorFolder, std::wstring outputFolder, JobCount jobCount);
+                          std::wstring creatorFolder, std::wstring outputFolder, JobCount jobCount,
+                          std::shared_ptr<ImportWorkers> workers);
+  // As the module goes: cancels every print still inside the front end and
+  // waits for them at most `waitMs`; whether none is left.
+  bool EndImport(DWORD waitMs);
 
   CMyTabView* m_tabView = nullptr;
   CPlaxToolBar m_toolBar;
@@ -141,6 +156,7 @@ private:
   uint32_t m_totalPages = 0;
   uint32_t m_spoolerJobId = 0;
   JobCount m_jobCount = std::make_shared<std::atomic<uint32_t>>(0);
+  std::shared_ptr<ImportWorkers> m_workers = std::make_shared<ImportWorkers>();
   uint32_t m_finishedJobs = 0;
   uint32_t m_lastImportedBoard = 0;
 };

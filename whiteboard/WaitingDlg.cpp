@@ -6,7 +6,12 @@
 BEGIN_MESSAGE_MAP(CWaitingDlg, CDialogEx)
   ON_BN_CLICKED(IDC_WAIT_CANCEL, &CWaitingDlg::OnCancelButton)
   ON_WM_CLOSE()
+  ON_WM_TIMER()
 END_MESSAGE_MAP()
+
+namespace {
+const UINT_PTR kStallTimer = 1;
+}  // namespace
 
 CWaitingDlg::CWaitingDlg(CWnd* frame) : CDialogEx(IDD_WAITING, frame) {}
 
@@ -16,6 +21,7 @@ BOOL CWaitingDlg::OnInitDialog()
   // Light blue behind transparent controls.
   SetBackgroundColor(RGB(0x87, 0xBD, 0xFE));
   EnableCancel(false);
+  SetTimer(kStallTimer, m_stallMs, nullptr);
   CenterWindow(CWnd::GetDesktopWindow());
   // The frame starts the print once the dialog is there to show it.
   if (m_pParentWnd && m_pParentWnd->GetSafeHwnd())
@@ -28,6 +34,23 @@ BOOL CWaitingDlg::PreTranslateMessage(MSG* pMsg)
   if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
     return TRUE;
   return CDialogEx::PreTranslateMessage(pMsg);
+}
+
+void CWaitingDlg::NoteProgress()
+{
+  if (GetSafeHwnd())
+    SetTimer(kStallTimer, m_stallMs, nullptr);
+}
+
+// A print that tells nothing for so long may never end by itself (its
+// document program may wait for an answer nobody can give, hidden): the
+// user may give it up.
+void CWaitingDlg::OnTimer(UINT_PTR id)
+{
+  if (id != kStallTimer)
+    return;
+  KillTimer(kStallTimer);
+  EnableCancel(true);
 }
 
 void CWaitingDlg::EnableCancel(bool enable)

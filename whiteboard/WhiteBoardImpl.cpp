@@ -14,10 +14,16 @@ CWhiteBoardImpl::CWhiteBoardImpl()
   }
 }
 
-// On the frame's thread, as the whiteboard was made and its callback set there.
+// On the frame's thread, as the whiteboard was made and its callback set
+// there. The frame window stays: the client shows it until the process
+// ends. A document import still running is ended first (the client is
+// leaving).
 CWhiteBoardImpl::~CWhiteBoardImpl()
 {
-  if (!m_hFrame || ::GetWindowThreadProcessId(m_hFrame, nullptr) != ::GetCurrentThreadId())
+  if (!m_hFrame || !::IsWindow(m_hFrame))
+    return;
+  ::SendMessageW(m_hFrame, WM_PLAX_END_IMPORT, 0, 0);
+  if (::GetWindowThreadProcessId(m_hFrame, nullptr) != ::GetCurrentThreadId())
     return;
   if (CMainFrame* frame = Frame())
     frame->SetCallback(nullptr);

@@ -2,8 +2,11 @@
 // presentation program as local automation servers ("Word", "Excel" or
 // "PowerPoint" on the command line, as their LocalServer32 entries give
 // it). Each answers exactly the members the print back-ends call. The
-// presentation program (PresentationProgram.cpp) may also be started by a
-// person ("PowerPoint <document>"), and runs once per session. A
+// word processor and the spreadsheet (DocumentProgram.cpp) keep the
+// documents open in them, may get one a person opens while a print runs,
+// and stop at a question when a document asks for one ("ask=password").
+// The presentation program (PresentationProgram.cpp) may also be started
+// by a person ("PowerPoint <document>"), and runs once per session. A
 // document is a text file describing what the program would find in it:
 //   presentation: "slides=N";
 //   workbook: one line per sheet, "sheet visible=-1 pages=0 firstrow=1
@@ -104,6 +107,16 @@ std::wstring TitleOf(const std::wstring& path)
   return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
+// A document whose first line has "ask=WHAT" stops its program at that
+// question while it opens; nobody answers it.
+bool OpenAfterQuestions(const std::wstring& program, const std::vector<Fields>& lines)
+{
+  if (lines.empty())
+    return true;
+  const auto ask = lines[0].find("ask");
+  return ask == lines[0].end() || AskQuestion(program, std::wstring(ask->second.begin(), ask->second.end()));
+}
+
 HRESULT Ok(WORD, DISPPARAMS*, VARIANT*)
 {
   return S_OK;
@@ -133,24 +146,37 @@ CAutoObject* WordApplication()
   documents->Add(L"Open", [version](WORD, DISPPARAMS* params, VARIANT* result) {
     const std::wstring path = ArgumentText(params, 0);
     const std::vector<Fields> lines = ReadDocument(path);
+    if (!OpenAfterQuestions(L"Word", lines))
+      return E_FAIL;
+    OpenDocument(path);
     const long pages = lines.empty() ? 1 : Number(lines[0], "pages", 1);
     // Before version 14 the word processor names a job without brackets.
     std::wstring title = TitleOf(path);
     if (_wtoi(version.c_str()) < 14)
       std::replace_if(title.begin(), title.end(), [](wchar_t c) { return c == L'(' || c == L')'; }, L'_');
     auto* document = new CAutoObject(L"Document");
-    document->Add(L"PrintOut", [title, pages](WORD, DISPPARAMS*, VARIANT*) { return PrintPages(title, pages); });
+    document->Add(L"PrintOut", [title, pages](WORD, DISPPARAMS*, VARIANT*) {
+      const HRESULT printed = PrintPages(title, pages);
+      OpenedByPersonWhilePrinting();
+      return printed;
+    });
+    document->Add(L"Close", [path](WORD, DISPPARAMS*, VARIANT*) {
+      CloseDocument(path);
+      return S_OK;
+    });
     return ReturnObject(result, document);
   });
+  documents->Add(L"Count", [](WORD, DISPPARAMS*, VARIANT* result) { return ReturnLong(result, OpenDocuments()); });
   auto* word = new CApplication(L"Word");
   word->Add(L"Version", [version](WORD, DISPPARAMS*, VARIANT* result) { return ReturnText(result, version); })
-      ->Add(L"Visible", Ok)
+      ->Add(L"Visible", DocumentProgramVisible)
       ->Add(L"DisplayAlerts", Ok)
       ->Add(L"Documents", [documents](WORD, DISPPARAMS*, VARIANT* result) {
         documents->AddRef();
         return ReturnObject(result, documents);
       })
-      ->Add(L"Quit", Quit);
+      ->Add(L"Quit", QuitDocumentProgram);
+  SetDocumentProgram(L"Word", word);
   return word;
 }
 
@@ -207,7 +233,9 @@ CAutoObject* Sheet(const std::shared_ptr<Workbook>& book, long index)
     return ReturnObject(result, shapes);
   });
   object->Add(L"PrintOut", [book, sheet](WORD, DISPPARAMS*, VARIANT*) {
-    return PrintPages(TitleOf(book->path), std::max(1L, Number(sheet, "pages", 1)));
+    const HRESULT printed = PrintPages(TitleOf(book->path), std::max(1L, Number(sheet, "pages", 1)));
+    OpenedByPersonWhilePrinting();
+    return printed;
   });
   return object;
 }
@@ -217,8 +245,13 @@ CAutoObject* ExcelApplication()
   auto book = std::make_shared<Workbook>();
   auto* workbooks = new CAutoObject(L"Workbooks");
   workbooks->Add(L"Open", [book](WORD, DISPPARAMS* params, VARIANT* result) {
-    book->path = ArgumentText(params, 0);
-    book->sheets = ReadDocument(book->path);
+    const std::wstring path = ArgumentText(params, 0);
+    const std::vector<Fields> lines = ReadDocument(path);
+    if (!OpenAfterQuestions(L"Excel", lines))
+      return E_FAIL;
+    book->path = path;
+    book->sheets = lines;
+    OpenDocument(path);
     auto* workbook = new CAutoObject(L"Workbook");
     workbook->Add(L"ActiveSheet", [book](WORD, DISPPARAMS*, VARIANT* r) {
       return book->sheets.empty() ? E_FAIL : ReturnObject(r, Sheet(book, book->active));
@@ -236,12 +269,20 @@ CAutoObject* ExcelApplication()
       });
       return ReturnObject(r, worksheets);
     });
-    workbook->Add(L"Close", Ok);
+    workbook->Add(L"Close", [path](WORD, DISPPARAMS*, VARIANT*) {
+      CloseDocument(path);
+      return S_OK;
+    });
     return ReturnObject(result, workbook);
   });
-  workbooks->Add(L"Close", Ok);
+  // Closes every workbook, a person's included.
+  workbooks->Add(L"Close", [](WORD, DISPPARAMS*, VARIANT*) {
+    CloseAllDocuments();
+    return S_OK;
+  });
+  workbooks->Add(L"Count", [](WORD, DISPPARAMS*, VARIANT* result) { return ReturnLong(result, OpenDocuments()); });
   auto* excel = new CApplication(L"Excel");
-  excel->Add(L"Visible", Ok)
+  excel->Add(L"Visible", DocumentProgramVisible)
       ->Add(L"DisplayAlerts", Ok)
       ->Add(L"Workbooks", [workbooks](WORD, DISPPARAMS*, VARIANT* result) {
         workbooks->AddRef();
@@ -254,14 +295,19 @@ CAutoObject* ExcelApplication()
         result->dblVal = static_cast<double>(Number(book->sheets[static_cast<size_t>(book->active - 1)], "pages", 0));
         return S_OK;
       })
-      ->Add(L"Quit", Quit);
+      ->Add(L"Quit", QuitDocumentProgram);
+  SetDocumentProgram(L"Excel", excel);
   return excel;
 }
 
 class CFactory : public IClassFactory
 {
 public:
-  explicit CFactory(CAutoObject* (*make)()) : m_make(make) {}
+  // `singleUse`: the program serves one automation client, as the word
+  // processor and the spreadsheet do (each creation starts an instance of
+  // its own): after the first creation it no longer offers its class.
+  CFactory(CAutoObject* (*make)(), bool singleUse) : m_make(make), m_singleUse(singleUse) {}
+  DWORD cookie = 0;
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
   {
     if (iid == IID_IUnknown || iid == IID_IClassFactory)
@@ -281,12 +327,18 @@ public:
     CAutoObject* object = m_make();
     const HRESULT hr = object->QueryInterface(iid, out);
     object->Release();
+    if (m_singleUse && cookie)
+    {
+      CoRevokeClassObject(cookie);
+      cookie = 0;
+    }
     return hr;
   }
   HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
 private:
   CAutoObject* (*m_make)();
+  bool m_singleUse;
 };
 
 }  // namespace
@@ -317,13 +369,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
     return 1;
   LogCall(name + L" started");
-  CFactory factory(make);
+  CFactory factory(make, clsid != &kPowerPointClass);
   DWORD cookie = 0;
   if (FAILED(CoRegisterClassObject(*clsid, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie)))
   {
     CoUninitialize();
     return 1;
   }
+  factory.cookie = cookie;
   if (byPerson && clsid == &kPowerPointClass)
   {
     int count = 0;
@@ -346,11 +399,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0)
   {
-    if (msg.message == WM_TIMER && msg.hwnd == nullptr && !PresentationProgramIsAPersons())
+    if (msg.message == WM_TIMER && msg.hwnd == nullptr && !PresentationProgramIsAPersons() &&
+        !DocumentProgramIsAPersons())
       break;
     DispatchMessageW(&msg);
   }
-  CoRevokeClassObject(cookie);
+  if (factory.cookie)
+    CoRevokeClassObject(factory.cookie);
   CoUninitialize();
   LogCall(name + L" ended");
   return 0;

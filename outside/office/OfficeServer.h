@@ -60,4 +60,27 @@ bool StartPresentationProgramForPerson(HINSTANCE instance, const std::wstring& d
 // close it.
 bool PresentationProgramIsAPersons();
 
+// The word processor or the spreadsheet of this process
+// (DocumentProgram.cpp): its documents as a person sees them.
+void SetDocumentProgram(const std::wstring& name, CAutoObject* application);
+void OpenDocument(const std::wstring& path);
+void CloseDocument(const std::wstring& path);
+void CloseAllDocuments();
+long OpenDocuments();
+// Visible as a property: put sets it, get gives msoTrue (-1) or 0.
+HRESULT DocumentProgramVisible(WORD flags, DISPPARAMS* params, VARIANT* result);
+// Quit: closes every document, a person's included.
+HRESULT QuitDocumentProgram(WORD flags, DISPPARAMS* params, VARIANT* result);
+// A person opens a document of their own while a print runs (the tests
+// name it in "KIV_OFFICE_PERSON_OPENS"): it goes to this program, which
+// shows itself with it and becomes theirs.
+void OpenedByPersonWhilePrinting();
+bool DocumentProgramIsAPersons();
+// A question the program stops at while it opens a document ("ask=WHAT"
+// in the document's first line); nobody answers it, and the program gives
+// up after minutes ("KIV_OFFICE_QUESTION_MS" milliseconds when the tests
+// set it). False: the document was not opened.
+bool AskQuestion(const std::wstring& program, const std::wstring& what);
+bool OpenAfterQuestions(const std::wstring& program, const std::vector<Fields>& lines);
+
 }  // namespace office

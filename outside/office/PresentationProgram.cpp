@@ -145,6 +145,8 @@ CAutoObject* PowerPointApplication()
       ->Add(L"Open",
             [](WORD, DISPPARAMS* params, VARIANT* result) {
               const std::wstring path = ArgumentText(params, 0);
+              if (!OpenAfterQuestions(L"PowerPoint", ReadDocument(path)))
+                return E_FAIL;
               g_program.open.push_back(path);
               ShowOpen();
               return ReturnObject(result, Presentation(path));

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "DefaultPrinterSwitch.h"
 #include "DocumentName.h"
 #include "JobMonitor.h"
 #include "PyLog.h"
@@ -38,43 +39,6 @@ bool ReadClassValue(const std::wstring& key, std::wstring* value)
     *value = buffer;
   return true;
 }
-
-// Makes the virtual printer the default for a scope and puts the user's
-// default back at its end, whatever happened in between.
-class CDefaultPrinterSwitch
-{
-public:
-  bool Switch()
-  {
-    wchar_t name[512] = {};
-    DWORD size = 512;
-    if (!Spooler().GetDefaultPrinter(name, &size))
-    {
-      PyLog("PYLOG : Get default printer fail!");
-      return false;
-    }
-    m_previous = name;
-    if (m_previous == kVirtualPrinter)
-      return true;
-    if (!Spooler().SetDefaultPrinter(kVirtualPrinter))
-    {
-      PyLog("PYLOG : Restore default printer fail!");
-      return false;
-    }
-    m_changed = true;
-    return true;
-  }
-
-  ~CDefaultPrinterSwitch()
-  {
-    if (m_changed && !Spooler().SetDefaultPrinter(m_previous.c_str()))
-      PyLog("PYLOG : Restore default printer fail!");
-  }
-
-private:
-  std::wstring m_previous;
-  bool m_changed = false;
-};
 
 PrintOutcome PrintText(const wchar_t* path, HWND owner, size_t freeRecords)
 {

@@ -8,6 +8,7 @@
 #include "DocumentName.h"
 #include "JobWatch.h"
 #include "PyLog.h"
+#include "RunningPrints.h"
 #include "SpoolerApi.h"
 
 struct CJobMonitor::State
@@ -281,8 +282,10 @@ bool CJobMonitor::WaitJob()
 {
   if (!m_thread)
     return false;
-  HANDLE waits[2] = {m_state->job, m_thread};
-  if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0)
+  // A cancel of the print stops the wait: the job counts as cancelled.
+  const HANDLE abort = papyra::CurrentAbort();
+  HANDLE waits[3] = {m_state->job, m_thread, abort};
+  if (WaitForMultipleObjects(abort ? 3 : 2, waits, FALSE, INFINITE) != WAIT_OBJECT_0)
     return false;
   std::lock_guard<std::mutex> guard(m_state->lock);
   return !m_state->cancelled;

@@ -54,10 +54,17 @@ bool Read(const std::wstring& path, JobTableLayout layout, CJobTable* table)
     total += got;
   }
   CloseHandle(file);
-  if (!ok || !table->Load(layout, bytes.data(), total))
+  if (!ok)
   {
-    PyLog("PYLOG : Job table unreadable (%lu bytes)\n", total);
+    PyLog("PYLOG : Job table unreadable\n");
     return false;
+  }
+  if (!table->Load(layout, bytes.data(), total))
+  {
+    // No record of it can be read; kept, it would fail every print until
+    // somebody deleted it. Written anew by the caller.
+    PyLog("PYLOG : Job table of a wrong length (%lu bytes), taken as free\n", total);
+    return table->Load(layout, nullptr, 0);
   }
   return true;
 }
@@ -81,7 +88,7 @@ bool Write(const std::wstring& path, JobTableLayout layout, const CJobTable& tab
 
 }  // namespace jobtablefile
 
-CPrintLock::CPrintLock(DWORD timeoutMs)
+CPrintLock::CPrintLock(DWORD timeoutMs, HANDLE abort)
 {
   m_mutex = CreateMutexW(nullptr, FALSE, L"Global\\Norva Virtual Printer UI Mutex");
   if (!m_mutex)
@@ -89,9 +96,11 @@ CPrintLock::CPrintLock(DWORD timeoutMs)
     PyLog("PYLOG : Create mutex fail (%lu)\n", GetLastError());
     return;
   }
-  const DWORD waited = WaitForSingleObject(m_mutex, timeoutMs);
-  m_held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+  const HANDLE waits[2] = {m_mutex, abort};
+  const DWORD waited = WaitForMultipleObjects(abort ? 2 : 1, waits, FALSE, timeoutMs);
+  m_held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED_0;
   m_timedOut = waited == WAIT_TIMEOUT;
+  m_aborted = abort && waited == WAIT_OBJECT_0 + 1;
   if (!m_held)
     PyLog("PYLOG : Wait mutex fail (%lu)\n", waited);
 }

@@ -17,9 +17,10 @@ JobTableLayout NativeLayout();
 
 std::wstring Path();
 
-// A missing or empty file reads as a free table. False when the file
-// cannot be read or does not hold a whole table: such a table must not be
-// written back over what is there.
+// A missing or empty file reads as a free table, and so does a file of the
+// wrong length, whose records nobody can read (the next write replaces
+// it). False when the file cannot be opened or read: what is there must
+// not be written over then.
 bool Read(const std::wstring& path, JobTableLayout layout, CJobTable* table);
 bool Write(const std::wstring& path, JobTableLayout layout, const CJobTable& table);
 
@@ -43,7 +44,8 @@ public:
   // caller's thread at all (see CancelVirtualPrint).
   static const DWORD kPrintWaitMs = 10 * 60 * 1000;
 
-  explicit CPrintLock(DWORD timeoutMs);
+  // `abort`: an event that ends the wait early (the lock is then not held).
+  explicit CPrintLock(DWORD timeoutMs, HANDLE abort = nullptr);
   ~CPrintLock();
   CPrintLock(const CPrintLock&) = delete;
   CPrintLock& operator=(const CPrintLock&) = delete;
@@ -51,6 +53,8 @@ public:
   bool Held() const { return m_held; }
   // Whether someone else held it for the whole wait.
   bool TimedOut() const { return m_timedOut; }
+  // Whether the abort event ended the wait.
+  bool Aborted() const { return m_aborted; }
   // Whether the mutex exists at all: when it cannot even be created (the
   // name taken by an object of another kind), no wait will ever get it.
   bool Exists() const { return m_mutex != nullptr; }
@@ -59,4 +63,5 @@ private:
   HANDLE m_mutex = nullptr;
   bool m_held = false;
   bool m_timedOut = false;
+  bool m_aborted = false;
 };

@@ -6,13 +6,16 @@
 #include <tlhelp32.h>
 
 #include <cwchar>
+#include <cwctype>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "DocumentName.h"
 #include "DocumentPrinter.h"
 #include "JobMonitor.h"
 #include "PyLog.h"
+#include "RunningPrints.h"
 
 namespace docprint {
 
@@ -160,7 +163,21 @@ public:
       m_leaveRunning = m_app != nullptr;
     }
     if (!m_app)
+    {
+      // The instance this creation starts, if it starts one, is the
+      // print's own: a cancel may end it (one that stops at a question
+      // would hold the print for good). One already running is not.
+      const std::wstring program = ServerProgram(clsid);
+      const std::set<DWORD> before = ProcessesNamed(program);
       CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&m_app));
+      if (m_app)
+        for (DWORD id : ProcessesNamed(program))
+          if (!before.count(id))
+          {
+            m_started.push_back(id);
+            papyra::NoteStartedProgram(id);
+          }
+    }
   }
   ~COfficeApp()
   {
@@ -173,6 +190,8 @@ public:
       }
       m_app->Release();
     }
+    for (DWORD id : m_started)
+      papyra::ForgetStartedProgram(id);
     if (m_com)
       CoUninitialize();
   }
@@ -187,6 +206,52 @@ public:
   bool LeavesRunning() const { return m_leaveRunning; }
 
 private:
+  // The file name of the program an automation server of that class runs
+  // (its LocalServer32 command); empty when unknown.
+  static std::wstring ServerProgram(const CLSID& clsid)
+  {
+    wchar_t guid[64] = {};
+    wchar_t command[1024] = {};
+    DWORD size = sizeof(command) - sizeof(wchar_t);
+    if (!StringFromGUID2(clsid, guid, 64) ||
+        RegGetValueW(HKEY_CLASSES_ROOT, (std::wstring(L"CLSID\\") + guid + L"\\LocalServer32").c_str(), nullptr,
+                     RRF_RT_REG_SZ, nullptr, command, &size) != ERROR_SUCCESS)
+      return std::wstring();
+    std::wstring path = command;
+    if (!path.empty() && path[0] == L'"')
+      path = path.substr(1, path.find(L'"', 1) - 1);
+    else
+    {
+      // Unquoted, the path may hold spaces: it ends with the program's
+      // ".exe", else at the first space.
+      std::wstring lower = path;
+      for (wchar_t& c : lower)
+        c = static_cast<wchar_t>(towlower(c));
+      const size_t exe = lower.find(L".exe");
+      path = exe != std::wstring::npos ? path.substr(0, exe + 4) : path.substr(0, path.find(L' '));
+    }
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+  }
+
+  static std::set<DWORD> ProcessesNamed(const std::wstring& program)
+  {
+    std::set<DWORD> ids;
+    if (program.empty())
+      return ids;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+      return ids;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+      if (lstrcmpiW(entry.szExeFile, program.c_str()) == 0)
+        ids.insert(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return ids;
+  }
+
+  std::vector<DWORD> m_started;
   bool m_quitWithoutSaving = false;
   bool m_leaveRunning = false;
   bool m_com = false;
@@ -270,6 +335,26 @@ PrintOutcome PrintOneJob(const std::wstring& title, PrintOne print)
   return outcome;
 }
 
+// Decided again just before the quit: a document the user opened while the
+// print ran went to this instance (it shows itself then), and a quit with
+// alerts off would close it unsaved. Such an instance is left running,
+// its alerts on again. `ownStillOpen`: documents of the print's own that
+// it could not close.
+void LeaveRunningIfInUse(COfficeApp& app, IDispatch* documents, long ownStillOpen, VARIANT alertsOn)
+{
+  if (!app.Get() || app.LeavesRunning())
+    return;
+  Var shown, open;
+  if ((SUCCEEDED(Get(app.Get(), L"Visible", shown)) && shown.Long() != 0) ||
+      (documents && SUCCEEDED(Get(documents, L"Count", open)) && open.Long() > ownStillOpen))
+  {
+    PyLog("PYLOG : The program is in use, left running\n");
+    app.LeaveRunning();
+    if (FAILED(Put(app.Get(), L"DisplayAlerts", alertsOn)))
+      PyLog("PYLOG : Set alerts back fail!\n");
+  }
+}
+
 }  // namespace
 
 PrintOutcome PrintWordDocument(const wchar_t* path, size_t freeRecords)
@@ -310,6 +395,11 @@ PrintOutcome PrintWordDocument(const wchar_t* path, size_t freeRecords)
     if (outcome.result == kFailed)
       PyLog("PYLOG : Print doc fail!\n");
   }
+  // Close(SaveChanges wdDoNotSaveChanges): only the print's own document.
+  VARIANT dontSave = Int(0);
+  const bool closed =
+      !document.Object() || SUCCEEDED(Automation(Call::Method, nullptr, document.Object(), L"Close", 1, &dontSave));
+  LeaveRunningIfInUse(word, documents.Object(), closed ? 0 : 1, Int(-1));   // wdAlertsAll
   PyLog("PYLOG : Print word end.\n");
   return outcome;
 }
@@ -458,7 +548,14 @@ PrintOutcome PrintWorkbook(const wchar_t* path, size_t freeRecords)
       FAILED(Get(workbook.Object(), L"Worksheets", worksheets)))
   {
     PyLog("PYLOG : Open excel fail!\n");
-    if (workbooks.Object())
+    if (workbook.Object())
+    {
+      VARIANT save = Bool(false);
+      Automation(Call::Method, nullptr, workbook.Object(), L"Close", 1, &save);
+    }
+    // Workbooks.Close closes every workbook of the instance, the user's too.
+    LeaveRunningIfInUse(excel, workbooks.Object(), 0, Bool(true));
+    if (workbooks.Object() && !excel.LeavesRunning())
       Automation(Call::Method, nullptr, workbooks.Object(), L"Close");
     return outcome;
   }
@@ -499,8 +596,11 @@ PrintOutcome PrintWorkbook(const wchar_t* path, size_t freeRecords)
   for (IDispatch* sheet : sheets)
     sheet->Release();
   VARIANT save = Bool(false);
-  Automation(Call::Method, nullptr, workbook.Object(), L"Close", 1, &save);
-  Automation(Call::Method, nullptr, workbooks.Object(), L"Close");
+  const bool closed = SUCCEEDED(Automation(Call::Method, nullptr, workbook.Object(), L"Close", 1, &save));
+  // Workbooks.Close closes every workbook of the instance, the user's too.
+  LeaveRunningIfInUse(excel, workbooks.Object(), closed ? 0 : 1, Bool(true));
+  if (!excel.LeavesRunning())
+    Automation(Call::Method, nullptr, workbooks.Object(), L"Close");
   PyLog("PYLOG : Print excel end.\n");
   return outcome;
 }

@@ -25,8 +25,8 @@ PAPYRA_API int fnPapyra();
 // The size of the job-id array RunVirtualPrint fills: 20.
 PAPYRA_API unsigned int GetMaxJobInfoSize();
 
-// 0 printed (ids and count filled), 1 cancelled in the spooler or a job
-// never showed up, 2 nothing to print, -1 failure, -2 not enough free
+// 0 printed (ids and count filled), 1 cancelled in the spooler, by
+// CancelVirtualPrint, or a job never showed up, 2 nothing to print, -1 failure, -2 not enough free
 // job records, -3 the printer was busy: another print (or the driver
 // side) held the job table for the whole wait (CPrintLock::kPrintWaitMs)
 // and nothing was printed, -5 no program is registered for the
@@ -36,9 +36,12 @@ PAPYRA_API int RunVirtualPrint(HWND window, DWORD printId, const wchar_t* docume
                                WORD& jobCount);
 // Deletes the spooler jobs of this process's records (of one print id, or
 // all) and frees the records of jobs already spooled. While a print holds
-// the job table (for its whole run) the call does not wait: the cancel
-// takes effect once that print has returned, and the result is true.
-// False when the table's lock cannot be had at all.
+// the job table (for its whole run) the call does not wait: a print of
+// this process with that id is stopped at once (the program instances it
+// started end, the user's default printer comes back) and cancels its own
+// records; otherwise the cancel takes effect once the table is free (one
+// thread waits for it, a bounded time, for all such cancels). The result
+// is then true. False when the table's lock cannot be had at all.
 PAPYRA_API bool CancelVirtualPrint(DWORD printId);
 PAPYRA_API bool CancelAllVirtualPrint();
 

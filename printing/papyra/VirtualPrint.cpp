@@ -10,6 +10,8 @@
 #include "DocumentName.h"
 #include "DocumentPrinter.h"
 #include "JobTableFile.h"
+#include "PrintCancel.h"
+#include "RunningPrints.h"
 #include "PyLog.h"
 #include "SpoolerApi.h"
 
@@ -128,9 +130,17 @@ int RunPrint(DWORD lockWaitMs, HWND window, DWORD printId, const wchar_t* docume
   PyLog("PYLOG : Run virtual print begin\n");
   int result = kFailed;
   {
-    CPrintLock lock(lockWaitMs);
+    // A cancel from another thread of this process stops the print, also
+    // while it waits for the lock.
+    papyra::CRunningPrint running(printId);
+    CPrintLock lock(lockWaitMs, running.Abort());
     if (!lock.Held())
     {
+      if (lock.Aborted())
+      {
+        PyLog("PYLOG : Print cancelled before it began\n");
+        return kCancelled;
+      }
       if (!lock.TimedOut())
         return kFailed;
       PyLog("PYLOG : Printer busy, print given up\n");
@@ -138,6 +148,14 @@ int RunPrint(DWORD lockWaitMs, HWND window, DWORD printId, const wchar_t* docume
     }
     PyLog("PYLOG : Get a mutex\n");
     result = PrintLocked(window, printId, document, saveFolder, firstValue, secondValue, thirdValue, jobIds, jobCount);
+    if (running.Aborted())
+    {
+      // Stopped by a cancel, which left this print's jobs and records to
+      // it: they go now, with the lock still held.
+      papyra::CancelLocked(&printId);
+      jobCount = 0;
+      result = kCancelled;
+    }
     PyLogW(L"PYLOG :开始释放互斥变量...\n");
   }
   PyLogW(L"PYLOG : 虚拟打印UI进程即将关闭，已经释放互斥变量完毕。\n");

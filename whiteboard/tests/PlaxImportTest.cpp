@@ -101,6 +101,9 @@ struct TestPrinter {
   // worker came in while another was still there.
   int running = 0, entered = 0, returns = 0;
   bool overlapped = false;
+  // A print stopped by its cancel: the worker leaves the gate once the
+  // frame has cancelled this often.
+  size_t cancelsToStop = 0;
   // The worker waits until the test opens the gate.
   std::mutex lock;
   std::condition_variable changed;
@@ -143,6 +146,7 @@ struct TestPrinter {
   {
     std::lock_guard<std::mutex> hold(current->lock);
     current->cancels.push_back(printId);
+    current->changed.notify_all();
     return true;
   }
   static int Run(HWND window, DWORD printId, const wchar_t* document, const wchar_t* folder, BYTE a, DWORD b,
@@ -177,7 +181,11 @@ struct TestPrinter {
         post(plax::kMsgJobId, printId, p.job);
         post(plax::kMsgTotalPages, printId, p.announced);
       }
-      p.changed.wait_for(hold, std::chrono::seconds(30), [&] { return p.gateOpen; });
+      p.changed.wait_for(hold, std::chrono::seconds(30), [&] {
+        return p.gateOpen || (p.cancelsToStop && p.cancels.size() >= p.cancelsToStop);
+      });
+      if (!p.gateOpen && p.cancelsToStop && p.cancels.size() >= p.cancelsToStop)
+        return 1;  // stopped: cancelled
     }
     if (a != 3 || b != 100 || c != 900 || count != 20)
       return -1;
@@ -734,4 +742,59 @@ TEST(PlaxImport, WordOfAnEarlierPrintAsTheNextImportBeginsIsIgnored)
   EXPECT_EQ(im.printer.printIds, std::vector<uint32_t>{2});
   EXPECT_EQ(im.BoardCount(), 2u) << "the earlier print's word made a board of its own";
   EXPECT_EQ(im.board.Model().FindBoard(0x50002), nullptr);
+}
+
+// The document's program stops at a question and the printer tells
+// nothing: after a while without progress the wait dialog offers its
+// cancel all the same, and the cancel ends the import.
+TEST(PlaxImport, AnImportWithoutProgressOffersItsCancelInTime)
+{
+  Importer im(0x00010005, L"stall");
+  im.chosen = im.printFolder + L"\\locked.doc";
+  WriteText(im.chosen, "text");
+  im.printer.cancelsToStop = 1;
+  im.board.whiteboard.Frame()->WaitDialog().SetStallTime(300);
+  bool cancelEnabled = false;
+  std::thread user([&] { cancelEnabled = CancelOnceEnabled(30000); });
+  ::PostMessageW(im.board.Frame(), WM_COMMAND, ID_PLAX_SHARE_PICTURE, 0);
+  // Pressed or not, the test ends its print: a second cancel would.
+  const bool ended = PumpUntil([&] { return im.printer.Cancels() == 1 && !WaitDialog(); }, 60000);
+  user.join();
+  if (!ended && WaitDialog())
+    ::PostMessageW(WaitDialog(), WM_CLOSE, 0, 0);
+  PumpUntil([&] { return !WaitDialog(); }, 30000);
+  EXPECT_TRUE(im.printer.WaitReturned(30000));
+  EXPECT_TRUE(cancelEnabled) << "the cancel never came without progress";
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(im.printer.cancels, std::vector<uint32_t>{2});
+  EXPECT_EQ(im.BoardCount(), 1u) << "the print given up made a board";
+}
+
+// The meeting ends while a document is printed: the quit ends the wait
+// dialog's loop (the import cancels its print), and as the whiteboard
+// module goes it cancels the import again and waits for its print to
+// put things back, a bounded time: the printer's worker is out of the
+// front end by the time the frame has handled the module's going.
+TEST(PlaxImport, AnImportRunningAsTheClientLeavesIsCancelledAndWaitedFor)
+{
+  Importer im(0x00010005, L"leave");
+  im.chosen = im.printFolder + L"\\report.doc";
+  WriteText(im.chosen, "text");
+  im.printer.cancelsToStop = 2;
+  const DWORD thread = ::GetCurrentThreadId();
+  std::thread meeting([&] {
+    WaitFor([&] { return WaitDialog() != nullptr && im.printer.WaitEntered(1, 0); });
+    ::PostThreadMessageW(thread, WM_QUIT, 0, 0);
+  });
+  ::PostMessageW(im.board.Frame(), WM_COMMAND, ID_PLAX_SHARE_PICTURE, 0);
+  const bool quit = PumpUntil([&] { return im.printer.Cancels() == 1 && !WaitDialog(); }, 60000);
+  meeting.join();
+  ASSERT_TRUE(quit);
+  EXPECT_FALSE(im.printer.WaitReturned(0)) << "the premise: the print still runs";
+
+  ::SendMessageW(im.board.Frame(), WM_PLAX_END_IMPORT, 0, 0);
+  EXPECT_TRUE(im.printer.WaitReturned(0)) << "the module went while its print still ran";
+  im.printer.OpenGate();
+  EXPECT_TRUE(im.printer.WaitReturned(30000));
+  EXPECT_EQ(im.printer.cancels, (std::vector<uint32_t>{2, 2}));
 }

@@ -6,11 +6,18 @@
 // dialog and message boxes are answered by hooks; everything else runs as
 // it does for a user: the printer is set, the document printed, the
 // driver side's page images arrive and become the new board's pages.
+//
+// PlaxSpoolLeave: the client leaves while the import's document program
+// waits at a question nobody answers (its call log, "KIV_OFFICE_LOG", says
+// so): the quit ends the wait dialog and the module goes, as when the
+// meeting ends.
 #include <afxwin.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tlhelp32.h>
+#include <winspool.h>
 
 #include "MyTabView.h"
 #include "PlaxGuiSupport.h"
@@ -142,6 +149,85 @@ TEST(PlaxSpoolImport, ATwoPageDocumentBecomesABoardOfTheDriverSidesPages)
       EXPECT_TRUE(kivtest::SaveScreenshotPng(board.Frame(), (BinFolder() + L"..\\plax_spool_import.png").c_str()));
     }
   }
+}
+
+
+std::wstring DefaultPrinter()
+{
+  wchar_t name[256] = {};
+  DWORD size = 256;
+  return ::GetDefaultPrinterW(name, &size) ? name : L"(none)";
+}
+
+bool LogSays(const char* words)
+{
+  wchar_t path[MAX_PATH] = {};
+  ::GetEnvironmentVariableW(L"KIV_OFFICE_LOG", path, MAX_PATH);
+  HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return false;
+  std::string text(::GetFileSize(file, nullptr), '\0');
+  DWORD got = 0;
+  if (!text.empty() && !::ReadFile(file, &text[0], DWORD(text.size()), &got, nullptr))
+    got = 0;
+  ::CloseHandle(file);
+  text.resize(got);
+  return text.find(words) != std::string::npos;
+}
+
+bool StandInRuns()
+{
+  bool runs = false;
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry))
+    runs = runs || ::lstrcmpiW(entry.szExeFile, L"KIVOfficeStandIn.exe") == 0;
+  ::CloseHandle(snapshot);
+  return runs;
+}
+
+// The meeting ends once the document's program asks its question: the
+// client's quit, posted on its thread (the wait dialog's loop runs there).
+bool g_quitPosted = false;
+
+void CALLBACK LeaveWhenAsked(HWND, UINT, UINT_PTR, DWORD)
+{
+  if (!g_quitPosted && WaitDialog() && LogSays(" asks for ")) {
+    g_quitPosted = true;
+    ::PostQuitMessage(0);
+  }
+}
+
+TEST(PlaxSpoolLeave, TheClientLeavingDuringAnImportPutsTheUsersMachineBack)
+{
+  const std::wstring before = DefaultPrinter();
+  auto* whiteboard = new CWhiteBoardImpl;
+  ASSERT_NE(whiteboard->Frame(), nullptr);
+  HWND frame = static_cast<HWND>(whiteboard->GetWindowHandle());
+  whiteboard->SetLocalId(kMember);
+  whiteboard->SetPrintFolder(Ansi(g_printFolder).c_str());
+  whiteboard->SetMaxPrintPages(100);
+  whiteboard->SetReady(0);
+  PumpPosted();
+  AfxSetCommonDialogHook([](CCommonDialog& dialog) -> INT_PTR {
+    static_cast<CFileDialog&>(dialog).SetPathName(g_document.c_str());
+    return IDOK;
+  });
+  const UINT_PTR watch = ::SetTimer(nullptr, 0, 100, LeaveWhenAsked);
+  ::PostMessageW(frame, WM_COMMAND, ID_PLAX_SHARE_PICTURE, 0);
+  const bool left = PumpUntil([&] { return g_quitPosted && !WaitDialog(); }, kPrintWaitMs);
+  ::KillTimer(nullptr, watch);
+  AfxSetCommonDialogHook(nullptr);
+  ASSERT_TRUE(left) << "the program never asked, or the wait dialog stayed";
+
+  // The client gives the module back as it leaves; the process may end
+  // right after.
+  delete whiteboard;
+  EXPECT_EQ(before, DefaultPrinter()) << "the user's default printer did not come back";
+  EXPECT_FALSE(StandInRuns()) << "the document program the print started still runs";
+  ::DestroyWindow(frame);
 }
 
 } // namespace

@@ -96,7 +96,8 @@ void BindSpoolerStandIn(const wchar_t* program)
 
 // The whiteboard program imports `document` into a print folder of its own
 // as `spooler` says ("" or "standard-user"), and passes its one case.
-void ImportThroughTheSpooler(const std::wstring& document, const wchar_t* spooler)
+void ImportThroughTheSpooler(const std::wstring& document, const wchar_t* spooler,
+                             const wchar_t* childCase = L"PlaxSpoolImport.*")
 {
   const std::wstring bin = printtest::ProgramFolder();
   const std::wstring id = std::to_wstring(::GetCurrentProcessId());
@@ -110,7 +111,8 @@ void ImportThroughTheSpooler(const std::wstring& document, const wchar_t* spoole
     CScopedVariable mode(L"KIV_SPOOL_STANDIN", spooler);
     CScopedVariable run(L"KIV_SPOOL_STANDIN_RUN", id);
     result = printtest::RunProgram(L"spoolstandin\\plax_spool_import_child.exe",
-                                   L"plax_spool_import_child.exe \"" + document + L"\" \"" + folder + L"\"");
+                                   L"plax_spool_import_child.exe \"" + document + L"\" \"" + folder +
+                                       L"\" --gtest_filter=" + childCase);
   }
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
@@ -200,6 +202,42 @@ TEST(PlaxSpoolImportPresentation, ATwoSlidePresentationBecomesABoardWhenTheProgr
   while ((calls = ReadFile(log)) != expected && ::GetTickCount() < deadline)
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 200, QS_ALLINPUT);
   EXPECT_EQ(expected, calls);
+  ::DeleteFileW(log.c_str());
+}
+
+} // namespace
+
+namespace {
+
+// The client leaves (the meeting ended) while a document's import waits
+// in the word processor, which stopped at a question nobody answers (a
+// password): the module's going cancels the print, which ends the program
+// instance it started, and waits for it to put the user's default printer
+// back before the process ends.
+TEST(PlaxSpoolImportLeave, TheClientLeavingDuringAnImportPutsTheUsersMachineBack)
+{
+  const std::wstring bin = printtest::ProgramFolder();
+  SetClassValue(L"Word.Application\\CLSID", L"{6A1C2E10-4B7D-4C3A-9E51-0D2B7F3A1C01}");
+  SetClassValue(L"CLSID\\{6A1C2E10-4B7D-4C3A-9E51-0D2B7F3A1C01}\\LocalServer32",
+                L"\"" + bin + L"spoolstandin\\KIVOfficeStandIn.exe\" Word");
+  SetClassValue(L".doc", L"KivTest.SpoolWord");
+  SetClassValue(L"KivTest.SpoolWord\\Shell\\Open\\Command", L"C:\\windows\\system32\\cmd.exe /c rem \"%1\"");
+  for (const wchar_t* program : {L"plax_spool_import_child.exe", L"KIVOfficeStandIn.exe"})
+    BindSpoolerStandIn(program);
+
+  const std::wstring id = std::to_wstring(::GetCurrentProcessId());
+  const std::wstring log = TempFolder() + L"plax spool leave calls " + id + L".log";
+  const std::wstring document = TempFolder() + L"plax spool locked " + id + L".doc";
+  ::DeleteFileW(log.c_str());
+  ASSERT_NO_FATAL_FAILURE(WriteFile(document, "ask=password pages=2"));
+  {
+    CScopedVariable calls(L"KIV_OFFICE_LOG", log);
+    ImportThroughTheSpooler(document, L"", L"PlaxSpoolLeave.*");
+  }
+  ::DeleteFileW(document.c_str());
+  const std::string calls = ReadFile(log);
+  EXPECT_NE(calls.find("Word asks for password\n"), std::string::npos) << calls;
+  EXPECT_EQ(calls.find("unanswered"), std::string::npos) << "the program gave up by itself: " << calls;
   ::DeleteFileW(log.c_str());
 }
 

@@ -8,6 +8,10 @@
 // Papyra.dll has left the process, and whether the job table was written
 // by then (it is removed while the print holds the lock, so only the
 // cancel can have written it).
+//
+// printing_cancel_unload.exe load: loads Papyra.dll, lets it go, and once
+// it has left the process (its work at load is done) writes the default
+// printer.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -61,10 +65,36 @@ bool WaitUnloaded(DWORD ms)
   return true;
 }
 
+std::wstring DefaultPrinter()
+{
+  wchar_t name[256] = {};
+  DWORD size = 256;
+  return GetDefaultPrinterW(name, &size) ? name : L"(none)";
+}
+
+// The library's work at load runs on a thread that holds the library: it
+// has left the process once that work is done.
+int LoadOnly()
+{
+  HMODULE papyra = LoadLibraryW(L"Papyra.dll");
+  if (!papyra)
+  {
+    std::printf("not loaded\n");
+    return 1;
+  }
+  FreeLibrary(papyra);
+  if (!WaitUnloaded(60000))
+    std::printf("still loaded\n");
+  std::printf("default %ls\n", DefaultPrinter().c_str());
+  return 0;
+}
+
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+  if (argc == 2 && std::string(argv[1]) == "load")
+    return LoadOnly();
   HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   auto lockLoader = Function<LoaderLock>(ntdll, "LdrLockLoaderLock");
   auto unlockLoader = Function<LoaderUnlock>(ntdll, "LdrUnlockLoaderLock");

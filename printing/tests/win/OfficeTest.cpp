@@ -11,6 +11,7 @@
 // stops the driver side, removes the job and frees its record.
 #include <windows.h>
 #include <oleauto.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -95,8 +96,12 @@ std::string SheetLooked(int n, bool content)
   return calls;
 }
 
+// The print's own workbook closed, and the program asked again, just before
+// it is quit, whether it shows itself or holds workbooks.
 const std::string kExcelClose =
     "Workbook.Close call 1\n"
+    "Excel.Visible get 0\n"
+    "Workbooks.Count get 0\n"
     "Workbooks.Close call 0\n"
     "Excel.Quit call 0\n";
 
@@ -107,6 +112,14 @@ const std::string kWordOpen =
     "Word.DisplayAlerts put 1 = 0\n"
     "Word.Documents get 0\n"
     "Documents.Open call 3\n";
+
+// The print's own document closed, and the program asked again, just
+// before it is quit, whether it shows itself or holds documents.
+const std::string kWordQuit =
+    "Document.Close call 1\n"
+    "Word.Visible get 0\n"
+    "Documents.Count get 0\n"
+    "Word.Quit call 1\n";
 
 // Whether the program is someone's own: it shows itself, or holds
 // presentations before the print opens its own.
@@ -164,20 +177,20 @@ std::vector<OfficeCase> Cases()
            "Sheet1.Activate call 0\nSheet1.PrintOut call 0\nspooled kiv three sheets.xlsx 2\n"
            "Sheet3.PrintOut call 0\nspooled kiv three sheets.xlsx 1\n" + kExcelClose},
       {"WordDocument", L"kiv report(1).doc", "pages=2", L"", L"15.0", 0, {2},
-       kWordOpen + "Document.PrintOut call 0\nspooled kiv report(1).doc 2\nWord.Quit call 1\n"},
+       kWordOpen + "Document.PrintOut call 0\nspooled kiv report(1).doc 2\n" + kWordQuit},
       // An older word processor spools "kiv report_1_.doc": its job is found.
       {"OlderWordDocumentWithBrackets", L"kiv report(1).doc", "pages=1", L"", L"12.0", 0, {1},
-       kWordOpen + "Document.PrintOut call 0\nspooled kiv report_1_.doc 1\nWord.Quit call 1\n"},
+       kWordOpen + "Document.PrintOut call 0\nspooled kiv report_1_.doc 1\n" + kWordQuit},
       // The version "11.0" is version 11 where "." groups thousands too.
       {"OlderWordWhereDotsGroupThousands", L"kiv report(2).doc", "pages=1", L"", L"11.0", 0, {1},
-       kWordOpen + "Document.PrintOut call 0\nspooled kiv report_2_.doc 1\nWord.Quit call 1\n",
+       kWordOpen + "Document.PrintOut call 0\nspooled kiv report_2_.doc 1\n" + kWordQuit,
        L"dots-group-thousands"},
       // Deleted in the queue while it spools: the print was cancelled.
       {"WordJobDeletedWhileSpooling", L"kiv dropped.doc", "pages=2", L"drop-job", L"15.0", 1, {},
-       kWordOpen + "Document.PrintOut call 0\nspooled kiv dropped.doc 2 cancelled\nWord.Quit call 1\n"},
+       kWordOpen + "Document.PrintOut call 0\nspooled kiv dropped.doc 2 cancelled\n" + kWordQuit},
       // Nothing is printed without the spooler's reports.
       {"WordWithNotificationsRefused", L"kiv unwatched.doc", "pages=2", L"refuse-notifications", L"15.0", -1, {},
-       kWordOpen + "Word.Quit call 1\n"},
+       kWordOpen + kWordQuit},
   };
 }
 
@@ -364,6 +377,7 @@ TEST_P(OfficeUsersProgram, TheUsersRunningPresentationProgramKeepsItsPresentatio
   const std::wstring shared = WriteDocument(L"kiv shared deck.ppt", "slides=2");
   PROCESS_INFORMATION program = {};
   {
+    printtest::CScopedVariable path(L"PATH", printtest::ProgramFolder() + L";" + printtest::Variable(L"PATH"));
     printtest::CScopedVariable log(L"KIV_OFFICE_LOG", m_log);
     printtest::CScopedVariable run(L"KIV_SPOOL_STANDIN_RUN", std::to_wstring(GetCurrentProcessId()));
     STARTUPINFOW startup = {};
@@ -458,6 +472,164 @@ TEST_F(OfficeBackends, APresentationTheUserOpensWhileThePrintRunsStaysOpen)
             WaitForServerEnd("PowerPoint"));
 }
 
+// The word processor's or the spreadsheet's window a person holds, else null.
+HWND DocumentProgramWindow()
+{
+  HWND found = nullptr;
+  EnumWindows(
+      [](HWND window, LPARAM argument) -> BOOL {
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (lstrcmpW(name, L"KivOfficeStandInDocuments") != 0)
+          return TRUE;
+        *reinterpret_cast<HWND*>(argument) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Whether a stand-in program still runs, waited for to end at most `ms`.
+bool StandInRunsAfter(DWORD ms)
+{
+  const DWORD deadline = GetTickCount() + ms;
+  for (;;)
+  {
+    bool runs = false;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+      runs = runs || lstrcmpiW(entry.szExeFile, L"KIVOfficeStandIn.exe") == 0;
+    CloseHandle(snapshot);
+    if (!runs || GetTickCount() >= deadline)
+      return runs;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+  }
+}
+
+// The word processor (0) and the spreadsheet (1).
+class OfficeDocumentPrograms : public OfficeBackends
+{
+protected:
+  bool Word() const { return GetParam() == 0; }
+  std::string Name() const { return Word() ? "Word" : "Excel"; }
+  std::string Extension() const { return Word() ? ".doc" : ".xls"; }
+};
+
+// The print starts the program, and while it prints the user opens a
+// document of their own, which goes to the running program, the one the
+// print started: it shows itself with it. The print closes only its own
+// document, and, asked again just before it would quit, leaves the
+// program running for its user with their alerts on again. A quit would
+// have closed the user's document unsaved.
+TEST_P(OfficeDocumentPrograms, ADocumentTheUserOpensWhileThePrintRunsStaysOpen)
+{
+  const std::string ownName = "kiv opened meanwhile" + Extension();
+  const std::string sharedName = "kiv printed" + Extension();
+  const std::wstring own = WriteDocument(std::wstring(ownName.begin(), ownName.end()), Word() ? "pages=1" : "sheet pages=1");
+  const std::wstring shared =
+      WriteDocument(std::wstring(sharedName.begin(), sharedName.end()), Word() ? "pages=2" : "sheet pages=2");
+  std::vector<std::string> lines;
+  {
+    printtest::CScopedVariable opens(L"KIV_OFFICE_PERSON_OPENS", own);
+    lines = Print(shared, L"");
+  }
+  DeleteFileW(shared.c_str());
+  ASSERT_GT(lines.size(), 1u) << "the client said too little";
+  const std::vector<std::string> ids = JobIds(lines[1]);
+  ASSERT_EQ(1u, ids.size()) << lines[1];
+  EXPECT_EQ("result 0 jobs 1 " + ids[0], lines[1]);
+
+  const HWND window = DocumentProgramWindow();
+  EXPECT_EQ(Name() + " - " + ownName, WindowTitle(window)) << "the user's document was closed";
+  // The user closes it.
+  if (window)
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(StandInRunsAfter(60000)) << "the program stayed after its window closed";
+  DeleteFileW(own.c_str());
+  const std::string opened = Name() + " opened " + ownName + " for its person\n";
+  const std::string calls =
+      Word() ? kWordOpen + "Document.PrintOut call 0\nspooled " + sharedName + " 2\n" + opened +
+                   "Document.Close call 1\nWord.Visible get 0\nWord.DisplayAlerts put 1 = -1\n"
+             : kExcelOpen + SheetLooked(1, false) + "Sheet1.Activate call 0\nSheet1.PrintOut call 0\nspooled " +
+                   sharedName + " 2\n" + opened +
+                   "Workbook.Close call 1\nExcel.Visible get 0\nExcel.DisplayAlerts put 1 = -1\n";
+  EXPECT_EQ(calls, WaitForServerEnd(Name()));
+}
+
+// The document makes its program stop at a question nobody answers (a
+// password): the print's call into it never returns. A cancel ends the
+// print at once and the program instance the print started; the default
+// printer comes back and nothing is left in the queue or the job table.
+TEST_P(OfficeDocumentPrograms, ACancelEndsAPrintWhoseProgramStopsAtAQuestion)
+{
+  const std::string name = "kiv locked" + Extension();
+  const std::wstring document =
+      WriteDocument(std::wstring(name.begin(), name.end()), Word() ? "ask=password pages=2" : "sheet ask=password pages=2");
+  const std::vector<std::string> lines = Print(document, L"", L"cancel-when-asked");
+  DeleteFileW(document.c_str());
+  const std::vector<std::string> expected = {"default-before KIV Test Paper", "cancel 1", "result 1 jobs 0",
+                                             "queue-left 0", "records-taken 0", "default-after KIV Test Paper"};
+  EXPECT_EQ(expected, lines);
+  EXPECT_FALSE(StandInRunsAfter(60000)) << "the program the print started still runs";
+  const std::string log = ReadText(m_log);
+  EXPECT_NE(std::string::npos, log.find(Name() + " asks for password\n")) << log;
+  EXPECT_EQ(std::string::npos, log.find("unanswered")) << "the program gave up by itself: " << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, OfficeDocumentPrograms, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param ? "Spreadsheet" : "WordProcessor");
+                         });
+
+// The user's own presentation program, in which the print's presentation
+// stops at a question (a repair): the cancel stops the print's waits but
+// never ends the user's program, whose question is theirs to answer (here
+// nobody does, and the program gives up on it after a few seconds); the
+// print then ends as cancelled and the program runs on with the user's
+// presentation.
+TEST_F(OfficeBackends, ACancelNeverEndsTheUsersOwnProgram)
+{
+  const std::wstring own = WriteDocument(L"kiv own deck.ppt", "slides=5");
+  const std::wstring locked = WriteDocument(L"kiv damaged deck.ppt", "ask=repair slides=2");
+  PROCESS_INFORMATION program = {};
+  {
+    printtest::CScopedVariable path(L"PATH", printtest::ProgramFolder() + L";" + printtest::Variable(L"PATH"));
+    printtest::CScopedVariable log(L"KIV_OFFICE_LOG", m_log);
+    printtest::CScopedVariable run(L"KIV_SPOOL_STANDIN_RUN", std::to_wstring(GetCurrentProcessId()));
+    printtest::CScopedVariable giveUp(L"KIV_OFFICE_QUESTION_MS", L"5000");
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    std::wstring line = L"KIVOfficeStandIn.exe PowerPoint \"" + own + L"\"";
+    ASSERT_TRUE(kivproc::StartProgram((printtest::ProgramFolder() + L"spoolstandin\\KIVOfficeStandIn.exe").c_str(),
+                                      &line[0], 0, &startup, &program));
+  }
+  ASSERT_EQ(0u, WaitForInputIdle(program.hProcess, 60000));
+  ASSERT_EQ("PowerPoint - kiv own deck.ppt", WindowTitle(PresentationWindow(program.dwProcessId)));
+
+  const std::vector<std::string> lines = Print(locked, L"", L"cancel-when-asked");
+  DeleteFileW(locked.c_str());
+  const std::vector<std::string> expected = {"default-before KIV Test Paper", "cancel 1", "result 1 jobs 0",
+                                             "queue-left 0", "records-taken 0", "default-after KIV Test Paper"};
+  EXPECT_EQ(expected, lines);
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(program.hProcess, 0)) << "the user's program ended";
+  const HWND window = PresentationWindow(program.dwProcessId);
+  EXPECT_EQ("PowerPoint - kiv own deck.ppt", WindowTitle(window));
+  const std::string log = ReadText(m_log);
+  EXPECT_NE(std::string::npos, log.find("PowerPoint asks for repair\nPowerPoint question left unanswered\n")) << log;
+  EXPECT_EQ(std::string::npos, log.find("PowerPoint.Quit")) << log;
+
+  // The user closes it.
+  if (window)
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(program.hProcess, 60000) != WAIT_OBJECT_0)
+    TerminateProcess(program.hProcess, 1);
+  CloseHandle(program.hThread);
+  CloseHandle(program.hProcess);
+  DeleteFileW(own.c_str());
+}
+
 // The cancel as a user with administrator rights and as a standard user,
 // who may delete only its own jobs.
 class OfficeCancel : public OfficeBackends
@@ -475,7 +647,10 @@ TEST_P(OfficeCancel, CancelWhilePrintingStopsTheJob)
   const std::wstring document = WriteDocument(L"kiv long report.doc", "pages=" + std::to_string(total));
   const std::vector<std::string> lines = Print(document, GetParam() ? L"standard-user" : L"", L"cancel");
   DeleteFileW(document.c_str());
-  ASSERT_GE(lines.size(), 6u) << "the client said too little";
+  std::string said;
+  for (const std::string& line : lines)
+    said += line + "\n";
+  ASSERT_GE(lines.size(), 6u) << "the client said too little:\n" << said;
   const std::vector<std::string> ids = JobIds(lines[1]);
   ASSERT_EQ(1u, ids.size()) << lines[1];
   const std::string job = ids[0];
@@ -495,7 +670,7 @@ TEST_P(OfficeCancel, CancelWhilePrintingStopsTheJob)
   for (int page = 1; page <= announced; ++page)
     pages.push_back(PageName(job, page));
   EXPECT_EQ(pages, printtest::PageFiles(m_folder));
-  EXPECT_EQ(kWordOpen + "Document.PrintOut call 0\nspooled kiv long report.doc 12\nWord.Quit call 1\n",
+  EXPECT_EQ(kWordOpen + "Document.PrintOut call 0\nspooled kiv long report.doc 12\n" + kWordQuit,
             WaitForServerEnd("Word"));
 }
 

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <winspool.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 #include "KIVPrinterInstaller.h"
 #include "Papyra.h"
+#include "PrintCancel.h"
 #include "TestPrinters.h"
 #include "TestProcess.h"
 #include "VirtualPrint.h"
@@ -166,8 +168,120 @@ protected:
     DeleteFileW(TablePath().c_str());
   }
 
-  void TearDown() override { DeleteFileW(TablePath().c_str()); }
+  void TearDown() override
+  {
+    DeleteFileW(TablePath().c_str());
+    ForgetReplacedPrinter();
+  }
+
+public:
+  // Where the library keeps the printer a print replaced as the default.
+  static std::wstring ReplacedPrinter()
+  {
+    wchar_t name[256] = {};
+    DWORD size = sizeof(name) - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\KIV\\Papyra", L"ReplacedDefaultPrinter", RRF_RT_REG_SZ, nullptr,
+                     name, &size) != ERROR_SUCCESS)
+      return L"";
+    return name;
+  }
+  static void RememberReplacedPrinter(const wchar_t* printer)
+  {
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\KIV\\Papyra", L"ReplacedDefaultPrinter", REG_SZ, printer,
+                    static_cast<DWORD>((wcslen(printer) + 1) * sizeof(wchar_t)));
+  }
+  static void ForgetReplacedPrinter()
+  {
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\KIV\\Papyra", L"ReplacedDefaultPrinter");
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\KIV\\Papyra", L"ReplacedDefaultPrinterOwner");
+  }
+  static void SetNoteOwner(DWORD process)
+  {
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\KIV\\Papyra", L"ReplacedDefaultPrinterOwner", REG_DWORD, &process,
+                    sizeof(process));
+  }
 };
+
+// The id of a process that has ended, its handle kept open (so that the
+// id is not given to another process meanwhile); null when none could be
+// made.
+HANDLE EndedProcess(DWORD* id)
+{
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  std::wstring line = L"1 2";
+  if (!kivproc::StartProgram((printtest::ProgramFolder() + L"KIVPrinterAgent.exe").c_str(), &line[0],
+                             CREATE_NO_WINDOW, &startup, &process))
+    return nullptr;
+  WaitForSingleObject(process.hProcess, 60000);
+  CloseHandle(process.hThread);
+  *id = process.dwProcessId;
+  return process.hProcess;
+}
+
+// What a print that ended in the middle leaves: the virtual printer as the
+// default, and the library's note of the user's printer it replaced, made
+// by the process `owner`.
+void LeaveAsADeadPrintDoes(DWORD owner)
+{
+  Papyra::RememberReplacedPrinter(kUserPrinter);
+  Papyra::SetNoteOwner(owner);
+  ASSERT_TRUE(SetDefaultPrinterW(kQueue)) << "error " << GetLastError();
+  ASSERT_EQ(std::wstring(kQueue), DefaultPrinter());
+}
+
+// The process of a print ended in the middle of it: the next print puts the
+// user's default printer back at its end, and forgets the note.
+TEST_F(Papyra, TheNextPrintPutsBackTheDefaultPrinterADeadPrintReplaced)
+{
+  DWORD dead = 0;
+  HANDLE ended = EndedProcess(&dead);
+  ASSERT_NE(nullptr, ended);
+  ASSERT_NO_FATAL_FAILURE(LeaveAsADeadPrintDoes(dead));
+  EXPECT_EQ(2, Print(TempDocument(L"kiv after a dead print.txt", "")));
+  EXPECT_EQ(std::wstring(kUserPrinter), DefaultPrinter());
+  EXPECT_EQ(L"", ReplacedPrinter());
+  // A print from the user's own default keeps nothing once it is back.
+  EXPECT_EQ(2, Print(TempDocument(L"kiv plain print.txt", "")));
+  EXPECT_EQ(std::wstring(kUserPrinter), DefaultPrinter());
+  EXPECT_EQ(L"", ReplacedPrinter());
+  CloseHandle(ended);
+}
+
+// ... and so does the library's next load, before any print.
+TEST_F(Papyra, TheLibrarysNextLoadPutsBackTheDefaultPrinterADeadPrintReplaced)
+{
+  DWORD dead = 0;
+  HANDLE ended = EndedProcess(&dead);
+  ASSERT_NE(nullptr, ended);
+  ASSERT_NO_FATAL_FAILURE(LeaveAsADeadPrintDoes(dead));
+  const printtest::Run run = printtest::RunProgram(L"printing_cancel_unload.exe", L"printing_cancel_unload.exe load");
+  ASSERT_TRUE(printtest::Started(run));
+  EXPECT_EQ(0u, run.exitCode);
+  EXPECT_EQ("default KIV Test Paper\r\n", run.errors);
+  EXPECT_EQ(std::wstring(kUserPrinter), DefaultPrinter());
+  EXPECT_EQ(L"", ReplacedPrinter());
+  CloseHandle(ended);
+}
+
+// The process whose print made the note still runs: a load elsewhere (the
+// launcher's, say) leaves the printer to it: once the library has left the
+// child that loaded it (its work at load done), the note is still there,
+// and this process's next print puts the printer back.
+TEST_F(Papyra, ALoadLeavesTheNoteOfAPrintWhoseProcessStillRuns)
+{
+  ASSERT_NO_FATAL_FAILURE(LeaveAsADeadPrintDoes(GetCurrentProcessId()));
+  const printtest::Run run =
+      printtest::RunProgram(L"printing_cancel_unload.exe", L"printing_cancel_unload.exe load");
+  ASSERT_TRUE(printtest::Started(run));
+  EXPECT_EQ("default Vezadar Ororevu4.0\r\n", run.errors);
+  EXPECT_EQ(std::wstring(kUserPrinter), ReplacedPrinter());
+  EXPECT_EQ(2, Print(TempDocument(L"kiv after a live print.txt", "")));
+  EXPECT_EQ(std::wstring(kUserPrinter), DefaultPrinter());
+  EXPECT_EQ(L"", ReplacedPrinter());
+}
+
 
 TEST_F(Papyra, TypesWithoutAProgramToPrintThemGiveMinus5AndTouchNothing)
 {
@@ -250,14 +364,29 @@ TEST_F(Papyra, RecordsOfAProcessThatEndedAreFreedForTheNextPrint)
   EXPECT_EQ(GetCurrentProcessId(), GetU32(after, 4 * kRecord + 12));
 }
 
-TEST_F(Papyra, ATableOfAnotherSizeIsNeverWrittenOver)
+// A table file of the wrong length (cut short, or left by something else)
+// holds no records anyone can read: it is taken as a free table and
+// written anew, rather than failing every later print until somebody
+// deletes it.
+TEST_F(Papyra, ATableOfTheWrongLengthIsTakenAsFreeAndWrittenAnew)
 {
-  const std::vector<uint8_t> odd(21360, 7);   // a 32-bit table on a 64-bit system
-  WriteFileBytes(TablePath(), odd);
-  EXPECT_EQ(-1, Print(TempDocument(L"kiv odd.txt", "")));
-  EXPECT_EQ(odd, ReadFileBytes(TablePath()));
-  EXPECT_FALSE(CancelAllVirtualPrint());
-  EXPECT_EQ(odd, ReadFileBytes(TablePath()));
+  const struct
+  {
+    const char* name;
+    size_t size;
+  } cases[] = {{"a 32-bit table on a 64-bit system", 21360}, {"cut short", 1000}, {"one byte too long", kTable + 1}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(TablePath(), std::vector<uint8_t>(c.size, 7));
+    WORD count = 99;
+    EXPECT_EQ(2, Print(TempDocument(L"kiv odd.txt", ""), &count));
+    EXPECT_EQ(0, count);
+    EXPECT_EQ(std::vector<uint8_t>(kTable, 0), ReadFileBytes(TablePath()));
+    WriteFileBytes(TablePath(), std::vector<uint8_t>(c.size, 7));
+    EXPECT_TRUE(CancelAllVirtualPrint());
+    EXPECT_EQ(std::vector<uint8_t>(kTable, 0), ReadFileBytes(TablePath()));
+  }
 }
 
 TEST_F(Papyra, ASaveFolderLongerThanItsFieldIsRefused)
@@ -412,6 +541,87 @@ TEST_F(Papyra, APrintThatDoesNotGetTheLockInItsWaitSaysThePrinterIsBusy)
         CloseHandle(h);
   }
   DeleteFileW(document.c_str());
+}
+
+size_t ThreadsOfThisProcess()
+{
+  size_t count = 0;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+    if (entry.th32OwnerProcessID == GetCurrentProcessId())
+      ++count;
+  CloseHandle(snapshot);
+  return count;
+}
+
+// Each import the whiteboard gave up while the printer was busy cancels its
+// print: however many such cancels wait for a lock held elsewhere, one
+// thread waits for it, and all of them take effect once it is free.
+TEST_F(Papyra, CancelsThatFindThePrinterBusyShareOneWaitingThread)
+{
+  HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread holder([&] {
+    HANDLE mutex = PrintMutex();
+    WaitForSingleObject(mutex, INFINITE);
+    SetEvent(taken);
+    WaitForSingleObject(release, INFINITE);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  });
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(taken, 30000));
+  const size_t before = ThreadsOfThisProcess();
+  for (DWORD id = 20; id < 25; ++id)
+    EXPECT_TRUE(CancelVirtualPrint(id)) << id;
+  EXPECT_TRUE(CancelAllVirtualPrint());
+  EXPECT_LE(ThreadsOfThisProcess(), before + 1) << "a thread per cancel";
+  SetEvent(release);
+  holder.join();
+  const DWORD deadline = GetTickCount() + 60000;
+  while (ReadFileBytes(TablePath()).size() != kTable && GetTickCount() < deadline)
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  EXPECT_EQ(std::vector<uint8_t>(kTable, 0), ReadFileBytes(TablePath()));
+  HANDLE freed = EventOnTheFreedLockName();
+  EXPECT_NE(nullptr, freed) << "the waiting cancel still holds the lock, error " << GetLastError();
+  const DWORD gone = GetTickCount() + 60000;
+  while (ThreadsOfThisProcess() > before && GetTickCount() < gone)
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  EXPECT_LE(ThreadsOfThisProcess(), before) << "the waiting cancel's thread stayed";
+  for (HANDLE h : {taken, release, freed})
+    if (h)
+      CloseHandle(h);
+}
+
+// That thread waits for the lock only so long (the export waits
+// papyra::kPendingCancelWaitMs; here a fifth of a second): a lock that is
+// never let go does not keep it for ever.
+TEST_F(Papyra, ACancelWaitingForABusyLockGivesUpInTime)
+{
+  HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread holder([&] {
+    HANDLE mutex = PrintMutex();
+    WaitForSingleObject(mutex, INFINITE);
+    SetEvent(taken);
+    WaitForSingleObject(release, INFINITE);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  });
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(taken, 30000));
+  const size_t before = ThreadsOfThisProcess();
+  const DWORD id = 31;
+  EXPECT_TRUE(papyra::CancelPrint(200, &id));
+  const DWORD deadline = GetTickCount() + 60000;
+  while (ThreadsOfThisProcess() > before && GetTickCount() < deadline)
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  EXPECT_EQ(before, ThreadsOfThisProcess()) << "the waiting cancel is still there a minute on";
+  SetEvent(release);
+  holder.join();
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(TablePath().c_str())) << "a cancel given up writes nothing";
+  for (HANDLE h : {taken, release})
+    CloseHandle(h);
 }
 
 TEST_F(Papyra, ALockAbandonedByADeadHolderCountsAsTaken)

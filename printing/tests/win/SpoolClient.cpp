@@ -12,7 +12,11 @@
 // driver side and the handler are done), and drains what else came with a
 // marker it posts last. With "cancel" it cancels the print as the whiteboard's Cancel
 // button does once the page count came ("cancel <CancelVirtualPrint's
-// result>").
+// result>"). With "cancel-when-asked" it cancels, from a thread of its own,
+// once the document program says in its call log ("KIV_OFFICE_LOG") that
+// it stopped at a question, and writes "cancel <result>" before the
+// print's result; a print still running a minute after that cancel ends
+// the client ("print still running a minute after the cancel").
 //
 // With "full" it first holds twenty jobs of its own in the queue (each
 // still spooling on a handle of its own) and fills the job table with
@@ -275,6 +279,49 @@ int WatchSilence(DWORD waitMs)
   return 0;
 }
 
+// Cancels the print once its program stops at a question.
+struct QuestionCancel
+{
+  DWORD printId = 0;
+  HANDLE returned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  int result = -1;   // -1: no question came
+};
+
+bool LogSays(const wchar_t* path, const char* words)
+{
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return false;
+  std::string text(GetFileSize(file, nullptr), '\0');
+  DWORD got = 0;
+  if (!text.empty() && !ReadFile(file, &text[0], static_cast<DWORD>(text.size()), &got, nullptr))
+    got = 0;
+  CloseHandle(file);
+  text.resize(got);
+  return text.find(words) != std::string::npos;
+}
+
+DWORD WINAPI CancelWhenAsked(void* argument)
+{
+  auto* cancel = static_cast<QuestionCancel*>(argument);
+  wchar_t log[MAX_PATH] = {};
+  GetEnvironmentVariableW(L"KIV_OFFICE_LOG", log, MAX_PATH);
+  const DWORD start = GetTickCount();
+  while (!LogSays(log, " asks for "))
+  {
+    if (GetTickCount() - start > kWaitMs || WaitForSingleObject(cancel->returned, 100) == WAIT_OBJECT_0)
+      return 0;
+  }
+  cancel->result = CancelVirtualPrint(cancel->printId) ? 1 : 0;
+  if (WaitForSingleObject(cancel->returned, 60000) != WAIT_OBJECT_0)
+  {
+    std::printf("cancel %d\nprint still running a minute after the cancel\n", cancel->result);
+    std::fflush(stdout);
+    ExitProcess(0);
+  }
+  return 0;
+}
+
 int Settings(short orientation, short quality, short yResolution)
 {
   wchar_t virtualPrinter[] = L"Vezadar Ororevu4.0";
@@ -340,9 +387,23 @@ int wmain()
     SpoolStuckJob(window, marker);
   if (mode == L"dots-group-thousands")
     GroupThousandsWithDots();
+  QuestionCancel questionCancel;
+  questionCancel.printId = printId;
+  HANDLE canceller = mode == L"cancel-when-asked" ? CreateThread(nullptr, 0, CancelWhenAsked, &questionCancel, 0, nullptr)
+                                                   : nullptr;
   DWORD ids[20] = {};
   WORD count = 0;
   const int result = RunVirtualPrint(window, printId, document.c_str(), folder.c_str(), 3, 100, 900, ids, count);
+  if (canceller)
+  {
+    SetEvent(questionCancel.returned);
+    WaitForSingleObject(canceller, INFINITE);   // bounded by its own waits
+    CloseHandle(canceller);
+    if (questionCancel.result < 0)
+      std::printf("no question asked\n");
+    else
+      std::printf("cancel %d\n", questionCancel.result);
+  }
   std::printf("result %d jobs %u", result, static_cast<unsigned>(count));
   for (WORD i = 0; i < count; ++i)
     std::printf(" %lu", static_cast<unsigned long>(ids[i]));
