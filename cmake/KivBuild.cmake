@@ -46,10 +46,14 @@ if(WIN32)
   # Tests run only where the programs can run: the 64-bit build under Wine.
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(KIV_RUN_TESTS ON)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run --prefix ${CMAKE_BINARY_DIR}/wineprefix)
+    # Each prefix on a display of its own, whatever DISPLAY says: on one
+    # display the two screens' window tests would cover each other's windows.
+    set(CMAKE_CROSSCOMPILING_EMULATOR env KIV_OWN_DISPLAY=1 ${CMAKE_SOURCE_DIR}/scripts/wine-run
+                                      --prefix ${CMAKE_BINARY_DIR}/wineprefix)
     # A second prefix with a display of its own, for window tests that need
     # nothing of the first prefix but a screen (LOCK second_screen).
-    set(KIV_SECOND_SCREEN_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run --prefix ${CMAKE_BINARY_DIR}/wineprefix-2)
+    set(KIV_SECOND_SCREEN_EMULATOR env KIV_OWN_DISPLAY=1 ${CMAKE_SOURCE_DIR}/scripts/wine-run
+                                   --prefix ${CMAKE_BINARY_DIR}/wineprefix-2)
   else()
     set(KIV_RUN_TESTS OFF)
   endif()
