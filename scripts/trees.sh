@@ -33,5 +33,11 @@ configure_tree() {  # DIR x86_64|x86_64-release|i686|native [cmake args...]
     i686) args+=("${release[@]}" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-i686-w64-mingw32.cmake") ;;
     native) args+=("${debug[@]}" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DKIV_FUZZ=ON -DKIV_PCH=ON) ;;
   esac
+  # A native tree configured for gcc before is configured afresh: cmake
+  # cannot move a configured tree to another compiler.
+  if [ "$kind" = native ] && [ -f "$dir/CMakeCache.txt" ] &&
+     ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$dir/CMakeCache.txt"; then
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
   cmake -S "$top" -B "$dir" -G Ninja "${args[@]}" "$@" >/dev/null
 }
