@@ -92,12 +92,17 @@ wine_init() {  # both prefixes at once
 }
 # The 32-bit tree (built as it ships, optimised, and not run here) is built
 # beside the Windows tests and below them in priority: they mostly wait, and
-# its compiling takes their idle time instead of a stage of its own. Its
-# program folder is checked once it is built (the x86_64 tree's tests
-# labelled i686_tree).
+# its compiling takes their idle time instead of a stage of its own. It
+# builds its program folder, the deliverables and the stand-ins (as
+# scripts/package.sh does), not the simulator, the driver or the other test
+# programs, which would never run. The folder is checked once it is built
+# (the x86_64 tree's tests labelled i686_tree).
+build_i686_folder() {
+  configure_tree "$build/i686" i686 && cmake --build "$build/i686" -j "$jobs" --target kiv_package
+}
 build_i686() {
   renice -n 19 -p "$BASHPID" >/dev/null
-  configure_and_build "$build/i686" i686
+  build_i686_folder
 }
 wait_i686() {
   wait "$background_build"
@@ -122,7 +127,7 @@ if [ -d "$build/x86_64" ]; then
   fi
   rm -f "$logs/i686-build"
 else
-  stage build-i686 configure_and_build "$build/i686" i686 || status=1
+  stage build-i686 build_i686_folder || status=1
 fi
 
 echo "=== timings"
