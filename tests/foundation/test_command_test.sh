@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The test command (scripts/test.sh) ended from outside while the prefixes
-# are being made ready and the 32-bit tree builds beside them: it stops
-# them, with everything they started, and the prefixes.
+# The test command (scripts/test.sh) asks for each prefix a display of its
+# own; ended from outside while the prefixes are being made ready and the
+# 32-bit tree builds beside them, it stops them, with everything they
+# started, and the prefixes.
 #   test_command_test.sh SCRIPTS_DIR
 # It runs the command's own script on a tree of stand-ins: setup, checks,
 # cmake, ctest and wine-run pretend, and what stands for the 32-bit build
@@ -19,7 +20,8 @@ cat >"$work/tree/scripts/wine-run" <<SCRIPT
 #!/bin/bash
 name=\$(basename "\$2")
 case \$3 in
-  --init) sleep 1000 & echo \$! >"$work/init-\$name.pid"; wait;;
+  --init) echo "\$name own=\${KIV_OWN_DISPLAY:-}" >>"$work/inits"
+          sleep 1000 & echo \$! >"$work/init-\$name.pid"; wait;;
   --stop) echo "\$name" >>"$work/stopped";;
 esac
 SCRIPT
@@ -81,5 +83,10 @@ done
 for prefix in wineprefix wineprefix-2; do
   if grep -qx "$prefix" "$work/stopped" 2>/dev/null; then echo "ok: $prefix stopped"
   else echo "FAILED: $prefix was not stopped"; failed=1; fi
+done
+# Each prefix is asked for a display of its own, whatever DISPLAY says.
+for prefix in wineprefix wineprefix-2; do
+  if grep -qx "$prefix own=1" "$work/inits"; then echo "ok: $prefix on a display of its own"
+  else echo "FAILED: $prefix was not asked for a display of its own: $(grep "^$prefix " "$work/inits")"; failed=1; fi
 done
 exit $failed
