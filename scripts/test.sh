@@ -107,7 +107,7 @@ build_i686() {
 wait_i686() {
   wait "$background_build"
   local rc=$?
-    [ $rc = 0 ] || tail -n 40 "$logs/i686-build"
+  [ $rc = 0 ] || tail -n 40 "$logs/i686-build"
   return $rc
 }
 if [ -d "$build/x86_64" ]; then
