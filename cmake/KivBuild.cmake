@@ -46,10 +46,14 @@ if(WIN32)
   # Tests run only where the programs can run: the 64-bit build under Wine.
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(KIV_RUN_TESTS ON)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run --prefix ${CMAKE_BINARY_DIR}/wineprefix)
+    # Each prefix on a display of its own, whatever DISPLAY says: on one
+    # display the two screens' window tests would cover each other's windows.
+    set(CMAKE_CROSSCOMPILING_EMULATOR env KIV_OWN_DISPLAY=1 ${CMAKE_SOURCE_DIR}/scripts/wine-run
+                                      --prefix ${CMAKE_BINARY_DIR}/wineprefix)
     # A second prefix with a display of its own, for window tests that need
     # nothing of the first prefix but a screen (LOCK second_screen).
-    set(KIV_SECOND_SCREEN_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run --prefix ${CMAKE_BINARY_DIR}/wineprefix-2)
+    set(KIV_SECOND_SCREEN_EMULATOR env KIV_OWN_DISPLAY=1 ${CMAKE_SOURCE_DIR}/scripts/wine-run
+                                   --prefix ${CMAKE_BINARY_DIR}/wineprefix-2)
   else()
     set(KIV_RUN_TESTS OFF)
   endif()
@@ -73,6 +77,15 @@ else()
 endif()
 
 set(KIV_WARNINGS -Wall -Wextra)
+# clang's -Wall also warns of an override that hides a base's other
+# overloads of the name, as the engine's ports do on purpose (one class
+# answering several interfaces); gcc, which builds every unit in the
+# Windows trees, asks nothing of the kind at this level.
+# Nor does it ask about a field kept for a record's layout and never read,
+# or a test assigning an object to itself on purpose.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND KIV_WARNINGS -Wno-overloaded-virtual -Wno-unused-private-field -Wno-self-assign-overloaded)
+endif()
 if(KIV_WERROR)
   list(APPEND KIV_WARNINGS -Werror)
 endif()
@@ -81,6 +94,16 @@ endif()
 function(kiv_project_target target)
   target_compile_options(${target} PRIVATE ${KIV_WARNINGS})
   set_property(GLOBAL APPEND PROPERTY KIV_PROJECT_TARGETS ${target})
+endfunction()
+
+# In the tree that also builds the fuzz targets, a unit no fuzz target
+# links (a test's own, the test framework) builds without the fuzzer's
+# coverage, which about doubles the compile time of a test unit. It keeps
+# the sanitizers.
+function(kiv_no_fuzz_coverage target)
+  if(KIV_FUZZ AND TARGET ${target})
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # kiv_add_program_test(TARGET TIMEOUT seconds [LOCK resource...])
@@ -144,6 +167,7 @@ function(kiv_add_gtest name)
   add_executable(${name} ${T_SOURCES})
   kiv_project_target(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock_main)
+  kiv_no_fuzz_coverage(${name})
   if(NOT KIV_RUN_TESTS)
     return()
   endif()

@@ -9,7 +9,8 @@
 # A target sees the window layer's headers when afx reaches it through
 # usage requirements. Targets are matched at the end of the configuration,
 # when every one has been made. A unit that must not
-# start with these headers sets SKIP_PRECOMPILE_HEADERS.
+# start with these headers sets SKIP_PRECOMPILE_HEADERS. The native tree
+# (clang) builds its test programs on the test framework's header.
 include_guard(GLOBAL)
 
 if(NOT KIV_PCH)
@@ -66,6 +67,7 @@ function(kiv_pch_holder name)
   add_executable(${name} ${source})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
   target_compile_options(${name} PRIVATE ${KIV_WARNINGS})
+  kiv_no_fuzz_coverage(${name})
   foreach(header ${ARGN})
     target_precompile_headers(${name} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
   endforeach()
@@ -107,6 +109,9 @@ function(kiv_pch_share)
       set(holder kiv_pch_gtest)
     endif()
     if(holder)
+      # Built as its holder is (test programs build without the fuzzer's
+      # coverage in the native tree).
+      kiv_no_fuzz_coverage(${target})
       target_precompile_headers(${target} REUSE_FROM ${holder})
     endif()
   endforeach()

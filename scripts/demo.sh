@@ -48,7 +48,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-run --init
+# wine-run bounds each of its waits; this bounds them all, and wine-run
+# then says what it was waiting for.
+timeout -k 10 "${KIV_WINE_INIT_TIMEOUT:-900}" "$top/scripts/wine-run" --prefix "$build/wineprefix" --init </dev/null ||
+  { echo "demo: the Wine prefix was not made ready (bound: ${KIV_WINE_INIT_TIMEOUT:-900} s)" >&2; exit 1; }
 rm -rf "$shots"
 mkdir -p "$shots/work"
 

@@ -30,15 +30,28 @@ jobs=${KIV_TEST_JOBS:-$(( $(nproc) < 4 ? 4 : $(nproc) ))}
 logs=$tree/loadtest
 mkdir -p "$logs"
 
+# Both prefixes of the tree, each on a display of its own as in the test
+# command, made ready before the runs (and outside their pinning), and
+# stopped at the end.
+prefixes=("$tree/wineprefix" "$tree/wineprefix-2")
+export KIV_OWN_DISPLAY=1
 loops=()
-stop_loops() { [ ${#loops[@]} = 0 ] || kill "${loops[@]}" 2>/dev/null; wait 2>/dev/null; }
-trap stop_loops EXIT
+stop_all() {
+  [ ${#loops[@]} = 0 ] || kill "${loops[@]}" 2>/dev/null
+  wait 2>/dev/null
+  local prefix
+  for prefix in "${prefixes[@]}"; do "$top/scripts/wine-run" --prefix "$prefix" --stop; done
+}
+trap stop_all EXIT
 for _ in $(seq "$busy"); do
   "${pin[@]}" bash -c 'while :; do :; done' &
   loops+=($!)
 done
 
-"$top/scripts/wine-run" --prefix "$tree/wineprefix" --init
+for prefix in "${prefixes[@]}"; do
+  timeout -k 10 "${KIV_WINE_INIT_TIMEOUT:-900}" "$top/scripts/wine-run" --prefix "$prefix" --init </dev/null ||
+    { echo "loadtest: the prefix $prefix was not made ready"; exit 1; }
+done
 for k in $(seq "$runs"); do
   log=$logs/run-$k.log
   t0=$SECONDS

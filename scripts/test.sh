@@ -29,12 +29,24 @@ configure_and_build() {  # DIR KIND [cmake args...]
 }
 
 # The Windows tests' two prefixes, each with a display of its own: the
-# window tests take turns on each screen (cmake/KivBuild.cmake).
+# window tests take turns on each screen (cmake/KivBuild.cmake). Their own,
+# whatever DISPLAY says: two prefixes on one display (a desktop's, or one a
+# remote login forwards) would cover each other's windows.
 prefixes=("$build/x86_64/wineprefix" "$build/x86_64/wineprefix-2")
-background_build=
+export KIV_OWN_DISPLAY=1
+# What runs beside this script (the 32-bit build, the prefixes being made
+# ready: its jobs) ends with it, however it ends, and so does all they
+# started.
+stop_tree() {  # PID: the process and everything it started
+  local child
+  kill -STOP "$1" 2>/dev/null  # it starts nothing more meanwhile
+  for child in $(pgrep -P "$1"); do stop_tree "$child"; done
+  kill -TERM "$1" 2>/dev/null
+  kill -CONT "$1" 2>/dev/null
+}
 cleanup() {
-  [ -n "$background_build" ] && kill "$background_build" 2>/dev/null
-  local prefix
+  local pid prefix
+  for pid in $(jobs -p); do stop_tree "$pid"; done
   for prefix in "${prefixes[@]}"; do "$top/scripts/wine-run" --prefix "$prefix" --stop; done
 }
 trap cleanup EXIT
@@ -80,17 +92,21 @@ wine_init() {  # both prefixes at once
 }
 # The 32-bit tree (built as it ships, optimised, and not run here) is built
 # beside the Windows tests and below them in priority: they mostly wait, and
-# its compiling takes their idle time instead of a stage of its own. Its
-# program folder is checked once it is built (the x86_64 tree's tests
-# labelled i686_tree).
+# its compiling takes their idle time instead of a stage of its own. It
+# builds its program folder, the deliverables and the stand-ins (as
+# scripts/package.sh does), not the simulator, the driver or the other test
+# programs, which would never run. The folder is checked once it is built
+# (the x86_64 tree's tests labelled i686_tree).
+build_i686_folder() {
+  configure_tree "$build/i686" i686 && cmake --build "$build/i686" -j "$jobs" --target kiv_package
+}
 build_i686() {
   renice -n 19 -p "$BASHPID" >/dev/null
-  configure_and_build "$build/i686" i686
+  build_i686_folder
 }
 wait_i686() {
   wait "$background_build"
   local rc=$?
-  background_build=
   [ $rc = 0 ] || tail -n 40 "$logs/i686-build"
   return $rc
 }
@@ -111,7 +127,7 @@ if [ -d "$build/x86_64" ]; then
   fi
   rm -f "$logs/i686-build"
 else
-  stage build-i686 configure_and_build "$build/i686" i686 || status=1
+  stage build-i686 build_i686_folder || status=1
 fi
 
 echo "=== timings"

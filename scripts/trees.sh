@@ -12,9 +12,15 @@
 #
 # The Windows trees build on precompiled headers (KIV_PCH): the window
 # layer's headers, with <windows.h>, once instead of once per window unit,
-# and the test framework's once instead of once per test unit. The
-# native tree does not: under the sanitizers a test unit built no faster on
-# the test framework's header.
+# and the test framework's once instead of once per test unit.
+#
+# The native tree is built by clang, with the sanitizers, and is also the
+# fuzz tree (KIV_FUZZ: every unit instrumented for the fuzzer's coverage,
+# the fuzz targets built beside the tests; a test's own units build without
+# that coverage): the cores are built once for both, and clang builds a
+# sanitized unit in about half of gcc's time, a test unit in less again on
+# the test framework's precompiled header (KIV_PCH). gcc still builds every
+# one of those units, warnings as errors, in the Windows trees.
 configure_tree() {  # DIR x86_64|x86_64-release|i686|native [cmake args...]
   local dir=$1 kind=$2; shift 2
   local debug=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
@@ -25,7 +31,13 @@ configure_tree() {  # DIR x86_64|x86_64-release|i686|native [cmake args...]
     x86_64) args+=("${debug[@]}" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-x86_64-w64-mingw32.cmake" -DKIV_PCH=ON) ;;
     x86_64-release) args+=("${release[@]}" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-x86_64-w64-mingw32.cmake") ;;
     i686) args+=("${release[@]}" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-i686-w64-mingw32.cmake") ;;
-    native) args+=("${debug[@]}" -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc) ;;
+    native) args+=("${debug[@]}" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DKIV_FUZZ=ON -DKIV_PCH=ON) ;;
   esac
+  # A native tree configured for gcc before is configured afresh: cmake
+  # cannot move a configured tree to another compiler.
+  if [ "$kind" = native ] && [ -f "$dir/CMakeCache.txt" ] &&
+     ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$dir/CMakeCache.txt"; then
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
   cmake -S "$top" -B "$dir" -G Ninja "${args[@]}" "$@" >/dev/null
 }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "AbiProbe.h"
+#include "Screenshot.h"
 
 namespace {
 
@@ -112,6 +114,35 @@ TEST(Harness, ObjectsCrossModuleBoundaries)
     std::list<std::string>* names = MakeNames(40);
     ASSERT_EQ(names->size(), 40u);
     EXPECT_EQ(GrowAndFree(names), 39u);
+}
+
+// A test started from elsewhere (by hand, from the sources) still leaves its
+// pictures in its own folder, under the build tree.
+TEST(Harness, AScreenshotNamedWithoutAFolderLandsInTheProgramFolder)
+{
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
+    const std::wstring elsewhere = std::wstring(temp) + L"kiv_harness_elsewhere";
+    CreateDirectoryW(elsewhere.c_str(), nullptr);
+    wchar_t started[MAX_PATH] = {};
+    ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, started), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryW(elsewhere.c_str()));
+
+    const wchar_t* name = L"kiv_harness_relative_shot.png";
+    const bool saved = kivtest::SaveScreenshotPng(nullptr, name);
+    SetCurrentDirectoryW(started);
+
+    wchar_t module[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring beside(module, length);
+    beside = beside.substr(0, beside.find_last_of(L"\\/") + 1) + name;
+    const std::wstring there = elsewhere + L"\\" + name;
+    EXPECT_TRUE(saved);
+    EXPECT_NE(GetFileAttributesW(beside.c_str()), INVALID_FILE_ATTRIBUTES) << "not in the program's folder";
+    EXPECT_EQ(GetFileAttributesW(there.c_str()), INVALID_FILE_ATTRIBUTES) << "in the folder it was started from";
+    DeleteFileW(beside.c_str());
+    DeleteFileW(there.c_str());
+    RemoveDirectoryW(elsewhere.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Screenshot.h"
 
 #include <gdiplus.h>
+#include <string>
 #include <vector>
 
 namespace kivtest {
@@ -22,6 +23,21 @@ bool FindEncoder(const wchar_t* mime, CLSID* clsid)
         }
     }
     return false;
+}
+
+// A relative path is taken from the program's folder, not from wherever the
+// program was started: a test run by hand from the sources would otherwise
+// leave its pictures among them.
+std::wstring InProgramFolder(const wchar_t* path)
+{
+    const bool absolute = path[0] == L'\\' || path[0] == L'/' || (path[0] != 0 && path[1] == L':');
+    if (absolute)
+        return path;
+    wchar_t module[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring folder(module, length);
+    folder.erase(folder.find_last_of(L"\\/") + 1);
+    return folder + path;
 }
 
 }  // namespace
@@ -56,7 +72,7 @@ bool SaveScreenshotPng(HWND hwnd, const wchar_t* path)
     {
         Gdiplus::Bitmap image(bitmap, nullptr);
         CLSID png;
-        saved = FindEncoder(L"image/png", &png) && image.Save(path, &png, nullptr) == Gdiplus::Ok;
+        saved = FindEncoder(L"image/png", &png) && image.Save(InProgramFolder(path).c_str(), &png, nullptr) == Gdiplus::Ok;
     }
     DeleteObject(bitmap);
     DeleteDC(memory);

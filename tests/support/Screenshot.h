@@ -5,7 +5,9 @@
 
 namespace kivtest {
 
-// hwnd == nullptr saves the whole screen. Returns false when nothing was written.
+// hwnd == nullptr saves the whole screen. A relative path is in the program's
+// folder (in the build tree), wherever the program was started from.
+// Returns false when nothing was written.
 bool SaveScreenshotPng(HWND hwnd, const wchar_t* path);
 
 }  // namespace kivtest

@@ -18,13 +18,16 @@ namespace {
 const UINT kHold = WM_APP + 1;
 
 // A visible window on a thread of its own; kHold keeps that thread in the
-// window procedure until the event is set.
+// window procedure until the release is set. Hold() returns once it is
+// held: the thread would otherwise answer a message sent before it took the
+// posted one.
 class HeldWindow
 {
 public:
   HeldWindow()
   {
     m_release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_held = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE made = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     m_thread = std::thread([this, made] {
       WNDCLASSW wc = {};
@@ -34,7 +37,7 @@ public:
       ::RegisterClassW(&wc);
       m_window = ::CreateWindowW(wc.lpszClassName, L"held", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 120, 80,
                                  nullptr, nullptr, wc.hInstance, nullptr);
-      ::SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(m_release));
+      ::SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
       ::SetEvent(made);
       MSG msg;
       while (::GetMessageW(&msg, nullptr, 0, 0) > 0)
@@ -49,11 +52,14 @@ public:
     ::PostMessageW(m_window, WM_CLOSE, 0, 0);
     m_thread.join();
     ::CloseHandle(m_release);
+    ::CloseHandle(m_held);
   }
-  void Hold()
+  bool Hold()
   {
     ::ResetEvent(m_release);
+    ::ResetEvent(m_held);
     ::PostMessageW(m_window, kHold, 0, 0);
+    return ::WaitForSingleObject(m_held, 30000) == WAIT_OBJECT_0;
   }
   void Release() { ::SetEvent(m_release); }
   bool Answers(DWORD ms)
@@ -66,7 +72,9 @@ private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wp, LPARAM lp)
   {
     if (message == kHold) {
-      ::WaitForSingleObject(reinterpret_cast<HANDLE>(::GetWindowLongPtrW(window, GWLP_USERDATA)), INFINITE);
+      auto* self = reinterpret_cast<HeldWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+      ::SetEvent(self->m_held);
+      ::WaitForSingleObject(self->m_release, INFINITE);
       return 0;
     }
     if (message == WM_DESTROY)
@@ -75,6 +83,7 @@ private:
   }
 
   HANDLE m_release = nullptr;
+  HANDLE m_held = nullptr;
   HWND m_window = nullptr;
   std::thread m_thread;
 };
@@ -101,7 +110,7 @@ TEST(AnswerWatch, AStepInWhichAWindowDidNotAnswerIsToldSo)
 
   // Held through the step's end.
   watch.BeginStep("held");
-  window.Hold();
+  ASSERT_TRUE(window.Hold());
   const std::string held = watch.EndStep();
   EXPECT_NE(std::string::npos, held.find("class KivAnswerProbe, \"held\") did not answer within 1.0 s")) << held;
   EXPECT_NE(std::string::npos, held.find("of process " + std::to_string(::GetCurrentProcessId()))) << held;
@@ -118,7 +127,7 @@ TEST(AnswerWatch, AStepInWhichAWindowDidNotAnswerIsToldSo)
     std::lock_guard<std::mutex> lock(mutex);
     noted = 0;
   }
-  window.Hold();
+  ASSERT_TRUE(window.Hold());
   ASSERT_TRUE(waitNoted());
   window.Release();
   ASSERT_TRUE(window.Answers(20000));
