@@ -415,6 +415,45 @@ HANDLE PrintMutex()
   return CreateMutexW(nullptr, FALSE, kLockName);
 }
 
+// Another print holding the lock, on a thread of its own, from Take until
+// Release or the end of the scope.
+class CLockHolder
+{
+public:
+  // True once the lock is held (within 30 s).
+  bool Take()
+  {
+    m_thread = std::thread([this] {
+      HANDLE mutex = PrintMutex();
+      WaitForSingleObject(mutex, INFINITE);
+      SetEvent(m_taken);
+      WaitForSingleObject(m_release, INFINITE);
+      ReleaseMutex(mutex);
+      CloseHandle(mutex);
+    });
+    return WaitForSingleObject(m_taken, 30000) == WAIT_OBJECT_0;
+  }
+
+  void Release()
+  {
+    SetEvent(m_release);
+    if (m_thread.joinable())
+      m_thread.join();
+  }
+
+  ~CLockHolder()
+  {
+    Release();
+    CloseHandle(m_taken);
+    CloseHandle(m_release);
+  }
+
+private:
+  HANDLE m_taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE m_release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread m_thread;
+};
+
 // An event of the lock's name, made once nobody holds the mutex open any
 // more (while someone does, the name belongs to a mutex). Waits up to a
 // minute; null, with the last error kept, when the name never came free.
@@ -435,21 +474,11 @@ HANDLE EventOnTheFreedLockName()
 // the print has returned: here the cancel rewrites the table only then.
 TEST_F(Papyra, ACancelDuringAPrintTakesEffectOnceThePrintReturns)
 {
-  HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::thread holder([&] {
-    HANDLE mutex = PrintMutex();
-    WaitForSingleObject(mutex, INFINITE);
-    SetEvent(taken);
-    WaitForSingleObject(release, INFINITE);
-    ReleaseMutex(mutex);
-    CloseHandle(mutex);
-  });
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(taken, 30000));
+  CLockHolder holder;
+  ASSERT_TRUE(holder.Take());
   EXPECT_TRUE(CancelVirtualPrint(12345)) << "the cancel is under way";
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(TablePath().c_str()));
-  SetEvent(release);
-  holder.join();
+  holder.Release();
   // Once the lock is free the cancel reads the (missing, so free) table
   // and writes it back.
   const DWORD deadline = GetTickCount() + 60000;
@@ -459,9 +488,8 @@ TEST_F(Papyra, ACancelDuringAPrintTakesEffectOnceThePrintReturns)
   // Its thread lets go of the lock once the table is written.
   HANDLE freed = EventOnTheFreedLockName();
   EXPECT_NE(nullptr, freed) << "the cancel still holds the lock a minute on, error " << GetLastError();
-  for (HANDLE h : {taken, release, freed})
-    if (h)
-      CloseHandle(h);
+  if (freed)
+    CloseHandle(freed);
 }
 
 // A lock that cannot even be made (its name taken by another kind of
@@ -505,40 +533,29 @@ TEST_F(Papyra, APrintThatDoesNotGetTheLockInItsWaitSaysThePrinterIsBusy)
   for (const bool heldByAnother : {true, false})
   {
     SCOPED_TRACE(heldByAnother ? "held by another print" : "its name taken");
-    HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE squatter = nullptr;
-    std::thread holder;
+    CLockHolder holder;
     if (heldByAnother)
-      holder = std::thread([&] {
-        HANDLE mutex = PrintMutex();
-        WaitForSingleObject(mutex, INFINITE);
-        SetEvent(taken);
-        WaitForSingleObject(release, INFINITE);
-        ReleaseMutex(mutex);
-        CloseHandle(mutex);
-      });
+    {
+      ASSERT_TRUE(holder.Take());
+    }
     else
     {
       squatter = EventOnTheFreedLockName();
-      SetEvent(taken);
+      ASSERT_NE(nullptr, squatter);
     }
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(taken, 30000));
     DWORD ids[20] = {};
     WORD count = 99;
     const int result = papyra::RunPrint(200, reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1234)), 9,
                                         document.c_str(), pages.c_str(), 3, 100, 900, ids, count);
-    SetEvent(release);
-    if (holder.joinable())
-      holder.join();
+    holder.Release();
     EXPECT_EQ(heldByAnother ? -3 : -1, result);
     EXPECT_EQ(0, count);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(TablePath().c_str()));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(pages.c_str()));
     EXPECT_EQ(std::wstring(kUserPrinter), DefaultPrinter());
-    for (HANDLE h : {taken, release, squatter})
-      if (h)
-        CloseHandle(h);
+    if (squatter)
+      CloseHandle(squatter);
   }
   DeleteFileW(document.c_str());
 }
@@ -561,24 +578,14 @@ size_t ThreadsOfThisProcess()
 // thread waits for it, and all of them take effect once it is free.
 TEST_F(Papyra, CancelsThatFindThePrinterBusyShareOneWaitingThread)
 {
-  HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::thread holder([&] {
-    HANDLE mutex = PrintMutex();
-    WaitForSingleObject(mutex, INFINITE);
-    SetEvent(taken);
-    WaitForSingleObject(release, INFINITE);
-    ReleaseMutex(mutex);
-    CloseHandle(mutex);
-  });
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(taken, 30000));
+  CLockHolder holder;
+  ASSERT_TRUE(holder.Take());
   const size_t before = ThreadsOfThisProcess();
   for (DWORD id = 20; id < 25; ++id)
     EXPECT_TRUE(CancelVirtualPrint(id)) << id;
   EXPECT_TRUE(CancelAllVirtualPrint());
   EXPECT_LE(ThreadsOfThisProcess(), before + 1) << "a thread per cancel";
-  SetEvent(release);
-  holder.join();
+  holder.Release();
   const DWORD deadline = GetTickCount() + 60000;
   while (ReadFileBytes(TablePath()).size() != kTable && GetTickCount() < deadline)
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
@@ -589,9 +596,8 @@ TEST_F(Papyra, CancelsThatFindThePrinterBusyShareOneWaitingThread)
   while (ThreadsOfThisProcess() > before && GetTickCount() < gone)
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
   EXPECT_LE(ThreadsOfThisProcess(), before) << "the waiting cancel's thread stayed";
-  for (HANDLE h : {taken, release, freed})
-    if (h)
-      CloseHandle(h);
+  if (freed)
+    CloseHandle(freed);
 }
 
 // That thread waits for the lock only so long (the export waits
@@ -599,17 +605,8 @@ TEST_F(Papyra, CancelsThatFindThePrinterBusyShareOneWaitingThread)
 // never let go does not keep it for ever.
 TEST_F(Papyra, ACancelWaitingForABusyLockGivesUpInTime)
 {
-  HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::thread holder([&] {
-    HANDLE mutex = PrintMutex();
-    WaitForSingleObject(mutex, INFINITE);
-    SetEvent(taken);
-    WaitForSingleObject(release, INFINITE);
-    ReleaseMutex(mutex);
-    CloseHandle(mutex);
-  });
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(taken, 30000));
+  CLockHolder holder;
+  ASSERT_TRUE(holder.Take());
   const size_t before = ThreadsOfThisProcess();
   const DWORD id = 31;
   EXPECT_TRUE(papyra::CancelPrint(200, &id));
@@ -617,11 +614,8 @@ TEST_F(Papyra, ACancelWaitingForABusyLockGivesUpInTime)
   while (ThreadsOfThisProcess() > before && GetTickCount() < deadline)
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
   EXPECT_EQ(before, ThreadsOfThisProcess()) << "the waiting cancel is still there a minute on";
-  SetEvent(release);
-  holder.join();
+  holder.Release();
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(TablePath().c_str())) << "a cancel given up writes nothing";
-  for (HANDLE h : {taken, release})
-    CloseHandle(h);
 }
 
 TEST_F(Papyra, ALockAbandonedByADeadHolderCountsAsTaken)
