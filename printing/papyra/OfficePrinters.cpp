@@ -141,6 +141,24 @@ HRESULT OpenReadOnly(IDispatch* collection, const wchar_t* path, Var& document)
   return hr;
 }
 
+// The running processes of a program, by its file name.
+std::set<DWORD> ProcessesNamed(const std::wstring& program)
+{
+  std::set<DWORD> ids;
+  if (program.empty())
+    return ids;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE)
+    return ids;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    if (lstrcmpiW(entry.szExeFile, program.c_str()) == 0)
+      ids.insert(entry.th32ProcessID);
+  CloseHandle(snapshot);
+  return ids;
+}
+
 // COM for the calling thread and one Office application, quit and released
 // with the scope. A program that was running before the print is left
 // running: the print only releases it.
@@ -234,23 +252,6 @@ private:
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
   }
 
-  static std::set<DWORD> ProcessesNamed(const std::wstring& program)
-  {
-    std::set<DWORD> ids;
-    if (program.empty())
-      return ids;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-      return ids;
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-      if (lstrcmpiW(entry.szExeFile, program.c_str()) == 0)
-        ids.insert(entry.th32ProcessID);
-    CloseHandle(snapshot);
-    return ids;
-  }
-
   std::vector<DWORD> m_started;
   bool m_quitWithoutSaving = false;
   bool m_leaveRunning = false;
@@ -266,17 +267,7 @@ std::wstring Title(const wchar_t* path, bool replaceBrackets)
 
 std::set<DWORD> PowerPointProcesses()
 {
-  std::set<DWORD> ids;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE)
-    return ids;
-  PROCESSENTRY32W entry = {};
-  entry.dwSize = sizeof(entry);
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-    if (lstrcmpiW(entry.szExeFile, L"POWERPNT.EXE") == 0)
-      ids.insert(entry.th32ProcessID);
-  CloseHandle(snapshot);
-  return ids;
+  return ProcessesNamed(L"POWERPNT.EXE");
 }
 
 BOOL CALLBACK FindVisibleWindow(HWND window, LPARAM argument)
